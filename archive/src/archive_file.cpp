@@ -11,6 +11,19 @@ namespace {
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+// Non-blocking, so that a named pipe given as a path cannot hang here;
+// reads of a regular file are not affected.
+int open_for_reading(const std::filesystem::path& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A refusal that says nothing of the file: no descriptor or memory free.
+bool passing_refusal(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
 } // namespace
 
 ArchiveFile::Failure ArchiveFile::openQuietly(const std::filesystem::path& path, int* error) {
@@ -20,34 +33,32 @@ ArchiveFile::Failure ArchiveFile::openQuietly(const std::filesystem::path& path,
     return failure;
 }
 
-ArchiveFile::Failure ArchiveFile::openDescriptor(const std::filesystem::path& path, int& error) {
+ArchiveFile::Failure ArchiveFile::openDescriptor(const std::filesystem::path& file_path, int& error) {
     close();
-    // Non-blocking, so that a named pipe given as a path cannot hang here;
-    // reads of a regular file are not affected.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open_for_reading(file_path);
     if (fd < 0) {
         error = errno;
         return Failure::Open;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        error = errno;
-        ::close(fd);
-        return Failure::Size;
-    }
+    const bool measured = fstat(fd, &info) == 0;
+    if (!measured) error = errno;
+    ::close(fd);
+    if (!measured) return Failure::Size;
     // Only a regular file opens; a folder or a device is refused at the
     // opening step.
     if (!S_ISREG(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
         return Failure::Open;
     }
     if (info.st_size <= 0) {
         error = EINVAL;
-        ::close(fd);
         return Failure::Empty;
     }
-    descriptor = fd;
+    path = file_path;
+    opened = true;
+    device = info.st_dev;
+    inode = info.st_ino;
     length = info.st_size;
     modified = info.st_mtim;
     spoiled.store(false);
@@ -55,19 +66,41 @@ ArchiveFile::Failure ArchiveFile::openDescriptor(const std::filesystem::path& pa
 }
 
 void ArchiveFile::close() {
-    if (descriptor >= 0) ::close(descriptor);
-    descriptor = -1;
+    opened = false;
     length = 0;
 }
 
-bool ArchiveFile::read(uint64_t offset, std::span<uint8_t> out) const {
-    if (spoiled.load(std::memory_order_relaxed)) return false;
-    if (offset > uint64_t(length) || out.size() > uint64_t(length) - offset) return false;
+int ArchiveFile::openAgain() const {
+    if (!opened || spoiled.load(std::memory_order_relaxed)) return -1;
+    const int fd = open_for_reading(path);
+    if (fd < 0) {
+        if (!passing_refusal(errno)) spoiled.store(true);
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_dev != device || info.st_ino != inode || info.st_size != length) {
+        ::close(fd);
+        spoiled.store(true);
+        return -1;
+    }
+    return fd;
+}
+
+ArchiveFile::Reading::~Reading() {
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+bool ArchiveFile::Reading::read(uint64_t offset, std::span<uint8_t> out) {
+    if (file.spoiled.load(std::memory_order_relaxed)) return false;
+    if (offset > uint64_t(file.length) || out.size() > uint64_t(file.length) - offset) return false;
+    if (out.empty()) return true;
+    if (descriptor < 0) descriptor = file.openAgain();
+    if (descriptor < 0) return false;
     for (size_t done = 0; done < out.size();) {
         const ssize_t n = pread(descriptor, out.data() + done, out.size() - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            spoiled.store(true);
+            file.spoiled.store(true);
             return false;
         }
         done += size_t(n);
@@ -78,7 +111,7 @@ bool ArchiveFile::read(uint64_t offset, std::span<uint8_t> out) const {
 bool ArchiveFile::unchanged() const {
     if (spoiled.load(std::memory_order_relaxed)) return false;
     struct stat info {};
-    if (fstat(descriptor, &info) != 0 || info.st_size != length) {
+    if (stat(path.c_str(), &info) != 0 || info.st_dev != device || info.st_ino != inode || info.st_size != length) {
         spoiled.store(true);
         return false;
     }
@@ -87,7 +120,10 @@ bool ArchiveFile::unchanged() const {
 
 void ArchiveFile::noteWrongBytes() const {
     struct stat info {};
-    if (fstat(descriptor, &info) != 0 || !same_time(info.st_mtim, modified)) spoiled.store(true);
+    if (stat(path.c_str(), &info) != 0 || info.st_dev != device || info.st_ino != inode ||
+        !same_time(info.st_mtim, modified)) {
+        spoiled.store(true);
+    }
 }
 
 } // namespace archive

@@ -49,7 +49,7 @@ constexpr uint64_t header_read_ahead = 4096;
 // cover.
 class Window {
 public:
-    Window(std::span<const uint8_t> memory, const ArchiveFile* file, uint64_t size, uint64_t readAhead)
+    Window(std::span<const uint8_t> memory, ArchiveFile::Reading* file, uint64_t size, uint64_t readAhead)
         : memory(memory), file(file), size(size), readAhead(readAhead) {}
 
     // The `length` bytes at `offset`, valid until the next call; null when
@@ -82,7 +82,7 @@ public:
 
 private:
     std::span<const uint8_t> memory;
-    const ArchiveFile* file;
+    ArchiveFile::Reading* file;
     uint64_t size;
     uint64_t readAhead;
     std::vector<uint8_t> buffer;
@@ -94,7 +94,7 @@ private:
 class Pieces {
 public:
     explicit Pieces(std::span<const uint8_t> memory) : memory(memory), remaining(memory.size()) {}
-    Pieces(const ArchiveFile& file, uint64_t start, uint64_t length)
+    Pieces(ArchiveFile::Reading& file, uint64_t start, uint64_t length)
         : file(&file), at(start), remaining(length), bufferSize(std::min(length, file_piece)),
           buffer(std::make_unique_for_overwrite<uint8_t[]>(bufferSize)) {}
 
@@ -119,7 +119,7 @@ public:
 
 private:
     std::span<const uint8_t> memory;
-    const ArchiveFile* file = nullptr;
+    ArchiveFile::Reading* file = nullptr;
     uint64_t at = 0;
     uint64_t remaining;
     uint64_t bufferSize = 0;
@@ -328,7 +328,10 @@ std::optional<ZipReader> ZipReader::open(const ArchiveFile& file) {
 }
 
 bool ZipReader::readDirectory() {
-    Window window(bytes, file, size, header_read_ahead);
+    // One descriptor for the whole directory, none for memory.
+    std::optional<ArchiveFile::Reading> reading;
+    if (file != nullptr) reading.emplace(*file);
+    Window window(bytes, reading ? &*reading : nullptr, size, header_read_ahead);
     const std::optional<Directory> dir = findDirectory(window, size);
     if (!dir) return false;
     list.reserve(dir->count);
@@ -378,7 +381,10 @@ bool ZipReader::readDirectory() {
 bool ZipReader::read(const ZipEntry& entry, std::span<uint8_t> out) const {
     if (out.size() < entry.uncompressedSize || entry.compression == Compression::Unsupported) return false;
     const uint64_t header = entry.localHeaderOffset;
-    Window window(bytes, file, size, local_header_size);
+    // One descriptor for the whole entry, none for memory.
+    std::optional<ArchiveFile::Reading> reading;
+    if (file != nullptr) reading.emplace(*file);
+    Window window(bytes, reading ? &*reading : nullptr, size, local_header_size);
     const uint8_t* local = window.get(header, local_header_size);
     if (local == nullptr || le32(local) != local_header_signature) return false;
     // The local header's own lengths place the data; its sizes are not used.
@@ -386,15 +392,15 @@ bool ZipReader::read(const ZipEntry& entry, std::span<uint8_t> out) const {
     if (!fits(start, entry.compressedSize, size)) return false;
     const std::span<uint8_t> target = out.first(entry.uncompressedSize);
     auto pieces = [&] {
-        return file != nullptr ? Pieces(*file, start, entry.compressedSize)
+        return reading ? Pieces(*reading, start, entry.compressedSize)
                                : Pieces(bytes.subspan(start, entry.compressedSize));
     };
     bool good = false;
     switch (entry.compression) {
         case Compression::Stored:
             if (entry.uncompressedSize > entry.compressedSize) return false;
-            if (file != nullptr) {
-                good = file->read(start, target);
+            if (reading) {
+                good = reading->read(start, target);
             } else {
                 if (!target.empty()) std::memcpy(target.data(), bytes.data() + start, target.size());
                 good = true;
@@ -412,7 +418,7 @@ bool ZipReader::read(const ZipEntry& entry, std::span<uint8_t> out) const {
             break;
         }
         case Compression::Zstd:
-            if (file != nullptr) {
+            if (reading) {
                 Pieces in = pieces();
                 good = decompressZstd(in, target);
             } else {
@@ -474,10 +480,10 @@ std::unique_ptr<ZipFile> ZipFile::open(const std::filesystem::path& path, std::s
         case ArchiveFile::Failure::Empty: problem = "it is empty"; return nullptr;
         case ArchiveFile::Failure::Open:
         case ArchiveFile::Failure::Size:
-            // Many packs and mods, each held open, use up what the system
-            // lets the program open.
+            // Packs and mods hold no file between reads: what uses up the
+            // files the system lets the program open is said as that.
             problem = error == EMFILE || error == ENFILE
-                          ? "the program has as many files open as the system lets it; enable fewer texture packs"
+                          ? "the program has as many files open as the system lets it"
                           : std::error_code(error, std::generic_category()).message();
             return nullptr;
     }

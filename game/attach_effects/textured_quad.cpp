@@ -80,7 +80,7 @@ RECOMP_FUNC void sprite_quad_effect_draw(uint8_t* rdram, recomp_context* ctx) {
                                    colour_word(rdram, prim + 4), colour_word(rdram, prim + 6), into(sync)));
     const uint32_t texture = load(rdram, quad, tq::texture);
     dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(td::sprite_textures + td::sprite_texture_size * texture),
-                                static_cast<uint32_t>(load(rdram, quad, tq::phase)), 2u, 0u, 0u, texture, 0u, nullptr,
+                                static_cast<uint32_t>(load(rdram, quad, tq::phase)), 0u, 0u, 0u, texture, 0u, nullptr,
                                 into(sync), 3u));
     dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), uint32_t{load(rdram, quad, tq::combine)}, into(sync)));
     const uint32_t high = ((load(rdram, quad, tq::flags) & tq::two_cycle) ? two_cycle_bit : 0u) | othermode_high |

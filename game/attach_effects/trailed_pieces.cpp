@@ -175,7 +175,7 @@ RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     lit_kit::blend(rdram, ctx, lit_kit::Blend::env, env, b, a, level, load(rdram, params, ps::env_mode));
     auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
     write_u8(rdram, sync, 1);
-    list = U32(fn::rs_set_texture(rdram, ctx, into(list), ptr(tpd::ribbon_texture), 0u, 2u, 0u, 0u,
+    list = U32(fn::rs_set_texture(rdram, ctx, into(list), ptr(tpd::ribbon_texture), 0u, 0u, 0u, 0u,
                                   tpd::ribbon_texture_number, 0u, nullptr, into(sync), 0x3Eu));
     list = U32(fn::rs_set_combine(rdram, ctx, into(list), uint32_t{load(rdram, params, ps::combine)}, into(sync)));
     list = U32(fn::rs_set_geometry_mode(rdram, ctx, into(list), load(rdram, params, ps::geometry_set),

@@ -103,11 +103,12 @@ void load_sequence_table(uint8_t* rdram, recomp_context* ctx) {
     const int16_t stored_count = read_s16(rdram, head + 2);
     heap::free(rdram, ctx, head);
     const uint32_t count = stored_count < 0 ? 0 : static_cast<uint32_t>(stored_count);
-    // The read is whole 16-byte pieces, so the block is as large.
-    const uint32_t bytes = (count * 8 + 4 + 15) & ~15u;
+    // The read is whole 16-byte pieces; a block of mode 2 is rounded up to
+    // whole 16 bytes, so it holds them.
+    const uint32_t bytes = count * 8 + 4;
     const vaddr table = heap::alloc(rdram, ctx, {bytes, heap::Owner::permanent, heap::Align::mode2});
     write_u32(rdram, audio_at::seq_table, table);
-    fn::rom_read_chunked(rdram, ctx, rom, into(table), bytes);
+    fn::rom_read_chunked(rdram, ctx, rom, into(table), (bytes + 15) & ~15u);
     fn::seq_file_relocate(rdram, ctx, into(table), rom);
     for (uint32_t i = 0; i < sequence_slots; i++) {
         const uint32_t length = i < count ? read_u32(rdram, table + 4 + 8 * i + 4) : 0;
@@ -119,8 +120,9 @@ vaddr load_bank_file(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(fn::asset_size(rdram, ctx, 2u, bank_dir, uint32_t{bank_file}));
     const vaddr file = heap::alloc(rdram, ctx, {size, heap::Owner::permanent, heap::Align::mode2});
     fn::asset_load_to(rdram, ctx, into(file), size, 2u, bank_dir, uint32_t{bank_file});
-    fn::bank_file_relocate(rdram, ctx, into(file), bank_asset(rdram, ctx, bank_samples),
-                           bank_asset(rdram, ctx, bank_records));
+    const vaddr samples = bank_asset(rdram, ctx, bank_samples);
+    const vaddr records = bank_asset(rdram, ctx, bank_records);
+    fn::bank_file_relocate(rdram, ctx, into(file), samples, records);
     return file;
 }
 

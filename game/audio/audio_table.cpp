@@ -328,6 +328,8 @@ const GameFunction functions[] = {
     AUDIO_FUNC(music_cb_origin_distance),
     AUDIO_FUNC(music_cb_controller92_once),
     AUDIO_FUNC(music_cb_room66),
+    AUDIO_FUNC(music_cb_room19_distance),
+    AUDIO_FUNC(music_cb_room49),
 };
 } // namespace
 

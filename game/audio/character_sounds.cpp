@@ -21,7 +21,7 @@ uint32_t character_send(uint8_t* rdram, vaddr character) {
 
 std::array<int32_t, 3> character_point(uint8_t* rdram, vaddr character) {
     std::array<int32_t, 3> p{};
-    for (uint32_t i = 0; i < 3; i++) p[i] = static_cast<int32_t>(read_f32(rdram, character + cr::pos + 4 * i));
+    for (uint32_t i = 0; i < 3; i++) p[i] = trunc_w_s(read_f32(rdram, character + cr::pos + 4 * i));
     return p;
 }
 

@@ -186,7 +186,8 @@ RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx) {
     const vaddr buffer = heap::alloc(rdram, ctx, {length, heap::Owner::permanent, heap::Align::mode2});
     store(rdram, r, rec::buffer, buffer);
     fn::bzero(rdram, ctx, into(buffer), length);
-    // Writing the buffer back and invalidating it are no-ops on the host.
+    fn::dcache_writeback_recomp(rdram, ctx, ptr(buffer), S32(length));
+    fn::dcache_invalidate_recomp(rdram, ctx, ptr(buffer), S32(length));
     fn::pi_start_dma_recomp(rdram, ctx, into(audio_at::audio_data_io + io_message_size * in_flight), 1u, 0u,
                             token_rom_address(word), into(buffer), length, ptr(audio_at::audio_data_queue));
     write_u32(rdram, audio_at::audio_data_loads_in_flight, in_flight + 1);

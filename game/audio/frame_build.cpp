@@ -1,7 +1,6 @@
 // The frame build: the clients due in the frame, then the command list
 // chunk by chunk, each chunk every bus with its voices.
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 
 #include "game/audio/command_list.h"
@@ -13,6 +12,7 @@
 #include "game/audio/voices.h"
 #include "game/frame.h"
 #include "game/dialogue/speech.h"
+#include "game/kernel/standard_library.h"
 #include "game/sections/console_library.h"
 
 namespace game {
@@ -202,7 +202,7 @@ RECOMP_FUNC void bus_pull_voices(uint8_t* rdram, recomp_context* ctx) {
     if (largest != 0) {
         const uint32_t m = largest - 62;
         const float gain = m <= 6 ? 65536.0f / static_cast<float>(m)
-                                  : read_f32(rdram, audio_at::bus_class_gain_scale) / std::sqrt(static_cast<float>(m));
+                                  : read_f32(rdram, audio_at::bus_class_gain_scale) / fn::sqrtf(rdram, ctx, static_cast<float>(m));
         const uint32_t w1 = U32(cvt_w_s(gain)) << 16 | m;
         cmd = emit(rdram, cmd, op_word(Op::apply_gain, buffer::main_left), w1);
         cmd = emit(rdram, cmd, op_word(Op::apply_gain, buffer::main_right), w1);

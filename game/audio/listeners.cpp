@@ -12,7 +12,9 @@
 #include "game/division.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -103,9 +105,11 @@ Point s16_point(uint32_t x, uint32_t y, uint32_t z) {
 uint32_t s16_word(uint32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
 
 // The gain of a point at its nearest listener; the pan word keeps what it
-// held when the point is too faint for a pan.
-uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, const Point& p, vaddr pan_out, int16_t near, int16_t far) {
-    return U32(fn::sound_levels_at(rdram, ctx, 0, p.x, p.y, p.z, into(pan_out), static_cast<int32_t>(near),
+// held when the point is too faint for a pan. The caller's unread word is
+// handed on as it came, for a replacement that reads it.
+uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, uint32_t ignored, const Point& p, vaddr pan_out, int16_t near,
+                   int16_t far) {
+    return U32(fn::sound_levels_at(rdram, ctx, ignored, p.x, p.y, p.z, into(pan_out), static_cast<int32_t>(near),
                                    static_cast<int32_t>(far)));
 }
 
@@ -114,11 +118,12 @@ uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, const Point& p, vaddr pa
 struct Heard {
     uint32_t volume, pan;
 };
-Heard heard_at(uint8_t* rdram, recomp_context* ctx, uint16_t volume, const Point& p, int16_t near, int16_t far) {
+Heard heard_at(uint8_t* rdram, recomp_context* ctx, uint16_t volume, uint32_t ignored, const Point& p, int16_t near,
+               int16_t far) {
     const StackFrame frame(rdram, ctx, 8);
     const vaddr pan = frame.at(0);
     write_u32(rdram, pan, centre);
-    const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, p, pan, near, far)) >> 15;
+    const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, ignored, p, pan, near, far)) >> 15;
     return {vol, read_u32(rdram, pan)};
 }
 // The point and distances of a routine's arguments n .. n + 4.
@@ -141,23 +146,37 @@ Point path_point(uint8_t* rdram, vaddr path, uint32_t k) {
     return {read_s16(rdram, at), read_s16(rdram, at + 2), read_s16(rdram, at + 4)};
 }
 
-// A segment a..b seen from a point: d = b - a, s = d . (to - a) and the
-// squared length as the game computes it (through the length).
-struct Projection {
-    float s, ll;
-    float dx, dy, dz;
+Vec3 floats(const Point& p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
+
+// A segment a..b seen from a point, through the game's vector services:
+// d = b - a and e = to - a (floats) in a frame, s = d . e, and the squared
+// length as the game takes it (the length, then squared), which the first
+// try asks for only when s is not negative.
+class Segment {
+public:
+    Segment(uint8_t* rdram, recomp_context* ctx) : frame_(rdram, ctx, 0x20) {}
+    void aim(uint8_t* rdram, recomp_context* ctx, const Point& a, const Point& b, const Point& to) {
+        write_vec3(rdram, d(), floats(minus(b, a)));
+        write_vec3(rdram, e(), floats(minus(to, a)));
+        s = fn::fast_vec3_dot(rdram, ctx, ptr(d()), ptr(e()));
+    }
+    void measure(uint8_t* rdram, recomp_context* ctx) {
+        const float l = fn::fast_vec3_length(rdram, ctx, ptr(d()));
+        ll = l * l;
+    }
+    // d scaled onto the foot of the perpendicular, or left whole (the end
+    // point) when the foot lies beyond it.
+    Vec3 offset(uint8_t* rdram, recomp_context* ctx) {
+        if (ll > s) fn::vec3_scale(rdram, ctx, ptr(d()), s / ll, into(d()));
+        return read_vec3(rdram, d());
+    }
+    float s = 0.0f, ll = 0.0f;
+
+private:
+    vaddr d() const { return frame_.at(0); }
+    vaddr e() const { return frame_.at(0x10); }
+    StackFrame frame_;
 };
-Projection project(const Point& a, const Point& b, const Point& to) {
-    Projection p{};
-    p.dx = static_cast<float>(b.x - a.x);
-    p.dy = static_cast<float>(b.y - a.y);
-    p.dz = static_cast<float>(b.z - a.z);
-    p.s = p.dx * static_cast<float>(to.x - a.x) + p.dy * static_cast<float>(to.y - a.y) +
-          p.dz * static_cast<float>(to.z - a.z);
-    const float l = std::sqrt(p.dx * p.dx + p.dy * p.dy + p.dz * p.dz);
-    p.ll = l * l;
-    return p;
-}
 
 } // namespace
 
@@ -282,18 +301,23 @@ RECOMP_FUNC void sound_path_to_listener(uint8_t* rdram, recomp_context* ctx) {
         // The segment on the nearer side first; when the foot falls outside
         // it, the other one (which a path's end vertex lacks).
         uint32_t first = toward_before ? nearest - 1 : nearest;
-        Projection p = project(path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
+        Segment g(rdram, ctx);
+        g.aim(rdram, ctx, path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
+        if (g.s >= 0.0f) g.measure(rdram, ctx);
         bool usable = true;
-        if (p.s < 0.0f || p.ll < p.s) {
+        if (g.s < 0.0f || g.ll < g.s) {
             usable = toward_before ? !last : nearest != 0;
             first = toward_before ? nearest : nearest - 1;
-            if (usable) p = project(path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
+            if (usable) {
+                g.aim(rdram, ctx, path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
+                g.measure(rdram, ctx);
+            }
         }
-        if (usable && p.ll != 0.0f) {
-            const float t = p.ll > p.s ? p.s / p.ll : 1.0f;
+        if (usable && g.ll != 0.0f) {
+            const Vec3 d = g.offset(rdram, ctx);
             const Point a = path_point(rdram, path, first);
-            source = {trunc_w_s(static_cast<float>(a.x) + p.dx * t), trunc_w_s(static_cast<float>(a.y) + p.dy * t),
-                      trunc_w_s(static_cast<float>(a.z) + p.dz * t)};
+            source = {trunc_w_s(static_cast<float>(a.x) + d.x), trunc_w_s(static_cast<float>(a.y) + d.y),
+                      trunc_w_s(static_cast<float>(a.z) + d.z)};
         }
     }
     ctx->r2 = hear_point(rdram, ctx, source, eye, facing, hear, far, near, pan_out, volume_out, distance_out);
@@ -305,7 +329,7 @@ RECOMP_FUNC void sound_play_3d_impl(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t pitch = s16_word(U32(ctx->r7));
     const uint32_t fx = arg_word(rdram, ctx, 4) & 0xFF;
     const Placed at = placed_args(rdram, ctx, 6);
-    const Heard h = heard_at(rdram, ctx, volume, at.p, at.near, at.far);
+    const Heard h = heard_at(rdram, ctx, volume, arg_word(rdram, ctx, 5), at.p, at.near, at.far);
     if (h.volume == 0) {
         ctx->r2 = 0;
         return;
@@ -319,7 +343,7 @@ RECOMP_FUNC void sound_update_position(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t volume = static_cast<uint16_t>(ctx->r5);
     const uint32_t pitch = s16_word(U32(ctx->r6)), fx = U32(ctx->r7) & 0xFF;
     const Placed at = placed_args(rdram, ctx, 5);
-    const Heard h = heard_at(rdram, ctx, volume, at.p, at.near, at.far);
+    const Heard h = heard_at(rdram, ctx, volume, arg_word(rdram, ctx, 4), at.p, at.near, at.far);
     set_param(rdram, ctx, handle, sound_param::volume, h.volume);
     set_param(rdram, ctx, handle, sound_param::pan, h.pan & 0x7F);
     set_param(rdram, ctx, handle, sound_param::fx_send, (h.pan & rear_flag) | fx);
@@ -329,7 +353,7 @@ RECOMP_FUNC void sound_update_position(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sound_update_pan(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t handle = U32(ctx->r4);
     const Point p = s16_point(U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
-    const uint32_t pan = heard_at(rdram, ctx, 0, p, pan_only_near, pan_only_far).pan;
+    const uint32_t pan = heard_at(rdram, ctx, 0, 0xFFFFFFFF, p, pan_only_near, pan_only_far).pan;
     set_param(rdram, ctx, handle, sound_param::pan, pan & 0x7F);
     set_param(rdram, ctx, handle, sound_param::fx_send, pan & rear_flag);
 }

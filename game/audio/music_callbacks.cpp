@@ -1,4 +1,6 @@
 // Track callbacks of the sound manager, run by the slot update.
+#include <cmath>
+
 #include "game/audio/listeners.h"
 #include "game/audio/music_handlers.h"
 #include "game/audio/music_service.h"
@@ -7,6 +9,7 @@
 #include "game/audio/names.h"
 #include "game/audio/sound_environment.h"
 #include "game/frame.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -27,6 +30,38 @@ CallbackArgs callback_args(uint8_t* rdram, const recomp_context* ctx) {
 void controller92(uint8_t* rdram, recomp_context* ctx, uint32_t track, uint32_t value) {
     fn::music_track_set_ctl92(rdram, ctx, track, value, all_channels);
 }
+
+// The distance across the floor from the camera at (x, z) to a point.
+float across(uint32_t x, uint32_t z, float to_x, float to_z) {
+    const float dx = bits_float(x) - to_x, dz = bits_float(z) - to_z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// Room 19's music. The game keeps the point, the distances and the scales
+// in data its description leaves open; these are the port's: the swell of
+// channels 0 and 1 spans 3,000 units around the room's origin, channel 2
+// rises over the 1,000 units below height 0.
+namespace room19 {
+constexpr int32_t room = 19;
+constexpr float centre_x = 0.0f, centre_z = 0.0f, reach = 3000.0f;
+constexpr float height = 0.0f, depth = 1000.0f;
+constexpr uint32_t near_floor = 4, swell = 0xFF - near_floor;  // channels 0 and 1
+constexpr uint32_t high_floor = 0x20, rise = 0xFF - high_floor;   // channel 2
+// The state: 0 before the set-up, then the gate channels 0 and 1 were last
+// given (1 until the first, as every gate is 4 or more).
+constexpr uint32_t set_up = 1;
+constexpr uint32_t player = 0, entity = 0x4041;
+} // namespace room19
+
+// Room 49's music: track 62, handed over to 61 in the room. Elsewhere its
+// volume falls by 10 a unit of the camera's distance from (-4000, 0), from
+// a loudest the game keeps in data; the port takes the volume room 49 gives.
+namespace room49 {
+constexpr int32_t room = 49;
+constexpr uint32_t track = 62, next_track = 61, held_by = 9, handed = 2, mode = 4;
+constexpr float point_x = -4000.0f, point_z = 0.0f, per_unit = 10.0f;
+constexpr int32_t loudest = 0x7FFF, quietest = 100;
+} // namespace room49
 
 // The channels the event flag brings in with channel 15, by room.
 uint32_t event_channels(int32_t room) {
@@ -99,6 +134,62 @@ RECOMP_FUNC void music_cb_controller92_once(uint8_t* rdram, recomp_context* ctx)
     if (state == 0) {
         controller92(rdram, ctx, 20, 1);
         state = 1;
+    }
+    ctx->r2 = reg_of(state);
+}
+
+RECOMP_FUNC void music_cb_room19_distance(uint8_t* rdram, recomp_context* ctx) {
+    namespace r = room19;
+    const CallbackArgs a = callback_args(rdram, ctx);
+    uint32_t state = a.state;
+    if (state == 0) {
+        fn::music_player_fade_channels(rdram, ctx, a.slot, 0x0003u, 0x10u, 0u);
+        call(rdram, ctx, seq_slot_set_gate_mask, a.slot, 0x0004u, 0u);
+        state = r::set_up;
+    }
+    if (current_room(rdram) == r::room) {
+        const float d = across(a.x, a.z, r::centre_x, r::centre_z);
+        const uint32_t near = d >= r::reach ? r::near_floor
+                                            : r::near_floor + U32(trunc_w_s(static_cast<float>(r::swell) *
+                                                                            ((r::reach - d) / r::reach)));
+        if (near != state) {
+            call(rdram, ctx, seq_slot_set_gate_mask, a.slot, 0x0003u, near);
+            state = near;
+        }
+        uint32_t low = 0;
+        if (S32(fn::entity_test_for_player(rdram, ctx, r::player, r::entity)) == 0) {
+            const float below = r::height - bits_float(a.y);
+            const float share = below <= 0.0f ? 0.0f : below >= r::depth ? 1.0f : below / r::depth;
+            low = r::high_floor + U32(trunc_w_s(static_cast<float>(r::rise) * share));
+        }
+        if (low != U32(call(rdram, ctx, seq_slot_channel_gate, a.slot, 2u))) {
+            call(rdram, ctx, seq_slot_set_gate_mask, a.slot, 0x0004u, low);
+        }
+    }
+    ctx->r2 = reg_of(state);
+}
+
+RECOMP_FUNC void music_cb_room49(uint8_t* rdram, recomp_context* ctx) {
+    namespace r = room49;
+    const CallbackArgs a = callback_args(rdram, ctx);
+    uint32_t state = a.state;
+    if (current_room(rdram) == r::room) {
+        if (state == r::handed) {
+            state = 0;
+        } else {
+            if (fn::music_find_slot_track(rdram, ctx, static_cast<int32_t>(r::held_by)) == 0) {
+                controller92(rdram, ctx, r::track, 0);
+                fn::music_set_track_volume(rdram, ctx, r::track, r::loudest);
+                fn::music_crossfade(rdram, ctx, r::next_track, r::track, r::mode);
+            }
+            state = r::handed;
+        }
+    } else {
+        const uint32_t level = read_u32(rdram, audio_at::music_handler_level);
+        state = level == 0 ? 1 : level;
+        const float d = across(a.x, a.z, r::point_x, r::point_z);
+        const int32_t v = trunc_w_s(static_cast<float>(r::loudest) - r::per_unit * d);
+        fn::music_set_track_volume(rdram, ctx, r::track, v < r::quietest ? r::quietest : v > r::loudest ? r::loudest : v);
     }
     ctx->r2 = reg_of(state);
 }

@@ -40,14 +40,17 @@ uint32_t run_layers(uint8_t* rdram, recomp_context* ctx, const HandlerArgs& a, u
         fn::music_handler_layers(rdram, ctx, state, a.slot, bits_float(a.p1), bits_float(a.p2), bits_float(a.p3)));
 }
 
-// Volume and pan of a point as the nearest listener hears it.
+// Volume and pan of a point as the nearest listener hears it; a distance
+// word is handed only to the handlers whose steps take one.
 struct Heard {
     uint32_t volume, pan;
 };
+enum class Distance { handed, none };
 Heard heard_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t volume, uint32_t far,
-               uint32_t near) {
+               uint32_t near, Distance asked = Distance::handed) {
     const StackFrame frame(rdram, ctx, 0x10);
-    const vaddr pan = frame.at(0), heard = frame.at(4), distance = frame.at(8);
+    const vaddr pan = frame.at(0), heard = frame.at(4);
+    const vaddr distance = asked == Distance::handed ? frame.at(8) : 0;
     write_u32(rdram, pan, 0);
     write_u32(rdram, heard, 0);
     fn::sound_point_to_listener(rdram, ctx, x, y, z, volume, far, near, into(pan), into(heard), into(distance));
@@ -196,7 +199,7 @@ RECOMP_FUNC void music_handler_average(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void music_handler_point_level(uint8_t* rdram, recomp_context* ctx) {
     const HandlerArgs a = handler_args(rdram, ctx);
-    const uint32_t g = heard_at(rdram, ctx, 0, -377, 8227, 0x7FFF, 4000, 3000).volume;
+    const uint32_t g = heard_at(rdram, ctx, 0, -377, 8227, 0x7FFF, 4000, 3000, Distance::none).volume;
     const uint32_t v = (g << 16) & 0xFF000000;
     if (v != (a.state & 0xFF000000)) fn::music_set_channel_gates(rdram, ctx, 77u, v >> 24, 0x6000u);
     ctx->r2 = reg_of(v | (run_layers(rdram, ctx, a, a.state & 0xFFFFFF) & 0xFFFFFF));

@@ -89,13 +89,15 @@ void note_report(uint8_t* rdram, uint32_t slot, vaddr host, uint32_t word) {
         layer_rate = beat_layer_rate;
     }
     const vaddr masks = load(rdram, host, mt::kind_masks), actions = load(rdram, host, mt::layer_actions);
-    if (!in_ram(masks, 16) || !in_ram(actions, 64)) return;
-    const uint32_t mask = read_u16(rdram, masks + 2 * kind);
-    if (mask == 0) return;
-    write_u8(rdram, flags_at(slot), read_u8(rdram, flags_at(slot)) | (mask & 0x7F));
-    for (uint32_t i = 0; i < 16 && (mask >> i) != 0; i++) {
-        if (mask & (1u << i)) layer_action(rdram, slot, i, read_u32(rdram, actions + 4 * i));
+    const uint32_t mask = in_ram(masks, 16) && in_ram(actions, 64) ? read_u16(rdram, masks + 2 * kind) : 0;
+    if (mask != 0) {
+        write_u8(rdram, flags_at(slot), read_u8(rdram, flags_at(slot)) | (mask & 0x7F));
+        for (uint32_t i = 0; i < 16 && (mask >> i) != 0; i++) {
+            if (mask & (1u << i)) layer_action(rdram, slot, i, read_u32(rdram, actions + 4 * i));
+        }
     }
+    // Every note report, of a kind with layers or not, makes its slot the
+    // one whose envelopes game code follows.
     write_u8(rdram, audio_at::music_report_slot, static_cast<uint8_t>(slot));
 }
 

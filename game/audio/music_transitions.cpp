@@ -117,6 +117,13 @@ void parallel_replace(uint8_t* rdram, recomp_context* ctx, uint32_t n, uint32_t 
     fn::music_track_queue(rdram, ctx, into(e), into(p));
 }
 
+// A track of kind 1 or 3 by its row of the track table (an id with no row
+// has none).
+bool kind_1_or_3(uint8_t* rdram, int32_t id) {
+    const uint32_t kind = music_track_flags(rdram, id) & track_flag::kind_bits;
+    return id >= 0 && id < static_cast<int32_t>(track_row::rows) && (kind == 1 || kind == 3);
+}
+
 uint32_t level_of_percent(int32_t percent) {
     const int32_t level = percent * 255 / 100;
     return level < 0 ? 0 : level > 255 ? 255 : static_cast<uint32_t>(level);
@@ -331,19 +338,16 @@ RECOMP_FUNC void music_pause_all(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void music_track_is_kind_1_or_3(uint8_t* rdram, recomp_context* ctx) {
-    const int32_t id = S32(ctx->r4);
-    const uint32_t kind = music_track_flags(rdram, id) & track_flag::kind_bits;
-    ctx->r2 = id >= 0 && id < static_cast<int32_t>(track_row::rows) && (kind == 1 || kind == 3) ? 1 : 0;
+    ctx->r2 = kind_1_or_3(rdram, S32(ctx->r4)) ? 1 : 0;
 }
 
 RECOMP_FUNC void music_stop_kinds_1_and_3(uint8_t* rdram, recomp_context* ctx) {
-    const auto kind_1_or_3 = [&](vaddr r) {
-        return track_of(rdram, r) > 0 &&
-               fn::music_track_is_kind_1_or_3(rdram, ctx, track_of(rdram, r)) != 0;
-    };
+    // The kinds are read from the track table here, not asked of the kind
+    // query.
+    const auto ends = [&](vaddr r) { return track_of(rdram, r) > 0 && kind_1_or_3(rdram, track_of(rdram, r)); };
     for (uint32_t k = 0; k < mt::count; k++) {
         const vaddr r = music_record_at(k);
-        if (kind_1_or_3(r) && slot_of(rdram, r) == mt::none) free_record(rdram, r);
+        if (ends(r) && slot_of(rdram, r) == mt::none) free_record(rdram, r);
     }
     for (uint32_t k = 0; k < mt::count; k++) {
         const vaddr r = music_record_at(k);
@@ -354,7 +358,7 @@ RECOMP_FUNC void music_stop_kinds_1_and_3(uint8_t* rdram, recomp_context* ctx) {
     }
     for (uint32_t k = 0; k < mt::count; k++) {
         const vaddr r = music_record_at(k);
-        if (kind_1_or_3(r) && slot_of(rdram, r) != mt::none) {
+        if (ends(r) && slot_of(rdram, r) != mt::none) {
             fn::music_stop(rdram, ctx, static_cast<uint32_t>(track_of(rdram, r)), 4u);
         }
     }

@@ -62,7 +62,7 @@ RECOMP_FUNC void fx_bus_set_mode(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void audio_output_mode_set(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t mode = U32(ctx->r4);
+    const uint32_t mode = U32(ctx->r4) & 0xFF;
     write_u8(rdram, audio_at::audio_surround_flag, mode == mode_surround);
     write_u8(rdram, audio_at::audio_mono_flag, mode == mode_mono);
     write_u8(rdram, audio_at::audio_narrow_pan_flag, mode == mode_narrow_pan);

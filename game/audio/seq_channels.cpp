@@ -244,13 +244,14 @@ RECOMP_FUNC void ctl_sustain(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// The voices take the channel's byte itself: the player's effect send
+// offset and scale reach them at a note's start and with the send event.
 RECOMP_FUNC void ctl_fx_flag(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
-    const uint8_t mix = load(rdram, h.ch, ch_::fx_mix);
-    store(rdram, h.ch, ch_::fx_mix, (mix & 0x7F) | ((h.value & 1) << 7));
-    for_channel_notes(rdram, h.player, h.channel, false, [&](vaddr vs) {
-        fn::voice_set_fx_mix(rdram, ctx, ptr(voice_of(vs)), U32(fn::voice_state_fx_mix(rdram, ctx, ptr(vs), ptr(h.player))));
-    });
+    const uint8_t mix = static_cast<uint8_t>((load(rdram, h.ch, ch_::fx_mix) & 0x7F) | ((h.value & 1) << 7));
+    store(rdram, h.ch, ch_::fx_mix, mix);
+    for_channel_notes(rdram, h.player, h.channel, false,
+                      [&](vaddr vs) { fn::voice_set_fx_mix(rdram, ctx, ptr(voice_of(vs)), mix); });
 }
 
 RECOMP_FUNC void seq_ctl_fx_mix(uint8_t* rdram, recomp_context* ctx) {

@@ -87,11 +87,12 @@ void refresh_volume(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr p) {
 
 vaddr key_map_of(uint8_t* rdram, vaddr vs) { return load(rdram, load(rdram, vs, vs_::sound), bank_sound::key_map); }
 
-// The cutoff of a channel whose filter follows the key.
-void refresh_cutoff(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr c, float factor) {
+// The cutoff of a channel whose filter follows the key: the key's ratio ×
+// 440 × the bend × the vibrato, multiplied in that order.
+void refresh_cutoff(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr c, float bend, float vibrato) {
     const int32_t n = (int32_t{load(rdram, c, ch_::cutoff_offset)} - 0x40) +
                       (int32_t{load(rdram, vs, vs_::key)} - load(rdram, key_map_of(rdram, vs), key_map::key_base));
-    const float cutoff = semitone_ratio(rdram, ctx, n) * 440.0f * factor;
+    const float cutoff = semitone_ratio(rdram, ctx, n) * 440.0f * bend * vibrato;
     fn::voice_set_filter_cutoff(rdram, ctx, ptr(voice_of(vs)), cutoff);
 }
 
@@ -126,6 +127,9 @@ void post_duration_off(uint8_t* rdram, recomp_context* ctx, vaddr p, uint8_t cha
     post_midi(rdram, ctx, p, 0x80 | channel, key, 0, delay, type);
 }
 
+// A vibrato event's channel byte, after its note voice and oscillator.
+constexpr RecordField<uint8_t> vibrato_channel{0x0C};
+
 // Starts an oscillator of the note; answers its first value.
 float start_oscillator(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr vs, vaddr c, const uint8_t settings[4],
                        float initial, uint16_t type, uint8_t flag, RecordField<uint32_t> slot) {
@@ -142,7 +146,7 @@ float start_oscillator(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr vs, v
         EventOnStack e(rdram, ctx, type);
         store(rdram, e.at(), ev::word4, vs);
         store(rdram, e.at(), ev::word8, frame.get(rdram, osc));
-        store(rdram, e.at(), ev::word12, load(rdram, vs, vs_::channel));
+        if (type == seq_type::vibrato) store(rdram, e.at(), vibrato_channel, load(rdram, vs, vs_::channel));
         post(rdram, ctx, p, e.at(), delay, post_own);
         store(rdram, vs, vs_::osc_flags, load(rdram, vs, vs_::osc_flags) | flag);
         store(rdram, vs, slot, frame.get(rdram, osc));
@@ -397,7 +401,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
                 store(rdram, vs, vs_::vibrato, v);
                 const float bend = load(rdram, c, ch_::bend_ratio);
                 fn::voice_set_pitch(rdram, ctx, ptr(voice_of(vs)), load(rdram, vs, vs_::key_ratio) * v * bend);
-                if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, bend * v);
+                if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, bend, v);
             }
             post(rdram, ctx, p, e, delay, post_own);
             break;
@@ -569,11 +573,12 @@ RECOMP_FUNC void osc_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r5);
     const uint8_t kind = load(rdram, o, oscillator::kind);
     ctx->r2 = tick_usec;
-    if (kind != oscillator::tremolo && kind != oscillator::vibrato) return;
+    // Every kind steps; only a tremolo or a vibrato has a value to give.
     const uint16_t period = load(rdram, o, oscillator::period);
     uint16_t step = static_cast<uint16_t>(load(rdram, o, oscillator::phase) + 1);
     if (step >= period) step = 0;
     store(rdram, o, oscillator::phase, step);
+    if (kind != oscillator::tremolo && kind != oscillator::vibrato) return;
     const float fraction = static_cast<float>(step) / static_cast<float>(period);
     if (kind == oscillator::tremolo) {
         const float scale = read_f32(rdram, audio_at::osc_tremolo_phase_scale);
@@ -746,7 +751,7 @@ RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx) {
                 if (load(rdram, vs, vs_::channel) != channel) return;
                 const float vib = load(rdram, vs, vs_::vibrato);
                 fn::voice_set_pitch(rdram, ctx, ptr(voice_of(vs)), load(rdram, vs, vs_::key_ratio) * ratio * vib);
-                if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, ratio * vib);
+                if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, ratio, vib);
             });
             break;
         }

@@ -98,8 +98,8 @@ RECOMP_FUNC void sound_handle_valid(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t handle = static_cast<uint16_t>(ctx->r4);
     const vaddr channel = channel_at(handle);
     ctx->r2 = 0;
-    // Handle 0 is "no sound", never a stand-in for channel 0.
-    if (handle == 0 || load(rdram, channel, ch::state) == 0) return;
+    if (load(rdram, channel, ch::state) == 0) return;
+    // A bare channel number, 0 to 15, asks about whatever the channel holds.
     if (handle != load(rdram, channel, ch::handle) && handle >= channel_count) return;
     ctx->r2 = channel_status(rdram, ctx, channel) != 0 ? 1 : 0;
 }

@@ -224,12 +224,10 @@ void handle_one(uint8_t* rdram, recomp_context* ctx, vaddr event, uint16_t type,
             const vaddr record = U32(fn::bank_load(rdram, ctx, ptr(synth), into(instrument_slot(rdram, s)),
                                                    load(rdram, s, ss::sound_index)));
             if (record == 0) {
-                // The record is on its way: a frame later, while tries last.
+                // The record is on its way: asked again a frame later until
+                // it comes. Each try spends a load try; once they are spent,
+                // another event reaching the sound before its data ends it.
                 const int32_t budget = static_cast<int32_t>(load(rdram, s, ss::load_tries));
-                if (budget < 1) {
-                    end_sound(rdram, ctx, s);
-                    return;
-                }
                 store(rdram, s, ss::play_state, play_state::waiting_data);
                 store(rdram, s, ss::load_tries, budget - 1);
                 fn::event_post(rdram, ctx, into(queue_of_player(rdram)), ptr(event), data_retry_usec, post_request);
@@ -482,14 +480,17 @@ RECOMP_FUNC void sound_state_start(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(result);
 }
 
+// A state read of the game thread, with interrupts disabled (the list
+// updates set the interrupt mask instead).
 RECOMP_FUNC void sound_state_active(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
     ctx->r2 = 0;
     if (read_u32(rdram, owner) == 0) return;
-    MaskedSection masked(rdram, ctx);
-    const vaddr s = read_u32(rdram, owner);
-    const uint8_t state = s != 0 ? load(rdram, s, ss::play_state) : 0;
-    masked.restore();
+    uint8_t state = 0;
+    with_interrupts_disabled(rdram, ctx, [&] {
+        const vaddr s = read_u32(rdram, owner);
+        state = s != 0 ? load(rdram, s, ss::play_state) : 0;
+    });
     ctx->r2 = state;
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr vaddr fx_bus_pull_address = fn::fx_bus_pull.address;
 constexpr uint32_t bus_limit = 2;
 
-// The words of the three physical-voice lists and the client list head.
+// The six words of the free, allocated and retiring physical-voice lists.
 void clear_voice_lists(uint8_t* rdram, vaddr synth) {
     for (uint32_t word = synthesizer::free_pvoices; word < synthesizer::param_time; word += 4) {
         write_u32(rdram, synth + word, 0);
@@ -117,7 +117,12 @@ RECOMP_FUNC void synth_init(uint8_t* rdram, recomp_context* ctx) {
     clear_bus_voice_lists(rdram, buses, bus_count);
     const uint32_t max_updates = load(rdram, config, synth_config::max_updates);
     const vaddr updates = heap_take(rdram, ctx, heap, param_update::size, max_updates);
-    for (uint32_t i = 0; i < max_updates; i++) fn::synth_free_update(rdram, ctx, into(updates + param_update::size * i));
+    // Each pushed at the head, so the last one made comes out first.
+    for (uint32_t i = 0; i < max_updates; i++) {
+        const vaddr update = updates + param_update::size * i;
+        store(rdram, update, param_update::next, load(rdram, synth, synthesizer::free_updates));
+        store(rdram, synth, synthesizer::free_updates, update);
+    }
     store(rdram, synth, synthesizer::heap, heap);
 }
 

@@ -85,7 +85,9 @@ void recoil_step(uint8_t* rdram, recomp_context* ctx, vaddr c, bool first_person
         const float decay = rodata(rdram, first_person ? recoil_decay_aim : recoil_decay);
         for (auto f : angles) put(rdram, c, f, get(rdram, c, f) - get(rdram, c, f) * decay);
     }
-    if (first_person) fn::camera_recoil_advance(rdram, ctx, into(c));
+    // A kick plays out whether or not its entries are added: one started
+    // outside the aim view ends there, not at the next aim.
+    fn::camera_recoil_advance(rdram, ctx, into(c));
 }
 
 // The followed player's aim direction follows the kick.

@@ -47,13 +47,9 @@ uint16_t bearing_from(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr a) {
     return yaw_from_delta(rdram, ctx, pa.x - pt.x, pt.z - pa.z);
 }
 
-// A ray from e along d: whether the world hides a point at `reach` (the
-// segment test's nearest hit, nearer than it).
 // The distance from e along d to the first wall, none when nothing is hit.
-std::optional<float> world_hit(uint8_t* rdram, recomp_context* ctx, const Vec3& e, Vec3 d) {
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length == 0.0f) return std::nullopt;
-    d = {d.x / length, d.y / length, d.z / length};
+// d goes to the segment test as it is: the test makes its own unit vector.
+std::optional<float> world_hit(uint8_t* rdram, recomp_context* ctx, const Vec3& e, const Vec3& d) {
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr distance = frame.at(0x48);
     write_f32(rdram, distance, 0.0f);

@@ -28,20 +28,27 @@ const PrintEngineKit crash_print_kit = {
     .flag_bits = 0x1600480C,
 };
 
-// The overlay's own copies of the kernel's memory copy and string length.
+// The overlay's own copies of the kernel's memory copy and string length:
+// the same steps, never the kernel's routines.
 RECOMP_FUNC void crash_memcpy(uint8_t* rdram, recomp_context* ctx) {
-    fn::memcpy(rdram, ctx, into(U32(ctx->r4)), ptr(U32(ctx->r5)), U32(ctx->r6));
+    copy_bytes_upward(rdram, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
+    ctx->r2 = ctx->r4;
 }
 
-RECOMP_FUNC void crash_strlen(uint8_t* rdram, recomp_context* ctx) { fn::strlen(rdram, ctx, ptr(U32(ctx->r4))); }
+RECOMP_FUNC void crash_strlen(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = string_length(rdram, U32(ctx->r4)); }
 
 // contract: 4 words ... -> v0
 RECOMP_FUNC void crash_sprintf(uint8_t* rdram, recomp_context* ctx) {
     print_engine_parts::format_into_buffer(rdram, ctx, fn::crash_printf_engine, fn::crash_sprintf_out.address);
 }
 
+// As the kernel's sprintf_out, but the piece is copied with the overlay's
+// own memory copy.
 RECOMP_FUNC void crash_sprintf_out(uint8_t* rdram, recomp_context* ctx) {
-    print_engine_parts::sprintf_out(rdram, ctx, fn::crash_memcpy.address);
+    const vaddr position = U32(ctx->r4);
+    const uint32_t length = U32(ctx->r6);
+    fn::crash_memcpy(rdram, ctx, into(position), ptr(U32(ctx->r5)), length);
+    ctx->r2 = reg_of(position + length);
 }
 
 RECOMP_FUNC void crash_printf_engine(uint8_t* rdram, recomp_context* ctx) {

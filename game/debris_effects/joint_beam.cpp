@@ -1,4 +1,4 @@
-
+#include <cmath>
 
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -110,11 +110,12 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 m = add(b, scale(d, 0.5f));
     const Vec3 v = sub(m, eye);
     const Vec3 cross{d.y * v.z - d.z * v.y, d.z * v.x - d.x * v.z, d.x * v.y - d.y * v.x};
-    const float cross_length = vec3_length_of(rdram, ctx, cross);
     // A sight line along the beam gives no side: the band closes to a line.
-    const Vec3 h = cross_length == 0.0f
+    // The side's length only divides, so it is worked out here.
+    const float cross_squared = cross.x * cross.x + cross.y * cross.y + cross.z * cross.z;
+    const Vec3 h = cross_squared == 0.0f
                        ? Vec3{}
-                       : scale(cross, half_width_unit * load(rdram, beam, jb::width) / cross_length);
+                       : scale(cross, half_width_unit * load(rdram, beam, jb::width) / std::sqrt(cross_squared));
     const Vec3 step = scale(d, read_f32(rdram, bd::step));
     float q = 0.0f;
     if (len >= full_swell_from) q = read_f32(rdram, bd::full_swell);

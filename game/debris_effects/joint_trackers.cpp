@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -49,11 +48,6 @@ void set_visible(uint8_t* rdram, vaddr t, bool on) {
 vaddr owner_of(uint8_t* rdram, vaddr t) {
     const vaddr c = load(rdram, t, jt::owner);
     return in_ram(c, char_size) ? c : 0;
-}
-
-float distance(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 vaddr payload_of(uint8_t* rdram, vaddr ribbon) { return load(rdram, ribbon, lo::tail); }
@@ -158,7 +152,7 @@ RECOMP_FUNC void joint_tracker_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const bool visible = load(rdram, t, jt::visible) & 1;
     if (visible && was_visible) {
-        if (distance(read_vec3(rdram, t + jt::point), before) < load(rdram, t, jt::threshold)) {
+        if (vec3_length_of(rdram, ctx, sub3(read_vec3(rdram, t + jt::point), before)) < load(rdram, t, jt::threshold)) {
             if (load(rdram, t, jt::trail) == 0) fn::trail_ribbon_create(rdram, ctx, into(t));
         } else {
             fn::trail_ribbon_detach(rdram, ctx, into(t));

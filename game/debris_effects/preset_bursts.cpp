@@ -25,7 +25,7 @@ namespace cr = character_record;
 namespace pt = particle_template;
 namespace pb = preset_burst_data;
 
-// A float of game data at one of the Part's addresses.
+// A float of game data at one of the burst's fixed addresses.
 uint32_t datum(uint8_t* rdram, vaddr at) { return read_u32(rdram, at); }
 
 void fill_grouped(uint8_t* rdram, vaddr g, vaddr k, float h) {

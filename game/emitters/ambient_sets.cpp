@@ -5,9 +5,9 @@
 #include "game/characters/character_record.h"
 #include "game/emitters/ambient_sets.h"
 #include "game/frame.h"
-#include "game/sprite_particles/particle_bursts.h"
 #include "game/framework/particle_clusters.h"
 #include "game/framework/ambient_flyers.h"
+#include "game/framework/tumbling_pieces.h"
 
 namespace game {
 
@@ -59,9 +59,11 @@ void cluster(uint8_t* rdram, recomp_context* ctx, const Set& s, vaddr anchor) {
     fn::particle_cluster_spawn(rdram, ctx, s.count & 0xFF, ptr(anchor), 0xFEu, s.x, s.y, s.z, 0u, 0x7FFFu, 0xFFu, 1u, 0u);
 }
 
-void floor_puffs(uint8_t* rdram, recomp_context* ctx, const Set& s) {
+// The framework's chunk burst round the followed character's point, sized
+// by the character (it makes nothing for a size below 12).
+void floor_chunks(uint8_t* rdram, recomp_context* ctx, const Set& s) {
     const auto whole = [&](uint32_t i) { return trunc_w_s(load(rdram, s.followed, cr::pos[i])); };
-    floor_puffs_spawn(rdram, ctx, load(rdram, s.followed, cr::speed), whole(0), whole(1), whole(2), S32(s.count));
+    fn::chunk_burst(rdram, ctx, load(rdram, s.followed, cr::speed), whole(0), whole(1), whole(2), S32(s.count));
 }
 
 // Runs the kind's recipe; false when the kind gives -1 without reserving.
@@ -99,7 +101,7 @@ bool recipe(uint8_t* rdram, recomp_context* ctx, const Set& s) {
     case 8: return false;
     case 9:
         if (s.followed == 0) return false;
-        floor_puffs(rdram, ctx, s);
+        floor_chunks(rdram, ctx, s);
         break;
     case 10:
         load_slot(rdram, ctx, 7);

@@ -5,6 +5,7 @@
 #include "game/attach_effects/lit_effects.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/effects/emitters.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
@@ -109,7 +110,7 @@ RECOMP_FUNC void spray_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, c + char_water) != 0) return;
     const vaddr v = read_u32(rdram, v_out);
     if (!in_ram(v, 12)) return;
-    if (fn::fast_vec3_length(rdram, ctx, ptr(v)) < data_float(rdram, sd::speed_threshold)) return;
+    if (fn::vec3_length(rdram, ctx, ptr(v)) < data_float(rdram, sd::speed_threshold)) return;
     const uint16_t lifetime = static_cast<uint16_t>(90 + U32(fn::rand_u32(rdram, ctx)) % 41);
     zero(rdram, tmpl, sd::piece_template_size + sd::motion_size);
     const uint8_t head[5] = {39, 0, 1, 0xFF, 0xFF};

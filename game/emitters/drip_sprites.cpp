@@ -93,7 +93,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     // Only the four viewports have a scratch slot and a camera yaw.
     if (view >= dd::views) return;
     write_u32(rdram, out_at, 0);
-    write_u32(rdram, fresh_at, 0);
+    write_u8(rdram, fresh_at, 0);
     fn::frame_scratch_get(rdram, ctx, into(s + ds::scratch_slots), view, 64u, into(out_at), into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     if (out == 0 || !in_ram(out, 64)) {

@@ -320,7 +320,7 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
         for (int32_t v = 0; v <= last && v < 4; v++) {
             const vaddr record = cameras + sd::camera_size * static_cast<uint32_t>(v);
             const Vec3 d = sub3(read_vec3(rdram, record + sd::camera_eye), position);
-            const float along = dot3(d, flight), length = std::sqrt(dot3(d, d));
+            const float along = dot3(d, flight), length = vec3_length_of(rdram, ctx, d);
             if (along < lead * speed && along > (lead - 10.0f) * speed && length != 0.0f &&
                 length < load(rdram, p, tr::time_left) * speed && along / length > read_f32(rdram, sd::flyby_cone)) {
                 store(rdram, p, tr::flyby_view, v);

@@ -1,6 +1,5 @@
 #include "game/fire_effects/stat_pickup.h"
 
-#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "game/screen_globals.h"
 #include "game/attach_effects/char_bounds.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/attach_effects/lit_effects.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/sound_channels.h"
@@ -109,10 +109,8 @@ RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr c = sp::characters + sp::character_size * i;
         if (fn::char_is_active_player(rdram, ctx, ptr(c)) == 0) continue;
         fn::char_bounds_b(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
-        const float dx = read_f32(rdram, centre) - read_f32(rdram, touch);
-        const float dy = read_f32(rdram, centre + 4) - read_f32(rdram, touch + 4);
-        const float dz = read_f32(rdram, centre + 8) - read_f32(rdram, touch + 8);
-        if (std::sqrt(dx * dx + dy * dy + dz * dz) - read_f32(rdram, radius) >= sp::reach) continue;
+        const Vec3 to_touch = sub3(read_vec3(rdram, touch), read_vec3(rdram, centre));
+        if (vec3_length_of(rdram, ctx, to_touch) - read_f32(rdram, radius) >= sp::reach) continue;
         fn::func_15085710(rdram, ctx, uint32_t{read_u8(rdram, c + sp::player_index)}, sp::add_stat,
                           uint32_t{read_u8(rdram, e + sp::value)});
         fn::sound_play(rdram, ctx, sp::collect_sound, 32000u, 64u, 0u, 0u);

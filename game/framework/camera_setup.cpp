@@ -299,7 +299,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, camera + cam::follow_character, character);
     const vaddr owner = read_u32(rdram, character + character_record::player_state);
     write_u32(rdram, camera + cam::owner_object, owner);
-    fn::camera_aux_reset(rdram, ctx, into(camera), 0u);
+    fn::camera_aux_reset(rdram, ctx, into(camera), room);
 
     write_u32(rdram, camera + 0x7CC, 2);
     write_f32(rdram, camera + 0x3F4, -1.0f);

@@ -76,20 +76,17 @@ void probe_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int3
 // Whether triangle k of the active set meets the probe box around (cx, cz):
 // its corners relative to the centre, a corner without an address at the
 // centre itself.
-bool meets_box(uint8_t* rdram, recomp_context* ctx, recomp_func_t* query, uint32_t k, int32_t cx, int32_t cz) {
+bool meets_box(uint8_t* rdram, recomp_context* ctx, uint32_t k, int32_t cx, int32_t cz) {
     const vaddr tri = read_u32(rdram, col_triangles) + collision_tri::size * k;
-    uint32_t words[9];
+    float p[9];
     for (uint32_t c = 0; c < 3; c++) {
         const vaddr v = read_u32(rdram, tri + 4 * c);
         const bool real = v >= ram_start + 1 && in_ram(v, 6);
-        words[3 * c] = float_bits(real ? static_cast<float>(read_s16(rdram, v) - cx) : 0.0f);
-        words[3 * c + 1] = float_bits(real ? static_cast<float>(read_s16(rdram, v + 2)) : 0.0f);
-        words[3 * c + 2] = float_bits(real ? static_cast<float>(read_s16(rdram, v + 4) - cz) : 0.0f);
+        p[3 * c] = real ? static_cast<float>(read_s16(rdram, v) - cx) : 0.0f;
+        p[3 * c + 1] = real ? static_cast<float>(read_s16(rdram, v + 2)) : 0.0f;
+        p[3 * c + 2] = real ? static_cast<float>(read_s16(rdram, v + 4) - cz) : 0.0f;
     }
-    // The first two floats travel in f12 and f14 as well.
-    ctx->f12.u32l = words[0];
-    ctx->f14.u32l = words[1];
-    return call_function(rdram, ctx, query, words, 9) == 0;
+    return fn::col_box_query(rdram, ctx, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]) == 0;
 }
 
 std::vector<uint32_t> read_list(uint8_t* rdram, vaddr list) {
@@ -104,19 +101,13 @@ std::vector<uint32_t> read_list(uint8_t* rdram, vaddr list) {
     return out;
 }
 
-// A heap list of halfwords: the count, then the numbers.
-vaddr write_list(uint8_t* rdram, recomp_context* ctx, const std::vector<uint32_t>& numbers) {
-    const vaddr list = heap::alloc(rdram, ctx, {2 * static_cast<uint32_t>(numbers.size() + 1), heap::Owner::level});
-    write_u16(rdram, list, static_cast<uint16_t>(numbers.size()));
-    for (size_t i = 0; i < numbers.size(); i++) write_u16(rdram, list + 2 + 2 * static_cast<uint32_t>(i), static_cast<uint16_t>(numbers[i]));
-    return list;
-}
-
+// A heap list of halfwords: the count, then every triangle of the active set.
 vaddr all_triangles_list(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = read_u32(rdram, col_triangle_count);
-    std::vector<uint32_t> all(n);
-    for (uint32_t i = 0; i < n; i++) all[i] = i;
-    return write_list(rdram, ctx, all);
+    const vaddr list = heap::alloc(rdram, ctx, {2 * (n + 1), heap::Owner::level});
+    write_u16(rdram, list, static_cast<uint16_t>(n));
+    for (uint32_t i = 0; i < n; i++) write_u16(rdram, list + 2 + 2 * i, static_cast<uint16_t>(i));
+    return list;
 }
 
 struct Kept {
@@ -126,27 +117,29 @@ struct Kept {
 };
 
 // The triangles of `in` that meet the box, and their height range lowered
-// and raised to the grid whose low bits hold one flag per view.
+// and raised to the grid whose low bits hold one flag per view. The kept
+// list is asked of the heap with room for every input triangle before the
+// first is tested.
 Kept tris_in_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int32_t z0, int32_t z1, vaddr in) {
     const uint32_t views = (std::min<uint32_t>(read_u32(rdram, last_view_index), 3)) + 1;
     const int32_t g = 1 << views, r = g - 1;
     probe_box(rdram, ctx, x0, x1, z0, z1);
+    const vaddr out = heap::alloc(rdram, ctx, {2 * (read_u16(rdram, in) + 1u), heap::Owner::level});
     const std::vector<uint32_t> candidates = read_list(rdram, in);
-    recomp_func_t* query = LOOKUP_FUNC(fn::col_box_query.address);
     const vaddr y_bounds = read_u32(rdram, col_y_bounds);
-    std::vector<uint32_t> kept;
+    uint32_t m = 0;
     int32_t lo_all = 0, hi_all = 0;
     for (const uint32_t k : candidates) {
-        if (!meets_box(rdram, ctx, query, k, (x0 + x1) >> 1, (z0 + z1) >> 1)) continue;
+        if (!meets_box(rdram, ctx, k, (x0 + x1) >> 1, (z0 + z1) >> 1)) continue;
         const int32_t lo = (read_s16(rdram, y_bounds + 4 * k) - r) & -g;
         const int32_t hi = ((read_s16(rdram, y_bounds + 4 * k + 2) + r) & -g) + r;
-        lo_all = kept.empty() ? lo : std::min(lo_all, lo);
-        hi_all = kept.empty() ? hi : std::max(hi_all, hi);
-        kept.push_back(k);
+        lo_all = m == 0 ? lo : std::min(lo_all, lo);
+        hi_all = m == 0 ? hi : std::max(hi_all, hi);
+        write_u16(rdram, out + 2 + 2 * m++, static_cast<uint16_t>(k));
     }
+    write_u16(rdram, out, static_cast<uint16_t>(m));
     // The grid keeps its flag bits in range: -32768 and 32767 are on it.
-    return {static_cast<uint32_t>(kept.size()), static_cast<int16_t>(std::max(lo_all, -32768)),
-            static_cast<int16_t>(std::min(hi_all, 32767)), write_list(rdram, ctx, kept)};
+    return {m, static_cast<int16_t>(std::max(lo_all, -32768)), static_cast<int16_t>(std::min(hi_all, 32767)), out};
 }
 
 // A leaf's triangle list: the first number and steps of 128 or more as
@@ -154,10 +147,9 @@ Kept tris_in_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, in
 void cell_list_emit(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int32_t z0, int32_t z1, vaddr list) {
     probe_box(rdram, ctx, x0, x1, z0, z1);
     const int32_t cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
-    recomp_func_t* query = LOOKUP_FUNC(fn::col_box_query.address);
     int64_t prev = -1;
     for (const uint32_t i : read_list(rdram, list)) {
-        if (!meets_box(rdram, ctx, query, i, cx, cz)) continue;
+        if (!meets_box(rdram, ctx, i, cx, cz)) continue;
         if (prev < 0 || i <= prev || i - prev >= 128) {
             fn::col_pool_put_half(rdram, ctx, static_cast<uint16_t>(0x8000 | i));
         } else {
@@ -309,12 +301,11 @@ RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t row_bytes = (((nodes + 7) / 8) + 15) & 0xFFF0;
     write_u16(rdram, visibility_row_bytes, static_cast<uint16_t>(row_bytes));
     const uint32_t room = read_u32(rdram, state_data::current_room);
-    StackFrame frame(rdram, ctx, 0x20);
-    const vaddr stream_size = frame.at(0x10), table_size = frame.at(0x14);
-    const vaddr stream = U32(fn::asset_load(rdram, ctx, into(stream_size), 2u, visibility_assets, 2 * room));
-    const vaddr table = U32(fn::asset_load(rdram, ctx, into(table_size), 2u, visibility_assets, 2 * room + 1));
-    // A code table too short for its 256 entries gives no table either.
-    if (stream == 0 || table == 0 || read_u32(rdram, table_size) < code_table_bytes) {
+    const vaddr stream = U32(fn::asset_load(rdram, ctx, nullptr, 2u, visibility_assets, 2 * room));
+    const vaddr table = U32(fn::asset_load(rdram, ctx, nullptr, 2u, visibility_assets, 2 * room + 1));
+    // A code table whose block is too short for its 256 entries gives no
+    // table either.
+    if (stream == 0 || table == 0 || heap::data_size(rdram, table) < code_table_bytes) {
         write_u32(rdram, visibility_stream, 0);
         return;
     }

@@ -7,6 +7,7 @@
 #include "game/framework/room_data.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/scripting/entity_volumes.h"
 
@@ -57,8 +58,8 @@ bool has_bit(uint8_t* rdram, vaddr set, uint32_t n) {
     return ((read_u32(rdram, half) >> (n % 32)) & 1) != 0;
 }
 
-void clear_set(uint8_t* rdram, vaddr set) {
-    for (uint32_t i = 0; i < 24; i += 4) write_u32(rdram, set + i, 0);
+void clear_set(uint8_t* rdram, recomp_context* ctx, vaddr set) {
+    fn::bzero(rdram, ctx, into(set), 24);
 }
 
 } // namespace
@@ -81,11 +82,11 @@ RECOMP_FUNC void entity_bounds_build(uint8_t* rdram, recomp_context* ctx) {
     }
     const auto flags = [&](uint32_t i) { return read_u8(rdram, entities + room_data::entity_size * i + 0x16); };
     const auto shape = [&](uint32_t i) { return read_u8(rdram, entities + room_data::entity_size * i + 0x15) & 3u; };
-    clear_set(rdram, always_tested);
+    clear_set(rdram, ctx, always_tested);
     for (uint32_t i = 0; i < in_sets; i++) {
         if ((shape(i) == point_shape || (flags(i) & always_test) != 0) && (flags(i) & never_tested) == 0) set_bit(rdram, always_tested, i);
     }
-    clear_set(rdram, boxed);
+    clear_set(rdram, ctx, boxed);
     for (uint32_t i = 0; i < in_sets; i++) {
         if (shape(i) != point_shape && (flags(i) & (always_test | never_tested)) == 0) set_bit(rdram, boxed, i);
     }
@@ -93,7 +94,7 @@ RECOMP_FUNC void entity_bounds_build(uint8_t* rdram, recomp_context* ctx) {
         const vaddr bound = records + bound_size * i;
         write_u8(rdram, bound + 0x18, 0);
         if (i >= in_sets || !has_bit(rdram, boxed, i)) continue;
-        clear_set(rdram, bound);
+        clear_set(rdram, ctx, bound);
         const Box box = read_box(rdram, bound);
         uint32_t n = 0;
         for (uint32_t j = 0; j < in_sets; j++) {
@@ -154,7 +155,8 @@ RECOMP_FUNC void look_points_load(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, look_points, table);
     write_u32(rdram, look_point_count, n);
     const vaddr source = read_u32(rdram, source_word);
-    const auto whole = [](float f) { return static_cast<uint16_t>(static_cast<int32_t>(f)); };
+    // Toward zero as the console converts, for any float the data holds.
+    const auto whole = [](float f) { return static_cast<uint16_t>(trunc_w_s(f)); };
     for (uint32_t k = 0; k < n; k++) {
         float f[6];
         for (uint32_t i = 0; i < 6; i++) f[i] = read_f32(rdram, source + 24 * k + 4 * i);

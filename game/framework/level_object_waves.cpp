@@ -61,8 +61,9 @@ void fill_vertex_arrays(uint8_t* rdram, recomp_context* ctx, vaddr rec, vaddr o,
         write_u8(rdram, read_u32(rdram, rec + w::phases) + v, static_cast<uint8_t>(low32(static_cast<int64_t>(scale) * d)));
         if ((flags & w::weighted) != 0) {
             const int32_t e = trunc_w_s(static_cast<float>(a) - radius_k);
+            // The square first, then the product: factor x amplitude x e^2.
             const float ef = static_cast<float>(e);
-            write_f32(rdram, read_u32(rdram, rec + w::weights) + 4 * v, e >= 0 ? 0.0f : strength * ef * ef);
+            write_f32(rdram, read_u32(rdram, rec + w::weights) + 4 * v, e >= 0 ? 0.0f : strength * (ef * ef));
         }
         if ((flags & w::mode_bits) == 2) {
             const uint8_t angle =

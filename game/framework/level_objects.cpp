@@ -68,6 +68,7 @@ struct Build {
     uint32_t first;      // objects of the first list
     uint32_t total;
     vaddr lists[2];
+    vaddr size_word;  // a frame word of the build: each model download's size goes there
     bool carried_seen = false;
     vaddr last_model = 0;  // the model asset downloaded last
 
@@ -132,7 +133,7 @@ void build_object(uint8_t* rdram, recomp_context* ctx, Build& b, uint32_t i) {
         if (shared >= 0) {
             copy_model(rdram, object, dbobj_at(rdram, static_cast<uint32_t>(shared)));
         } else {
-            const vaddr asset = U32(fn::asset_download(rdram, ctx, nullptr, 0u, nullptr, 2u, 3u, model));
+            const vaddr asset = U32(fn::asset_download(rdram, ctx, into(b.size_word), 0u, nullptr, 2u, 3u, model));
             // A missing model asset leaves the object without a model.
             if (asset != 0) {
                 b.last_model = asset;
@@ -215,8 +216,12 @@ void vertex_buffers(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     }
     write_u32(rdram, object + dbobj::vertex_buffers, a);
     write_u32(rdram, object + dbobj::vertex_buffers + 4, b);
-    if (a != source) fn::bcopy(rdram, ctx, ptr(source), into(a), bytes);
-    if (b != a) fn::bcopy(rdram, ctx, ptr(source), into(b), bytes);
+    // The build copies the vertices itself: no library routine is entered.
+    const auto copy_vertices = [&](vaddr to) {
+        for (uint32_t i = 0; i < bytes; i += 4) write_u32(rdram, to + i, read_u32(rdram, source + i));
+    };
+    if (a != source) copy_vertices(a);
+    if (b != a) copy_vertices(b);
 }
 
 } // namespace
@@ -230,7 +235,9 @@ RECOMP_FUNC void dbobj_table_build(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list_words = frame.at(0x20);
     const uint32_t first_size = U32(fn::asset_load_into(rdram, ctx, into(list_words), 2u, 11u, room));
     const uint32_t second_size = U32(fn::asset_load_into(rdram, ctx, into(list_words + 4), 3u, 12u, room, 2u));
-    Build b{(first_size / placement_size) & 0xFF, 0, {read_u32(rdram, list_words), read_u32(rdram, list_words + 4)}};
+    Build b{(first_size / placement_size) & 0xFF, 0, {read_u32(rdram, list_words), read_u32(rdram, list_words + 4)},
+            frame.at(0x28)};
+    write_u32(rdram, b.size_word, 0);
     const uint32_t second = second_size / placement_size;
     b.total = b.first + second;
     write_u8(rdram, first_list_count, static_cast<uint8_t>(b.first));

@@ -5,6 +5,7 @@
 
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
+#include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/modes/object_lists.h"
@@ -296,7 +297,7 @@ RECOMP_FUNC void target_mover_update(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 3; i++) t[i] = static_cast<float>(read_s16(rdram, c + cc::follow + 2 * i));
     }
     const float dx = t[0] - p[0], dy = t[1] - p[1], dz = t[2] - p[2];
-    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float length = fast_vec3_length_of(rdram, ctx, {dx, dy, dz});
     // A step of exactly 16 units: a mover nearer than that passes the point
     // and comes back.
     if (length > 1.0f) {

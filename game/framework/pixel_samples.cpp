@@ -59,7 +59,9 @@ RECOMP_FUNC void screen_pixels_sample(uint8_t* rdram, recomp_context* ctx) {
     list.put(0xFF100003, colour_cells);
     copy_four(list, x);
     vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, into(list.position())));
-    at = U32(fn::gfx_set_scissor(rdram, ctx, into(at), view, 0u, 0u, 0u, 0u));
+    // The scissor of the view whose pass this is, whichever view was sampled.
+    const int16_t pass_view = read_s16(rdram, current_viewport + 2);
+    at = U32(fn::gfx_set_scissor(rdram, ctx, into(at), pass_view, 0u, 0u, 0u, 0u));
     FrameListWriter tail(rdram, at);
     tail.put(0xE3000C00, 0x00080000);  // texture perspective on
     ctx->r2 = reg_of(tail.position());

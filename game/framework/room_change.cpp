@@ -297,8 +297,8 @@ RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(rdram, ctx, 0x80);
     write_u8(rdram, record + 0x16, read_u8(rdram, record + 0x16) | 4);
     const float k = read_f32(rdram, angle_scale);
-    const auto a = static_cast<int16_t>(static_cast<int32_t>(read_f32(rdram, record + 0x10) * k));
-    const auto b = static_cast<int16_t>(static_cast<int32_t>(read_f32(rdram, record + 0x0C) * k - 64.0f));
+    const auto a = static_cast<int16_t>(trunc_w_s(read_f32(rdram, record + 0x10) * k));
+    const auto b = static_cast<int16_t>(trunc_w_s(read_f32(rdram, record + 0x0C) * k - 64.0f));
     const float length = static_cast<float>(read_s16(rdram, record + 6));
     const vaddr out_x = frame.at(0x10);
     const vaddr out_z = frame.at(0x14);

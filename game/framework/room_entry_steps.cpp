@@ -116,10 +116,11 @@ RECOMP_FUNC void player_body_size_set(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void talk_state_reset(uint8_t* rdram, recomp_context* ctx) {
+    StackFrame frame(rdram, ctx, 24);
     write_u8(rdram, talk_state + 0x00, 0);
     write_u8(rdram, talk_state + 0x01, 0);
     for (const uint32_t w : {0x04u, 0x08u, 0x0Cu, 0x10u}) write_u32(rdram, talk_state + w, 0);
-    for (uint32_t i = 0; i < 48; i += 4) write_u32(rdram, talk_state + 0x18 + i, 0);
+    fn::bzero(rdram, ctx, into(talk_state + 0x18), 48);
     for (const uint32_t f : {0x48u, 0x4Cu, 0x50u}) write_f32(rdram, talk_state + f, 0.0f);
     write_u8(rdram, talk_state + 0x54, 0);
     write_u8(rdram, talk_state + 0x55, 0);
@@ -129,7 +130,7 @@ RECOMP_FUNC void talk_state_reset(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void talk_texts_scan(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 40);
     const vaddr size = frame.at(0x20);
-    for (uint32_t i = 0; i < 9; i++) write_u8(rdram, talk_texts + i, 0);
+    fn::bzero(rdram, ctx, into(talk_texts), 9);
     const uint32_t variant = read_u8(rdram, talk_text_variant);
     for (uint32_t k = 0; k < talk_text_kinds; k++) {
         write_u32(rdram, size, 0);

@@ -78,7 +78,7 @@ RECOMP_FUNC void screen_mode_setup(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void voice_stream_setup(uint8_t* rdram, recomp_context* ctx) {
     const vaddr heap = U32(ctx->r4);
     StackFrame frame(rdram, ctx, 32);
-    for (uint32_t i = 0; i < voice_stream_size; i += 4) write_u32(rdram, voice_stream + i, 0);
+    fn::bzero(rdram, ctx, into(voice_stream), S32(voice_stream_size));
     struct Buffer {
         uint32_t field, size;
     };

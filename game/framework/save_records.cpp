@@ -104,8 +104,8 @@ private:
     uint32_t bits_ = 0;
 };
 
-void pack_room_flags(uint8_t* rdram, vaddr record) {
-    for (uint32_t i = flags_first; i <= flags_last; ++i) write_u8(rdram, record + i, 0);
+void pack_room_flags(uint8_t* rdram, recomp_context* ctx, vaddr record) {
+    fn::bzero(rdram, ctx, into(record + flags_first), S32(flags_last - flags_first + 1));
     FlagStream stream(rdram, record);
     for (uint32_t n = 0; n < room_flag_set_count; ++n) {
         const uint64_t set = read_u64(rdram, room_flag_sets + 8 * n);
@@ -240,7 +240,7 @@ RECOMP_FUNC void save_slot_write(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, saved_total, total);
     put_be(rdram, save_buffer + 45, 2, total & 0xFFFF);
     put_be(rdram, save_buffer + 47, 4, read_u32(rdram, play_time));
-    pack_room_flags(rdram, save_buffer);
+    pack_room_flags(rdram, ctx, save_buffer);
     store_checksum(rdram, save_buffer, slot_bytes - 1);
     if (!writes_stopped(rdram)) {
         fn::eeprom_write_start(rdram, ctx, ptr(controller_queue), first_block(p), ptr(save_buffer), slot_bytes);
@@ -250,10 +250,13 @@ RECOMP_FUNC void save_slot_write(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void save_slot_read(uint8_t* rdram, recomp_context* ctx) {
     const int32_t p = S32(ctx->r4);
     if (p < 0 || p >= static_cast<int32_t>(physical_slots)) return;
-    uint8_t backup[task_progress_bytes] = {};
-    if (task_bits(rdram) != 0) read_bytes(rdram, task_bits(rdram), backup, sizeof backup);
+    // The task progress bits are kept in the frame while the record is read;
+    // the restore writes to the bit set as it is then (a reset moves it).
+    StackFrame frame(rdram, ctx, 0x40);
+    const vaddr backup = frame.at(0x18);
+    if (task_bits(rdram) != 0) fn::bcopy(rdram, ctx, ptr(task_bits(rdram)), into(backup), task_progress_bytes);
     const auto restore = [&] {
-        if (task_bits(rdram) != 0) write_bytes(rdram, task_bits(rdram), backup, sizeof backup);
+        if (task_bits(rdram) != 0) fn::bcopy(rdram, ctx, ptr(backup), into(task_bits(rdram)), task_progress_bytes);
     };
     load_width_table(rdram, ctx);
     fn::eeprom_read_blocks(rdram, ctx, ptr(controller_queue), first_block(p), into(save_buffer), slot_bytes);

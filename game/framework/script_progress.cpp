@@ -3,6 +3,7 @@
 #include "game/frame.h"
 #include "game/framework/room_change.h"
 #include "game/gfx/viewports.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/scripting/script_lists.h"
 #include "game/scripting/script_timers.h"
@@ -12,28 +13,20 @@ namespace game {
 
 using namespace script_progress;
 
-namespace {
-
-void clear(uint8_t* rdram, vaddr at, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++) write_u8(rdram, at + i, 0);
-}
-
-} // namespace
-
 RECOMP_FUNC void game_progress_clear(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 24);
     fn::script_progress_relocate(rdram, ctx);
-    clear(rdram, read_u32(rdram, room_state::task_progress_bits), 27);
-    clear(rdram, progress_flags, 16);
-    clear(rdram, used_kinds, 9);
-    clear(rdram, script_states, 204);
+    fn::bzero(rdram, ctx, into(read_u32(rdram, room_state::task_progress_bits)), 27);
+    fn::bzero(rdram, ctx, into(progress_flags), 16);
+    fn::bzero(rdram, ctx, into(used_kinds), 9);
+    fn::bzero(rdram, ctx, into(script_states), 204);
     write_u8(rdram, level_exit_block, 0);
 }
 
 RECOMP_FUNC void room_scripts_reset(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 24);
     fn::scripts_run_pass(rdram, ctx, 1u);
-    clear(rdram, loaded_scripts, 12);
+    fn::bzero(rdram, ctx, into(loaded_scripts), 12);
     fn::script_timers_reset(rdram, ctx);
     write_u32(rdram, camera_value, read_u32(rdram, camera_value_default));
     write_u8(rdram, 0x800D2E41, 10);

@@ -246,7 +246,6 @@ RECOMP_FUNC void chunk_burst(uint8_t* rdram, recomp_context* ctx) {
         const int32_t dz = static_cast<int32_t>(rand_word(rdram, ctx) & 63) - 32;
         const float s = static_cast<float>(rand_below(rdram, ctx, range) >> 4) + half;
         const uint32_t flag = rand_word(rdram, ctx) & 1;
-        ctx->f12.fl = s;
         fn::chunk_spawn(rdram, ctx, s, flag, U32(x + dx), U32(y), U32(z + dz));
     }
 }

@@ -1,13 +1,13 @@
 #include "game/gfx/asset_loader.h"
 
-#include <bitset>
-
+#include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/host_hooks.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
+#include "game/kernel/standard_library.h"
 #include "game/kit.h"
 
 namespace game {
@@ -18,6 +18,9 @@ namespace {
 
 constexpr uint8_t op_set_texture_image = 0xFD;
 constexpr uint8_t op_end_display_list = 0xDF;
+// The texture loader's frame: its size word at +0x18, then one bit per asset.
+constexpr uint32_t seen_at = 0x1C;
+constexpr uint32_t seen_bytes = (asset_count + 7) / 8;  // 971
 
 bool valid(int32_t n) { return n >= 0 && n < static_cast<int32_t>(asset_count); }
 vaddr key_of(int32_t n) { return texture_slot_keys + 4 * static_cast<uint32_t>(n); }
@@ -114,11 +117,15 @@ RECOMP_FUNC void gfx_dl_load_textures(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t add_ref = U32(ctx->r6);
     const uint32_t retain = U32(ctx->r7) & 0xFF;
     const vaddr ids_out = read_u32(rdram, U32(ctx->r29) + 0x10);
-    const gpr sp = ctx->r29;
-    ctx->r29 = SUB32(sp, 0x20);
-    const vaddr size_word = U32(ctx->r29) + 0x18;
-    std::bitset<asset_count> seen;
+    // The frame holds the loader's size word and the set of numbers seen,
+    // one bit per asset.
+    StackFrame frame(rdram, ctx, seen_at + seen_bytes);
+    const vaddr size_word = frame.at(0x18);
+    const vaddr seen = frame.at(seen_at);
+    const auto seen_byte = [&](uint32_t n) { return seen + (n >> 3); };
+    const auto was_seen = [&](uint32_t n) { return (read_u8(rdram, seen_byte(n)) >> (n & 7) & 1) != 0; };
     uint32_t count = 0;
+    if (ids_out != 0) fn::bzero(rdram, ctx, into(seen), S32(seen_bytes));
     bool all_loaded = true;
     // Commands are read up to the end command, never past the end of RAM.
     for (; cmd >= 0x80000000 && cmd + 8 <= ram_end && read_u8(rdram, cmd) != op_end_display_list; cmd += 8) {
@@ -128,8 +135,8 @@ RECOMP_FUNC void gfx_dl_load_textures(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, size_word, 0);
         const vaddr a = U32(fn::asset_load_inflate(rdram, ctx, n, into(size_word), retain, add_ref));
         if (a == NULL_ASSET) all_loaded = false;
-        if (ids_out != 0 && n < asset_count && !seen[n]) {
-            seen[n] = true;
+        if (ids_out != 0 && n < asset_count && !was_seen(n)) {
+            write_u8(rdram, seen_byte(n), static_cast<uint8_t>(read_u8(rdram, seen_byte(n)) | 1u << (n & 7)));
             count++;
         }
         const uint32_t size = read_u32(rdram, size_word);
@@ -142,11 +149,10 @@ RECOMP_FUNC void gfx_dl_load_textures(uint8_t* rdram, recomp_context* ctx) {
             write_u16(rdram, list, static_cast<uint16_t>(count));
             uint32_t k = 1;
             for (uint32_t n = 0; n < asset_count; n++) {
-                if (seen[n]) write_u16(rdram, list + 2 * k++, static_cast<uint16_t>(n));
+                if (was_seen(n)) write_u16(rdram, list + 2 * k++, static_cast<uint16_t>(n));
             }
         }
     }
-    ctx->r29 = sp;
     ctx->r2 = all_loaded ? 1 : 0;
 }
 

@@ -186,8 +186,8 @@ RECOMP_FUNC void dbobj_carry_character(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = dbobj_at(rdram, i);
     const float v = static_cast<float>(read_u16(rdram, character + character_record::heading)) +
                     read_f32(rdram, object + dbobj::angle_change + 4) * read_f32(rdram, degrees_to_yaw_steps);
-    // The unsigned conversion saturates below zero; only the low 16 bits stay.
-    const uint32_t steps = v < 0.0f || !(v < 4294967296.0f) ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+    // All bits set below zero; only the low 16 bits stay.
+    const uint32_t steps = float_to_unsigned(v);
     write_u16(rdram, character + character_record::heading, static_cast<uint16_t>(steps));
     if (read_u8(rdram, character + character_record::ledge_state) == 0) return;
     const uint32_t slot = (character - character_data::character_records) / character_record::size;
@@ -265,7 +265,9 @@ RECOMP_FUNC void dbobj_sound_follow(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void object_sound_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const int32_t id = S32(ctx->r5);
-    const uint32_t volume = U32(ctx->r6) & 0xFFFF;
+    // The one-shot and replayed sounds take the volume's low 16 bits; the
+    // positioned sound keeps the whole word.
+    const uint32_t volume = U32(ctx->r6);
     const uint32_t d1 = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(U32(ctx->r7))));
     const uint32_t d2 = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(arg_word(rdram, ctx, 4))));
     const uint32_t flags = arg_word(rdram, ctx, 5);
@@ -287,12 +289,12 @@ RECOMP_FUNC void object_sound_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t x = coord(0), y = coord(1), z = coord(2);
     const uint32_t sound = static_cast<uint32_t>(id);
     if ((flags & 4) != 0) {
-        fn::sound_play_3d_impl(rdram, ctx, k, sound, volume, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2);
+        fn::sound_play_3d_impl(rdram, ctx, k, sound, volume & 0xFFFF, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2);
         if ((flags & 8) == 0) h = 0;
     } else {
         if (k != 0) fn::sound_stop_deferred(rdram, ctx, k);
         if ((flags & 2) != 0) {
-            h = U32(fn::sound_play_3d_impl(rdram, ctx, 0u, sound, volume, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2));
+            h = U32(fn::sound_play_3d_impl(rdram, ctx, 0u, sound, volume & 0xFFFF, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2));
         } else {
             h = U32(fn::sound_play_at_position(rdram, ctx, sound & 0xFFFF, x, y, z, volume, d2, d1,
                                                fn::dbobj_sound_follow.address, object, 0u, 0u, 0u));

@@ -21,24 +21,19 @@ float sine_poly(uint8_t* rdram, vaddr coefs, float z) {
     p = p * z;
     return read_f32(rdram, coefs + 12) + p;
 }
-} // namespace
 
-RECOMP_FUNC void fast_cosf(uint8_t* rdram, recomp_context* ctx) {
-    fn::fast_sinf(rdram, ctx, ctx->f12.fl + read_f32(rdram, fast_cosf_quarter_turn));
-}
-
-RECOMP_FUNC void fast_sinf(uint8_t* rdram, recomp_context* ctx) {
-    const float x = ctx->f12.fl;
+// The sine steps on x, single precision throughout.
+float sine_of(uint8_t* rdram, float x) {
     // Exponent and top mantissa bit of |x|: 255 is 1.5, 230 is 2^-12, 310 is 2^28.
     const uint32_t k = (__builtin_bit_cast(uint32_t, x) >> 22) & 0x1FF;
-    if (k < 230) {
-        ctx->f0.fl = x;
-    } else if (k < 255) {
+    if (k < 230) return x;
+    if (k < 255) {
         const float z = x * x;
         const float p = sine_poly(rdram, fast_sinf_small_coefs, z);
         const float t = z * x;
-        ctx->f0.fl = p * t + x;
-    } else if (k < 310) {
+        return p * t + x;
+    }
+    if (k < 310) {
         const int32_t n = CVT_W_S(x * read_f32(rdram, fast_sinf_inv_pi));
         const float nf = static_cast<float>(n);
         float r = x - read_f32(rdram, fast_sinf_pi_high) * nf;
@@ -46,10 +41,22 @@ RECOMP_FUNC void fast_sinf(uint8_t* rdram, recomp_context* ctx) {
         const float z = r * r;
         const float p = sine_poly(rdram, fast_sinf_reduced_coefs, z) * z;
         const float result = p * r + r;
-        ctx->f0.fl = (n & 1) ? -result : result;
-    } else {
-        ctx->f0.fl = 0.0f;
+        return (n & 1) ? -result : result;
     }
+    return 0.0f;
+}
+} // namespace
+
+// The cosine runs the sine steps on the shifted angle itself, as the
+// console's code runs on into them, so a replaced fast_sinf leaves it as it is.
+RECOMP_FUNC void fast_cosf(uint8_t* rdram, recomp_context* ctx) {
+    ctx->f12.fl = ctx->f12.fl + read_f32(rdram, fast_cosf_quarter_turn);
+    ctx->f0.fl = sine_of(rdram, ctx->f12.fl);
+    fn::fast_sinf_return(rdram, ctx);
+}
+
+RECOMP_FUNC void fast_sinf(uint8_t* rdram, recomp_context* ctx) {
+    ctx->f0.fl = sine_of(rdram, ctx->f12.fl);
     fn::fast_sinf_return(rdram, ctx);
 }
 

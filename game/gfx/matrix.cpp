@@ -21,6 +21,12 @@ void write_fixed(uint8_t* rdram, vaddr at, int i, int32_t v) {
 int32_t fixed_nearest(float f) { return CVT_W_S(f * 65536.0f); }
 int32_t fixed_truncated(float f) { return TRUNC_W_S(f * 65536.0f); }
 
+// The float identity, which the scale and translation builders also start
+// from (each writes it itself: a replaced mtx_identity changes neither).
+void write_identity(uint8_t* rdram, vaddr at) {
+    for (int i = 0; i < 16; i++) write_f32(rdram, at + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+}
+
 void clear_to_identity_fixed(uint8_t* rdram, vaddr at) {
     for (uint32_t off = 0; off < 64; off += 8) write_u64(rdram, at + off, 0);
     for (int i : {0, 5, 10, 15}) write_u16(rdram, at + 2 * i, 1);
@@ -114,8 +120,7 @@ RECOMP_FUNC void mtx_identity_fixed(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void mtx_identity(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr dst = U32(ctx->r4);
-    for (int i = 0; i < 16; i++) write_f32(rdram, dst + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    write_identity(rdram, U32(ctx->r4));
 }
 
 RECOMP_FUNC void mtx_scale_fixed(uint8_t* rdram, recomp_context* ctx) {
@@ -129,7 +134,7 @@ RECOMP_FUNC void mtx_scale_fixed(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void mtx_scale(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dst = U32(ctx->r4);
     const uint32_t x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
-    fn::mtx_identity(rdram, ctx, into(dst));
+    write_identity(rdram, dst);
     write_u32(rdram, dst + 0, x);
     write_u32(rdram, dst + 20, y);
     write_u32(rdram, dst + 40, z);
@@ -146,7 +151,7 @@ RECOMP_FUNC void mtx_translate_fixed(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void mtx_translate(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dst = U32(ctx->r4);
     const uint32_t x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
-    fn::mtx_identity(rdram, ctx, into(dst));
+    write_identity(rdram, dst);
     write_u32(rdram, dst + 48, x);
     write_u32(rdram, dst + 52, y);
     write_u32(rdram, dst + 56, z);

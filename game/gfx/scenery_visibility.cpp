@@ -92,13 +92,15 @@ Fade object_in_view(uint8_t* rdram, recomp_context* ctx, uint32_t j, uint32_t v,
         (read_u8(rdram, o + dbobj::collision_flags) & dbobj::drawable) == 0 || read_u8(rdram, o + dbobj::opacity) == 0) {
         return {0, false};
     }
+    // The listing and the region steps each ask the room's cutscene listing.
     const bool cutscene = read_u8(rdram, cutscene_flag + s) == 1;
-    bool held = false;
-    if (cutscene) held = fn::scene_holds_scenery(rdram, ctx, j, s) != 0;
-    if (cutscene && read_u8(rdram, listing_waived + s) == 0 && !held) return {0, false};
+    if (cutscene && read_u8(rdram, listing_waived + s) == 0 && fn::scene_holds_scenery(rdram, ctx, j, s) == 0) {
+        return {0, false};
+    }
+    const bool held = cutscene && fn::scene_holds_scenery(rdram, ctx, j, s) != 0;
     const int16_t x = read_s16(rdram, o + dbobj::pos), y = read_s16(rdram, o + dbobj::pos + 2),
                   z = read_s16(rdram, o + dbobj::pos + 4);
-    if (!(cutscene && held) && (read_u16(rdram, o + dbobj::tree_test) & dbobj::region_test) != 0 &&
+    if (!held && (read_u16(rdram, o + dbobj::tree_test) & dbobj::region_test) != 0 &&
         fn::col_region_at(rdram, ctx, o + dbobj::region_word, static_cast<int32_t>(x), static_cast<int32_t>(z), v) != 0) {
         return {0, false};
     }

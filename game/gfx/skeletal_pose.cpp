@@ -31,11 +31,12 @@ SinCos full_angle(uint8_t* rdram, uint16_t theta) {
     }
 }
 
-// Half of a signed 16-bit angle.
-SinCos half_angle(uint8_t* rdram, int16_t theta) {
+// Half of a signed 16-bit angle, from the sine table at `sines`.
+SinCos half_angle(uint8_t* rdram, vaddr sines, int16_t theta) {
     const uint32_t i = static_cast<uint32_t>(theta >> 6) & 0x1FF;
-    if (theta >= 0) return {table(rdram, i), table(rdram, 512 - i)};
-    return {table(rdram, 512 - i), neg(table(rdram, i))};
+    const float u = read_f32(rdram, sines + 4 * i), v = read_f32(rdram, sines + 4 * (512 - i));
+    if (theta >= 0) return {u, v};
+    return {v, neg(u)};
 }
 
 // euler_to_quat_terms' results, named by register.
@@ -44,11 +45,11 @@ struct QuatTerms {
     float f6, f7, f8, f9, f10, f11, f12, f13;
 };
 
-QuatTerms quat_terms(uint8_t* rdram, vaddr angles) {
+QuatTerms quat_terms(uint8_t* rdram, vaddr angles, vaddr sines) {
     QuatTerms q;
-    q.a = half_angle(rdram, read_s16(rdram, angles));
-    q.b = half_angle(rdram, read_s16(rdram, angles + 2));
-    q.c = half_angle(rdram, read_s16(rdram, angles + 4));
+    q.a = half_angle(rdram, sines, read_s16(rdram, angles));
+    q.b = half_angle(rdram, sines, read_s16(rdram, angles + 2));
+    q.c = half_angle(rdram, sines, read_s16(rdram, angles + 4));
     q.f6 = q.a.c * q.b.c;
     q.f7 = q.a.c * q.b.s;
     q.f8 = q.a.s * q.b.c;
@@ -62,9 +63,11 @@ QuatTerms quat_terms(uint8_t* rdram, vaddr angles) {
 
 struct Quat { float w, x, y, z; };
 
-Quat quat(uint8_t* rdram, vaddr angles) {
-    const QuatTerms t = quat_terms(rdram, angles);
-    return {t.f10 + t.f11, t.f12 - t.f13, t.f7 * t.c.c + t.f8 * t.c.s, t.f6 * t.c.s - t.f9 * t.c.c};
+// The quaternion of the triple euler_to_quat_terms has just looked up, from
+// the terms it leaves in registers.
+Quat quat_from_terms(const recomp_context* ctx) {
+    return {ctx->f10.fl + ctx->f11.fl, ctx->f12.fl - ctx->f13.fl, ctx->f7.fl * ctx->f18.fl + ctx->f8.fl * ctx->f19.fl,
+            ctx->f6.fl * ctx->f19.fl - ctx->f9.fl * ctx->f18.fl};
 }
 
 struct Rows { float m[3][3]; };
@@ -252,6 +255,26 @@ struct Pose {
         return offsets;
     }
 
+    // The two poses' quaternions of one group through the subroutine, on its
+    // register interface: s0 the first triple, s1 + t4 the second (it leaves
+    // s0 there), s2 the sine table, t3 0x7FC, s6 0x800, f30 0. The loop's
+    // own registers come back afterwards.
+    void quats(vaddr first, vaddr second_start, uint32_t group_offset, Quat& q1, Quat& q2) const {
+        const recomp_context kept = *ctx;
+        ctx->r16 = reg_of(first);
+        ctx->r17 = reg_of(second_start);
+        ctx->r12 = reg_of(group_offset);
+        ctx->r18 = reg_of(sine_quarter_table);
+        ctx->r11 = 0x7FC;
+        ctx->r22 = 0x800;
+        ctx->f30.fl = 0.0f;
+        fn::euler_to_quat_terms(rdram, ctx);
+        q1 = quat_from_terms(ctx);
+        fn::euler_to_quat_terms(rdram, ctx);
+        q2 = quat_from_terms(ctx);
+        *ctx = kept;
+    }
+
     // Joint records from `joint`, `left` of them: the two poses' rotations
     // mixed as quaternions, the first pose's scales already blended.
     void quat_joints(vaddr joint, uint32_t left, int32_t w, vaddr angles2, vaddr offsets) const {
@@ -259,8 +282,8 @@ struct Pose {
         const vaddr base = read_u32(rdram, skel::matrix_base);
         for (; left != 0; left--, joint += sj::bytes) {
             const uint32_t g = read_u8(rdram, joint + sj::group);
-            const Quat q1 = quat(rdram, angles + 6 * g);
-            Quat q2 = quat(rdram, angles2 + 6 * g);
+            Quat q1, q2;
+            quats(angles + 6 * g, angles2, 6 * g, q1, q2);
             const float d = ((q1.w * q2.w + q1.x * q2.x) + q1.y * q2.y) + q1.z * q2.z;
             if (d < 0.0f) q2 = {neg(q2.w), neg(q2.x), neg(q2.y), neg(q2.z)};
             const Quat q{q1.w * keep + q2.w * big_w, q1.x * keep + q2.x * big_w, q1.y * keep + q2.y * big_w,
@@ -478,7 +501,7 @@ RECOMP_FUNC void skel_pose_compose_next(uint8_t* rdram, recomp_context* ctx) { c
 // The lookups of the three angles are one step here: entries after any of
 // them give the same terms from s0.
 RECOMP_FUNC void euler_to_quat_terms(uint8_t* rdram, recomp_context* ctx) {
-    const QuatTerms q = quat_terms(rdram, U32(ctx->r16));
+    const QuatTerms q = quat_terms(rdram, U32(ctx->r16), U32(ctx->r18));
     ctx->f0.fl = q.a.c, ctx->f1.fl = q.a.s, ctx->f2.fl = q.b.c, ctx->f3.fl = q.b.s;
     ctx->f18.fl = q.c.c, ctx->f19.fl = q.c.s;
     ctx->f6.fl = q.f6, ctx->f7.fl = q.f7, ctx->f8.fl = q.f8, ctx->f9.fl = q.f9;

@@ -405,7 +405,7 @@ RECOMP_FUNC void backdrop_select(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t first = read_u32(rdram, ids);
         for (uint32_t i = 0; i < variant_tile_count; ++i) fn::texture_release(rdram, ctx, first + i);
     }
-    if (const vaddr table = read_u32(rdram, sky_tile_formats); table != 0) heap::free(rdram, ctx, table);
+    heap::free(rdram, ctx, read_u32(rdram, sky_tile_formats));  // heap_free passes over 0
     write_u8(rdram, header + header_variant, static_cast<uint8_t>(value));
     fn::asset_load_into(rdram, ctx, into(sky_tile_formats), 2u, 13u, value);
 }

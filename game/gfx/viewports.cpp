@@ -12,6 +12,7 @@
 #include "game/hud/angles.h"
 #include "game/hud/trig.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/framework/level_resets.h"
 
 namespace game {
@@ -134,13 +135,13 @@ RECOMP_FUNC void viewport_init(uint8_t* rdram, recomp_context* ctx) {
         static_cast<int16_t>(z >> 1), 0,
     };
     const vaddr copy = read_u32(rdram, viewport_vp_copies) + 16 * static_cast<uint32_t>(i);
-    const uint32_t parity = read_u8(rdram, frame_parity);
-    for (int k = 0; k < 8; k++) {
-        const auto v = static_cast<uint16_t>(vp[k]);
-        write_u16(rdram, copy + 2 * k, v);
-        write_u16(rdram, r + rsp_viewports + 16 * parity + 2 * k, v);
-        write_u16(rdram, r + rsp_viewports + 16 * (parity ^ 1) + 2 * k, v);
-    }
+    for (int k = 0; k < 8; k++) write_u16(rdram, copy + 2 * k, static_cast<uint16_t>(vp[k]));
+    // Both parity slots take the viewport: the current one from the copy,
+    // the other from the current one.
+    const uint32_t parity = read_u8(rdram, frame_parity) & 1;
+    const vaddr current = r + rsp_viewports + 16 * parity, other = r + rsp_viewports + 16 * (parity ^ 1);
+    fn::bcopy(rdram, ctx, ptr(copy), into(current), 16u);
+    fn::bcopy(rdram, ctx, ptr(current), into(other), 16u);
 
     set(view_scale, 1.0f);
     write_u8(rdram, r + fits_screen, static_cast<uint8_t>(fn::viewport_fits_screen(rdram, ctx, i)));

@@ -55,7 +55,7 @@ enum class Seen { rejected, partly, wholly };
 
 struct Walk {
     uint8_t* rdram;
-    ViewRegs view;
+    recomp_context* ctx;  // the view's matrix and cone in its float registers
     uint16_t mask;       // s2
     vaddr n;             // s3
     bool testing;        // s4
@@ -69,8 +69,8 @@ struct Walk {
 
     enum class At { node, leaf_list, hide_subtree, hide_next, done };
 
-    static Walk load(uint8_t* rdram, const recomp_context* ctx) {
-        return {rdram, ViewRegs::load(ctx), static_cast<uint16_t>(ctx->r18), U32(ctx->r19), ctx->r20 != 0, U32(ctx->r21),
+    static Walk load(uint8_t* rdram, recomp_context* ctx) {
+        return {rdram, ctx, static_cast<uint16_t>(ctx->r18), U32(ctx->r19), ctx->r20 != 0, U32(ctx->r21),
                 U32(ctx->r22), U32(ctx->r23), U32(ctx->r13), U32(ctx->r14), U32(ctx->r15), U32(ctx->r24),
                 static_cast<uint16_t>(ctx->r25)};
     }
@@ -81,23 +81,27 @@ struct Walk {
         return offset > 0 && in_ram(from + offset, node::size) ? from + offset : 0;
     }
 
+    // The corners' outcodes from view_corner_outcode, in the walk's order;
+    // an inside corner after an outside one ends the test.
     Seen corners() const {
         const int32_t cx = s16(n + node::cx), cz = s16(n + node::cz), h = read_u16(rdram, n + node::half);
         const int32_t y0 = s16(n + node::y_min_vis), y1 = s16(n + node::y_max);
         const int32_t xs[2] = {cx + h, cx - h}, zs[2] = {cz + h, cz - h}, ys[2] = {y0, y1};
-        uint32_t all = 0x3F;
-        bool in = false, out = false;
+        uint32_t all = 0x3F, sum = 0;
         for (int zi = 0; zi < 2; zi++) {
             for (int xi = 0; xi < 2; xi++) {
                 for (int yi = 0; yi < 2; yi++) {
-                    const uint32_t code = view.outcode(xs[xi], ys[yi], zs[zi]);
+                    ctx->r8 = static_cast<gpr>(xs[xi]), ctx->r9 = static_cast<gpr>(ys[yi]);
+                    ctx->r10 = static_cast<gpr>(zs[zi]);
+                    fn::view_corner_outcode(rdram, ctx);
+                    const uint32_t code = U32(ctx->r11);
+                    if (code == 0 && sum != 0) return Seen::partly;
                     all &= code;
-                    (code == 0 ? in : out) = true;
-                    if (in && out) return Seen::partly;
+                    sum += code;
                 }
             }
         }
-        return all != 0 ? Seen::rejected : out ? Seen::partly : Seen::wholly;
+        return all != 0 ? Seen::rejected : sum != 0 ? Seen::partly : Seen::wholly;
     }
 
     // Runs the walk; false when it ran out of tree (the compaction follows).

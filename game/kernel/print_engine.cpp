@@ -68,8 +68,6 @@ int32_t read_number(uint8_t* rdram, vaddr& s) {
     return n;
 }
 
-uint64_t join(gpr high, gpr low) { return (U64(U32(high)) << 32) | U32(low); }
-
 double read_f64(uint8_t* rdram, vaddr a) { return __builtin_bit_cast(double, read_u64(rdram, a)); }
 } // namespace
 
@@ -309,12 +307,8 @@ void format_int(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) 
     if (value != 0 || precision != 0) {
         // The lowest digit divides unsigned, so values of 2^63 and above
         // convert whole; the rest fit lldiv.
-        const auto pair_op = [&](vaddr routine) {
-            call_address(rdram, ctx, routine, U32(value >> 32), U32(value), 0, base);
-            return join(ctx->r2, ctx->r3);
-        };
-        const uint64_t low = pair_op(fn::__ull_rem_recomp.address);
-        value = pair_op(fn::__ull_div_recomp.address);
+        const uint64_t low = fn::__ull_rem_recomp(rdram, ctx, U32(value >> 32), U32(value), 0, base);
+        value = fn::__ull_div_recomp(rdram, ctx, U32(value >> 32), U32(value), 0, base);
         put_digit(low);
         while (static_cast<int64_t>(value) > 0 && n < int_digit_capacity) {
             fn::lldiv(rdram, ctx, into(quotient_at), 0, U32(value >> 32), U32(value), 0, base);
@@ -560,14 +554,6 @@ void format_into_buffer(uint8_t* rdram, recomp_context* ctx,
     const int32_t count = S32(engine(rdram, ctx, ptr(output_routine), buffer, ptr(format), ptr(args)));
     if (count >= 0) write_u8(rdram, buffer + U32(count), 0);
     ctx->r2 = count;
-}
-
-void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine) {
-    const vaddr position = U32(ctx->r4);
-    const vaddr piece = U32(ctx->r5);
-    const uint32_t length = U32(ctx->r6);
-    fn::memcpy(rdram, ctx, into(position), ptr(piece), length);
-    ctx->r2 = reg_of(position + length);
 }
 
 } // namespace print_engine_parts

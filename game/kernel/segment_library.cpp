@@ -51,9 +51,13 @@ RECOMP_FUNC void sprintf(uint8_t* rdram, recomp_context* ctx) {
     print_engine_parts::format_into_buffer(rdram, ctx, fn::print_engine, fn::sprintf_out.address);
 }
 
-// contract: a0 a1 a2 -> v0
+// (buffer position, piece, length): the piece copied with the kernel's
+// memcpy; v0 = the position after it.
 RECOMP_FUNC void sprintf_out(uint8_t* rdram, recomp_context* ctx) {
-    print_engine_parts::sprintf_out(rdram, ctx, fn::memcpy.address);
+    const vaddr position = U32(ctx->r4);
+    const uint32_t length = U32(ctx->r6);
+    fn::memcpy(rdram, ctx, into(position), ptr(U32(ctx->r5)), length);
+    ctx->r2 = reg_of(position + length);
 }
 
 RECOMP_FUNC void util_vi_set_special_features(uint8_t* rdram, recomp_context* ctx) {
@@ -90,13 +94,14 @@ RECOMP_FUNC void util_time_get(uint8_t* rdram, recomp_context* ctx) {
     ctx->r3 = reg_of(U32(time));
 }
 
-// The boot segment carries the same two checksums.
+// The boot segment carries the same two checksums as routines of its own.
 RECOMP_FUNC void util_byte_sum16(uint8_t* rdram, recomp_context* ctx) {
-    fn::byte_sum16(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5));
+    ctx->r2 = byte_sum16_of(rdram, U32(ctx->r4), S32(ctx->r5));
 }
 
 RECOMP_FUNC void util_block_checksum(uint8_t* rdram, recomp_context* ctx) {
-    fn::halfword_checksums(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r5)), into(U32(ctx->r6)));
+    halfword_checksums_of(rdram, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
+    ctx->r2 = 0;
 }
 
 RECOMP_FUNC void util_controller_query_request(uint8_t* rdram, recomp_context* ctx) {

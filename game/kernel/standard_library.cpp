@@ -34,22 +34,22 @@ RECOMP_FUNC void bzero(uint8_t* rdram, recomp_context* ctx) {
     for (; left > 0; a++, left--) write_u8(rdram, a, 0);
 }
 
+void copy_bytes_upward(uint8_t* rdram, vaddr to, vaddr from, uint32_t length) {
+    for (uint32_t i = 0; i < length; i++) write_u8(rdram, to + i, read_u8(rdram, from + i));
+}
+
+uint32_t string_length(uint8_t* rdram, vaddr string) {
+    uint32_t n = 0;
+    while (read_u8(rdram, string + n) != 0) n++;
+    return n;
+}
+
 RECOMP_FUNC void memcpy(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr to = U32(ctx->r4);
-    const vaddr from = U32(ctx->r5);
-    const uint32_t length = U32(ctx->r6);
-    for (uint32_t i = 0; i < length; i++) {
-        write_u8(rdram, to + i, read_u8(rdram, from + i));
-    }
+    copy_bytes_upward(rdram, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
     ctx->r2 = ctx->r4;
 }
 
-RECOMP_FUNC void strlen(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr s = U32(ctx->r4);
-    uint32_t n = 0;
-    while (read_u8(rdram, s + n) != 0) n++;
-    ctx->r2 = n;
-}
+RECOMP_FUNC void strlen(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = string_length(rdram, U32(ctx->r4)); }
 
 RECOMP_FUNC void strchr(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t wanted = static_cast<uint8_t>(ctx->r5);
@@ -70,12 +70,8 @@ RECOMP_FUNC void lldiv(uint8_t* rdram, recomp_context* ctx) {
     const vaddr result = U32(ctx->r4);
     const uint64_t n = (U64(U32(ctx->r6)) << 32) | U32(ctx->r7);
     const uint64_t d = (U64(read_u32(rdram, U32(ctx->r29) + 0x10)) << 32) | read_u32(rdram, U32(ctx->r29) + 0x14);
-    const auto pair_op = [&](vaddr routine, uint64_t a, uint64_t b) {
-        call_address(rdram, ctx, routine, U32(a >> 32), U32(a), U32(b >> 32), U32(b));
-        return (U64(U32(ctx->r2)) << 32) | U32(ctx->r3);
-    };
-    int64_t q = S64(pair_op(fn::int64_div_recomp.address, n, d));
-    int64_t m = S64(n - pair_op(fn::int64_mul_recomp.address, U64(q), d));
+    int64_t q = fn::int64_div_recomp(rdram, ctx, U32(n >> 32), U32(n), U32(d >> 32), U32(d));
+    int64_t m = S64(n - U64(fn::int64_mul_recomp(rdram, ctx, U32(U64(q) >> 32), U32(U64(q)), U32(d >> 32), U32(d))));
     if (q < 0 && m > 0) {
         q = S64(U64(q) + 1);
         m = S64(U64(m) - d);
@@ -152,15 +148,17 @@ RECOMP_FUNC void sinf_boot(uint8_t* rdram, recomp_context* ctx) {
     } else if (k < 255) {
         const double dx = x;
         const double z = dx * dx;
-        ctx->f0.fl = static_cast<float>(poly(z) * (z * dx) + dx);
+        ctx->f0.fl = static_cast<float>(dx + (dx * z) * poly(z));
     } else if (k < 310) {
         const double dx = x;
-        const int32_t n = CVT_W_D(dx * read_f64(rdram, sinf_boot_inv_pi));
+        // The nearest whole number of half turns, a half away from zero.
+        const double t = dx * read_f64(rdram, sinf_boot_inv_pi);
+        const int32_t n = t >= 0.0 ? TRUNC_W_D(t + 0.5) : TRUNC_W_D(t - 0.5);
         const double dn = n;
         double r = dx - read_f64(rdram, sinf_boot_pi_high) * dn;
         r = r - read_f64(rdram, sinf_boot_pi_low) * dn;
         const double z = r * r;
-        const double result = (poly(z) * z) * r + r;
+        const double result = r + (r * z) * poly(z);
         ctx->f0.fl = static_cast<float>((n & 1) ? -result : result);
     } else {
         ctx->f0.fl = read_f32(rdram, x != x ? sinf_boot_nan_result : sinf_boot_huge_result);
@@ -175,29 +173,32 @@ RECOMP_FUNC void word_table_set(uint8_t* rdram, recomp_context* ctx) {
     fn::restore_interrupts_recomp(rdram, ctx, saved);
 }
 
-RECOMP_FUNC void byte_sum16(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr a = U32(ctx->r4);
-    const int32_t length = S32(ctx->r5);
+uint32_t byte_sum16_of(uint8_t* rdram, vaddr bytes, int32_t length) {
     uint32_t sum = 0;
-    for (int32_t i = 0; i < length; i++) sum += read_u8(rdram, a + static_cast<vaddr>(i));
-    ctx->r2 = sum & 0xFFFF;
+    for (int32_t i = 0; i < length; i++) sum += read_u8(rdram, bytes + static_cast<vaddr>(i));
+    return sum & 0xFFFF;
 }
 
-RECOMP_FUNC void halfword_checksums(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr a = U32(ctx->r4);
-    const vaddr sum_at = U32(ctx->r5);
-    const vaddr complement_at = U32(ctx->r6);
+void halfword_checksums_of(uint8_t* rdram, vaddr block, vaddr sum_at, vaddr complement_at) {
     uint16_t sum = 0;
     uint16_t complement = 0;
     write_u16(rdram, sum_at, 0);
     write_u16(rdram, complement_at, 0);
     for (vaddr i = 0; i < 14; i++) {
-        const uint16_t h = read_u16(rdram, a + 2 * i);
+        const uint16_t h = read_u16(rdram, block + 2 * i);
         sum = static_cast<uint16_t>(sum + h);
         complement = static_cast<uint16_t>(complement + static_cast<uint16_t>(~h));
     }
     write_u16(rdram, sum_at, sum);
     write_u16(rdram, complement_at, complement);
+}
+
+RECOMP_FUNC void byte_sum16(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = byte_sum16_of(rdram, U32(ctx->r4), S32(ctx->r5));
+}
+
+RECOMP_FUNC void halfword_checksums(uint8_t* rdram, recomp_context* ctx) {
+    halfword_checksums_of(rdram, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6));
     ctx->r2 = 0;
 }
 

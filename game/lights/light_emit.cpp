@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cmath>
 
+#include "game/behaviours/common/vectors.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
@@ -42,20 +42,21 @@ int32_t squared_distance(const LightPosition& r, const LightPosition& p) {
 
 // The point distances are measured from: the position, or 1000 units ahead
 // of it along the view's camera direction.
-LightPosition reference_point(uint8_t* rdram, uint32_t v, int32_t x, int32_t y, int32_t z, uint32_t flags) {
+LightPosition reference_point(uint8_t* rdram, recomp_context* ctx, uint32_t v, int32_t x, int32_t y, int32_t z,
+                              uint32_t flags) {
     const auto as_short = [](int32_t c) { return int32_t{static_cast<int16_t>(c)}; };
     if ((flags & light_flags::reference_ahead) == 0) return {as_short(x), as_short(y), as_short(z)};
     const vaddr cam = read_u32(rdram, camera_records) + camera_record_size * v;
-    float d[3];
-    for (uint32_t i = 0; i < 3; i++) {
-        d[i] = load(rdram, cam, camera_record::lookat[i]) - load(rdram, cam, camera_record::eye[i]);
-    }
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const auto along = [&](uint32_t i) {
+        return load(rdram, cam, camera_record::lookat[i]) - load(rdram, cam, camera_record::eye[i]);
+    };
+    const Vec3 d{along(0), along(1), along(2)};
+    const float length = vec3_length_of(rdram, ctx, d);
     if (length == 0.0f) return {as_short(x), as_short(y), as_short(z)};
     const float scale = 1000.0f / length;
-    return {as_short(trunc_w_s(static_cast<float>(x) + d[0] * scale)),
-            as_short(trunc_w_s(static_cast<float>(y) + d[1] * scale)),
-            as_short(trunc_w_s(static_cast<float>(z) + d[2] * scale))};
+    return {as_short(trunc_w_s(static_cast<float>(x) + d.x * scale)),
+            as_short(trunc_w_s(static_cast<float>(y) + d.y * scale)),
+            as_short(trunc_w_s(static_cast<float>(z) + d.z * scale))};
 }
 
 void fill_record(uint8_t* rdram, recomp_context* ctx, vaddr light, uint32_t v, vaddr slot, int32_t x, int32_t y,
@@ -64,7 +65,7 @@ void fill_record(uint8_t* rdram, recomp_context* ctx, vaddr light, uint32_t v, v
     int32_t dir[3] = {0, 0, 127};
     if (flags & light_flags::balance) {
         const float d[3] = {static_cast<float>(p.x - x), static_cast<float>(p.y - y), static_cast<float>(p.z - z)};
-        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const float length = vec3_length_of(rdram, ctx, {d[0], d[1], d[2]});
         for (uint32_t i = 0; i < 3; i++) dir[i] = length == 0.0f ? (i == 0 ? 127 : 0) : trunc_w_s(d[i] * 127.0f / length);
     }
     int16_t q[3];
@@ -155,7 +156,7 @@ RECOMP_FUNC void light_set_emit(uint8_t* rdram, recomp_context* ctx) {
     }
     write_pair(rdram, ambient_record, 0, ambient);
 
-    const LightPosition r = reference_point(rdram, v, x, y, z, flags);
+    const LightPosition r = reference_point(rdram, ctx, v, x, y, z, flags);
     Candidates best;
     best.places = n > 0 ? n - 1 : 0;
     std::fill(std::begin(best.distance), std::end(best.distance), out_of_reach);

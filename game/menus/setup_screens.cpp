@@ -88,10 +88,10 @@ RECOMP_FUNC void game_kind_screen_update(uint8_t* rdram, recomp_context* ctx) {
     uint16_t input = input_of(rdram, r);
     const MenuText text{rdram, ctx};
     int32_t cursor = read_s8(rdram, fe::menu_cursor);
-    bool moved = false;
     if ((input & (menu_input::left | menu_input::right)) != 0) {
         cursor = cursor == 0 ? 1 : 0;
-        moved = true;
+        write_u8(rdram, fe::menu_cursor, static_cast<uint8_t>(cursor));
+        sound(rdram, ctx, moved_sound, 18000);
     }
     text.colour({255, 255, 255}, title);
     text.print(148, 126, 1, kind_title, 26);
@@ -103,14 +103,16 @@ RECOMP_FUNC void game_kind_screen_update(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t s = 1; s < station; s++) first += station_count(rdram, s);
     int32_t k = read_s8(rdram, r + fr::kind_cursor);
     if (alpha == 255 && cursor == 0 && (count != drum_kinds || drum == 0.0f)) {
+        // Like the switch above, a move sounds: a diagonal from the rules
+        // button sounds twice.
         if ((input & menu_input::up) != 0) {
             drum = 1.0f;
             k--;
-            moved = true;
+            sound(rdram, ctx, moved_sound, 18000);
         } else if ((input & menu_input::down) != 0) {
             drum = -1.0f;
             k++;
-            moved = true;
+            sound(rdram, ctx, moved_sound, 18000);
         }
         k = ((k % count) + count) % count;
         write_u8(rdram, r + fr::kind_cursor, static_cast<uint8_t>(k));
@@ -120,7 +122,9 @@ RECOMP_FUNC void game_kind_screen_update(uint8_t* rdram, recomp_context* ctx) {
         for (int32_t i = 0; i < count; i++) {
             const vaddr kind = m::game_kind_table + m::kind_record_size * static_cast<uint32_t>(first + i);
             const int32_t name = read_s16(rdram, kind + setup::kind_name) + (i == k && cursor == 0 ? 1 : 0);
-            text.print(83, 140 - 14 * count + 28 * i, 1, kind_line, name);
+            // Each line goes on with the flags the rules button was printed with.
+            text.pen(83, 140 - 14 * count + 28 * i);
+            text.print_here(kind_line, name);
         }
     } else {
         const float step = static_cast<float>(read_s32(rdram, fe::frame_ticks)) * read_f32(rdram, setup::drum_return_speed);
@@ -144,8 +148,6 @@ RECOMP_FUNC void game_kind_screen_update(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     set_input(rdram, r, input);
-    write_u8(rdram, fe::menu_cursor, static_cast<uint8_t>(cursor));
-    if (moved) sound(rdram, ctx, moved_sound, 18000);
 }
 
 RECOMP_FUNC void rules_screen_update(uint8_t* rdram, recomp_context* ctx) {

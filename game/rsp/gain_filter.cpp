@@ -35,7 +35,8 @@ int16_t add(int16_t a, int16_t b) { return saturate((int32_t)a + b); }
 
 // Second-order recursion: y(n) = c0 x(n) + c1 x(n-1) + c0 x(n-2)
 // + 2 a2 y(n-2) + 2 a1 y(n-1), saturated after every addition. State: x(-2),
-// x(-1), y(-2), y(-1). With c1 zero the buffer stays as it is.
+// x(-1), y(-2), y(-1). With the word at 0x402 zero (c1 and the halfword
+// after it) the buffer stays as it is.
 void coefficient_filter(const Core& core, bool init) {
     const uint32_t buffer = sample_buffer(core.w0() & 0xFFFF);
     const uint32_t state = dmem_scratch;

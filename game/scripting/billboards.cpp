@@ -52,7 +52,7 @@ vaddr quad_vertices(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t n) {
     StackFrame frame(rdram, ctx, 8 + 64 + 16);
     const vaddr q_at = frame.at(0), fresh_at = frame.at(4), matrix = frame.at(8), point = frame.at(72);
     write_u32(rdram, q_at, 0);
-    write_u32(rdram, fresh_at, 0);
+    write_u8(rdram, fresh_at, 0);
     fn::frame_scratch_get(rdram, ctx, into(o + scratch_slots), U32(n), quad_bytes, into(q_at), into(fresh_at));
     const vaddr q = read_u32(rdram, q_at);
     if (q == 0 || !in_ram(q, quad_bytes)) return 0;

@@ -43,13 +43,14 @@ int32_t players(uint8_t* rdram) {
 float sin_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::sinf(rdram, ctx, a); }
 float cos_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdram, ctx, a); }
 
-// The height of a character from the size routine (radius results unused).
+// The height of a character from the size routine, which writes it (and the
+// two radii, unused here) as signed halfwords.
 float height_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     StackFrame frame(rdram, ctx, 0x28);
-    const vaddr h = frame.at(0x18), r = frame.at(0x1C), r2 = frame.at(0x20);
-    write_f32(rdram, h, 0.0f);
+    const vaddr h = frame.at(0x18), r = frame.at(0x1A), r2 = frame.at(0x1C);
+    write_u16(rdram, h, 0);
     fn::func_1507C3E0(rdram, ctx, ptr(c), into(h), into(r), into(r2));
-    return read_f32(rdram, h);
+    return static_cast<float>(read_s16(rdram, h));
 }
 
 void look(const setpieces::Object& o, uint8_t flags, uint32_t alpha) {

@@ -4,6 +4,8 @@
 // its own payload by frame parity.
 #include "game/spray_effects/stretch_band.h"
 
+#include <cmath>
+
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/character_record.h"
@@ -101,7 +103,8 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
     const float c2 = dot3(c, c);
     Vec3 w{0.0f, 0.0f, 0.0f};
     if (c2 != 0.0f) {
-        const float k = load(rdram, p, sb::half_width) / vec3_length_of(rdram, ctx, c);
+        // The side's length only divides: worked out here.
+        const float k = load(rdram, p, sb::half_width) / std::sqrt(c2);
         w = {c.x * k, c.y * k, c.z * k};
     }
     const float f = read_f32(rdram, sbd::segment_step);

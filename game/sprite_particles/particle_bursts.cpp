@@ -245,23 +245,6 @@ RECOMP_FUNC void surface_spray_behaviour(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
 }
 
-void floor_puffs_spawn(uint8_t* rdram, recomp_context* ctx, float size, int32_t x, int32_t y, int32_t z,
-                       int32_t count) {
-    if (size < 12.0f) return;
-    ParticleArgs p;
-    p.sprite = 13;
-    p.colour = {255, 255, 255};
-    p.kind = puff;
-    p.timer = 20;
-    p.y = y;
-    for (int32_t i = 0; i < count; i++) {
-        p.x = x + static_cast<int32_t>(draw_u32(rdram, ctx) & 63) - 32;
-        p.z = z + static_cast<int32_t>(draw_u32(rdram, ctx) & 63) - 32;
-        p.width = p.height = trunc32(size * 0.5f + size * 0.5f * draw_unit(rdram, ctx));
-        create_particle(rdram, ctx, p, 0, 0);
-    }
-}
-
 namespace {
 const GameFunction functions[] = {
     GAME_FUNC(particle_burst_spawn, 0x151700D8, 0),

@@ -13,6 +13,7 @@
 #include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/lit_chunks.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/debris_effects/rumble.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
@@ -363,7 +364,6 @@ struct ChainRing {
     vaddr newest(int i) const { return points + jc::point_size * U32((((next - 1 - i) % capacity) + capacity) % capacity); }
 };
 
-float magnitude(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // Into [-16384, W] through the game's range wrap; a value that is no
 // finite number starts again at the bottom of the range.
@@ -484,7 +484,7 @@ RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx) {
                 const Vec3 pos = read_vec3(rdram, p);
                 const Vec3 newer = i == 0 ? head : read_vec3(rdram, r.newest(i - 1));
                 const Vec3 seg = sub(pos, newer);
-                const float len = magnitude(seg);
+                const float len = vec3_length_of(rdram, ctx, seg);
                 write_f32(rdram, p + jc::segment, len);
                 length += len;
                 if (length > limit) {

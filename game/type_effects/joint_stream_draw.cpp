@@ -43,14 +43,19 @@ Vec3 scale(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 // The side across d and the eye line, of the given length; points that
-// coincide give no side at all. The stream's drawings measure the cross
-// product themselves, the chain's through fast_vec3_length.
+// coincide give no side at all. The stream's band measures the cross
+// product through vec3_length, its sparks in place (no length service is
+// theirs), the chain's through fast_vec3_length.
 Vec3 side_scaled(Vec3 c, float measured, float length) {
     return measured == 0.0f ? Vec3{0, 0, 0} : scale(c, length / measured);
 }
 Vec3 side_of(Vec3 d, Vec3 to_eye, float length) {
     const Vec3 c = cross(d, to_eye);
     return side_scaled(c, std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z), length);
+}
+Vec3 band_side_of(uint8_t* rdram, recomp_context* ctx, Vec3 d, Vec3 to_eye, float length) {
+    const Vec3 c = cross(d, to_eye);
+    return side_scaled(c, vec3_length_of(rdram, ctx, c), length);
 }
 Vec3 chain_side_of(uint8_t* rdram, recomp_context* ctx, Vec3 d, Vec3 to_eye, float length) {
     const Vec3 c = cross(d, to_eye);
@@ -145,7 +150,7 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr v = block;
     const vaddr end = block + room * vertex_size;
     {
-        const Vec3 side = side_of(sub(f, read_vec3(rdram, sp + jp::pos)), sub(f, eye), width);
+        const Vec3 side = band_side_of(rdram, ctx, sub(f, read_vec3(rdram, sp + jp::pos)), sub(f, eye), width);
         const uint8_t alpha = alpha_of(rdram, sp);
         put_vertex(rdram, v, add(f, side), s_of(phase), plus_t, alpha);
         put_vertex(rdram, v + vertex_size, sub(f, side), s_of(phase), minus_t, alpha);
@@ -156,7 +161,7 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     for (int drawn = 0; drawn < points_drawn; drawn++) {
         const Vec3 p = read_vec3(rdram, sp + jp::pos);
         const uint8_t here = load(rdram, sp, jp::phase), alpha = alpha_of(rdram, sp);
-        const Vec3 side = side_of(sub(f, p), sub(p, eye), load(rdram, sp, jp::size));
+        const Vec3 side = band_side_of(rdram, ctx, sub(f, p), sub(p, eye), load(rdram, sp, jp::size));
         put_vertex(rdram, v, add(p, side), s_of(here), plus_t, alpha);
         put_vertex(rdram, v + vertex_size, sub(p, side), s_of(here), minus_t, alpha);
         v += 2 * vertex_size;

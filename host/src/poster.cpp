@@ -55,9 +55,10 @@ PosterState& poster_state() {
 
 std::string poster_layout_name(int index) { return std::string("poster_") + char('a' + index); }
 
+// Each power is taken before its factor, as the curve is written.
 float ease_out_back(float x) {
     const float t = x - 1;
-    return 1 + 2.7f * t * t * t + 1.7f * t * t;
+    return 1 + 2.7f * (t * t * t) + 1.7f * (t * t);
 }
 
 float ease_out_cubic(float x) {

@@ -60,6 +60,7 @@
 #include "osemu/lockstep.h"
 #include "osemu/renderer_context.h"
 #include "platform/crash_handler.h"
+#include "platform/file_size_limit.h"
 #include "platform/message_dialog.h"
 #include "platform/open_files.h"
 #include "platform/paths.h"
@@ -114,6 +115,15 @@ std::filesystem::path data_folder() {
     return folder;
 }
 
+// The system's reason read on after a colon: "Not a directory" as "not a
+// directory" (a word in capitals, "I/O" say, is kept).
+std::string in_sentence(std::string reason) {
+    if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' && reason[1] <= 'z') {
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    }
+    return reason;
+}
+
 // Made with its parents and proven writable; empty when it is, else the
 // folder, the cause (a read-only file system, no permission) and the way
 // out: the program's own folder (with "portable.txt") is left for the
@@ -125,8 +135,10 @@ std::string prepare_data_folder(const std::filesystem::path& folder, const std::
     if (!error && ::access(folder.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
     if (!error) return {};
     const bool portable = !program_folder.empty() && folder == program_folder;
+    // A parent that cannot be entered hides even whether the folder is there.
+    std::error_code unseen;
     return "The data folder " + folder.string() + " cannot be " +
-           (std::filesystem::is_directory(folder) ? "written" : "made") + ": " + error.message() + ". " +
+           (std::filesystem::is_directory(folder, unseen) ? "written" : "made") + ": " + in_sentence(error.message()) + ". " +
            (portable ? "Move the program to a folder you can write, or remove portable.txt beside it to keep its "
                        "files in your own data folder."
                      : "Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside the program "
@@ -196,7 +208,7 @@ void register_texture_pack_content() {
                            const recomp::mods::ModHandle& mod) { renderer::disable_texture_pack(mod); },
          .on_reordered = [](recomp::mods::ModContext&) { renderer::trigger_texture_pack_update(); },
          .check = renderer::check_texture_pack});
-    recomp::mods::register_container_type("rtz", {id}, false);
+    recomp::mods::register_container_type("rtz", {id}, false, "texture pack");
 }
 
 } // namespace
@@ -204,6 +216,9 @@ void register_texture_pack_content() {
 int fennik::program_main(int argc, char** argv, const GameCode& code) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     fennik::install_crash_report();
+    // A file-size limit met by a write (a save state, a settings file) fails
+    // that write, told as any other, rather than ending the program.
+    platform::take_file_size_limit_as_write_error();
     // Before SDL or a message box connects to the X server.
     platform::install_x_error_handler();
     // Before any pack, mod or driver file is opened: each pack is held open
@@ -296,13 +311,8 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     }
     const recomp::GameEntry entry = game_entry(code.entry_function);
     // The mod manager is made here, on first use, with its save thread; a
-    // program that cannot start that thread ends with the reason.
-    try {
-        recomp::mods::mod_context();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "[host] the mod manager cannot start: %s\n", error.what());
-        return 1;
-    }
+    // program the system gives no thread for it ends with the reason.
+    recomp::mods::mod_context();
     recomp::register_game(entry);
     // A cartridge given on the command line is checked before the settings
     // are made: a refused one leaves nothing behind but the data folder.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/host_state.h"
+#include "platform/thread.h"
 
 namespace fennik {
 
@@ -30,7 +31,10 @@ RunLimit::RunLimit(int32_t seconds, QuitFunction quit, int32_t grace_seconds, bo
     // Only the wall-clock bound is the thread's then: its own look at the
     // count could come first and quit a retrace or two late.
     const uint32_t watched = at_the_retrace ? UINT32_MAX : static_cast<uint32_t>(seconds) * retraces_per_second;
-    thread = std::thread([this, seconds, quit, grace_seconds, watched] { run(seconds, quit, grace_seconds, watched); });
+    // An unattended run without its limit would never end.
+    thread = platform::start_needed_thread("run limit thread", [this, seconds, quit, grace_seconds, watched] {
+        run(seconds, quit, grace_seconds, watched);
+    });
 }
 
 RunLimit::~RunLimit() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -90,8 +91,10 @@ float axis_reading(SDL_GameController* controller, int axis, bool negative, bool
 }
 
 float axis_value(int player, int axis_id, bool apply_suppression) {
-    int axis = std::abs(axis_id) - 1;
-    if (axis < 0 || axis >= kAxisCount) return 0.0f;
+    // In 64 bits: a profile file may hold any 32-bit id, INT32_MIN too.
+    const int64_t magnitude = std::llabs(static_cast<int64_t>(axis_id));
+    if (magnitude < 1 || magnitude > kAxisCount) return 0.0f;
+    const int axis = static_cast<int>(magnitude - 1);
     bool negative = axis_id < 0;
     DeviceState& d = devices();
     float result = 0.0f;

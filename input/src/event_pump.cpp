@@ -65,7 +65,8 @@ void handle_key_down(const SDL_Event& event) {
     if (key.repeat && !ui_is_capturing_input()) return;
     const bool window_action = toggles_window_mode(key);
     if (window_action || press_goes_to_a_menu()) claim_input({InputType::Keyboard, key.keysym.scancode});
-    if (window_action) ui_link().toggle_window_mode();
+    // Once a press: a menu takes the key's repeats, the window mode does not.
+    if (window_action && !key.repeat) ui_link().toggle_window_mode();
     if (is_binding_capture_active()) {
         if (key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
             stop_binding_capture();

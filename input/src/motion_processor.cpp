@@ -273,7 +273,7 @@ bool MotionProcessor::gravity_only_step(Vec3 g, Vec3 a, float dt) {
 void MotionProcessor::update_orientation(Vec3 omega, Vec3 a, float m, float dt) {
     OrientationEstimator& o = orientation_;
     const MotionSettings& s = settings_;
-    float speed = length(omega) / kDegreesPerRadian;
+    float speed = length(omega) * std::numbers::pi_v<float> / 180.0f; // radians per second
     Quaternion q = angle_axis(speed * dt, omega);
     Quaternion back = conjugate(q);
     o.orientation = o.orientation * q;

@@ -4,16 +4,15 @@
 #include <mutex>
 
 #include "hostinput/hot_plug.h"
-#include "platform/clock.h"
+#include "osemu/clock.h"
 
 namespace hostinput {
 namespace {
 
-Timestamp monotonic_now() {
-    return std::chrono::nanoseconds(platform::performance_counter() * (1'000'000'000ULL / platform::performance_frequency()));
-}
+// The runtime's clock, which a lockstep run or a test replaces.
+Timestamp runtime_now() { return std::chrono::nanoseconds(osemu::time_since_start()); }
 
-std::atomic<TimeSource> time_source{&monotonic_now};
+std::atomic<TimeSource> time_source{&runtime_now};
 
 struct Players {
     std::mutex mutex;
@@ -58,7 +57,7 @@ void edit_player_assignment(const std::function<void(PlayerAssignmentState&)>& e
     edit(p.state);
 }
 
-void set_time_source(TimeSource source) { time_source = source ? source : &monotonic_now; }
+void set_time_source(TimeSource source) { time_source = source ? source : &runtime_now; }
 Timestamp time_now() { return time_source.load()(); }
 
 void set_single_player_exit_handler(std::function<void()> handler) {

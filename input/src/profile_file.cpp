@@ -59,16 +59,19 @@ bool load_profile(const json& element, ProfileStore& store, std::vector<int>& lo
     return true;
 }
 
-void load_controller(const json& element, ProfileStore& store, RememberedDevices& devices) {
-    if (!element.is_object()) return;
+// One remembered controller; false when it lacks a usable identity or a
+// profile that loaded.
+bool load_controller(const json& element, ProfileStore& store, RememberedDevices& devices) {
+    if (!element.is_object()) return false;
     auto guid = element.find("guid");
     auto profile_key = element.find("profile");
-    if (guid == element.end() || profile_key == element.end() || !profile_key->is_string()) return;
+    if (guid == element.end() || profile_key == element.end() || !profile_key->is_string()) return false;
     int profile = store.find_profile_by_key(profile_key->get<std::string>());
     DeviceIdentity identity;
-    if (profile < 0 || !device_identity_from_json(*guid, identity)) return;
+    if (profile < 0 || !device_identity_from_json(*guid, identity)) return false;
     identity.hash = device_identity_hash(identity);
     devices.assign(identity, profile);
+    return true;
 }
 
 // The profile files that could not be read at their load, with why: the
@@ -83,11 +86,28 @@ void load_controller(const json& element, ProfileStore& store, RememberedDevices
 // {"PHOTO": ...}}]} keeps {"version": 4, "profiles": [{"key": "k1",
 // "color": 3, "mappings": {"PHOTO": ...}}]}: whatever the save does not
 // write itself).
+//
+// And of each such file, what this version knows and could not read (a
+// newer version's form of it), with what the store took for it at the load:
+// the saves write it back as the file held it while the store's part stays
+// what it took, and drop it once the player changes that part.
+struct UnreadParts {
+    // "profiles" or "controllers" when not an array.
+    std::map<std::string, json> members;
+    // Elements of those arrays that did not load.
+    std::vector<json> profiles, controllers;
+    // Per profile key: its "mappings" when not an object, or the game
+    // inputs whose bindings did not all read.
+    std::map<std::string, std::map<std::string, json>> mappings;
+    json taken; // the store as the load left it
+};
+
 struct HeldFiles {
     std::mutex mutex;
     std::map<std::filesystem::path, std::string> reasons;
     std::map<std::filesystem::path, std::string> synced;
     std::map<std::filesystem::path, json> read;
+    std::map<std::filesystem::path, UnreadParts> unread;
 };
 
 HeldFiles& held_files() {
@@ -127,14 +147,86 @@ bool is_synced(const std::filesystem::path& path, const std::string& text) {
 }
 
 bool read_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path,
-                   const recomp::JsonFileRead& read);
+                   const recomp::JsonFileRead& read, UnreadParts& unread);
 
-void remember_read(const std::filesystem::path& path, const std::optional<json>& document) {
+void remember_read(const std::filesystem::path& path, const std::optional<json>& document, UnreadParts unread) {
     std::lock_guard lock{held_files().mutex};
     if (document && document->contains("version")) {
         held_files().read[path] = *document;
+        held_files().unread[path] = std::move(unread);
     } else {
         held_files().read.erase(path);
+        held_files().unread.erase(path);
+    }
+}
+
+// A game input's bindings this version cannot read in full: not an array,
+// more slots than a profile has, or a slot that is no binding.
+bool bindings_unreadable(const json& slots) {
+    if (!slots.is_array() || slots.size() > size_t(kBindingSlots)) return true;
+    InputField ignored;
+    return std::any_of(slots.begin(), slots.end(), [&](const json& slot) { return !input_field_from_json(slot, ignored); });
+}
+
+// A profile's "mappings" this version cannot read in full, by member.
+std::map<std::string, json> unread_mappings(const json& element) {
+    const auto mappings = element.find("mappings");
+    if (mappings == element.end()) return {};
+    if (!mappings->is_object()) return {{"mappings", *mappings}};
+    std::map<std::string, json> unread;
+    for (const char* name : kGameInputNames) {
+        const auto slots = mappings->find(name);
+        if (slots != mappings->end() && bindings_unreadable(*slots)) unread.emplace(name, *slots);
+    }
+    return unread;
+}
+
+template <class Json>
+Json* profile_with_key(Json& profiles, const std::string& key) {
+    if (!profiles.is_array()) return nullptr;
+    for (Json& profile : profiles) {
+        if (profile.is_object() && string_member(profile, "key") == key) return &profile;
+    }
+    return nullptr;
+}
+
+// Puts back into the document a save writes what the file held and this
+// version could not read, where the store's part is still what the load
+// took for it.
+void put_back_unread(json& document, const UnreadParts& unread) {
+    for (json& profile : document["profiles"]) {
+        const std::string key = string_member(profile, "key");
+        const auto parts = unread.mappings.find(key);
+        const json* was = profile_with_key(unread.taken.at("profiles"), key);
+        if (parts == unread.mappings.end() || was == nullptr) continue;
+        for (const auto& [name, value] : parts->second) {
+            json& now = name == "mappings" ? profile["mappings"] : profile["mappings"][name];
+            const json& then = name == "mappings" ? was->at("mappings") : was->at("mappings").value(name, json());
+            if (now == then) now = value;
+        }
+    }
+    // An element the store made a profile of its own for (a single-player
+    // profile's defaults) stays while that profile is as the load made it.
+    for (const json& element : unread.profiles) {
+        const std::string key = element.is_object() ? string_member(element, "key") : std::string{};
+        json* now = key.empty() ? nullptr : profile_with_key(document["profiles"], key);
+        const json* then = key.empty() ? nullptr : profile_with_key(unread.taken.at("profiles"), key);
+        if (now == nullptr) {
+            document["profiles"].push_back(element);
+        } else if (then != nullptr && *now == *then) {
+            *now = element;
+        }
+    }
+    json& controllers = document["controllers"];
+    for (const json& element : unread.controllers) {
+        const auto guid = element.is_object() ? element.find("guid") : element.end();
+        const bool taken_again = guid != element.end() && std::any_of(controllers.begin(), controllers.end(), [&](const json& entry) {
+                                     return entry.value("guid", json()) == *guid;
+                                 });
+        if (!taken_again) controllers.push_back(element);
+    }
+    for (const auto& [name, member] : unread.members) {
+        if (document[name] == unread.taken.at(name)) document[name] = member;
     }
 }
 
@@ -169,6 +261,9 @@ json with_members_not_read(json document, const std::filesystem::path& path) {
         add_missing_members(profile, *found->second);
     }
     add_missing_members(document, file);
+    if (const auto unread = held_files().unread.find(path); unread != held_files().unread.end()) {
+        put_back_unread(document, unread->second);
+    }
     return document;
 }
 
@@ -177,8 +272,10 @@ json with_members_not_read(json document, const std::filesystem::path& path) {
 bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path) {
     recomp::JsonFileRead read =
         recomp::read_json_keeping_damaged(path, [](const json& document) { return document.is_object(); });
-    const bool loaded = read_profiles(store, devices, path, read);
-    remember_read(path, read.document);
+    UnreadParts unread;
+    const bool loaded = read_profiles(store, devices, path, read, unread);
+    unread.taken = input_profiles_to_json(store, devices);
+    remember_read(path, read.document, std::move(unread));
     const bool from_file = read.document && !read.from_backup;
     // With neither the file nor its backup there, the defaults stand for the
     // file: it is made at the player's first change, not at a visit.
@@ -192,7 +289,7 @@ bool load_input_profiles(ProfileStore& store, RememberedDevices& devices, const 
 namespace {
 
 bool read_profiles(ProfileStore& store, RememberedDevices& devices, const std::filesystem::path& path,
-                   const recomp::JsonFileRead& read) {
+                   const recomp::JsonFileRead& read, UnreadParts& unread) {
     store.create_sp_profiles();
     const int keyboard = store.get_sp_keyboard_profile_index();
     const int controller = store.get_sp_controller_profile_index();
@@ -224,17 +321,31 @@ bool read_profiles(ProfileStore& store, RememberedDevices& devices, const std::f
             }
         }
     };
+    for (const char* name : {"profiles", "controllers"}) {
+        const auto member = document->find(name);
+        if (member != document->end() && !member->is_array()) unread.members.emplace(name, *member);
+    }
     const json* profiles = array_member(*document, "profiles");
     if (!profiles) {
         fill_unread_sp_profiles();
         return false;
     }
-    for (const json& element : *profiles) load_profile(element, store, loaded);
+    for (const json& element : *profiles) {
+        if (!load_profile(element, store, loaded)) {
+            unread.profiles.push_back(element);
+            continue;
+        }
+        if (auto parts = unread_mappings(element); !parts.empty()) {
+            unread.mappings[string_member(element, "key")] = std::move(parts);
+        }
+    }
     fill_unread_sp_profiles();
 
     const json* controllers = array_member(*document, "controllers");
     if (!controllers) return false;
-    for (const json& element : *controllers) load_controller(element, store, devices);
+    for (const json& element : *controllers) {
+        if (!load_controller(element, store, devices)) unread.controllers.push_back(element);
+    }
     return true;
 }
 

@@ -91,7 +91,9 @@ std::list<std::string> not_installed_lines(const std::list<ModInstaller::Install
 }
 
 // The batch whose "Overwrite Mods?" question is open, and what it says. Only
-// the UI thread installs.
+// the UI thread installs. The question's actions hold the batch: whichever
+// way the question goes (answered, or replaced by another question, shown
+// or hidden), one of them runs and lets it go.
 struct Asking {
     std::weak_ptr<ModInstaller::Result> batch;
     std::string body;
@@ -138,15 +140,11 @@ void drop_files(const std::list<std::filesystem::path>& paths) {
     if (recomp::is_game_started()) {
         return;
     }
-    if (std::shared_ptr<ModInstaller::Result> waiting = asking().batch.lock()) {
-        if (is_prompt_open()) {
-            refuse_while_asking(paths);
-            return;
-        }
-        // The question was hidden without an answer: its batch is cancelled.
-        std::vector<std::string> ignored;
-        ModInstaller::cancel_mod_installation(*waiting, ignored);
-        asking().batch.reset();
+    // A question hidden without an answer (the menus closed over it) is
+    // replaced below, which cancels its batch.
+    if (!asking().batch.expired() && is_prompt_open()) {
+        refuse_while_asking(paths);
+        return;
     }
     config::select_tab("mods");
     hide_all_contexts();

@@ -189,12 +189,15 @@ void update_graphics_config() {
     osemu::renderer::set_graphics_config(graphics);
 }
 
+// The mode the window has flips, whatever the row stages; the tab's other
+// staged edits stay staged.
 void toggle_window_mode() {
     Config& config = get_graphics_config();
-    const uint32_t mode = get_graphics_enum("wm_option", OptionChangeContext::Pending);
-    config.store_option_value("wm_option", uint32_t{mode == 0 ? 1u : 0u});
+    const uint32_t mode = get_graphics_enum("wm_option", OptionChangeContext::Committed);
+    config.set_option_value("wm_option", uint32_t{mode == 0 ? 1u : 0u});
     config.refresh_option("wm_option");
     update_graphics_config();
+    config.save_committed_values();
 }
 
 void update_msaa_availability(bool sample_positions_supported) {

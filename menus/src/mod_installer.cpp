@@ -32,6 +32,8 @@ bool is_loose_library(const fs::path& path) {
 }
 bool is_library_entry(const fs::path& path) { return path.extension() == ".so"; }
 bool is_mod_file(const fs::path& path) { return path.extension() == ".nrm" || path.extension() == ".rtz"; }
+// What a player calls the file, as the mods folder's scan names its kind.
+std::string kind_of(const fs::path& path) { return path.extension() == ".rtz" ? "texture pack" : "mod"; }
 
 std::string utf8(const fs::path& path) {
     const std::u8string text = path.u8string();
@@ -210,7 +212,7 @@ struct Identity {
 };
 
 std::string refusal(const fs::path& target, mods::ModOpenError error, const std::string& detail) {
-    return mods::describe_open_failure({target, error, detail});
+    return mods::describe_open_failure({target, error, detail, kind_of(target)});
 }
 
 // A texture pack's "prism.json" is read as the mods folder's scan reads it,
@@ -292,8 +294,8 @@ void stage_mod_file(const fs::path& source, mods::ZipModFileHandle& handle, ModI
         return;
     }
     if (!identity.valid) {
-        const char* kind = target.extension() == ".rtz" ? " is not a texture pack." : " is not a mod.";
-        result.error_messages.push_back(with_reason(utf8(source) + kind, identity.reason));
+        const std::string refused = utf8(source) + " is not a " + kind_of(target) + ".";
+        result.error_messages.push_back(with_reason(refused, identity.reason));
         return;
     }
     const std::string unable = "Unable to install " + name_of(source) + " to mod directory.";
@@ -376,7 +378,8 @@ void stage_from_archive(const fs::path& archive_path, const archive::ZipReader& 
                                                                                  : failed);
                 continue;
             }
-            const std::string invalid = "Invalid mod (" + name_of(target) + ") in " + archive_name + ".";
+            const std::string invalid =
+                "Invalid " + kind_of(target) + " (" + name_of(target) + ") in " + archive_name + ".";
             mods::ModOpenError open_error = mods::ModOpenError::Good;
             std::optional<mods::ZipModFileHandle> handle;
             handle.emplace(staged, open_error);
@@ -481,15 +484,29 @@ std::string ModInstaller::clear_interrupted_installations() {
     // linked folder may lead anywhere), a mod's or a library's name with
     // ".new", and a plain file.
     const fs::path mods = recomp::get_mods_folder_path();
+    // The copies that are there and could not be deleted stay named, so
+    // that a later start deletes them (unnamed, they would pass for the
+    // player's files).
+    std::vector<fs::path> kept;
+    std::string not_deleted;
     for (const fs::path& name : record.names) {
         const bool inside = name.is_relative() && std::find(name.begin(), name.end(), "..") == name.end();
         if (!inside || !is_staged_copy(name) || !folder_stays_inside_mods(mods / name)) continue;
         std::error_code ec;
-        if (fs::is_regular_file(fs::symlink_status(mods / name, ec))) remove_quietly(mods / name);
+        if (!fs::is_regular_file(fs::symlink_status(mods / name, ec)) || fs::remove(mods / name, ec) || !ec) continue;
+        kept.push_back(name);
+        not_deleted += (not_deleted.empty() ? "" : ", ") + in_mods(name) + " (" + ec.message() + ")";
     }
-    remove_quietly(staging_record());
     remove_quietly(recomp::temp_file_path(staging_record()));
-    return {};
+    if (kept.empty()) {
+        remove_quietly(staging_record());
+        return {};
+    }
+    // A record that cannot be written now stays as it was: it names these too.
+    std::string unwritten;
+    write_record(kept, unwritten);
+    return "Copies an unfinished mod install left in the mods folder cannot be deleted: " + not_deleted +
+           ". They are kept, and deleted at a later start; or delete them yourself.";
 }
 
 void ModInstaller::start_mod_installation(const std::list<fs::path>& paths, Result& result) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/thread.h"
+
 #ifdef FENNIK_COVERAGE
 // GCC's instrumentation writes a process's counts from the destructors that
 // quick_exit, the way fatal errors end the program, does not run: they are
@@ -29,6 +31,12 @@ int fatal_exit_status() { return exit_status.load(); }
 
 void set_message_box_callback(MessageBoxCallback callback) {
     message_box.store(callback);
+    // A thread the program cannot do without, refused by the system, ends
+    // it as any other fatal error does: its message shown first.
+    platform::set_refused_thread_end([](const std::string& text) {
+        show_error_message(text);
+        exit_after_error(1);
+    });
 }
 
 void show_error_message(const std::string& text) {

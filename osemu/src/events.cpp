@@ -18,6 +18,7 @@
 #include "osemu/rsp_task.h"
 #include "osemu/threads.h"
 #include "osemu/vi.h"
+#include "platform/thread.h"
 #include "recomp.h"
 #include "vi_events.h"
 
@@ -31,11 +32,15 @@ struct SpTaskAction {
 struct ScreenUpdateAction {
     ViRegisters registers;
 };
-struct UpdateConfigAction {};
 struct DummyWorkloadAction {
     uint32_t framebuffer;
 };
-using Action = std::variant<SpTaskAction, ScreenUpdateAction, UpdateConfigAction, DummyWorkloadAction>;
+using Action = std::variant<SpTaskAction, ScreenUpdateAction, DummyWorkloadAction>;
+
+// Launcher frames a renderer may fall behind by before retraces drop theirs:
+// a device slower than the display would otherwise pile them up without end,
+// and play would wait for all of them to be drawn before its first frame.
+constexpr int32_t max_waiting_launcher_frames = 4;
 
 using Signal = moodycamel::LightweightSemaphore;
 
@@ -53,6 +58,11 @@ struct EventThreads {
     std::atomic<int32_t> tasks_in_flight{0};
     std::atomic<bool> graphics_tasks_skipped{false};
     std::atomic<int32_t> display_refresh_rate{60};
+    // A configuration change is a flag, not an action: queued behind the
+    // retraces' work it would wait for all of it (the queue serves the
+    // thread with the most waiting first), and a slow device never catches up.
+    std::atomic<bool> config_changed{false};
+    std::atomic<int32_t> waiting_launcher_frames{0};
 };
 
 // Never destroyed: event threads may still run while the program exits.
@@ -91,9 +101,22 @@ void gfx_thread_func(recomp::WindowHandle window, Signal* ready, uint8_t* rdram)
     }
     ready->signal();
 
+    // The renderer is given the configuration it applied last and the
+    // current one; a refused change leaves the applied one where it was.
+    auto take_config_change = [&] {
+        if (!events.config_changed.exchange(false)) return;
+        const renderer::GraphicsConfig current = renderer::get_graphics_config();
+        if (context->update_config(applied, current)) {
+            applied = current;
+        }
+    };
     while (!runtime_callbacks().exit_requested()) {
         Action action;
-        if (!events.actions.wait_dequeue_timed(action, gfx_wait_us)) {
+        const bool taken = events.actions.wait_dequeue_timed(action, gfx_wait_us);
+        // Also before the action: a change made before it was queued is in
+        // effect when it is drawn.
+        take_config_change();
+        if (!taken) {
             continue;
         }
         if (auto* sp = std::get_if<SpTaskAction>(&action)) {
@@ -107,12 +130,8 @@ void gfx_thread_func(recomp::WindowHandle window, Signal* ready, uint8_t* rdram)
             *get_screen_update_state() = update->registers;
             context->update_screen();
             events.display_refresh_rate.store((int32_t)context->get_display_refresh_rate());
-        } else if (std::holds_alternative<UpdateConfigAction>(action)) {
-            const renderer::GraphicsConfig current = renderer::get_graphics_config();
-            if (context->update_config(applied, current)) {
-                applied = current;
-            }
         } else {
+            events.waiting_launcher_frames--;
             context->send_dummy_workload(std::get<DummyWorkloadAction>(action).framebuffer);
         }
     }
@@ -151,6 +170,8 @@ constexpr auto lockstep_launcher_retrace = std::chrono::microseconds(1'000'000 /
 // retrace shows.
 void queue_screen_update(bool started) {
     if (!started) {
+        if (events.waiting_launcher_frames.load() >= max_waiting_launcher_frames) return;
+        events.waiting_launcher_frames++;
         prepare_dummy_frame();
         events.actions.enqueue(DummyWorkloadAction{vi_get_next_framebuffer()});
     }
@@ -308,20 +329,26 @@ void start_event_threads(uint8_t* rdram, recomp::WindowHandle window) {
     Action stale_action;
     while (events.actions.try_dequeue(stale_action)) {
     }
+    events.waiting_launcher_frames.store(0);
+    events.config_changed.store(false);
     OSTask* stale_task;
     while (events.tasks.try_dequeue(stale_task)) {
     }
     events.retrace_total.store(0);
     events.setup_result.store(0);
     events.setup_detail.clear();
-    events.gfx = std::thread(gfx_thread_func, window, &gfx_ready, rdram);
-    events.task = std::thread(task_thread_func, &task_ready, rdram);
+    events.gfx = platform::start_needed_thread("graphics thread", [window, ready = &gfx_ready, rdram] {
+        gfx_thread_func(window, ready, rdram);
+    });
+    events.task = platform::start_needed_thread("graphics task thread", [ready = &task_ready, rdram] {
+        task_thread_func(ready, rdram);
+    });
     gfx_ready.wait();
     task_ready.wait();
 
     const int32_t result = events.setup_result.load();
     if (result == 0) {
-        events.vi = std::thread(vi_thread_func);
+        events.vi = platform::start_needed_thread("video interface thread", vi_thread_func);
         return;
     }
     const std::string text = setup_error_text(result, events.setup_detail);
@@ -364,7 +391,7 @@ void sp_task_start(uint8_t* rdram, int32_t task) {
 }
 
 void trigger_config_action() {
-    events.actions.enqueue(UpdateConfigAction{});
+    events.config_changed.store(true);
 }
 
 int32_t get_display_refresh_rate() {

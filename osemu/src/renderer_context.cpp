@@ -49,7 +49,8 @@ GraphicsConfig get_graphics_config() {
 void set_graphics_config(const GraphicsConfig& config) {
     std::lock_guard lock(config_mutex);
     current_config = config;
-    // Posted under the mutex so the graphics thread sees changes in order.
+    // Flagged under the mutex: the graphics thread reads the values after
+    // the flag, so it never applies an older one last.
     trigger_config_action();
 }
 

@@ -251,15 +251,8 @@ void thread_create(uint8_t* rdram, int32_t thread, int32_t id, uint32_t entry, u
     }
     write_context_handle(rdram, thread, context->handle);
     register_thread_context(context, thread);
-    try {
-        context->host_thread = std::thread(game_thread_entry, rdram, thread, entry, arg, context);
-    } catch (...) {
-        unregister_thread_context(context);
-        write_context_handle(rdram, thread, 0);
-        close_thread_handle(context->handle);
-        delete context;
-        throw;
-    }
+    context->host_thread = platform::start_needed_thread(
+        "game thread", [=] { game_thread_entry(rdram, thread, entry, arg, context); });
     context->initialized.wait();
 }
 
@@ -370,7 +363,7 @@ void finish_game_thread(UltraThreadContext* context) {
 }
 
 void start_thread_cleaner() {
-    thread_cleaner = new std::thread([] {
+    thread_cleaner = new std::thread(platform::start_needed_thread("thread cleaner", [] {
         set_native_thread_name("Thread Cleaner");
         while (!exiting.load()) {
             UltraThreadContext* context;
@@ -380,7 +373,7 @@ void start_thread_cleaner() {
                 delete context;
             }
         }
-    });
+    }));
 }
 
 void join_thread_cleaner() {

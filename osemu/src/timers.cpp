@@ -9,6 +9,7 @@
 #include "osemu/lockstep.h"
 #include "osemu/messages.h"
 #include "osemu/threads.h"
+#include "platform/thread.h"
 #include "thread_context.h"
 
 namespace osemu {
@@ -152,7 +153,7 @@ void start_timer_thread(uint8_t* rdram) {
         timers.rdram = rdram;
         timers.exit = false;
     }
-    timers.thread = std::thread(timer_thread_body);
+    timers.thread = platform::start_needed_thread("timer thread", timer_thread_body);
 }
 
 void stop_timer_thread() {

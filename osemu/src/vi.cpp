@@ -130,9 +130,10 @@ void vi_set_special_features(uint32_t features) {
         control = (control & ~0x300u) | 0x10000u;
     }
     if (features & 0x80) {
+        // The mode's anti-alias bits, whatever the word held.
         control &= ~0x10000u;
         if (next().mode != nullptr) {
-            control |= next().mode->control & 0x300u;
+            control = (control & ~0x300u) | (next().mode->control & 0x300u);
         }
     }
 }

@@ -16,22 +16,22 @@
 
 // Everything the signal handler touches is prepared here at install time:
 // the log path sits in a fixed buffer, the alternate stack is mapped, the
-// program's symbol table is mapped, and the unwinder has run once so that
-// its first-use set-up (which may load a library and allocate) is behind us.
-// Inside the handler only open, fstat, read, write, mmap, close, raise, the
-// already-initialised unwinder, the symbol search over mapped tables and the
-// fork that reads the names run; text is formatted by hand into stack
-// buffers. The objects the frames lie in come from /proc/self/maps, read
+// program's file is opened, and the unwinder has run once so that its
+// first-use set-up (which may load a library and allocate) is behind us.
+// Inside the handler only open, fstat, read, pread, write, close, getpid,
+// raise, the already-initialised unwinder, the symbol search over tables
+// read a block at a time and the fork that reads the names run; text is
+// formatted by hand into stack buffers. The objects the frames lie in come from /proc/self/maps, read
 // then with open and read and parsed by hand: the loader's own list
 // (dl_iterate_phdr, dladdr) takes its lock, which the faulting thread may
 // hold, and a list kept from start-up would miss a driver loaded later.
-// A library's names come from its own file, mapped at that moment.
+// A library's names come from its own file, read at that moment.
 
 namespace platform {
 
 namespace {
 
-constexpr int max_frames = 32;
+constexpr int max_frames = crash_symbols::max_frames;
 // Room for the handler and for the child that reads the names, which starts
 // on a copy of this stack.
 constexpr size_t alternate_stack_size = 256 * 1024;
@@ -73,6 +73,16 @@ struct Line {
         return *this;
     }
     Line& pointer(uint64_t value) { return put("0x").hex(value, 1, false); }
+    Line& decimal(uint64_t value) {
+        char reversed[20];
+        int n = 0;
+        do {
+            reversed[n++] = char('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (n > 0 && length < sizeof text) text[length++] = reversed[--n];
+        return *this;
+    }
 };
 
 // False when the file took less than the whole line (errno says why).
@@ -150,29 +160,73 @@ Line frame_line(const Frames& frames, int i) {
     return line.put(")\n");
 }
 
-// The signal by name, and what it means, beside the exception code.
-const char* signal_text(int signal) {
+// The signal by name, and what it means when the processor raised it.
+struct SignalText {
+    const char* name;
+    const char* meaning;
+};
+SignalText signal_text(int signal) {
     switch (signal) {
-        case SIGSEGV: return "SIGSEGV, a bad memory access";
-        case SIGBUS: return "SIGBUS, a bad memory access";
-        case SIGILL: return "SIGILL, an illegal instruction";
-        case SIGFPE: return "SIGFPE, an arithmetic fault";
-        case SIGABRT: return "SIGABRT, the program aborted";
-        default: return "a fault signal";
+        case SIGSEGV: return {"SIGSEGV", "a bad memory access"};
+        case SIGBUS: return {"SIGBUS", "a bad memory access"};
+        case SIGILL: return {"SIGILL", "an illegal instruction"};
+        case SIGFPE: return {"SIGFPE", "an arithmetic fault"};
+        case SIGABRT: return {"SIGABRT", "the program aborted"};
+        default: return {"a fault signal", "a fault"};
     }
 }
 
+// What brought the signal, as the system tells it: a fault of the
+// instruction the thread ran (the accessed address where a memory fault
+// has one), or a signal sent, by this program (an abort among them) or by
+// another process, named where the system names it.
+struct Cause {
+    bool fault = false;
+    bool has_address = false; // a memory fault's, where the system gives it
+    uintptr_t address = 0;
+    pid_t sender = 0; // a sent signal's, 0 when not known
+};
+
+Cause cause_of(int signal, const siginfo_t& info) {
+    Cause cause;
+    // The kernel's own codes are positive; a process's kill, tgkill or
+    // sigqueue gives SI_USER, SI_TKILL or SI_QUEUE, with its id.
+    if (info.si_code > 0) {
+        cause.fault = true;
+        if ((signal == SIGSEGV || signal == SIGBUS) && info.si_code != SI_KERNEL) {
+            cause.has_address = true;
+            cause.address = reinterpret_cast<uintptr_t>(info.si_addr);
+        }
+    } else if (info.si_code == SI_USER || info.si_code == SI_TKILL || info.si_code == SI_QUEUE) {
+        cause.sender = info.si_pid;
+    }
+    return cause;
+}
+
+Line& put_cause(Line& line, int signal, const Cause& cause) {
+    const SignalText text = signal_text(signal);
+    const bool by_itself = !cause.fault && cause.sender == getpid();
+    if (cause.fault || (by_itself && signal == SIGABRT)) {
+        line.put(text.name).put(", ").put(text.meaning);
+        return cause.has_address ? line.put(" to ").pointer(cause.address) : line;
+    }
+    line.put(text.name);
+    if (by_itself) {
+        line.put(" sent by the program itself");
+    } else if (cause.sender > 0) {
+        line.put(" sent by process ").decimal(uint64_t(cause.sender));
+    } else {
+        line.put(" sent by a process the system does not name");
+    }
+    return line.put(", not a fault");
+}
+
 // False when a line could not be written whole.
-bool report(int fd, int signal, uint32_t code, const Frames& frames, bool has_console_address, bool writing,
-            uint32_t console_address) {
-    bool whole = write_all(fd, Line{}
-                      .put("[host] exception 0x")
-                      .hex(code, 8, true)
-                      .put(" (")
-                      .put(signal_text(signal))
-                      .put(") at ")
-                      .pointer(frames.address[0])
-                      .put("\n"));
+bool report(int fd, int signal, const Cause& cause, uint32_t code, const Frames& frames, bool has_console_address,
+            bool writing, uint32_t console_address) {
+    Line first;
+    first.put("[host] exception 0x").hex(code, 8, true).put(" (");
+    bool whole = write_all(fd, put_cause(first, signal, cause).put(") at ").pointer(frames.address[0]).put("\n"));
     if (has_console_address) {
         whole = whole && write_all(fd, Line{}
                           .put("[host] ")
@@ -201,17 +255,7 @@ Line& put_reason(Line& line, int error) {
         case EIO: return line.put("Input/output error");
         default: break;
     }
-    line.put("error ");
-    char digits[12];
-    int n = 0;
-    for (unsigned value = error > 0 ? unsigned(error) : 0u; n == 0 || value != 0; value /= 10) {
-        digits[n++] = char('0' + value % 10);
-    }
-    while (n > 0) {
-        const char digit[2] = {digits[--n], '\0'};
-        line.put(digit);
-    }
-    return line;
+    return line.put("error ").decimal(error > 0 ? uint64_t(error) : 0);
 }
 
 // Appends the report to the file at `path`: 0 when it was written whole,
@@ -219,8 +263,8 @@ Line& put_reason(Line& line, int error) {
 // written or waited on: the open does not block (a named pipe with no
 // reader is refused at once, ENXIO), and one that opened is refused after
 // a look at what it is.
-int append_report(const char* path, int signal, uint32_t code, const Frames& frames, bool has_console_address,
-                  bool writing, uint32_t console_address) {
+int append_report(const char* path, int signal, const Cause& cause, uint32_t code, const Frames& frames,
+                  bool has_console_address, bool writing, uint32_t console_address) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) return errno;
     struct stat status {};
@@ -231,7 +275,7 @@ int append_report(const char* path, int signal, uint32_t code, const Frames& fra
         problem = EISDIR;
     } else if (!S_ISREG(status.st_mode)) {
         problem = ENXIO;
-    } else if (!report(fd, signal, code, frames, has_console_address, writing, console_address)) {
+    } else if (!report(fd, signal, cause, code, frames, has_console_address, writing, console_address)) {
         problem = errno != 0 ? errno : ENOSPC;
     }
     close(fd);
@@ -278,20 +322,22 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
     read_names(frames, names);
 
     const uint32_t code = exception_code(signal);
+    const Cause cause = cause_of(signal, *info);
     bool has_console_address = false;
     uint32_t console_address = 0;
-    if (code == access_violation_code) {
+    // A signal sent has no faulting address (the fields hold the sender).
+    if (code == access_violation_code && cause.has_address) {
         if (const std::atomic<uint8_t*>* base_cell = console_memory_base.load(std::memory_order_relaxed)) {
             if (const uint8_t* base = base_cell->load(std::memory_order_relaxed)) {
-                has_console_address = console_address_of(reinterpret_cast<uintptr_t>(info->si_addr),
-                                                         reinterpret_cast<uintptr_t>(base), console_address);
+                has_console_address =
+                    console_address_of(cause.address, reinterpret_cast<uintptr_t>(base), console_address);
             }
         }
     }
     // Bit 1 of the page-fault error code marks a write.
     const bool writing = (context->uc_mcontext.gregs[REG_ERR] & 2) != 0;
 
-    report(STDERR_FILENO, signal, code, frames, has_console_address, writing, console_address);
+    report(STDERR_FILENO, signal, cause, code, frames, has_console_address, writing, console_address);
     // The terminal's last line says where the report went, and why any place
     // before it was passed over.
     const char* const places[] = {log_path_buffer, fallback_path_buffer};
@@ -299,7 +345,8 @@ void on_fault(int signal, siginfo_t* info, void* raw_context) {
     const char* written = nullptr;
     for (int i = 0; i < 2 && written == nullptr; i++) {
         if (places[i][0] == '\0') continue;
-        problems[i] = append_report(places[i], signal, code, frames, has_console_address, writing, console_address);
+        problems[i] =
+            append_report(places[i], signal, cause, code, frames, has_console_address, writing, console_address);
         if (problems[i] == 0) written = places[i];
     }
     Line last;

@@ -1,15 +1,17 @@
 #include "crash_symbols.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cxxabi.h>
+#include <iterator>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,54 +24,101 @@ namespace {
 // What load_program_symbols found; read by the handler, written only at
 // install time.
 struct Program {
-    std::span<const uint8_t> image;  // the mapped file
-    uintptr_t bias = 0;              // load address minus the file's addresses
-    uintptr_t low = 0, high = 0;     // the loaded range
+    int fd = -1;                  // the program's file, read when a fault comes
+    uintptr_t bias = 0;           // load address minus the file's addresses
+    uintptr_t low = 0, high = 0;  // the loaded range
 };
 Program program;
 std::vector<CrashRoutine> routines;
+std::atomic<testing::ObjectOpenedHook> object_opened_hook{nullptr};
 
-// `count` records at `offset`, when the image holds them whole and aligned.
-template <class T>
-const T* at(std::span<const uint8_t> image, uint64_t offset, uint64_t count = 1) {
-    if (offset > image.size() || count > (image.size() - offset) / sizeof(T)) return nullptr;
-    const uint8_t* place = image.data() + offset;
-    if (reinterpret_cast<uintptr_t>(place) % alignof(T) != 0) return nullptr;
-    return reinterpret_cast<const T*>(place);
-}
+// Where the names found go: the handler's frames, at most max_frames, each
+// name cut to fit.
+char found_names[max_frames][max_found_name_size];
 
-// The function symbols of an image and their names.
+// An object file as the handler reads it: a piece at a time from the file
+// (never mapped: a file cut or rewritten while it is read would fault), or
+// an image already in memory. Every record is copied out of a read whose
+// length was checked, so a file that shrinks or changes meanwhile gives
+// other names or none, never a fault.
+struct ObjectFile {
+    int fd = -1;
+    std::span<const uint8_t> image;
+
+    // The bytes at `offset`, as many as there are of `size`; how many.
+    size_t read_some(uint64_t offset, void* out, size_t size) const {
+        if (fd < 0) {
+            if (offset >= image.size()) return 0;
+            const size_t n = std::min<uint64_t>(size, image.size() - offset);
+            std::memcpy(out, image.data() + offset, n);
+            return n;
+        }
+        if (offset > uint64_t(INT64_MAX) - size) return 0;
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = pread(fd, static_cast<char*>(out) + done, size - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        return done;
+    }
+    // The whole record at `offset`, or false.
+    template <class T>
+    bool read(uint64_t offset, T& out) const {
+        return read_some(offset, &out, sizeof out) == sizeof out;
+    }
+};
+
+// The function symbols of an image and where their names are.
 struct Table {
-    const Elf64_Sym* symbols = nullptr;
+    uint64_t symbols_at = 0;
     size_t count = 0;
-    const char* names = nullptr;
-    size_t names_size = 0;
+    uint64_t names_at = 0;
+    uint64_t names_size = 0;
 };
 
 // The full symbol table, else the dynamic one.
-bool symbol_table(std::span<const uint8_t> image, Table& table) {
-    const auto* header = at<Elf64_Ehdr>(image, 0);
-    if (header == nullptr || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
-        header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_shentsize != sizeof(Elf64_Shdr)) {
+bool symbol_table(const ObjectFile& file, Table& table) {
+    Elf64_Ehdr header{};
+    if (!file.read(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
+        header.e_shoff > UINT64_MAX - uint64_t(header.e_shnum) * sizeof(Elf64_Shdr)) {
         return false;
     }
-    const auto* sections = at<Elf64_Shdr>(image, header->e_shoff, header->e_shnum);
-    if (sections == nullptr) return false;
+    const auto section_at = [&](size_t i, Elf64_Shdr& section) {
+        return file.read(header.e_shoff + i * sizeof(Elf64_Shdr), section);
+    };
     for (const uint32_t kind : {SHT_SYMTAB, SHT_DYNSYM}) {
-        for (size_t i = 0; i < header->e_shnum; i++) {
-            const Elf64_Shdr& section = sections[i];
-            if (section.sh_type != kind || section.sh_link >= header->e_shnum) continue;
-            const Elf64_Shdr& strings = sections[section.sh_link];
-            const size_t count = section.sh_size / sizeof(Elf64_Sym);
-            table.symbols = at<Elf64_Sym>(image, section.sh_offset, count);
-            table.names = at<char>(image, strings.sh_offset, strings.sh_size);
-            if (table.symbols == nullptr || table.names == nullptr) return false;
-            table.count = count;
-            table.names_size = strings.sh_size;
+        for (size_t i = 0; i < header.e_shnum; i++) {
+            Elf64_Shdr section{}, strings{};
+            if (!section_at(i, section)) return false;
+            if (section.sh_type != kind || section.sh_link >= header.e_shnum) continue;
+            if (!section_at(section.sh_link, strings)) return false;
+            table = {section.sh_offset, size_t(section.sh_size / sizeof(Elf64_Sym)), strings.sh_offset,
+                     strings.sh_size};
             return true;
         }
     }
     return false;
+}
+
+// Calls `each(symbol)` for the table's symbols in order, read a block at a
+// time, until it returns true or a read falls short.
+template <class Each>
+void each_symbol(const ObjectFile& file, const Table& table, Each&& each) {
+    Elf64_Sym block[256];
+    for (size_t first = 0; first < table.count;) {
+        const size_t wanted = std::min(table.count - first, std::size(block));
+        if (table.symbols_at > UINT64_MAX - (first + wanted) * sizeof(Elf64_Sym)) return;
+        const size_t got = file.read_some(table.symbols_at + first * sizeof(Elf64_Sym), block,
+                                          wanted * sizeof(Elf64_Sym)) / sizeof(Elf64_Sym);
+        for (size_t i = 0; i < got; i++) {
+            if (each(block[i])) return;
+        }
+        if (got < wanted) return;
+        first += got;
+    }
 }
 
 bool holds(const Elf64_Sym& symbol, uint64_t relative) {
@@ -77,9 +126,16 @@ bool holds(const Elf64_Sym& symbol, uint64_t relative) {
            relative >= symbol.st_value && relative - symbol.st_value < symbol.st_size;
 }
 
-FrameSymbol symbol_of(const Table& table, const Elf64_Sym& symbol, uintptr_t bias) {
-    if (symbol.st_name >= table.names_size) return {};
-    return {table.names + symbol.st_name, table.names_size - symbol.st_name, bias + symbol.st_value, nullptr};
+// The symbol with its name copied into `room` (cut to fit; what the file
+// holds of it); empty when the name lies outside its table or cannot be read.
+FrameSymbol symbol_of(const ObjectFile& file, const Table& table, const Elf64_Sym& symbol, uintptr_t bias,
+                      char (&room)[max_found_name_size]) {
+    if (symbol.st_name >= table.names_size || table.names_at > UINT64_MAX - symbol.st_name) return {};
+    const size_t wanted = std::min<uint64_t>(table.names_size - symbol.st_name, sizeof room - 1);
+    const size_t got = file.read_some(table.names_at + symbol.st_name, room, wanted);
+    if (got == 0) return {};
+    room[got] = '\0';
+    return {room, strnlen(room, got), bias + symbol.st_value, nullptr};
 }
 
 int note_program(dl_phdr_info* info, size_t, void*) {
@@ -160,18 +216,13 @@ bool same_text(const char* a, size_t a_length, const char* b) {
     return strnlen(b, a_length + 1) == a_length && std::memcmp(a, b, a_length) == 0;
 }
 
-// The file of one object, mapped for its names.
-std::span<const uint8_t> map_file(const char* path) {
+// The file of one object, opened for its names; -1 when it cannot be.
+int open_object(const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::span<const uint8_t> image;
-    struct stat status{};
-    if (fstat(fd, &status) == 0 && status.st_size > 0) {
-        void* mapped = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED) image = {static_cast<const uint8_t*>(mapped), size_t(status.st_size)};
+    if (fd >= 0) {
+        if (testing::ObjectOpenedHook hook = object_opened_hook.load()) hook(path);
     }
-    close(fd);
-    return image;
+    return fd;
 }
 
 } // namespace
@@ -246,19 +297,10 @@ void find_objects(const uintptr_t* frames, FrameObject* objects, int count) {
 }
 
 void load_program_symbols() {
-    if (!program.image.empty()) {
-        munmap(const_cast<uint8_t*>(program.image.data()), program.image.size());
-    }
+    if (program.fd >= 0) close(program.fd);
     program = Program{};
     dl_iterate_phdr(note_program, nullptr);
-    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat status{};
-    if (fstat(fd, &status) == 0 && status.st_size > 0) {
-        void* mapped = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED) program.image = {static_cast<const uint8_t*>(mapped), size_t(status.st_size)};
-    }
-    close(fd);
+    program.fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
 }
 
 void set_routines(std::span<const CrashRoutine> list) {
@@ -268,15 +310,16 @@ void set_routines(std::span<const CrashRoutine> list) {
 }
 
 bool find_in_image(std::span<const uint8_t> image, uint64_t relative, FrameSymbol& symbol) {
+    const ObjectFile file{-1, image};
     Table table;
-    if (!symbol_table(image, table)) return false;
-    for (size_t i = 0; i < table.count; i++) {
-        if (holds(table.symbols[i], relative)) {
-            symbol = symbol_of(table, table.symbols[i], 0);
-            return symbol.name != nullptr;
-        }
-    }
-    return false;
+    if (!symbol_table(file, table)) return false;
+    symbol = {};
+    each_symbol(file, table, [&](const Elf64_Sym& candidate) {
+        if (!holds(candidate, relative)) return false;
+        symbol = symbol_of(file, table, candidate, 0, found_names[0]);
+        return true;
+    });
+    return symbol.name != nullptr;
 }
 
 const CrashRoutine* routine_holding(std::span<const CrashRoutine> list, uintptr_t address) {
@@ -288,20 +331,21 @@ const CrashRoutine* routine_holding(std::span<const CrashRoutine> list, uintptr_
 
 void find(const uintptr_t* frames, const FrameObject* objects, FrameSymbol* symbols, int count) {
     for (int i = 0; i < count; i++) symbols[i] = {};
+    count = std::min(count, max_frames);  // the frames the names have room for
+    const ObjectFile own{program.fd, {}};
     Table table;
-    const bool has_table = symbol_table(program.image, table);
-    if (has_table) {
-        for (size_t s = 0; s < table.count; s++) {
-            const Elf64_Sym& symbol = table.symbols[s];
-            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_size == 0) continue;
+    if (program.fd >= 0 && symbol_table(own, table)) {
+        each_symbol(own, table, [&](const Elf64_Sym& symbol) {
+            if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_size == 0) return false;
             for (int i = 0; i < count; i++) {
                 const uintptr_t frame = frames[i];
                 if (symbols[i].name == nullptr && frame >= program.low && frame < program.high &&
                     holds(symbol, frame - program.bias)) {
-                    symbols[i] = symbol_of(table, symbol, program.bias);
+                    symbols[i] = symbol_of(own, table, symbol, program.bias, found_names[i]);
                 }
             }
-        }
+            return false;
+        });
     }
     for (int i = 0; i < count; i++) {
         FrameSymbol& symbol = symbols[i];
@@ -321,15 +365,17 @@ void find(const uintptr_t* frames, const FrameObject* objects, FrameSymbol* symb
         // a library always has; "[vdso]" and the like are no files.
         const FrameObject& object = objects[i];
         if (object.path[0] != '/') continue;
-        Table library;
-        const std::span<const uint8_t> image = map_file(object.path);
-        if (!symbol_table(image, library)) continue;
-        for (size_t s = 0; s < library.count; s++) {
-            if (holds(library.symbols[s], frame - object.base)) {
-                symbol = symbol_of(library, library.symbols[s], object.base);
-                break;
-            }
+        const ObjectFile library{open_object(object.path), {}};
+        if (library.fd < 0) continue;
+        Table names;
+        if (symbol_table(library, names)) {
+            each_symbol(library, names, [&](const Elf64_Sym& candidate) {
+                if (!holds(candidate, frame - object.base)) return false;
+                symbol = symbol_of(library, names, candidate, object.base, found_names[i]);
+                return true;
+            });
         }
+        close(library.fd);
     }
 }
 
@@ -375,5 +421,9 @@ size_t demangle_names(const FrameSymbol* symbols, int count, size_t max_length, 
     close(fds[0]);
     return complete && lines == count ? used : 0;
 }
+
+namespace testing {
+void set_object_opened_hook(ObjectOpenedHook hook) { object_opened_hook.store(hook); }
+} // namespace testing
 
 } // namespace platform::crash_symbols

@@ -1,10 +1,13 @@
 #pragma once
 // Names for the crash report's frames, found without allocating or locking:
-// the program's own symbol table is mapped when the handler is installed and
-// searched in place when a fault comes; a frame in a shared library is named
-// from that library's file, found through the process's map. Names come out as the linker keeps them
-// (mangled); demangle_names turns them into readable ones in a child process
-// the fault cannot hold up.
+// the program's own file is opened when the handler is installed and its
+// symbol table read, a block at a time, when a fault comes; a frame in a
+// shared library is named from that library's file, found through the
+// process's map. Files are read, never mapped: one cut or rewritten
+// meanwhile (a library updated in place) gives other names or none, never
+// a fault in the handler. Names come out as the linker keeps them
+// (mangled); demangle_names turns them into readable ones in a child
+// process the fault cannot hold up.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,9 +16,14 @@
 
 namespace platform::crash_symbols {
 
-// A frame's symbol: its name (not NUL-terminated within `name_size` bytes
-// when it runs to the end of its table) and where it starts; empty when none
-// covers the frame. `routine` is the game routine that starts there, if any.
+// The most frames a search names, and the room for each name found (a
+// longer one is cut).
+inline constexpr int max_frames = 32;
+inline constexpr size_t max_found_name_size = 1024;
+
+// A frame's symbol: its name (`name_size` bytes, not always NUL-terminated
+// within them) and where it starts; empty when none covers the frame.
+// `routine` is the game routine that starts there, if any.
 struct FrameSymbol {
     const char* name = nullptr;
     size_t name_size = 0;
@@ -47,22 +55,23 @@ bool parse_map_line(const char* line, size_t length, MapLine& out);
 // alone.
 void find_objects(const uintptr_t* frames, FrameObject* objects, int count);
 
-// Maps the running program's file and notes where it is loaded. Replaces
-// what an earlier call mapped; without a readable symbol table only the
-// dynamic loader names frames.
+// Opens the running program's file and notes where it is loaded. Replaces
+// what an earlier call opened; without a readable symbol table only the
+// game's routines name the program's frames.
 void load_program_symbols();
 // Sorted copies of the routines, for `find`.
 void set_routines(std::span<const CrashRoutine> routines);
 
-// Fills `symbols[i]` for `frames[i]`, in one pass over the program's symbol
-// table; a frame in another object is named from that object's file, mapped
-// now and left mapped (the names point into it).
+// Fills `symbols[i]` for `frames[i]` (at most max_frames), in one pass over
+// the program's symbol table; a frame in another object is named from that
+// object's file, opened now. The names found are copied into storage of this
+// file that the next search reuses.
 void find(const uintptr_t* frames, const FrameObject* objects, FrameSymbol* symbols, int count);
 
 // The symbol of one address in an ELF image held in memory: the function
 // whose range holds `relative` (an address as the image's own headers give
-// it). False for an image that is not a well-formed 64-bit ELF file or that
-// has no such function.
+// it), its name copied as find copies them. False for an image that is not
+// a well-formed 64-bit ELF file or that has no such function.
 bool find_in_image(std::span<const uint8_t> image, uint64_t relative, FrameSymbol& symbol);
 
 // The routine of `routines` (sorted by address) that holds `address`, when
@@ -76,5 +85,13 @@ const CrashRoutine* routine_holding(std::span<const CrashRoutine> routines, uint
 // them all in time (the names then stay as they are).
 size_t demangle_names(const FrameSymbol* symbols, int count, size_t max_length, char* out, size_t out_size,
                       int timeout_ms);
+
+namespace testing {
+// Called with an object's path once the handler has opened its file to read
+// its names, before it reads any (null: nothing). For the tests of a file
+// rewritten meanwhile.
+using ObjectOpenedHook = void (*)(const char* path);
+void set_object_opened_hook(ObjectOpenedHook hook);
+} // namespace testing
 
 } // namespace platform::crash_symbols

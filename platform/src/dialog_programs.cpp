@@ -1,4 +1,5 @@
 #include "dialog_programs.h"
+#include "child_programs.h"
 #include "x_desktop.h"
 
 #include <algorithm>
@@ -11,11 +12,9 @@
 #include <mutex>
 #include <poll.h>
 #include <sstream>
-#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace platform {
 
@@ -52,32 +51,6 @@ std::filesystem::path find_in_path(const char* name) {
 
 constexpr int stop_poll_ms = 100;
 constexpr int stop_grace_polls = 20;
-
-// Starts the program with its standard output and error on the two
-// descriptors, with an argument vector (no shell). The dialog never outlives
-// this process, whatever ends it (a crash, SIGKILL, an exit on any path):
-// before it becomes the dialog program, the child asks to be killed when its
-// parent goes. As posix_spawn does, the parent waits (vfork) until the child
-// has become the program or failed to; -1 when it could not be started.
-pid_t start_child(const char* program, char* const argv[], int out_fd, int err_fd) {
-    const pid_t parent = getpid();
-    volatile int failure = 0;
-    const pid_t child = vfork();
-    if (child == 0) {
-        // Until the program runs: system calls only, in this memory.
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent && dup2(out_fd, STDOUT_FILENO) >= 0 &&
-            dup2(err_fd, STDERR_FILENO) >= 0) {
-            execve(program, argv, environ);
-        }
-        failure = errno != 0 ? errno : ESRCH;
-        _exit(127);
-    }
-    if (child > 0 && failure != 0) {
-        waitpid(child, nullptr, 0);
-        return -1;
-    }
-    return child;
-}
 
 // Counts the requests to bring the open dialog to the front.
 std::atomic<unsigned> front_requests{0};
@@ -123,7 +96,10 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     }
     argv.push_back(nullptr);
 
-    const pid_t child = start_child(program.c_str(), argv.data(), out_fds[1], err_fds[1]);
+    // Watched from before it starts, so that no window of its is missed.
+    MappedWindowWatch watch(watch_on);
+    // The dialog never outlives this process.
+    const pid_t child = start_child_program(program.c_str(), argv.data(), {out_fds[1], err_fds[1], true});
     close(out_fds[1]);
     close(err_fds[1]);
     if (child < 0) {
@@ -138,15 +114,22 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
     std::string* texts[2] = {&outcome.output, &outcome.errors};
     char buffer[4096];
     int waits_since_stop = 0;
+    // Readable once the program has ended (where the system gives process
+    // descriptors): the wait for its end after its output closed then takes
+    // no poll's time.
+    pollfd end_of_program{static_cast<int>(syscall(SYS_pidfd_open, child, 0)), POLLIN, 0};
     // With a parent window: the dialog is tied to it once it shows, and
     // raised over it when asked.
     const XConnection own(parent_window != 0 && watch_on == nullptr);
     _XDisplay* const desktop = watch_on != nullptr ? watch_on : own.get();
     bool tied = parent_window == 0 || desktop == nullptr;
     unsigned fronted = front_requests.load();
-    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+    // Until the program ends, not only while its output is open: one may
+    // close its output early and show its window after.
+    bool ended = false;
+    while (!ended) {
         if (!tied) tied = tie_dialog_window(desktop, parent_window, child);
-        if (watch_on != nullptr && !outcome.window_seen) outcome.window_seen = shows_window(watch_on, child);
+        if (!outcome.window_seen) outcome.window_seen = watch.seen();
         if (const unsigned asked = front_requests.load(); parent_window != 0 && desktop != nullptr && asked != fronted) {
             fronted = asked;
             raise_dialog_window(desktop, parent_window, child);
@@ -159,10 +142,21 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
         } else if (outcome.stopped && ++waits_since_stop == stop_grace_polls) {
             kill(child, SIGKILL);
         }
+        if (streams[0].fd < 0 && streams[1].fd < 0) {
+            const pid_t waited = waitpid(child, &outcome.status, WNOHANG);
+            if (waited < 0 && errno != EINTR) break;
+            ended = waited == child;
+            if (!ended) poll(&end_of_program, 1, stop_poll_ms);
+            continue;
+        }
         const int ready = poll(streams, 2, stop_poll_ms);
         if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-        if (ready < 0) break;
         for (int i = 0; i < 2; i++) {
+            // A poll that failed otherwise reads nothing more.
+            if (ready < 0 && streams[i].fd >= 0) {
+                close(streams[i].fd);
+                streams[i].fd = -1;
+            }
             if (streams[i].fd < 0 || streams[i].revents == 0) continue;
             const ssize_t n = read(streams[i].fd, buffer, sizeof(buffer));
             if (n > 0) {
@@ -173,15 +167,10 @@ DialogOutcome run_dialog_program(const DialogProgram& dialog, const std::vector<
             }
         }
     }
-    for (const pollfd& stream : streams) {
-        if (stream.fd >= 0) close(stream.fd);
-    }
-
-    while (waitpid(child, &outcome.status, 0) < 0) {
-        if (errno != EINTR) {
-            return {};
-        }
-    }
+    if (end_of_program.fd >= 0) close(end_of_program.fd);
+    if (!ended) return {};
+    // A window it mapped just before it ended counts too.
+    if (!outcome.window_seen) outcome.window_seen = watch.seen();
     return outcome;
 }
 

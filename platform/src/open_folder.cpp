@@ -1,14 +1,13 @@
 #include "platform/open_folder.h"
+#include "child_programs.h"
+#include "platform/thread.h"
 
 #include <cerrno>
 #include <functional>
 #include <mutex>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -30,20 +29,22 @@ bool open_folder(const std::filesystem::path& folder, std::function<void()> fail
     std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
     const std::string argument = (ec ? folder : absolute).string();
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    // Not killed with this program: the file manager may stay open after it.
+    const pid_t child = start_child_program(program.c_str(), argv, {});
+    if (child < 0) {
         return false;
     }
     // A file manager the opener starts may run on in its place for as long
     // as it is open: only its end says whether it worked.
-    std::thread([child, failed = std::move(failed)] {
+    std::thread waiter = start_optional_thread("folder opener's waiting thread", "a file manager that fails is not told", [child, failed = std::move(failed)] {
         int status = 0;
         pid_t waited = 0;
         while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
         }
         const bool worked = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!worked && failed) failed();
-    }).detach();
+    });
+    if (waiter.joinable()) waiter.detach();
     return true;
 }
 

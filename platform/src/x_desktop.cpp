@@ -148,7 +148,45 @@ XConnection::~XConnection() {
     if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-bool shows_window(Display* display, int pid) { return window_of(display, pid) != 0; }
+namespace {
+
+// A structure event of the root window's children (their mapping among them).
+Bool is_root_structure_event(Display*, XEvent* event, XPointer root) {
+    return event->xany.window == *reinterpret_cast<Window*>(root) &&
+           (event->type == CreateNotify || event->type == DestroyNotify || event->type == MapNotify ||
+            event->type == UnmapNotify || event->type == ReparentNotify || event->type == ConfigureNotify ||
+            event->type == GravityNotify || event->type == CirculateNotify);
+}
+
+} // namespace
+
+MappedWindowWatch::MappedWindowWatch(Display* display) : display_(display) {
+    if (display_ == nullptr) return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes) != 0) {
+        kept_mask_ = attributes.your_event_mask;
+    }
+    XSelectInput(display_, DefaultRootWindow(display_), kept_mask_ | SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+MappedWindowWatch::~MappedWindowWatch() {
+    if (display_ == nullptr) return;
+    XSelectInput(display_, DefaultRootWindow(display_), kept_mask_);
+    seen();  // the events it asked for, left in the queue, go with it
+}
+
+bool MappedWindowWatch::seen() {
+    if (display_ == nullptr) return false;
+    // What the server did so far is in the queue once it answered.
+    XSync(display_, False);
+    Window root = DefaultRootWindow(display_);
+    XEvent event;
+    while (XCheckIfEvent(display_, &event, is_root_structure_event, reinterpret_cast<XPointer>(&root))) {
+        if (event.type == MapNotify) mapped_ = true;
+    }
+    return mapped_;
+}
 
 bool tie_dialog_window(Display* display, unsigned long parent, int pid) {
     const Window dialog = window_of(display, pid);

@@ -26,10 +26,29 @@ private:
 // window (a live window named by _NET_SUPPORTING_WM_CHECK).
 bool announced_manager(_XDisplay* display);
 
-// Whether process `pid`, or one it started, shows a mapped window (by
-// _NET_WM_PID, which both dialog programs' toolkits set). So too below:
-// a process's window may be one of a process it started.
-bool shows_window(_XDisplay* display, int pid);
+// Watches for windows mapped on the display from its making on: any
+// top-level window (or a window manager's frame for one), whoever owns it
+// and whether or not it names its process. The server queues each such
+// mapping as an event of the root window, so none is missed, however short
+// the window lived between two looks. The connection's root-window
+// structure events are the watch's while it lives. Null display: never one.
+class MappedWindowWatch {
+public:
+    explicit MappedWindowWatch(_XDisplay* display);
+    ~MappedWindowWatch();
+    MappedWindowWatch(const MappedWindowWatch&) = delete;
+    MappedWindowWatch& operator=(const MappedWindowWatch&) = delete;
+    // Whether a window was mapped since the watch began.
+    bool seen();
+
+private:
+    _XDisplay* display_;
+    long kept_mask_ = 0;  // what this connection selected on the root window
+    bool mapped_ = false;
+};
+
+// A process's window below may be one of a process it started (by
+// _NET_WM_PID, which both dialog programs' toolkits set).
 
 // Makes the window that process `pid` shows transient for `parent`, so that
 // the window manager keeps it over that window (a dialog program may not do

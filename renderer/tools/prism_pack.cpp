@@ -97,7 +97,7 @@ int run(int argc, char** argv) {
     if (loaded == Loaded::Failed) return 1;
     // What the mods menu says of the pack when it refuses it.
     const auto refuse = [&](recomp::mods::ModOpenError error, const std::string& detail) {
-        const std::string reason = recomp::mods::describe_open_failure({argv[1], error, detail});
+        const std::string reason = recomp::mods::describe_open_failure({argv[1], error, detail, "texture pack"});
         std::fprintf(stderr, "prism-pack: %s: %s\n", argv[1], reason.c_str());
         return 1;
     };

@@ -76,8 +76,7 @@ std::optional<size_t> mod_index(const std::string& mod_id) {
 }
 
 config::ConfigValue option_value(uint8_t* rdram, recomp_context* ctx, const std::string& mod_id) {
-    const std::optional<size_t> index = mod_index(mod_id);
-    return index ? get_mod_config_value(*index, read_string(rdram, ctx->r4)) : config::ConfigValue{};
+    return get_mod_config_value(mod_id, read_string(rdram, ctx->r4));
 }
 
 void set_v0(recomp_context* ctx, uint32_t value) {

@@ -1,4 +1,5 @@
 #include "recomp/mods/context.h"
+#include "platform/thread.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ ModContext::ModContext(std::chrono::milliseconds save_delay)
     mod_syms_content_type = register_content_type({"mod_syms.bin", false, on_code_mod_enabled, {}, {}, {}});
     rom_patch_content_type = register_content_type({"patch.bps", false, {}, {}, {}, {}});
     register_container_type("nrm", {}, true);
-    mod_config_thread = std::thread{&ModContext::save_loop, this};
+    mod_config_thread = platform::start_needed_thread("mod settings save thread", [this] { save_loop(); });
 }
 
 ModContext::~ModContext() {
@@ -36,8 +37,8 @@ ModContentTypeId ModContext::register_content_type(const ModContentType& type) {
     return content_types.size() - 1;
 }
 
-bool ModContext::register_container_type(const std::string& extension,
-                                         const std::vector<ModContentTypeId>& types, bool requires_manifest) {
+bool ModContext::register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& types,
+                                         bool requires_manifest, const std::string& kind_name) {
     for (ModContentTypeId type : types) {
         if (type >= content_types.size()) {
             return false;
@@ -46,7 +47,7 @@ bool ModContext::register_container_type(const std::string& extension,
     if (extension.find('.') != std::string::npos) {
         return false;
     }
-    return container_types.emplace("." + extension, ModContainerType{types, requires_manifest}).second;
+    return container_types.emplace("." + extension, ModContainerType{types, requires_manifest, kind_name}).second;
 }
 
 bool ModContext::is_content_runtime_toggleable(ModContentTypeId type) const {

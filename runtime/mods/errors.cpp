@@ -1,3 +1,4 @@
+#include <cctype>
 #include <iterator>
 #include <span>
 
@@ -111,10 +112,17 @@ std::string not_json(const std::string& file, const std::string& words) {
 
 std::string describe_open_failure(const ModOpenErrorDetails& failure) {
     const std::string& detail = failure.error_param;
+    // What the texts call the file: a mod, or its kind by its own name.
+    std::string subject = failure.kind_name.empty() ? "Mod" : failure.kind_name;
+    subject[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(subject[0])));
     switch (failure.error) {
         // A read that failed says so, with the system's reason.
         case ModOpenError::FileReadError:
-            return detail.empty() ? "Mod cannot be read" : "Mod cannot be read (" + detail + ")";
+            return subject + " cannot be read" + (detail.empty() ? "" : " (" + detail + ")");
+        // The one content file its kind carries, named as a missing mod.json is.
+        case ModOpenError::MissingContent:
+            if (!detail.empty() && detail.find(", ") == std::string::npos) return subject + " is missing a " + detail;
+            break;
         case ModOpenError::ManifestParseFailed:
             if (!detail.empty()) return not_json("mod.json", detail);
             break;
@@ -132,6 +140,9 @@ std::string describe_open_failure(const ModOpenErrorDetails& failure) {
             break;
     }
     std::string text = error_to_string(failure.error);
+    if (text.starts_with("Mod ") || text.starts_with("Mod'")) {
+        text.replace(0, 3, subject);
+    }
     if (!detail.empty()) {
         text += " (" + detail + ")";
     }

@@ -109,7 +109,9 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
             }
             selected.push_back(index);
             loaded_mods_by_id.emplace(id, index);
-            std::printf("[mods] Loading mod %s\n", id.c_str());
+            // By the name the mods list shows: a pack named after its file
+            // reads as that name, not as its id's escapes.
+            std::printf("[mods] Loading mod %s\n", mod.manifest.display_name.c_str());
             std::string error_param;
             if (ModLoadError error = load_mod(mod, error_param); error != ModLoadError::Good) {
                 errors.push_back({id, error, error_param});

@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "recomp/config.h"
@@ -38,10 +39,24 @@ std::optional<std::vector<std::string>> string_array(const json& document, const
     return strings;
 }
 
+// The members this version writes, as the list's values make them.
+json list_members(const std::string& latest_game_mode, const std::set<std::string>& enabled,
+                  const std::vector<std::string>& order) {
+    return {{"enabled_mods", enabled}, {"mod_order", order}, {"latest_game_mode", latest_game_mode}};
+}
+
+// Whether this version can read the member it knows.
+bool readable_member(const json& document, const char* key) {
+    const json& member = document.at(key);
+    return std::string_view(key) == "latest_game_mode" ? member.is_string() : string_array(document, key).has_value();
+}
+
+std::string compact(const json& document) { return document.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 void record_failure(std::vector<ModOpenErrorDetails>& failures, ModOpenError error, std::filesystem::path path,
-                    std::string& error_param) {
+                    std::string& error_param, const std::string& kind_name = {}) {
     if (error != ModOpenError::Good) {
-        failures.push_back({std::move(path), error, std::move(error_param)});
+        failures.push_back({std::move(path), error, std::move(error_param), kind_name});
     }
 }
 
@@ -122,6 +137,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
         fs::path path;
         std::vector<ModContentTypeId> supported_types;
         bool requires_manifest = true;
+        std::string kind_name;
         std::optional<ClaimedId> claim;
         bool opens_later = false;
     };
@@ -138,25 +154,27 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
     for (; entry != fs::directory_iterator{}; entry.increment(ec)) {
         const fs::path& path = entry->path();
         const fs::file_status status = entry->status(ec);
+        const auto container = container_types.find(path.extension().string());
         // A dangling link is no mod, not an error. An entry whose status
         // cannot be read (a link to itself, say) is refused with the
-        // system's reason, and the walk goes on to the rest.
+        // system's reason, named by the kind its name gives, and the walk
+        // goes on to the rest.
         if (ec && status.type() != fs::file_type::not_found) {
             unreadable.push_back({path, ModOpenError::FileReadError,
                                   ec == std::errc::too_many_symbolic_link_levels
                                       ? "it is a link that leads round to itself"
-                                      : ec.message()});
+                                      : ec.message(),
+                                  container != container_types.end() ? container->second.kind_name : ""});
             continue;
         }
-        const std::string extension = path.extension().string();
-        Candidate candidate{path, {}, true, std::nullopt, false};
+        Candidate candidate{path, {}, true, {}, std::nullopt, false};
         bool is_candidate = fs::is_directory(status);
         if (fs::is_regular_file(status)) {
-            auto container = container_types.find(extension);
             is_candidate = container != container_types.end();
             if (is_candidate) {
                 candidate.supported_types = container->second.supported_content_types;
                 candidate.requires_manifest = container->second.requires_manifest;
+                candidate.kind_name = container->second.kind_name;
             }
         }
         if (!is_candidate) {
@@ -200,7 +218,7 @@ void ModContext::scan_folder_entries(const std::filesystem::path& mods_folder,
             std::lock_guard lock{mod_ops_mutex};
             refused_ids.insert(candidate.claim->mod_id);
         }
-        record_failure(failures, error, candidate.path, error_param);
+        record_failure(failures, error, candidate.path, error_param, candidate.kind_name);
     }
 }
 
@@ -260,6 +278,18 @@ void ModContext::load_mods_config() {
     for (const std::string& mod_id : enable_now) {
         enable_mod(mod_id, true, false);
     }
+    // What the run took for each member the file holds and this version
+    // could not read: while the run keeps that value, the file's stays.
+    std::lock_guard lock{mod_ops_mutex};
+    const json others = json::parse(listed_other_members.empty() ? "{}" : listed_other_members, nullptr, false);
+    json taken = json::object();
+    if (others.is_object()) {
+        const json now = list_members(latest_game_mode, listed_enabled_mods(), listed_mod_order());
+        for (const auto& [key, value] : now.items()) {
+            if (others.contains(key)) taken[key] = value;
+        }
+    }
+    listed_unread_taken = compact(taken);
 }
 
 bool ModContext::parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode_out,
@@ -274,8 +304,10 @@ bool ModContext::parse_mods_config(const std::filesystem::path& path, std::strin
     }
     if (other_members != nullptr) {
         json others = *document;
-        for (const char* key : mods_config_keys) others.erase(key);
-        *other_members = others.dump(-1, ' ', false, json::error_handler_t::replace);
+        for (const char* key : mods_config_keys) {
+            if (others.contains(key) && readable_member(others, key)) others.erase(key);
+        }
+        *other_members = compact(others);
     }
     if (auto enabled = string_array(*document, "enabled_mods")) {
         enabled_out.insert(enabled->begin(), enabled->end());
@@ -291,12 +323,17 @@ bool ModContext::parse_mods_config(const std::filesystem::path& path, std::strin
 
 bool ModContext::save_mods_config(const std::filesystem::path& path, const std::string& latest_game_mode_in,
                                   const std::set<std::string>& enabled_in, const std::vector<std::string>& order_in,
-                                  const std::string& held_reason, const std::string& other_members) {
+                                  const std::string& held_reason, const std::string& other_members,
+                                  const std::string& unread_taken) {
     json document = other_members.empty() ? json::object() : json::parse(other_members, nullptr, false);
     if (!document.is_object()) document = json::object();
-    document["enabled_mods"] = enabled_in;
-    document["mod_order"] = order_in;
-    document["latest_game_mode"] = latest_game_mode_in;
+    const json taken = unread_taken.empty() ? json::object() : json::parse(unread_taken, nullptr, false);
+    const json members = list_members(latest_game_mode_in, enabled_in, order_in);
+    for (const auto& [key, value] : members.items()) {
+        if (!document.contains(key) || !taken.is_object() || !taken.contains(key) || taken[key] != value) {
+            document[key] = value;
+        }
+    }
     std::string told;
     if (write_json_unless_held(path, document, held_reason, told)) return true;
     config::report_file_problem(told);

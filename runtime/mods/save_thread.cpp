@@ -82,6 +82,7 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
     std::filesystem::path list_path;
     std::string list_held;
     std::string list_other_members;
+    std::string list_unread_taken;
     {
         std::lock_guard lock{mod_ops_mutex};
         for (const std::string& mod_id : mod_ids_to_save) {
@@ -97,6 +98,7 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
             list_path = mods_config_path;
             list_held = mods_config_held;
             list_other_members = listed_other_members;
+            list_unread_taken = listed_unread_taken;
         }
     }
     for (Snapshot& snapshot : snapshots) {
@@ -106,7 +108,8 @@ void ModContext::write_saves(const std::unordered_set<std::string>& mod_ids_to_s
     // file held for the run, already told at its load, is passed over without
     // a word of a change that could not be saved.
     if (mod_list && !list_path.empty() && (list_changed || list_held.empty())) {
-        save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy, list_held, list_other_members);
+        save_mods_config(list_path, game_mode_copy, enabled_copy, order_copy, list_held, list_other_members,
+                         list_unread_taken);
     }
 }
 

@@ -39,13 +39,19 @@ std::string system_text(int error) {
 }
 
 // Writes the bytes as the whole content of the temporary file and flushes
-// them; on failure the temporary file goes and `problem` says why.
+// them; on failure the temporary file goes and `problem` says why. The file
+// is one this write makes: whatever stands at its name (a cut copy an
+// earlier run left, a link to a file elsewhere, a pipe) is unlinked, never
+// opened, and a link or file put there meanwhile fails the write rather
+// than be written through.
 bool write_temporary(const std::filesystem::path& temporary, std::span<const uint8_t> bytes, std::string& problem) {
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        problem = errno == EISDIR ? temporary.filename().string() + " is a folder" : system_text(errno);
+    const auto refuse = [&](int error) {
+        problem = error == EISDIR ? temporary.filename().string() + " is a folder" : system_text(error);
         return false;
-    }
+    };
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return refuse(errno);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return refuse(errno);
     size_t done = 0;
     // A write that takes nothing, with no error of its own, is a full disk.
     int error = ENOSPC;
@@ -134,11 +140,15 @@ InputFile open_input_file(const std::filesystem::path& path) {
 
 std::FILE* open_log_file(const std::filesystem::path& path, std::string& problem) {
     // Emptied only once it is known to be a plain file: a device keeps what
-    // it holds.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    // it holds. A link is not followed: the file it leads to is not this
+    // log's to empty.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0) {
         // A pipe that no one reads refuses a writer that does not wait.
-        problem = errno == EISDIR ? "it is a folder" : errno == ENXIO ? "it is not a plain file" : system_text(errno);
+        problem = errno == EISDIR   ? "it is a folder"
+                  : errno == ENXIO  ? "it is not a plain file"
+                  : errno == ELOOP  ? "it is a link"
+                                    : system_text(errno);
         return nullptr;
     }
     struct stat info {};

@@ -174,9 +174,9 @@ ModContentTypeId register_content_type(const ModContentType& type) {
 }
 
 bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
-                             bool requires_manifest) {
+                             bool requires_manifest, const std::string& kind_name) {
     return locked([&](ModContext& mods) {
-        return mods.register_container_type(extension, content_types, requires_manifest);
+        return mods.register_container_type(extension, content_types, requires_manifest, kind_name);
     });
 }
 
@@ -184,8 +184,8 @@ std::optional<size_t> find_mod_index(const std::string& mod_id) {
     return locked([&](ModContext& mods) { return mods.find_mod_index(mod_id); });
 }
 
-config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id) {
-    return locked([&](ModContext& mods) { return mods.get_mod_config_value_by_index(mod_index, option_id); });
+config::ConfigValue get_mod_config_value(const std::string& mod_id, const std::string& option_id) {
+    return locked([&](ModContext& mods) { return mods.get_mod_config_value(mod_id, option_id); });
 }
 
 std::string describe_load_errors(const std::vector<ModLoadErrorDetails>& errors) {

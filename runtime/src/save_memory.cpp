@@ -297,7 +297,7 @@ void start_save_memory(uint8_t* rdram, std::string_view game_id) {
     (void)flush_registered;
     save.stop_requested.store(false);
     save.writer_running.store(true);
-    save.writer = std::thread(save_writer_thread);
+    save.writer = platform::start_needed_thread("save writer thread", save_writer_thread);
 }
 
 void stop_save_memory() {

@@ -3,21 +3,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "game_registry.h"
+#include "mipsrecomp/instruction.h"
 #include "osemu/clock.h"
 #include "osemu/errors.h"
 #include "osemu/events.h"
 #include "osemu/threads.h"
 #include "platform/memory.h"
+#include "platform/thread.h"
 #include "recomp/app_folders.h"
 #include "recomp/heap.h"
 #include "recomp/memory_map.h"
 #include "recomp/mods.h"
-#include "mipsrecomp/instruction.h"
 #include "recomp/mods/context.h"
 #include "recomp/mods/hooks.h"
 #include "recomp/overlays.h"
@@ -223,10 +226,35 @@ void start_from_arguments(int argc, char** argv) {
     print_mode_list(details);
 }
 
+// Why a folder could not be made where `error` stopped it: a link to a
+// place that is not there (a drive not plugged in), something other than a
+// folder in its place, or the system's reason.
+std::string why_no_folder(const std::filesystem::path& folder, const std::error_code& error) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::file_status own = fs::symlink_status(folder, ignored);
+    if (fs::is_symlink(own) && !fs::exists(fs::status(folder, ignored))) {
+        return "it is a link to " + fs::read_symlink(folder, ignored).string() + ", which is not there";
+    }
+    if (fs::exists(own) && !fs::is_directory(fs::status(folder, ignored))) return "it is not a folder";
+    return error.message();
+}
+
+// A folder of the data folder the mods use, made when missing. One that
+// cannot be made ends nothing: the run goes without it, and says so.
+void prepare_mod_folder(const std::filesystem::path& folder, const std::string& what, const char* without) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error) return;
+    config::report_file_problem(what + " " + folder.string() + " cannot be used (" + why_no_folder(folder, error) +
+                                "): " + without);
+}
+
 void prepare_mod_folders() {
     const std::filesystem::path data = get_app_folder_path();
-    std::filesystem::create_directories(data / "mods");
-    std::filesystem::create_directories(data / "mod_config");
+    prepare_mod_folder(data / "mods", "The mods folder", "no mod in it is loaded.");
+    prepare_mod_folder(data / "mod_config", "The folder of the mods' settings",
+                       "mods' settings are their defaults, and a change to them cannot be saved.");
     {
         std::lock_guard lock(mods::mod_mutex());
         mods::mod_context().set_mods_config_path(data / "mods.json");
@@ -289,7 +317,8 @@ bool start(const StartConfiguration& configuration) {
     mods::register_config_exports();
     mods::register_hook_exports();
 
-    std::thread start_thread(game_start_thread, rdram, window);
+    std::thread start_thread =
+        platform::start_needed_thread("game start thread", [rdram, window] { game_start_thread(rdram, window); });
     start_from_arguments(configuration.argc, configuration.argv);
     while (!exit_flag().load()) {
         osemu::sleep_milliseconds(1);

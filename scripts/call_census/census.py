@@ -4,7 +4,7 @@ census shares (a name's definitions, a routine by address, a constant's
 value as a file sees it)."""
 from call_census.constants import Constants
 from call_census.contracts import DECLARATION, Declaration, DECLARED, Effect, parse_declaration
-from call_census.reading import (Macros, class_fields, defines_of, functions_in, literal_value, matching, re, split_args,
+from call_census.reading import (Macros, class_fields, class_spans, defines_of, functions_in, literal_value, matching, re, split_args,
                                  header_key, stem, wrappers_in)
 from call_census.walk import Analysis
 from call_census.words import LAMBDA_DEFINITION, WordCensus
@@ -280,6 +280,20 @@ class Census(WordCensus):
             visible = set(self.constants.visible(source.rel))
             defined = [d for d in defined if d[0].rel in visible] or defined
         return defined[0][1] if defined else None
+
+    def class_body(self, name, source):
+        """The text of the body of the class of that name the file sees."""
+        defined = self.class_fields.get(name, [])
+        if len(defined) > 1 and source is not None:
+            visible = set(self.constants.visible(source.rel))
+            defined = [d for d in defined if d[0].rel in visible] or defined
+        if not defined:
+            return ""
+        key = ("class_body", id(defined[0][0]), name)
+        if key not in self.uses:
+            text = defined[0][0].text
+            self.uses[key] = next((text[start:end] for start, end, cls in class_spans(text) if cls == name), "")
+        return self.uses[key]
 
     def site_contract(self, site):
         fn = self.routine_of(site.address, site.target_name)

@@ -1,7 +1,7 @@
 """Whether each call a routine's description names is made through the
 dispatch: the routines a function's code enters by their declarations, its
-helpers' and members' calls taken in (the pieces of its own code), never
-the calls of a routine of the tables it reaches."""
+helpers' calls and those of the members it runs taken in (the pieces of its
+own code), never the calls of a routine of the tables it reaches."""
 from call_census.reading import c_string, matching, re
 
 # A routine called by its declaration, or handed on by it (`pick(c, fn::a,
@@ -92,15 +92,23 @@ def reached_routines(census):
             for name in re.split(r"\s*,\s*", listed):
                 pieces.update(f for f in census.resolve_function(name, fn.source)
                               if f is not fn and not f.owner and not census.table_routine(f))
+        # The members of a class the code builds or names that run for it:
+        # its constructors and destructor, an override reached through its
+        # base, and the members the code calls by name; the others are
+        # another caller's (a helper's print is credited only where it prints).
+        called = set(re.findall(r"(?:\.|->)\s*(\w+)\s*(?:<[^<>;{}()]*>)?\s*\(", fn.body))
+
+        def members_run(cls):
+            return {f for f in members.get(cls, ()) if (f.source is fn.source or f.source.rel in visible) and
+                    (f.name.split("<")[0] == cls or f.overrides or f.name in called)}
         # A temporary of a class the code builds and runs (`Frame(rdram, ctx, b).step()`).
         for name in set(re.findall(r"(?<![\w.>:])([A-Z]\w*)\s*(?:\(|\{)", fn.body)):
-            pieces.update(f for f in members.get(name, ()) if f.source is fn.source or f.source.rel in visible)
+            pieces.update(members_run(name))
         for name in set(re.findall(r"(?<![\w.>:])(\w+)\b(?!\s*[(<])", fn.body)):
             pieces.update(f for f in local.get(fn.source, {}).get(name, ()) if f is not fn)
             if name in members:
-                # An object of a class the code names: its members may run (a
-                # constructor, a destructor, an override reached through its base).
-                pieces.update(f for f in members[name] if f.source is fn.source or f.source.rel in visible)
+                # An object of a class the code names.
+                pieces.update(members_run(name))
             if name in scoped.get(fn.source.rel, {}):
                 held, named, addressed = scoped[fn.source.rel][name]
                 handed |= held

@@ -307,6 +307,7 @@ class Function:
                 self.hook_params.add(m.group(1))
         self.declared = None
         self.owner = None  # the class it is a member of
+        self.overrides = False  # virtual, or an override: reached through its base's name
         self.init_list = ""  # a constructor's member initialisers
         self.returns = None  # the name of the type it returns
 
@@ -393,6 +394,8 @@ def functions_in(text, source, fragment_line=None):
                       "RECOMP_FUNC" in prefix, template.group(1) if template else None, fragment_line is not None)
         fn.body_start = body_open + 1
         fn.init_list = text[close_p:body_open]
+        fn.overrides = re.search(r"\b(?:override|final)\b", fn.init_list) is not None or \
+            re.search(r"\bvirtual\b", prefix) is not None
         returns = re.search(r"([A-Za-z_]\w*)\s*(?:<[^<>]*>)?\s*[*&]?\s*$", prefix)
         fn.returns = returns.group(1) if returns else None
         qualifier = re.search(r"(\w+)\s*::\s*$", prefix)

@@ -682,12 +682,16 @@ class Analysis:
 
     def class_of(self, name):
         """The class of an object the code declares or is handed by name
-        (`const Piece& piece`, `Piece piece(...)`), or None."""
+        (`const Piece& piece`, `Piece piece(...)`), or of a data member of
+        the function's own class (`const Fields& bits;`), or None."""
         key = ("class_of", id(self.fn), name)
         if key not in self.census.uses:
             found = None
             pattern = r"\b([A-Z]\w*)(?:<[^<>]*>)?\s*(?:const\s*)?[&*]?\s*%s\s*(?:[,)({=;]|$)" % re.escape(name)
-            for text in self.fn.param_texts + [self.body]:
+            owner = self.fn.owner
+            held = [self.census.class_body(owner, self.source)] \
+                if owner and name in (self.census.fields_of(owner, self.source) or ()) else []
+            for text in self.fn.param_texts + [self.body] + held:
                 m = re.search(pattern, text)
                 if m and m.group(1) in self.census.class_fields:
                     found = m.group(1)

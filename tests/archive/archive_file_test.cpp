@@ -1,8 +1,12 @@
-// Archive files held open: the step that failed to open one, reads by
-// position, and a file that another program cuts or rewrites meanwhile.
+// Archive files: the step that failed to open one, reads by position, no
+// descriptor held between reads, and a file that another program cuts or
+// rewrites meanwhile.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -68,11 +72,35 @@ TEST(ArchiveFile, QuietOpeningNamesTheFailedStepAndPrintsNothing) {
     }
 }
 
-// Cut short: from the first sign of it the file is changed, and no read
-// succeeds any more, also of bytes put back as they were. A new time, new
-// permissions, or a new file renamed over its name are no change (the one
-// opened still reads); bytes rewritten in place read as they now are, for
-// the entries' checksums to find.
+// An open archive file holds no descriptor between its reads, and a run of
+// reads holds one while it lives.
+TEST(ArchiveFile, AnOpenFileHoldsADescriptorOnlyWhileItIsRead) {
+    test::TempFolder folder;
+    test::write_text(folder / "data.bin", "0123456789");
+    const auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = descriptors();
+    std::vector<std::unique_ptr<archive::ArchiveFile>> files;
+    for (int i = 0; i < 20; i++) files.push_back(std::make_unique<archive::ArchiveFile>(folder / "data.bin"));
+    EXPECT_EQ(descriptors(), before);
+    for (const auto& file : files) EXPECT_EQ(read_text(*file, 4, 3), "456");
+    EXPECT_EQ(descriptors(), before);
+    {
+        archive::ArchiveFile::Reading reading(*files[0]);
+        std::array<uint8_t, 2> two{};
+        EXPECT_TRUE(reading.read(1, two));
+        EXPECT_TRUE(reading.read(8, two));
+        EXPECT_EQ(std::string(two.begin(), two.end()), "89");
+        EXPECT_EQ(descriptors(), before + 1);
+    }
+    EXPECT_EQ(descriptors(), before);
+}
+
+// Cut short, renamed over or moved away: from the first sign of it the file
+// is changed, and no read succeeds any more, also of bytes put back as they
+// were. A new time or new permissions are no change; bytes rewritten in
+// place read as they now are, for the entries' checksums to find.
 TEST(ArchiveFile, AFileCutWhileOpenReadsNoMore) {
     test::TempFolder folder;
     const fs::path path = folder / "data.bin";
@@ -92,7 +120,8 @@ TEST(ArchiveFile, AFileCutWhileOpenReadsNoMore) {
              test::write_text(folder / "new.bin", "abcdefghijkl");
              fs::rename(folder / "new.bin", path);
          },
-         "2345", false},
+         "<failed>", true},
+        {"moved away", [&] { fs::rename(path, folder / "elsewhere.bin"); }, "<failed>", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,7 +135,7 @@ TEST(ArchiveFile, AFileCutWhileOpenReadsNoMore) {
         c.change();
         EXPECT_EQ(read_text(file, 2, 4), c.read_after);
         EXPECT_EQ(file.unchanged(), !c.changed);
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        if (fs::exists(path)) fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
         if (c.changed) {
             test::write_text(path, "0123456789");
             EXPECT_EQ(read_text(file, 0, 2), "<failed>");

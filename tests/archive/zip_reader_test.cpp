@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "archive/zip_reader.h"
 #include "support/temp_folder.h"
 #include "support/zip_writer.h"
@@ -359,8 +363,8 @@ TEST(ZipFileOpen, EntriesReadFromTheFileAsFromMemory) {
 // entry fails to read, also those whose bytes are still there. A rewrite of
 // the same size is found by an entry's checksum; on a drive whose times
 // cannot tell it (it kept the file's time) only the entries that differ
-// fail. A new time, new permissions or a new file renamed over the name are
-// no change.
+// fail. A new file renamed over the name is a change too (the archive is
+// opened again for each read); a new time or new permissions are none.
 TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
     namespace fs = std::filesystem;
     test::TempFolder folder;
@@ -405,7 +409,7 @@ TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
              test::write_text(folder / "new.rtz", std::string(other.begin(), other.end()));
              fs::rename(folder / "new.rtz", path);
          },
-         nullptr, false},
+         "a", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,6 +433,40 @@ TEST(ZipFileOpen, AFileChangedWhileOpenGivesNoMoreEntries) {
         }
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     }
+}
+
+// However many archives are open, none holds a descriptor between its
+// reads: far more of them than the open-file limit lets a process hold
+// (1,100 texture packs at a limit of 1,024) each open and read. In a child,
+// whose limit is a few descriptors above those it holds.
+TEST(ZipFileOpen, MoreArchivesThanTheOpenFileLimitAllowsEachOpenAndRead) {
+    namespace fs = std::filesystem;
+    test::TempFolder folder;
+    const Bytes zip = test::zip_archive({{.name = "image.png", .data = test::random_bytes(3000, 5), .method = 8},
+                                         {.name = "note", .data = bytes_of("pack"), .method = 93}});
+    test::write_text(folder / "pack.rtz", std::string(zip.begin(), zip.end()));
+    constexpr int archives = 150;
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit limit{};
+        const auto held = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
+        limit.rlim_cur = rlim_t(held) + 8;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
+        std::vector<std::unique_ptr<archive::ZipFile>> open;
+        for (int i = 0; i < archives; i++) {
+            open.push_back(open_zip_file(folder / "pack.rtz"));
+            if (!open.back()) _exit(11);
+        }
+        for (const auto& file : open) {
+            if (read_text(file->reader(), *file->reader().find("note")) != "pack") _exit(12);
+        }
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: not set up, 11: an archive did not open, 12: an entry did not read";
 }
 
 } // namespace

@@ -560,6 +560,11 @@ GAME_ROUTINE(runs_listed, 0x150030D0, void());
 GAME_ROUTINE(runs_a_temporary, 0x150030E0, void());
 GAME_ROUTINE(calls_through_a_kit, 0x150030F0, void());
 GAME_ROUTINE(indexes_a_built_table, 0x15003100, void());
+GAME_ROUTINE(callee_c, 0x15003110, void());
+GAME_ROUTINE(prints_one_line, 0x15003120, void());
+GAME_ROUTINE(writes_through_its_reader, 0x15003130, void());
+GAME_ROUTINE(opens_a_frame, 0x15003140, void());
+GAME_ROUTINE(steps_through_the_base, 0x15003150, void());
 """
 
 # A helper of a kit namespace, declared in a header of another name.
@@ -571,6 +576,11 @@ void run(uint8_t* rdram, recomp_context* ctx);
 namespace game {
 void first_listed(uint8_t* rdram, recomp_context* ctx);
 void second_listed(uint8_t* rdram, recomp_context* ctx);
+// A base whose override a kit runs for a class it cannot see.
+struct Step {
+    virtual void run(uint8_t* rdram, recomp_context* ctx) const {}
+};
+void run_step(uint8_t* rdram, recomp_context* ctx, const Step& step);
 }
 """
 NAMED_KIT = """
@@ -581,6 +591,7 @@ void run(uint8_t* rdram, recomp_context* ctx) { fn::callee_a(rdram, ctx); }
 } // namespace kit
 void first_listed(uint8_t* rdram, recomp_context* ctx) {}
 void second_listed(uint8_t* rdram, recomp_context* ctx) { fn::callee_a(rdram, ctx); }
+void run_step(uint8_t* rdram, recomp_context* ctx, const Step& step) { step.run(rdram, ctx); }
 }
 """
 
@@ -600,10 +611,29 @@ class Stepper {
 public:
     Stepper(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx) {}
     void go() const { fn::callee_a(rdram_, ctx_); }
+    void stop() const { fn::callee_c(rdram_, ctx_); }
 
 private:
     uint8_t* rdram_;
     recomp_context* ctx_;
+};
+// A helper of several members: each caller is credited with the members it runs.
+struct Lines {
+    uint8_t* rdram;
+    recomp_context* ctx;
+    void print() const { fn::callee_a(rdram, ctx); }
+    void pen() const { fn::callee_c(rdram, ctx); }
+};
+struct Reader {
+    const Lines& lines;
+    void read() const { lines.pen(); }
+};
+struct Frame {
+    Frame(uint8_t* rdram, recomp_context* ctx) { fn::callee_c(rdram, ctx); }
+    void close() const {}
+};
+struct ThirdStep final : Step {
+    void run(uint8_t* rdram, recomp_context* ctx) const override { fn::callee_c(rdram, ctx); }
 };
 void run_handed(uint8_t* rdram, recomp_context* ctx, RoutineOf<void()> r) { r(rdram, ctx); }
 constexpr RoutineOf<void()> handlers[] = {fn::callee_a};
@@ -640,6 +670,24 @@ RECOMP_FUNC void calls_a_caller(uint8_t* rdram, recomp_context* ctx) { fn::forwa
 RECOMP_FUNC void writes_it_out(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) + 1; }
 RECOMP_FUNC void calls_through_a_kit(uint8_t* rdram, recomp_context* ctx) { run_kit(rdram, ctx, kit); }
 RECOMP_FUNC void runs_a_temporary(uint8_t* rdram, recomp_context* ctx) { Stepper(rdram, ctx).go(); }
+RECOMP_FUNC void callee_c(uint8_t* rdram, recomp_context* ctx) {}
+RECOMP_FUNC void prints_one_line(uint8_t* rdram, recomp_context* ctx) {
+    const Lines text{rdram, ctx};
+    text.print();
+}
+RECOMP_FUNC void writes_through_its_reader(uint8_t* rdram, recomp_context* ctx) {
+    const Lines text{rdram, ctx};
+    const Reader r{text};
+    r.read();
+}
+RECOMP_FUNC void opens_a_frame(uint8_t* rdram, recomp_context* ctx) {
+    const Frame f(rdram, ctx);
+    f.close();
+}
+RECOMP_FUNC void steps_through_the_base(uint8_t* rdram, recomp_context* ctx) {
+    const ThirdStep third;
+    run_step(rdram, ctx, third);
+}
 RECOMP_FUNC void runs_listed(uint8_t* rdram, recomp_context* ctx) {
     for (void (*step)(uint8_t*, recomp_context*) : {first_listed, second_listed}) step(rdram, ctx);
 }
@@ -652,6 +700,9 @@ const GameFunction table[] = {
     GAME_FUNC(calls_a_caller, 0x150030B0, 4), GAME_FUNC(writes_it_out, 0x150030C0, 4),
     GAME_FUNC(runs_listed, 0x150030D0, 4), GAME_FUNC(runs_a_temporary, 0x150030E0, 4),
     GAME_FUNC(calls_through_a_kit, 0x150030F0, 4), GAME_FUNC(indexes_a_built_table, 0x15003100, 4),
+    GAME_FUNC(callee_c, 0x15003110, 4), GAME_FUNC(prints_one_line, 0x15003120, 4),
+    GAME_FUNC(writes_through_its_reader, 0x15003130, 4), GAME_FUNC(opens_a_frame, 0x15003140, 4),
+    GAME_FUNC(steps_through_the_base, 0x15003150, 4),
 };
 }
 """
@@ -671,6 +722,13 @@ NAMED_CASES = [
     ("calls_a_caller", "callee_a", False),  # the callee's own calls are its own, not the caller's
     ("runs_listed", "callee_a", True),  # helpers of another file, listed and run in turn through a pointer
     ("runs_a_temporary", "callee_a", True),  # a member of a temporary the code builds
+    ("runs_a_temporary", "callee_c", False),  # a member of its class it does not run
+    ("prints_one_line", "callee_a", True),  # the member of a helper object the code calls
+    ("prints_one_line", "callee_c", False),  # another member of that helper: another caller's call
+    ("writes_through_its_reader", "callee_c", True),  # a member of an object a member holds
+    ("writes_through_its_reader", "callee_a", False),
+    ("opens_a_frame", "callee_c", True),  # a constructor runs without being named
+    ("steps_through_the_base", "callee_c", True),  # an override reached through its base
     ("calls_through_a_kit", "callee_a", True),  # an entry address of a kit the code names and calls through
 ]
 

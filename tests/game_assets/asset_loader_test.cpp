@@ -5,6 +5,7 @@
 #include "game/host_hooks.h"
 #include "support/cartridge_fixture.h"
 #include "support/hook_recorder.h"
+#include "support/library_copies.h"
 
 namespace asset_loader_test {
 
@@ -163,10 +164,13 @@ TEST_F(AssetLoader, DisplayListTexturesAreResolved) {
         0xFD100000, 0x06001000,               // a segmented address: left alone
         0xE7000000, 0x00000003,               // not a texture image
         0xFD100000, 0x00000002,               // a missing asset
+        0xFD100000, 0x00C00000 | 3,           // both palette flags: the 256-entry palette
         0xDF000000, 0,
         0xFD100000, 0x00000001,               // past the end: not loaded
     };
     for (uint32_t i = 0; i < std::size(words); i++) write_u32(list + 4 * i, words[i]);
+    test::watch_library_copies(neighbours);
+    const vaddr sp = U32(ctx.r29);
     EXPECT_EQ(call(game::gfx_dl_load_textures, list, 0u, 1u, 0x3Eu, ids_out), 0u);
     const vaddr a3 = read_u32(texture_slot_keys + 12), a0 = read_u32(texture_slot_keys);
     EXPECT_EQ(read_u32(list + 4), a3);
@@ -174,8 +178,16 @@ TEST_F(AssetLoader, DisplayListTexturesAreResolved) {
     EXPECT_EQ(read_u32(list + 20), a0 + assets[0]->size() - 32);
     EXPECT_EQ(read_u32(list + 28), 0x06001000u);
     EXPECT_EQ(read_u32(list + 44), NULL_ASSET);
+    EXPECT_EQ(read_u32(list + 52), a3 + 2048 - 512);
     EXPECT_EQ(read_u32(texture_slot_keys + 4), not_loaded);
-    EXPECT_EQ(read_u8(texture_ref_counts + 3), 2u);
+    EXPECT_EQ(read_u8(texture_ref_counts + 3), 3u);
+    // The bit set of the numbers seen lies in the routine's frame, cleared by
+    // bzero: one bit for each of the 7,762 numbers.
+    const auto clears = neighbours.calls_to(game::fn::bzero);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0].u32("length"), 971u);
+    EXPECT_LT(clears[0].address("address"), sp);
+    EXPECT_GE(clears[0].address("address") + 971, sp - 0x1000);
     const vaddr ids = read_u32(ids_out);
     ASSERT_NE(ids, 0u);
     EXPECT_EQ(read_u16(ids), 3u);
@@ -186,7 +198,7 @@ TEST_F(AssetLoader, DisplayListTexturesAreResolved) {
     // Releasing the list drops one reference each and frees the list.
     const size_t blocks = live_blocks();
     call(game::texture_release_list, ids);
-    EXPECT_EQ(read_u8(texture_ref_counts + 3), 1u);
+    EXPECT_EQ(read_u8(texture_ref_counts + 3), 2u);
     EXPECT_EQ(live_blocks(), blocks - 1);
 }
 
@@ -198,6 +210,10 @@ TEST_F(AssetLoader, DisplayListWithOnlyAddressesLoadsNothing) {
     EXPECT_TRUE(fakes->transfers().empty());
     ASSERT_NE(read_u32(ids_out), 0u);
     EXPECT_EQ(read_u16(read_u32(ids_out)), 0u);
+    // Without a word for the list nothing is counted, so nothing is cleared.
+    test::watch_library_copies(neighbours);
+    EXPECT_EQ(call(game::gfx_dl_load_textures, list, 0u, 0u, 3u, 0u), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::bzero), 0u);
 }
 
 TEST_F(AssetLoader, RomOffsetsFollowThePackedSizes) {

@@ -266,10 +266,16 @@ TEST_F(AssetTree, ReadRangeMakesOffsetsAbsolute) {
     const uint32_t dir = where.at({0});
     // Entry 1 lies 8 bytes past a 16-byte boundary when the directory is aligned.
     const uint32_t first = (dir & 8) ? 0 : 1;
-    const vaddr got = U32(call(game::asset_dir_read_range, dir, buffer, first, 2u));
-    const vaddr b = (buffer + 8) & ~15u;
-    EXPECT_EQ(got, b + ((dir + 8 * first) & 0xF));
-    EXPECT_EQ(read_u32(got), where.at({0, first}));
+    // The read lands on the 16-byte boundary nearest the buffer's start:
+    // down from 4 bytes past one, up from 12.
+    for (const auto& [given, aligned] : {std::pair{buffer + 4, buffer}, {buffer + 12, buffer + 16}}) {
+        const vaddr got = U32(call(game::asset_dir_read_range, dir, given, first, 2u));
+        EXPECT_EQ(got, aligned + ((dir + 8 * first) & 0xF)) << std::hex << given;
+        EXPECT_EQ(read_u32(got), where.at({0, first}));
+        // An empty entry's offset 0 becomes the directory's own address.
+        const auto next = where.find({0, first + 1});
+        EXPECT_EQ(read_u32(got + 8), next != where.end() ? next->second : dir);
+    }
 
     const vaddr entries = U32(call(game::asset_read_entries, 0u, 2u, buffer, 2u, 0u, 0u));
     ASSERT_NE(entries, 0u);

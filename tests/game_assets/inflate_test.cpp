@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <utility>
+#include <vector>
+
 #include "game/kernel/inflate.h"
 #include "support/cartridge_fixture.h"
 
@@ -68,6 +71,85 @@ Bytes stored_block(const Bytes& data, bool last = true) {
                  static_cast<uint8_t>(~len), static_cast<uint8_t>(~len >> 8)};
     out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+// A prefix code from its code lengths, the codes given as RFC 1951 assigns
+// them (shorter codes first, in symbol order within a length).
+class PrefixCode {
+public:
+    explicit PrefixCode(std::vector<uint32_t> lengths) : lengths_(std::move(lengths)), codes_(lengths_.size()) {
+        uint32_t count[17] = {}, next[17] = {};
+        for (uint32_t l : lengths_) {
+            if (l != 0) count[l]++;
+        }
+        for (uint32_t bits = 1, code = 0; bits <= 16; bits++) next[bits] = code = (code + count[bits - 1]) << 1;
+        for (size_t n = 0; n < lengths_.size(); n++) {
+            if (lengths_[n] != 0) codes_[n] = next[lengths_[n]]++;
+        }
+    }
+    void put(BitWriter& w, uint32_t symbol) const { w.code(codes_.at(symbol), lengths_.at(symbol)); }
+
+private:
+    std::vector<uint32_t> lengths_, codes_;
+};
+
+// One code-length symbol of a dynamic block's header and its extra bits.
+struct LengthStep {
+    uint32_t symbol, extra = 0;
+};
+
+// A dynamic block's header: nl literal/length and nd distance code lengths,
+// told by `steps` under the code-length code of the 19 lengths `cl` (by
+// symbol), all 19 of them stored.
+void dynamic_header(BitWriter& w, uint32_t nl, uint32_t nd, const std::vector<uint32_t>& cl,
+                    const std::vector<LengthStep>& steps) {
+    static const uint32_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    w.bits(1, 1);
+    w.bits(2, 2);
+    w.bits(nl - 257, 5);
+    w.bits(nd - 1, 5);
+    w.bits(19 - 4, 4);
+    for (uint32_t symbol : order) w.bits(cl[symbol], 3);
+    const PrefixCode code(cl);
+    for (const LengthStep& step : steps) {
+        code.put(w, step.symbol);
+        if (step.symbol >= 16) w.bits(step.extra, step.symbol == 16 ? 2 : step.symbol == 17 ? 3 : 7);
+    }
+}
+
+std::vector<uint32_t> lengths_of(size_t n, std::initializer_list<std::pair<uint32_t, uint32_t>> set) {
+    std::vector<uint32_t> out(n);
+    for (const auto& [symbol, length] : set) out[symbol] = length;
+    return out;
+}
+
+// "abca" in a block whose nd distance lengths (11 or more) are all 0, under
+// a code-length code of three 2-bit codes (one pattern left over), whose
+// first symbol repeats the previous length before any was decoded.
+Bytes literals_without_distance_codes(uint32_t nd = 11) {
+    BitWriter w;
+    std::vector<uint32_t> cl(19);
+    cl[2] = cl[16] = cl[18] = 2;
+    dynamic_header(w, 257, nd, cl, {{16, 0}, {18, 83}, {2}, {2}, {2}, {18, 127}, {18, 7}, {2}, {18, nd - 11}});
+    const PrefixCode literals(lengths_of(257, {{'a', 2}, {'b', 2}, {'c', 2}, {256, 2}}));
+    for (uint32_t symbol : std::initializer_list<uint32_t>{'a', 'b', 'c', 'a', 256}) literals.put(w, symbol);
+    return w.done();
+}
+
+// 'a' and a copy of 3 at the one distance code, of length 1; `distance_bit`
+// 1 is the code's unused pattern.
+Bytes copy_at_the_one_distance_code(uint32_t distance_bit) {
+    BitWriter w;
+    std::vector<uint32_t> cl(19);
+    cl[18] = 1;
+    cl[1] = cl[2] = 2;
+    dynamic_header(w, 258, 1, cl, {{18, 86}, {1}, {18, 127}, {18, 9}, {2}, {2}, {1}});
+    const PrefixCode literals(lengths_of(258, {{'a', 1}, {256, 2}, {257, 2}}));
+    literals.put(w, 'a');
+    literals.put(w, 257);  // length 3
+    w.bits(distance_bit, 1);
+    literals.put(w, 256);
+    return w.done();
 }
 
 class Inflate : public test::CartridgeFixture {
@@ -167,6 +249,14 @@ TEST_F(Inflate, CopyMayEndJustBelowTheLimit) {
     EXPECT_EQ(run(block, dst + 11), 0u);
 }
 
+TEST_F(Inflate, DynamicBlocksAtTheEdgesOfTheirCodes) {
+    EXPECT_EQ(run(with_short_header(literals_without_distance_codes())), 4u);
+    EXPECT_EQ(read_bytes(dst, 4), (Bytes{'a', 'b', 'c', 'a'}));
+    write_u32(dst, 0);
+    EXPECT_EQ(run(with_short_header(copy_at_the_one_distance_code(0))), 4u);
+    EXPECT_EQ(read_bytes(dst, 4), Bytes(4, 'a'));
+}
+
 TEST_F(Inflate, FailingFixedBlockAfterGoodBlocksGivesZero) {
     BitWriter w;
     w.bits(0, 1);
@@ -222,6 +312,21 @@ INSTANTIATE_TEST_SUITE_P(
                       w.bits(0, 4);
                       return w.done();
                   }},
+        BadStream{"distance_codes_31", [] { return literals_without_distance_codes(31); }},
+        // A good block but that its last zeros run 9 past the 258 lengths.
+        BadStream{"repeat_past_the_lengths",
+                  [] {
+                      BitWriter w;
+                      std::vector<uint32_t> cl(19);
+                      cl[18] = 1;
+                      cl[1] = cl[17] = 2;
+                      dynamic_header(w, 257, 1, cl, {{18, 86}, {1}, {18, 127}, {18, 9}, {1}, {17, 7}});
+                      const PrefixCode literals(lengths_of(257, {{'a', 1}, {256, 1}}));
+                      literals.put(w, 'a');
+                      literals.put(w, 256);
+                      return w.done();
+                  }},
+        BadStream{"unused_pattern_of_the_distance_code", [] { return copy_at_the_one_distance_code(1); }},
         BadStream{"no_code_length_code",
                   [] {
                       BitWriter w;

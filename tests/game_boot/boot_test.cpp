@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "game/frame.h"
 #include "game/framework/main_loop.h"
 #include "game/kernel/boot.h"
@@ -56,6 +59,18 @@ TEST_F(Boot, IdleThreadStartsTheMainThreadWithItsOwnArgumentAndIdles) {
     const auto priority = neighbours.calls_to(game::fn::thread_set_priority_recomp).at(0);
     EXPECT_EQ(priority.address("thread"), 0u);
     EXPECT_EQ(priority.u32("priority"), 0u);
+}
+
+// The 4 MiB layout unless the flag asks for the 8 MiB one.
+TEST_F(Boot, MemoryTopsFollowTheLayoutFlag) {
+    for (const auto& [flag, low, high] : {std::tuple{0u, 0x803F5000u, 0x803FE000u}, std::tuple{1u, 0x807F5000u, 0x807FE000u}}) {
+        write_u8(preload_flag, static_cast<uint8_t>(flag));
+        call(game::mem_top_setup);
+        EXPECT_EQ((std::vector<uint32_t>{read_u32(mem_top_words), read_u32(mem_top_words + 4), read_u32(mem_top_words + 8),
+                                         read_u32(mem_top_words + 12)}),
+                  (std::vector<uint32_t>{low, high, low, high}))
+            << "flag " << flag;
+    }
 }
 
 // The main thread's start on a synthetic cartridge: a header whose first word
@@ -212,6 +227,23 @@ TEST_F(CodePageCache, ResizeReplacesTheBlocksAndFallsBackToThePreviousCount) {
     EXPECT_EQ(read_u16(code_page_count), 16u);
     EXPECT_EQ(read_u32(code_page_cache), first_cache);
     EXPECT_EQ(bitmap(), std::vector<uint8_t>(2, 0xFF));
+}
+
+// The second entry starts at the store of the count: its fallback is the
+// count in s0, not the one the halfword held, and the table sizes stay.
+TEST_F(CodePageCache, SecondEntryFallsBackToTheCountInS0) {
+    write_u16(code_page_count, 7);
+    write_u16(code_page_entries, 0xAAAA);
+    write_u16(code_page_limit, 0xBBBB);
+    ctx.r16 = 12;
+    call(game::code_page_cache_alloc_entry2, 2000u);
+    EXPECT_EQ(read_u16(code_page_count), 12u);
+    EXPECT_EQ(read_u16(code_page_entries), 0xAAAAu);
+    EXPECT_EQ(read_u16(code_page_limit), 0xBBBBu);
+    const vaddr cache = read_u32(code_page_cache) | 0x80000000;
+    EXPECT_GE(read_u32(cache - 4) & 0xFFFFFF, 12u * 4096);  // page-aligned from the top: up to the heap's end
+    EXPECT_LT(read_u32(cache - 4) & 0xFFFFFF, 13u * 4096);
+    EXPECT_EQ(bitmap().size(), 2u);
 }
 
 TEST_F(CodePageCache, ExhaustedHeapStopsTheGameInsteadOfRetryingForEver) {

@@ -160,8 +160,47 @@ TEST_P(SchedulerPacing, FrameTicksAreTheRetracesBetweenFrameStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SchedulerPacing,
                          ::testing::Values(Pacing{2, 0, 2}, Pacing{10, 0, 10}, Pacing{11, 0, 2}, Pacing{11, 1, 11},
-                                           Pacing{15, 1, 15}, Pacing{15, 0, 2}, Pacing{20, 1, 20}, Pacing{21, 1, 2},
-                                           Pacing{25, 1, 2}));
+                                           Pacing{15, 1, 15}, Pacing{15, 0, 2}, Pacing{15, 2, 2}, Pacing{20, 1, 20},
+                                           Pacing{21, 1, 2}, Pacing{25, 1, 2}));
+
+// While the countdown runs a frame waits for the minimum of retraces, the
+// retraces the last start took (never 255); the countdown steps down at each
+// retrace and stays at 0.
+TEST_F(Scheduler, AMinimumOfRetracesHoldsFramesWhileItsCountdownRuns) {
+    const vaddr a = task(0, buffers[0]);
+    struct Row {
+        State state;
+        uint8_t countdown, retrace_count, minimum;
+        bool starts;
+        uint8_t minimum_after;
+    };
+    const Row rows[] = {
+        {idle, 2, 3, 5, false, 5}, {waiting, 2, 4, 5, false, 5}, {waiting, 2, 5, 5, true, 5},
+        {waiting, 0, 1, 5, true, 5}, {idle, 0, 3, 5, true, 3}, {idle, 2, 7, 5, true, 7}, {idle, 2, 255, 5, true, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int{r.state} << " " << int{r.countdown} << " " << int{r.retrace_count} << " "
+                                        << int{r.minimum});
+        neighbours.clear_calls();
+        queues[gfx_queue].clear();
+        if (r.state == idle) queues[gfx_queue].push_back(a);
+        write_u32(gfx_task, a);
+        write_u8(gfx_state, r.state);
+        write_u8(min_countdown, r.countdown);
+        write_u8(retraces, r.retrace_count);
+        write_u8(min_retraces, r.minimum);
+        call(game::scheduler_try_start_frame);
+        EXPECT_EQ(started(), r.starts ? std::vector<uint32_t>{a + task_rsp} : std::vector<uint32_t>{});
+        EXPECT_EQ(read_u8(gfx_state), r.starts ? running : waiting);
+        EXPECT_EQ(read_u8(min_retraces), r.minimum_after);
+    }
+
+    write_u8(gfx_state, running);
+    write_u8(min_countdown, 1);
+    script = {{retrace}, {retrace}};
+    run();
+    EXPECT_EQ(read_u8(min_countdown), 0u);
+}
 
 TEST_F(Scheduler, TaskWhoseBufferIsShownWaitsOneRetrace) {
     for (const bool next : {false, true}) {

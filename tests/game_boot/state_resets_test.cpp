@@ -114,6 +114,30 @@ TEST_F(StateResets, ViewportEffectsClearOnlyTheirFields) {
     }
 }
 
+// The resets that store a field each: the field set, the bytes around it kept.
+TEST_F(StateResets, FieldResetsStoreTheirFieldAlone) {
+    struct Case {
+        const char* name;
+        recomp_func_t* routine;
+        vaddr field;
+        uint32_t length;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"behaviour_words_clear", game::behaviour_words_clear, 0x800D99D0, 32, 0},
+        {"emitter_preset_state_reset", game::emitter_preset_state_reset, 0x800DD2A0, 4, 0xFF},
+        {"morph_cache_slots_clear", game::morph_cache_slots_clear, 0x800DD460, 8, 0},
+    };
+    for (const Case& c : cases) {
+        for (vaddr a = c.field - 8; a < c.field + c.length + 8; a++) write_u8(a, static_cast<uint8_t>(0x5A ^ a));
+        call(c.routine);
+        for (vaddr a = c.field - 8; a < c.field + c.length + 8; a++) {
+            const bool in = a >= c.field && a < c.field + c.length;
+            EXPECT_EQ(read_u8(a), in ? c.value : static_cast<uint8_t>(0x5A ^ a)) << c.name << " " << std::hex << a;
+        }
+    }
+}
+
 class FloatBlocks : public StateResets {
 protected:
     vaddr params(uint32_t i) { return wobble_strip_params + 24 * i; }
@@ -163,6 +187,7 @@ TEST_F(FloatBlocks, FullRegistryRefusesANinthStrip) {
 TEST_F(StateResets, RoomFlareIsMadeWhenTheLevelHasOne) {
     constexpr vaddr info = 0x80300000;
     constexpr vaddr flare = 0x80310000;
+    constexpr vaddr flare_list_flag = 0x800DDD61;  // byte
     vaddr created = 0;
     neighbours.fake(game::fn::flare_create, [&created](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(created); });
     write_u32(level_info_header, info);
@@ -176,6 +201,7 @@ TEST_F(StateResets, RoomFlareIsMadeWhenTheLevelHasOne) {
     for (const Case c : {Case{0, 1, flare, false}, Case{1, 0, flare, false}, Case{1, 1, flare, true}, Case{1, 1, 0, true}}) {
         neighbours.clear_calls();
         write_u32(flare_list, 0x80320000);
+        write_u8(flare_list_flag, 7);
         write_u8(screen_flash_level, 9);
         write_u8(room_sun_flag, c.enabled);
         write_u32(sun_direction_table + 4 * 3, c.set_word);
@@ -184,6 +210,7 @@ TEST_F(StateResets, RoomFlareIsMadeWhenTheLevelHasOne) {
         // A refused flare (0) must not be written through.
         call(game::room_flare_setup, 0u);
         EXPECT_EQ(read_u32(flare_list), 0u);
+        EXPECT_EQ(read_u8(flare_list_flag), 0u);
         EXPECT_EQ(read_u8(screen_flash_level), 0u);
         const auto made = neighbours.calls_to(game::fn::flare_create);
         ASSERT_EQ(made.size(), c.creates ? 1u : 0u);

@@ -79,8 +79,8 @@ protected:
         for (uint8_t g = 0; g < 4; g++) write_u8(ambient_set_in_use + g, 1);
         write_f32(orbit_constants + 4 * 4, 0.25f);             // K5
         write_f32(orbit_constants + 4 * 11, 3.14159265f / 180.0f);  // K12
-        write_f32(spawn_turn_scale, 0.01f);
-        write_f32(flock_turn_scale, 0.01f);
+        write_f32(spawn_turn_scale, 0.25f);
+        write_f32(flock_turn_scale, 0.125f);
     }
 
     // The general spawner with the arguments tests vary, the rest plain.
@@ -186,6 +186,61 @@ TEST_F(AmbientFlyers, TheFirstFlockFlyerCarriesTheSoundAndEveryOneWanders) {
     refuse_after = 1;
     call(game::flyer_flock_spawn, 5u, 2u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.0f), 0u);
     EXPECT_EQ(created.size(), 1u);
+}
+
+// Every random word of a spawn lands in its own field: the general spawner's
+// class, ring offsets (signed remainders), start height, speed, heading,
+// climb, turn, size and masked slot, then the flock's.
+TEST_F(AmbientFlyers, SpawnersDrawEachFlyersFieldsInTurn) {
+    random->script_u32({5, 0xFFFFFFC4, 47, 73, 31, 725, 0x23, 0x1C8, 0x12345000, 3});
+    call(game::flyer_spawn, 1u, 2u, 1000u, 200u, static_cast<uint32_t>(-500), 100u, 0u, 50u, 10u, af::start_climbing, 20u,
+         3u, 3u, 1u, 2u, game::float_bits(1.0f), game::float_bits(0.75f), 0u);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(random->unused(), 0u);
+    EXPECT_EQ(random->u32_draws(), 10u);
+    const vaddr f = created[0];
+    EXPECT_EQ(read_u8(f + af::class_no), 22) << "20 + 5 % 3";
+    EXPECT_EQ((std::array{read_f32(f + af::pos[0]), read_f32(f + af::pos[1]), read_f32(f + af::pos[2])}),
+              (std::array{1000.0f - 60 - 10, 200.0f + 23, -500.0f + 47 + 10}))
+        << "-60 % 90 lies beyond -10, 47 beyond 10; 73 % 50 above y";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::speed)), 11);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::speed_change)), 0);
+    EXPECT_EQ(read_f32(f + af::heading), 5.0f);
+    EXPECT_EQ(read_f32(f + af::pitch), -12.0f);
+    EXPECT_EQ(read_f32(f + af::pitch_rate), -1.0f);
+    EXPECT_EQ(read_f32(f + af::turn_rate), 72.0f * 0.25f) << "the spawner's constant";
+    EXPECT_EQ(read_f32(f + af::scale), 1.0f + 0.625f * 0.75f) << "0x5000 / 32768 of the range";
+    EXPECT_EQ(read_u8(f + af::slot), 4) << "3 + (3 & 1)";
+    EXPECT_EQ(read_u32(f + af::pose), pose_b);
+    EXPECT_EQ(read_u8(f + af::mode), 2);
+    EXPECT_EQ(read_u16(f + af::flags), 0) << "the spawner's own bits are not stored";
+    EXPECT_EQ((std::array{static_cast<int16_t>(read_u16(f + af::centre_x)), static_cast<int16_t>(read_u16(f + af::base_height)),
+                          static_cast<int16_t>(read_u16(f + af::centre_z)), static_cast<int16_t>(read_u16(f + af::inner)),
+                          static_cast<int16_t>(read_u16(f + af::outer)), static_cast<int16_t>(read_u16(f + af::height_spread))}),
+              (std::array<int16_t, 6>{1000, 200, -500, 10, 100, 50}));
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 0u) << "first class 20 plays nothing";
+
+    // The flock: offsets, speed, heading, pitch, turn, size, slot.
+    neighbours.fake(game::fn::yaw_deg_of_vec, [](uint8_t*, recomp_context* c) { c->f0.fl = 5.9f; });
+    created.clear();
+    random->clear();
+    random->script_u32({0x7F, 0, 16, 20, 0x1F, 0x40, 0x8000, 3});
+    call(game::flyer_flock_spawn, 1u, 2u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.5f), 0u);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(random->unused(), 0u);
+    EXPECT_EQ(random->u32_draws(), 8u);
+    const vaddr g = created[0];
+    EXPECT_EQ((std::array{read_f32(g + af::pos[0]), read_f32(g + af::pos[1]), read_f32(g + af::pos[2])}),
+              (std::array{164.0f, 50.0f, 137.0f}));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(g + af::speed)), 11);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(g + af::speed_change)), 1);
+    EXPECT_EQ(read_f32(g + af::heading), 10.0f) << "the yaw in whole degrees, 5 + 20 - 15";
+    EXPECT_EQ(read_f32(g + af::pitch), 16.0f);
+    EXPECT_EQ(read_f32(g + af::turn_rate), -64.0f * 0.125f) << "the flock's constant";
+    EXPECT_EQ(read_f32(g + af::scale), 1.5f);
+    EXPECT_EQ(read_u8(g + af::slot), 1);
+    EXPECT_EQ(neighbours.last(game::fn::sound_play_3d_impl).words({"handle", "id", "volume", "pitch", "fx", "x", "y", "z"}),
+              (std::vector<uint32_t>{0, 0xA2, 0x7D00, 0, 0, 164, 50, 137}));
 }
 
 TEST_F(AmbientFlyers, ScatteredFlyersNeedGroundUnderThem) {
@@ -366,6 +421,12 @@ TEST_F(AmbientFlyers, ADrawnFlyerLoadsItsMatrixPoseShadeAndModel) {
     // From 200 the shade reaches a target of 100 in 25 frames.
     for (int i = 1; i < 25; i++) call(game::flyer_draw, list, f, 0u);
     EXPECT_EQ(read_u8(f + af::shade), 100);
+    // A fall may pass the target; the next frame's rise settles on it.
+    write_u8(f + af::shade, 102);
+    call(game::flyer_draw, list, f, 0u);
+    EXPECT_EQ(read_u8(f + af::shade), 98);
+    call(game::flyer_draw, list, f, 0u);
+    EXPECT_EQ(read_u8(f + af::shade), 100);
 
     // The pitch and roll turn first, the heading after.
     write_f32(f + af::heading, 90.0f);
@@ -384,12 +445,17 @@ TEST_F(AmbientFlyers, ADrawnFlyerLoadsItsMatrixPoseShadeAndModel) {
 TEST_F(AmbientFlyers, WingsMoveOnlyTheirSixVertices) {
     const vaddr p = ambient_slot_anim_params + fp::size * 7;
     write_f32(p + fp::phase, 90.0f);
-    write_f32(p + fp::phase_step, 300.0f);
+    write_f32(p + fp::phase_step, 700.0f);
     write_f32(p + fp::amplitude, 30.0f);
     write_f32(p + fp::inner_length, 50.0f);
     write_f32(p + fp::outer_length, 80.0f);
-    const float radians = 3.14159265f / 180.0f;
-    for (vaddr k : {wing_inner_phase, wing_inner_angle, wing_outer_phase, wing_outer_angle}) write_f32(k, radians);
+    // Each scale its own: degrees of phase, half degrees of wing, double
+    // degrees of the lagging phase, one and a half of the outer wing.
+    const float pi = 3.14159265f;
+    write_f32(wing_inner_phase, pi / 180.0f);
+    write_f32(wing_inner_angle, pi / 360.0f);
+    write_f32(wing_outer_phase, pi / 90.0f);
+    write_f32(wing_outer_angle, pi / 120.0f);
     for (uint32_t i = 0; i < 24 * 4; i++) write_u32(pose_b + 4 * i, 0x11110000 + i);
     call(game::flyer_wing_animate, 7u);
     const std::vector<uint32_t> moved = {10, 11, 14, 17, 18, 19};
@@ -399,21 +465,33 @@ TEST_F(AmbientFlyers, WingsMoveOnlyTheirSixVertices) {
         EXPECT_EQ(read_u32(pose_b + 16 * v) == 0x11110000 + 4 * v, !wing);
         for (uint32_t w = 1; w < 4; w++) EXPECT_EQ(read_u32(pose_b + 16 * v + 4 * w), 0x11110000 + 4 * v + w);
     }
-    // Inner wing at 30 degrees, the outer one lagging at sin(60) x 30.
-    EXPECT_EQ(static_cast<int16_t>(read_u16(pose_b + 16 * 17)), 43);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(pose_b + 16 * 10)), -43);
-    EXPECT_NEAR(static_cast<int16_t>(read_u16(pose_b + 16 * 10 + 2)), 25, 1);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(pose_b + 16 * 19)), 71) << "80 x cos(26 degrees)";
-    EXPECT_NEAR(read_f32(p + fp::wing_angle), 25.98f, 0.01f);
-    EXPECT_EQ(read_f32(p + fp::phase), 30.0f) << "390 drops by 360 once";
+    // Inner wing: sin(90) x 30 = 30, turned 15 degrees: 50 x (cos, sin) = (48.3,
+    // 12.9). Outer wing: sin(2 x (90 - 30)) x 30 = 26.0, turned 39.0 degrees:
+    // 80 x (cos, sin) = (62.2, 50.3).
+    const auto xy = [&](uint32_t v) {
+        return std::array{static_cast<int16_t>(read_u16(pose_b + 16 * v)), static_cast<int16_t>(read_u16(pose_b + 16 * v + 2))};
+    };
+    for (uint32_t v : {10u, 11u}) EXPECT_EQ(xy(v), (std::array<int16_t, 2>{-48, 12})) << v;
+    for (uint32_t v : {17u, 18u}) EXPECT_EQ(xy(v), (std::array<int16_t, 2>{48, 12})) << v;
+    EXPECT_EQ(xy(14), (std::array<int16_t, 2>{-62, 50}));
+    EXPECT_EQ(xy(19), (std::array<int16_t, 2>{62, 50}));
+    EXPECT_NEAR(read_f32(p + fp::wing_angle), 25.98f, 0.01f) << "the outer beat's";
+    EXPECT_EQ(read_f32(p + fp::phase), 430.0f) << "790 drops by 360 once";
 }
 
+// Player 0 at (1000.4, -500.7) on the ground plan, the flyer at
+// (1299.9 or 1300.9, -300.6): truncated, 299 or 300 apart in x and 200 in z,
+// the estimate's 399 and 400 (the larger plus the smaller less half of it).
 TEST_F(AmbientFlyers, TheGroundFlyerTakesOffWithin400) {
+    const vaddr player = game::character_of_slot(0);
+    write_f32(player + game::character_record::pos[0], 1000.4f);
+    write_f32(player + game::character_record::pos[2], -500.7f);
     for (int32_t distance : {399, 400}) {
         SCOPED_TRACE(distance);
         const vaddr f = flyer();
         write_u8(f + af::mode, 0);
-        write_f32(f + af::pos[0], static_cast<float>(distance));
+        write_f32(f + af::pos[0], static_cast<float>(1000 + distance - 100) + 0.9f);
+        write_f32(f + af::pos[2], -300.6f);
         call(game::ground_flyer_update, f);
         EXPECT_EQ(read_u8(f + af::mode), distance < 400 ? 1 : 0);
         if (distance < 400) {
@@ -578,6 +656,99 @@ TEST_F(AmbientFlyers, TheTetherTurnsBackBeyondTheOuterRadiusAndAwayInsideTheInne
         EXPECT_EQ(towards[0], -c.x) << "towards the centre";
         EXPECT_EQ(towards[1], -c.z);
     }
+}
+
+// Free flight of a flyer taking off (mode 1: no steering of its own) in slot
+// 3: pitch within 20, roll within 30, speed within 2..20, dead zone K5 0.25.
+TEST_F(AmbientFlyers, FreeFlightTurnsRollsAndKeepsItsLimits) {
+    struct Row {
+        const char* what;
+        uint16_t flags;
+        float pitch, pitch_rate, heading, turn, roll, roll_rate;
+        int16_t speed, speed_change;
+        float pitch_after, heading_after, roll_after, roll_rate_after;
+        int16_t speed_after;
+    };
+    const Row rows[] = {
+        {"a turn rolls the other way", 0, 5, 2, 350, 3.5f, 10, 0, 5, 3, 7, 353.5f, 6.5f, -3.5f, 8},
+        {"past 360 once, roll and pitch held, the fastest", 0, 19, 3, 358, 4, -28, 0, 19, 5, 20, 2, -30, -4, 20},
+        {"below 0 once, the slowest", 0, -19, -3, 1, -3, 28, 0, 3, -2, -20, 358, 30, 3, 2},
+        {"no roll while turning", af::no_roll, 0, 0, 100, 2, 5, 0.5f, 5, 0, 0, 102, 5, 0.5f, 5},
+        {"a turn of K5 settles the roll", 0, 0, 0, 100, 0.25f, 5, 0, 5, 0, 0, 100, 4, -1, 5},
+        {"a roll below K5 snaps to 0", 0, 0, 0, 100, 0.1f, -0.8f, 0, 5, 0, 0, 100, 0, 1, 5},
+        {"a level roll keeps its rate", 0, 0, 0, 100, 0, 0, 0.5f, 5, 0, 0, 100, 0.5f, 0.5f, 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr f = flyer(r.flags);
+        write_u8(f + af::mode, 1);
+        write_f32(f + af::pitch, r.pitch);
+        write_f32(f + af::pitch_rate, r.pitch_rate);
+        write_f32(f + af::heading, r.heading);
+        write_f32(f + af::turn_rate, r.turn);
+        write_f32(f + af::roll, r.roll);
+        write_f32(f + af::roll_rate, r.roll_rate);
+        write_u16(f + af::speed, static_cast<uint16_t>(r.speed));
+        write_u16(f + af::speed_change, static_cast<uint16_t>(r.speed_change));
+        call(game::flyer_update, f);
+        EXPECT_EQ(read_f32(f + af::pitch), r.pitch_after);
+        EXPECT_EQ(read_f32(f + af::heading), r.heading_after);
+        EXPECT_EQ(read_f32(f + af::roll), r.roll_after);
+        EXPECT_EQ(read_f32(f + af::roll_rate), r.roll_rate_after);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(f + af::speed)), r.speed_after);
+    }
+}
+
+// The pose follows the pitch, pose B while level or descending, only while
+// the slot's wing angle lies strictly within its window of 5.
+TEST_F(AmbientFlyers, ThePoseSwapsByPitchWithinTheWingWindow) {
+    struct Row {
+        uint16_t flags;
+        float pitch, wing;
+        vaddr pose, pose_after;
+    };
+    const Row rows[] = {
+        {0, 3, 2, pose_a, pose_b},          {0, -3, 2, pose_b, pose_a}, {0, 0, -2, pose_a, pose_b},
+        {0, 3, 2, pose_b, pose_b},          {0, -3, 2, pose_a, pose_a}, {0, 3, 5, pose_a, pose_a},
+        {0, -3, -5, pose_b, pose_b},        {af::keep_pose, 3, 2, pose_a, pose_a},
+    };
+    const vaddr p = ambient_slot_anim_params + fp::size * 3;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.pitch << " " << r.wing << " " << r.flags);
+        const vaddr f = flyer(r.flags);
+        write_u8(f + af::mode, 1);
+        write_f32(f + af::pitch, r.pitch);
+        write_u32(f + af::pose, r.pose);
+        write_f32(p + fp::wing_angle, r.wing);
+        call(game::flyer_update, f);
+        EXPECT_EQ(read_u32(f + af::pose), r.pose_after);
+    }
+}
+
+// Free motion: speed x ticks along (cos p sin h, -sin p, cos p cos h), the
+// angles in degrees by K12; the sines and cosines answer distinct values.
+TEST_F(AmbientFlyers, FreeMotionFollowsPitchAndHeading) {
+    write_f32(orbit_constants + 4 * 11, 0.5f);  // K12
+    neighbours.fake(game::fn::fast_sinf, [this](uint8_t*, recomp_context* c) {
+        c->f0.fl = neighbours.last(game::fn::fast_sinf).f32("angle") == 8.0f ? 0.5f : 0.25f;
+    });
+    neighbours.fake(game::fn::fast_cosf, [this](uint8_t*, recomp_context* c) {
+        c->f0.fl = neighbours.last(game::fn::fast_cosf).f32("angle") == 8.0f ? 0.75f : -0.625f;
+    });
+    write_u32(game::scene_fx_data::frame_ticks, 2);
+    const vaddr f = flyer();
+    write_u8(f + af::mode, 1);
+    write_f32(f + af::pos[0], 40.0f);
+    write_f32(f + af::pos[2], -60.0f);
+    write_f32(f + af::pitch, 16.0f);
+    write_f32(f + af::heading, 60.0f);
+    write_u16(f + af::speed, 10);
+    call(game::flyer_update, f);
+    EXPECT_EQ((std::array{read_f32(f + af::pos[0]), read_f32(f + af::pos[1]), read_f32(f + af::pos[2])}),
+              (std::array{40.0f + 0.75f * 0.25f * 20, 100.0f - 0.5f * 20, -60.0f + 0.75f * -0.625f * 20}));
+    const auto sines = neighbours.calls_to(game::fn::fast_sinf);
+    ASSERT_EQ(sines.size(), 2u);
+    EXPECT_EQ((std::array{sines[0].f32("angle"), sines[1].f32("angle")}), (std::array{8.0f, 30.0f})) << "pitch and heading by K12";
 }
 
 TEST_F(AmbientFlyers, AWanderThatRunsOutTurnsTowardsARandomHeading) {
@@ -811,9 +982,12 @@ TEST_F(AmbientFlyers, ARestingGroundFlyerDrawsSlotTensPoseAAndModel) {
     EXPECT_EQ(neighbours.last(game::fn::flyer_draw).words({"list", "flyer", "not_read_a"}), (std::vector<uint32_t>{list, f, 2}));
 }
 
+// The sine is faked as x|x| / 1024, a curve: the phase factor taken outside
+// the sine would give other swings.
 TEST_F(AmbientFlyers, TheSwayLeansBothPosesOfItsSlot) {
     neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* c) {
-        c->f0.fl = neighbours.last(game::fn::sinf).f32("x") / 100.0f;
+        const float x = neighbours.last(game::fn::sinf).f32("x");
+        c->f0.fl = x * std::fabs(x) / 1024.0f;
     });
     write_f32(sway_phase_scale, 2.0f);
     const uint8_t leaning[7] = {0, 1, 4, 5, 7, 9, 10};
@@ -829,14 +1003,14 @@ TEST_F(AmbientFlyers, TheSwayLeansBothPosesOfItsSlot) {
         write_u32(pose_b + 4 * i, 0x22220000 + i);
     }
     call(game::effect_vertex_sway, 8u);
-    // Pose B swings 30 (2 x 15 x 100 / 100), pose A -31: the lean is minus half,
-    // rounded down, so -15 and 16.
+    // Pose B swings 87 (900 / 1024 x 100), pose A -93 (-961 / 1024 x 100):
+    // the lean is minus half, rounded down, so -43 and 47.
     struct Pose {
         vaddr vertices;
         int16_t swing, lean;
         uint32_t untouched;
     };
-    for (const Pose pose : {Pose{pose_b, 30, -15, 0x22220000}, Pose{pose_a, -31, 16, 0x11110000}}) {
+    for (const Pose pose : {Pose{pose_b, 87, -43, 0x22220000}, Pose{pose_a, -93, 47, 0x11110000}}) {
         SCOPED_TRACE(pose.swing);
         const auto x = [&](uint32_t v) { return static_cast<int16_t>(read_u16(pose.vertices + 16 * v)); };
         EXPECT_EQ(x(2), pose.swing);

@@ -14,6 +14,7 @@
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/world_pass.h"
+#include "game/hud/trig.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
@@ -160,6 +161,29 @@ TEST_F(AnimSurfaces, AQuadFacesTheCameraWithItsTagsColoursAndExtents) {
     EXPECT_EQ(read_u8(q + sq::opacity), std::min((1500 - read_u32(kind_nearest + 4 * 3)) >> 1, 255u));
 }
 
+// The turn of the quads: the heading times K handed to cosf and sinf (faked
+// to answer 0.6 and 0.8: cw 76, sw 102), dx = (w cw) >> 5 and dz = (w sw) >> 5
+// by arithmetic shifts, so a width of -3 gives (-8, -10), a division (-7, -9).
+TEST_F(AnimSurfaces, QuadsTurnByTheHeadingsCosineAndSine) {
+    neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.6f; });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.8f; });
+    plant({{100, 20, 300, 0, 60, 2, 5}, {100, 40, 400, 1, 60, -3, 6}});
+    update(30.0f);
+    ASSERT_EQ(built(), 2u);
+    EXPECT_EQ(neighbours.last(game::fn::cosf).f32("x"), 30.0f * (pi / 180.0f));
+    EXPECT_EQ(neighbours.last(game::fn::sinf).f32("x"), 30.0f * (pi / 180.0f));
+    const int16_t corners[2][4][3] = {{{104, 20, 294}, {96, 20, 306}, {96, 40, 306}, {104, 40, 294}},
+                                      {{92, 40, 410}, {108, 40, 390}, {108, 64, 390}, {92, 64, 410}}};
+    for (uint32_t q = 0; q < 2; q++) {
+        for (uint32_t v = 0; v < 4; v++) {
+            SCOPED_TRACE(std::to_string(q) + " " + std::to_string(v));
+            const vaddr vertex = buffer() + sq::size * q + sq::vertex_size * v;
+            EXPECT_EQ((std::array{s16(vertex), s16(vertex + 2), s16(vertex + 4)}),
+                      (std::array{corners[q][v][0], corners[q][v][1], corners[q][v][2]}));
+        }
+    }
+}
+
 TEST_F(AnimSurfaces, APointOnTheBandsNearEdgeStartsTheWalkAndOneAtItsFarEdgeEndsIt) {
     // Heading 100 walks x upwards and stops below player x + 1500.
     plant({{0, 0, 100}, {100, 0, 100}, {1500, 0, 0}});
@@ -292,13 +316,20 @@ TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
     write_u32(kind_sources + 16 * 4 + source_rom, 0x00200000);
     write_u32(kind_sources + 16 * 4 + source_size, 0x40);
     plant({{0, 0, 300, 4}});
+    // Player 0 and camera 0's eye at places that tell x from z: the eye 173
+    // from the point, within the camera fade.
+    write_f32(game::character_of_slot(0) + game::character_record::pos[0], 11.0f);
     write_f32(game::character_of_slot(0) + game::character_record::pos[1], 30.0f);
-    write_f32(game::character_of_slot(0) + game::character_record::pos[2], 0.0f);
+    write_f32(game::character_of_slot(0) + game::character_record::pos[2], -17.0f);
     write_f32(camera + game::camera_record::view_yaw, 100.0f);
-    write_f32(camera + game::camera_record::eye[0], 7.0f);
+    write_f32(camera + game::camera_record::eye[0], -150.0f);
+    write_f32(camera + game::camera_record::eye[1], 40.0f);
+    write_f32(camera + game::camera_record::eye[2], 260.0f);
     call(game::anim_surface_frame_driver);
-    EXPECT_EQ(read_u32(kind_nearest + 4 * 4), call(game::dist3d_approx, 0u, static_cast<uint32_t>(-30), 300u))
-        << "measured from the player, 30 above the point";
+    EXPECT_EQ(read_u32(kind_nearest + 4 * 4), call(game::dist3d_approx, static_cast<uint32_t>(-11), static_cast<uint32_t>(-30), 317u))
+        << "measured from the player";
+    ASSERT_EQ(built(), 1u);
+    EXPECT_EQ(read_u8(buffer() + sq::opacity), (1500 - 1114) >> 1) << "329 from the player, faded by the eye's 173";
     const vaddr frames = read_u32(kind_textures + kind_textures_stride * 4);
     const vaddr staged = read_u32(kind_sources + 16 * 4 + source_staged);
     ASSERT_NE(frames, 0u);
@@ -607,6 +638,25 @@ TEST_F(SurfaceDrawing, QuadsOfOneTextureShareALoad) {
     for (uint32_t q = 0; q < 3; q++) EXPECT_EQ(read_u16(0x80350000 + sq::size * q + sq::texture), 0) << "tags cleared";
 }
 
+// The scan for a quad of the loaded texture goes on from the slot where the
+// last step stopped, from batch to batch: the second batch starts at its slot
+// 3, finds no A there, loads B for its first quad and draws its A last.
+TEST_F(SurfaceDrawing, TheScanForTheLoadedTextureGoesOnFromBatchToBatch) {
+    for (uint32_t t : {0u, 26u}) write_u32(kind_textures + 4 * t, 0x80380000 + 0x1000 * t);
+    quads({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {26, 1}, {0, 1}, {26, 1}, {26, 1}});
+    const auto texts = draw(1);
+    EXPECT_EQ(only(texts, "vertex load"), (std::vector<std::string>{"vertex load 16 into slot 0 from 0x80350000",
+                                                                     "vertex load 16 into slot 0 from 0x80350100"}));
+    EXPECT_EQ(only(texts, "texture image"),
+              (std::vector<std::string>{"texture image rgba 16b width 1 0x80380000", "texture image rgba 16b width 1 0x8039A000",
+                                        "texture image rgba 16b width 1 0x80380000"}));
+    EXPECT_EQ(only(texts, "triangle"),
+              (std::vector<std::string>{"triangle 0 2 1", "triangle 0 3 2", "triangle 4 6 5", "triangle 4 7 6",
+                                        "triangle 8 10 9", "triangle 8 11 10", "triangle 12 14 13", "triangle 12 15 14",
+                                        "triangle 0 2 1", "triangle 0 3 2", "triangle 8 10 9", "triangle 8 11 10",
+                                        "triangle 12 14 13", "triangle 12 15 14", "triangle 4 6 5", "triangle 4 7 6"}));
+}
+
 TEST_F(SurfaceDrawing, ABatchOfTheOtherLayerStillLoadsItsVertices) {
     quads({{0, 2}, {0, 2}, {0, 2}});
     const auto texts = draw(1);
@@ -661,6 +711,27 @@ TEST_F(SurfaceDrawing, FlipbookQuadsQueueUpToThreeAndDrawLastInFirstOut) {
     EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::t), 32 * 32 - 1);
 }
 
+// A view's flipbook quad takes that view's camera heading and is drawn turned
+// by it: 8 x (cos 40, sin 40) is (6.1, 5.1).
+TEST_F(SurfaceDrawing, AViewsFlipbookQuadIsTurnedByItsCamerasHeading) {
+    quads({{0, 1}});
+    write_u32(kind_textures, 0x80380000);
+    write_u32(flipbook_strip, strip);
+    write_u32(game::camera_records, camera);
+    write_f32(camera + game::camera_record::view_yaw, 100.0f);
+    write_f32(camera + 2 * game::camera_record::size + game::camera_record::view_yaw, 40.0f);
+    write_u8(flipbook_phase, 95);
+    call(game::flipbook_quad_add_for_view, 3u, 4u, 5u, 2u, 8u, 16u);
+    EXPECT_EQ(read_f32(flipbook_quads + game::flipbook_quad::angle), 40.0f);
+    EXPECT_EQ(read_u8(flipbook_quads + game::flipbook_quad::frame), 11);
+    const auto texts = draw(1);
+    EXPECT_EQ(only(texts, "texture image").front(), "texture image rgba 16b width 1 0x80333700") << "frame 11's image";
+    const vaddr slot = 0x80350000 + sq::size * 1;
+    EXPECT_EQ((std::array{s16(slot), s16(slot + 2), s16(slot + 4)}), (std::array<int16_t, 3>{3 + 6, 4, 5 - 5}));
+    const vaddr second = slot + sq::vertex_size;
+    EXPECT_EQ((std::array{s16(second), s16(second + 2), s16(second + 4)}), (std::array<int16_t, 3>{3 - 6, 4, 5 + 5}));
+}
+
 TEST_F(SurfaceDrawing, AFlushWithoutAStripOnlyEmptiesTheQueueAndTurnsThePhase) {
     for (int i = 0; i < 2; i++) call(game::flipbook_quad_add, 0u, 0u, 0u, 0u, 8u, 16u, 0u);
     EXPECT_EQ(static_cast<vaddr>(call(game::flipbook_quads_flush, list, 0u)), list);
@@ -677,6 +748,50 @@ TEST_F(SurfaceDrawing, AFlushWithoutAStripOnlyEmptiesTheQueueAndTurnsThePhase) {
     EXPECT_EQ((std::array{s16(flipbook_quads + game::flipbook_quad::x), s16(flipbook_quads + game::flipbook_quad::y),
                           s16(flipbook_quads + game::flipbook_quad::z)}),
               (std::array<int16_t, 3>{3, 4, 5}));
+}
+
+// A billboard 20 half-wide and 12 half-high at (100, -20, 300), textured 8 x
+// 4, turned by 40 and by 130 degrees: its edge is (20 cos a, -20 sin a), each
+// truncated toward zero (-12.86 gives -12), the texture load is sized by 8 x 4.
+TEST_F(SurfaceDrawing, ABillboardTurnsItsEdgeAndWritesItsCommands) {
+    struct Case {
+        float angle;
+        int16_t c, s;
+    };
+    for (const Case& k : {Case{40.0f, 15, 12}, Case{130.0f, -12, 15}}) {
+        SCOPED_TRACE(k.angle);
+        quads({{0, 1}});
+        const vaddr slot = 0x80350000 + sq::size;
+        for (uint32_t v = 0; v < 4; v++) write_u32(slot + sq::vertex_size * v + sq::colour, 0x11223340 + v);
+        const vaddr end = static_cast<vaddr>(call(game::billboard_quad_draw, list, 100u, static_cast<uint32_t>(-20), 300u,
+                                                  game::float_bits(k.angle), 20u, 12u, 8u, 4u, 0x80390000u));
+        const uint32_t words[][2] = {
+            {0xDE000000, 0x8008CFA0}, {0xFCFFFFFF, 0xFFFCF438}, {0xD9FFFBFF, 0},          {0xEF182C3F, 0x0C184B50},
+            {0x01004008, slot},       {0xFD100000, 0x80390000}, {0xF5100000, 0x07080200}, {0xE6000000, 0},
+            {0xF3000000, 0x07027400}, {0xE7000000, 0},          {0xF5100400, 0x00080200}, {0xF2000000, 0x0001C010},
+            {0xF5800208, 0x01080200}, {0xF2000000, 0x0101C00C}, {0x05000402, 0},          {0x05000604, 0},
+            {0xD9FFFFFF, 0x00200000},
+        };
+        ASSERT_EQ(end, list + 8 * static_cast<vaddr>(std::size(words)));
+        for (uint32_t i = 0; i < std::size(words); i++) {
+            EXPECT_EQ(read_u32(list + 8 * i), words[i][0]) << i;
+            EXPECT_EQ(read_u32(list + 8 * i + 4), words[i][1]) << i;
+        }
+        // x, y, z, s, t of each corner: the bottom edge at y, the top 24 above.
+        const int16_t corners[4][5] = {{static_cast<int16_t>(100 + k.c), -20, static_cast<int16_t>(300 - k.s), 0, 0},
+                                       {static_cast<int16_t>(100 - k.c), -20, static_cast<int16_t>(300 + k.s), 255, 0},
+                                       {static_cast<int16_t>(100 - k.c), 4, static_cast<int16_t>(300 + k.s), 255, 127},
+                                       {static_cast<int16_t>(100 + k.c), 4, static_cast<int16_t>(300 - k.s), 0, 127}};
+        for (uint32_t v = 0; v < 4; v++) {
+            const vaddr at = slot + sq::vertex_size * v;
+            EXPECT_EQ((std::array{s16(at), s16(at + 2), s16(at + 4), s16(at + sq::s), s16(at + sq::t)}),
+                      (std::array{corners[v][0], corners[v][1], corners[v][2], corners[v][3], corners[v][4]}))
+                << v;
+            EXPECT_EQ(read_u16(at + sq::flag), 0) << v;
+            EXPECT_EQ(read_u32(at + sq::colour), 0x11223340 + v) << "colours untouched";
+        }
+        EXPECT_EQ(read_u32(quad_count), 2u);
+    }
 }
 
 TEST_F(SurfaceDrawing, ABillboardIntoAFullBufferWritesNothing) {

@@ -78,6 +78,16 @@ TEST_F(Cameras, InitialisationDefaults) {
     write_u16(header_block + 2, 40000);
     const vaddr player = game::character_of_slot(1);
     write_u32(player + cr::player_state, 0x80671000);
+    // The entrance placement puts the camera's look-at point and eye, as the
+    // real one does through camera_place_at_entry.
+    const std::array<float, 3> look_at{12.5f, -7.25f, 300.0f}, eye{-40.0f, 95.5f, 261.0f};
+    neighbours.fake(game::fn::player_place_at_entry, [&](uint8_t* rdram, recomp_context*) {
+        const vaddr placed = game::read_u32(rdram, neighbours.last(game::fn::player_place_at_entry).address("character") + cr::camera);
+        for (uint32_t i = 0; i < 3; i++) {
+            game::write_f32(rdram, placed + 0x2BC + 4 * i, look_at[i]);
+            game::write_f32(rdram, placed + 0x2F8 + 4 * i, eye[i]);
+        }
+    });
     call(game::camera_init, camera, 0x101u, 15u, 2u);
     EXPECT_NEAR(read_f32(camera + 0x5D4), 66.6667f, 1e-3f);
     EXPECT_NEAR(read_f32(camera + 0x5D8), 44.4444f, 1e-3f);
@@ -94,7 +104,14 @@ TEST_F(Cameras, InitialisationDefaults) {
     EXPECT_EQ(read_u16(camera + 0x5FE), 60u);
     EXPECT_EQ(read_u32(camera + 0x100), 0u);  // everything else cleared
     EXPECT_EQ(neighbours.count(game::fn::camera_pop_mode), 21u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_aux_reset).at(0).address("camera"), camera) << "its own auxiliary record";
+    const auto aux = neighbours.calls_to(game::fn::camera_aux_reset).at(0);
+    EXPECT_EQ(aux.address("camera"), camera) << "its own auxiliary record";
+    EXPECT_EQ(aux.u32("not_read_a"), 15u) << "the room, as the game hands it";
+    // The look-at point and the eye the placement gave are kept in their copies.
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(read_f32(camera + 0x2E0 + 4 * i), look_at[i]) << i;
+        EXPECT_EQ(read_f32(camera + 0x2EC + 4 * i), eye[i]) << i;
+    }
     // No preset in the level: no callback, the defaults stay.
     EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), 1u);
 }
@@ -151,46 +168,68 @@ TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
     EXPECT_EQ(read_f32(entry_flag_float), 9.0f);
 }
 
+// The five presets from a record with flags 0x14, +0x134 77 and +0x73C
+// marked; the push sets a flag bit of its own, which a flags write after it
+// keeps; the apply sees the fields written before it.
 TEST_F(Cameras, PresetsOfTheTable) {
     using Routine = recomp_func_t*;
     struct Case {
         const char* name;
         Routine routine;
         uint32_t room;
-        uint32_t push_answer;
-        uint32_t flags_after;  // the flags word starts at 0x4 | 0x10
-        uint16_t distance, allowed;
-        float follow;
-        size_t applies;
+        uint32_t flags_after, mode, saved_134;
+        uint16_t distance, allowed, at_73c;
+        float heights, follow;
+        std::vector<uint32_t> applied_at;  // +0x1B4 and +0x134 at each apply
     };
+    constexpr uint16_t marked = 0x5555;
     const Case cases[] = {
-        {"preset 1", game::camera_preset_1, 12, 0, 0x4014, 1, 3, 290.0f, 0},
-        {"preset 2", game::camera_preset_2, 12, 0, 0x300010, 1, 3, 0.0f, 1},
-        {"preset 3 with its slot taken", game::camera_preset_3, 12, 0, 0x01000010, 0, 0, 800.0f, 0},
-        {"preset 4 elsewhere", game::camera_preset_4, 12, 0, 0x14, 0, 0, 0.0f, 0},
-        {"preset 4 in room 50", game::camera_preset_4, 50, 0, 0x14, 2, 4, 0.0f, 1},
-        {"preset 5", game::camera_preset_5, 12, 0, 0x14, 1, 15, 0.0f, 1},
+        {"preset 1", game::camera_preset_1, 12, 0x4014, 0, 77, 1, 3, marked, 230.0f, 290.0f, {}},
+        {"preset 2", game::camera_preset_2, 12, 0x300010, 8, 0, 1, 3, marked, 0.0f, 0.0f, {1, 77}},
+        {"preset 3", game::camera_preset_3, 12, 0x01000050, 0, 77, 0, 0, 0, 500.0f, 800.0f, {}},
+        {"preset 4 elsewhere", game::camera_preset_4, 12, 0x14, 0, 77, 0, 0, marked, 0.0f, 0.0f, {}},
+        {"preset 4 in room 50", game::camera_preset_4, 50, 0x14, 0, 77, 2, 4, marked, 0.0f, 0.0f, {2, 77}},
+        {"preset 5", game::camera_preset_5, 12, 0x14, 0, 1, 1, 15, marked, 0.0f, 0.0f, {1, 77}},
     };
+    std::vector<uint32_t> applied_at;
+    neighbours.fake(game::fn::camera_apply_distance_preset, [&](uint8_t* r, recomp_context* x) {
+        applied_at.push_back(game::read_u16(r, U32(x->r4) + 0x1B4));
+        applied_at.push_back(game::read_u32(r, U32(x->r4) + 0x134));
+    });
+    // A push into a free slot sets its own mode bits.
+    neighbours.fake(game::fn::camera_push_mode, [](uint8_t* r, recomp_context* x) {
+        const vaddr flags = U32(x->r4) + 0x84;
+        game::write_u32(r, flags, game::read_u32(r, flags) | 0x40);
+        x->r2 = 1;
+    });
     for (const Case& c : cases) {
-        neighbours.clear_calls();
-        neighbours.fake(game::fn::camera_push_mode, c.push_answer);
         for (uint32_t i = 0; i < game::camera_record_size; i += 4) write_u32(camera + i, 0);
         write_u32(camera + 0x84, 0x14);
         write_u32(camera + 0x134, 77);
+        write_u16(camera + 0x73C, marked);
         write_u32(game::current_room, c.room);
+        applied_at.clear();
         call(c.routine, camera);
-        EXPECT_EQ(read_u32(camera + 0x84), c.flags_after) << c.name;
-        EXPECT_EQ(read_u16(camera + 0x1B4), c.distance) << c.name;
-        EXPECT_EQ(read_u16(camera + 0x1E0), c.allowed) << c.name;
-        EXPECT_EQ(read_f32(camera + 0x374), c.follow) << c.name;
-        EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), c.applies) << c.name;
+        EXPECT_EQ((std::vector<uint32_t>{read_u32(camera + 0x84), read_u32(camera + 0x2C), read_u32(camera + 0x134),
+                                         read_u16(camera + 0x1B4), read_u16(camera + 0x1E0), read_u16(camera + 0x73C)}),
+                  (std::vector<uint32_t>{c.flags_after, c.mode, c.saved_134, c.distance, c.allowed, c.at_73c}))
+            << c.name;
+        EXPECT_EQ((std::vector<float>{read_f32(camera + 0x348), read_f32(camera + 0x34C), read_f32(camera + 0x374)}),
+                  (std::vector<float>{c.heights, c.heights, c.follow}))
+            << c.name;
+        EXPECT_EQ(applied_at, c.applied_at) << c.name;
     }
-    // Preset 3 pushes mode 8 with the record's +0x134 into slot 3.
+    // Preset 3 pushes mode 8 with the record's +0x134 into slot 3; with the
+    // slot taken the push changes nothing and the fields are still written.
+    neighbours.fake(game::fn::camera_push_mode, 0u);
     neighbours.clear_calls();
+    write_u32(camera + 0x84, 0x14);
     write_u32(camera + 0x134, 77);
     call(game::camera_preset_3, camera);
     const auto p = neighbours.calls_to(game::fn::camera_push_mode).at(0);
     EXPECT_EQ((std::vector<uint32_t>{p.u32("flags"), p.u32("kind"), p.u32("preset"), p.u32("slot")}), (std::vector<uint32_t>{8, 0, 77, 3}));
+    EXPECT_EQ(read_u32(camera + 0x84), 0x01000010u);
+    EXPECT_EQ(read_f32(camera + 0x374), 800.0f);
 }
 
 TEST_F(Cameras, TableCallbacksRunTheirSteps) {

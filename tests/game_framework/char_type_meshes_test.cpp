@@ -15,9 +15,11 @@ constexpr uint32_t type = 20;
 constexpr vaddr model = 0x80600100;
 constexpr vaddr lists = 0x80610000;
 
-// A load of n model vertices from vertex v on, as the type's lists write it.
-Command load(uint32_t n, uint32_t first_slot, uint32_t v) { return cmd(dl::vertex(n, first_slot, 0x38 + 16 * v)); }
-Command matrix(uint32_t j) { return cmd(dl::matrix(0, 64 * j)); }
+// A load of n model vertices from vertex v on, as the type's lists write it:
+// through the model's segment, whose number the tables drop.
+constexpr uint32_t model_segment = 0x06000000, matrix_segment = 0x0D000000;
+Command load(uint32_t n, uint32_t first_slot, uint32_t v) { return cmd(dl::vertex(n, first_slot, model_segment + 0x38 + 16 * v)); }
+Command matrix(uint32_t j) { return cmd(dl::matrix(0, matrix_segment + 64 * j)); }
 
 struct Part {
     vaddr vertices;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "collision_build_fixture.h"
 #include "game/framework/asset_tree.h"
 #include "game/gfx/viewports.h"
 #include "game/gfx/visibility_table.h"
+#include "game/kernel/heap.h"
 #include "support/heap_walk.h"
 
 namespace collision_trees_test {
@@ -261,6 +263,34 @@ TEST_F(CollisionTrees, NodeHeightsLeaveOneFlagBitPerView) {
     }
 }
 
+// The kept list is asked of the heap with room for every triangle handed in,
+// before the first one is tested, however few the box keeps.
+TEST_F(CollisionTrees, TheFilterSizesItsListByWhatItIsHanded) {
+    std::vector<ColTriangle> triangles = cluster(3, 0, 0);
+    for (const ColTriangle& t : cluster(37, 20000, -20000)) triangles.push_back(t);
+    plant_set(0, triangles);
+    call(game::col_select_set, 0u);
+    const vaddr in = 0x80560000, outs = 0x80561000;
+    write_u16(in, 40);
+    for (uint32_t k = 0; k < 40; k++) write_u16(in + 2 + 2 * k, static_cast<uint16_t>(39 - k));
+    std::vector<std::string> steps;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* mem, recomp_context* c) {
+        steps.push_back("alloc " + std::to_string(U32(c->r4)));
+        game::heap_alloc(mem, c);
+    });
+    neighbours.fake(game::fn::col_box_query, [&](uint8_t* mem, recomp_context* c) {
+        if (steps.empty() || steps.back() != "query") steps.push_back("query");
+        game::col_box_tri_test(mem, c);
+    });
+    const uint32_t kept = U32(game::call(rdram, &ctx, game::col_tris_in_box, static_cast<uint32_t>(-200), 200u,
+                                         static_cast<uint32_t>(-200), 200u, outs, outs + 2, in, outs + 4));
+    EXPECT_EQ(kept, 3u);
+    EXPECT_EQ(steps, (std::vector<std::string>{"alloc 82", "query"}));
+    const vaddr out = read_u32(outs + 4);
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(out), read_u16(out + 2), read_u16(out + 4), read_u16(out + 6)}),
+              (std::vector<uint32_t>{3, 2, 1, 0}));
+}
+
 TEST_F(CollisionTrees, ObjectsGetOneLeafOverThePlane) {
     plant_zero_set(2, 200);
     // The node, the leaf list and its bytes go through their routines, which
@@ -325,7 +355,12 @@ TEST_F(CollisionTrees, VisibilityTableOfTheRoom) {
 
     write_u32(game::state_data::current_room, room);
     const size_t blocks = live_blocks();
+    // Both assets are asked for with no size word of the caller's.
+    neighbours.fake(game::fn::asset_load, [](uint8_t* mem, recomp_context* c) { game::asset_load(mem, c); });
     call(game::col_visibility_load);
+    const auto loads = neighbours.calls_to(game::fn::asset_load);
+    ASSERT_EQ(loads.size(), 2u);
+    for (const auto& load : loads) EXPECT_EQ(load.address("size"), 0u);
     const vaddr stream = read_u32(game::visibility_stream);
     ASSERT_NE(stream, 0u);
     const vaddr rows = read_u32(game::visibility_rows);

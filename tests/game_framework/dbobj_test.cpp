@@ -317,6 +317,38 @@ TEST_F(DbObjects, ThePointAtTheCentreMovesOnlyByThePositionChange) {
     EXPECT_NEAR(read_f32(point + 8), -20.0f, 1e-3f);
 }
 
+// The position change and the turn's shift are summed before they reach the
+// point (x + (A + B), not (x + A) + B), at a point where the two differ. The
+// quarter turn about y is exact, so the turn moves d = (dx, 0, dz) to (dz, 0, -dx).
+TEST_F(DbObjects, ThePositionChangeAndTheTurnAddAsOneShift) {
+    neighbours.fake(game::fn::mtx_rotate_axis_f, [this](uint8_t* mem, recomp_context*) {
+        const auto call = neighbours.last(game::fn::mtx_rotate_axis_f);
+        rotate_axis(mem, call);
+        for (uint32_t i = 0; i < 16; i++) {
+            const vaddr e = call.address("m") + 4 * i;
+            game::write_f32(mem, e, std::round(game::read_f32(mem, e)));
+        }
+    });
+    const vaddr o = object(3);
+    write_u16(o + db::pos, 100);
+    write_u16(o + db::pos + 2, 50);
+    write_u16(o + db::pos + 4, static_cast<uint16_t>(-20));
+    write_u16(o + db::pos_change, 3);
+    write_u16(o + db::pos_change + 2, static_cast<uint16_t>(-4));
+    write_u16(o + db::pos_change + 4, 5);
+    write_f32(o + db::angle_change + 4, 90.0f);
+    const vaddr point = scratch + 0x40;
+    const float px = 125.260185f, pz = 0.769998789f;
+    write_f32(point, px);
+    write_f32(point + 4, 50.0f);
+    write_f32(point + 8, pz);
+    call(game::dbobj_carry_point, 3u, point, point + 4, point + 8);
+    const float dx = px - 100.0f, dz = pz + 20.0f;
+    EXPECT_EQ(read_f32(point), px + (3.0f + (dz - dx))) << "123.769997, not 123.770004";
+    EXPECT_EQ(read_f32(point + 4), 46.0f);
+    EXPECT_EQ(read_f32(point + 8), pz + (5.0f + (-dx - dz))) << "-40.2601814, not -40.2601852";
+}
+
 TEST_F(DbObjects, VertexBuffersAreFreedWhenTheirTimeHasCome) {
     struct Case {
         uint8_t flags, state, kind, timer;
@@ -436,7 +468,8 @@ TEST_F(ObjectSounds, StartsKeepsAndStops) {
     update(0, 77, 0);
     const auto follow = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
     EXPECT_EQ(test::declared_words(follow, 0, 8),
-              (std::vector<uint32_t>{77, 10, 0xFFFFFFEC, 30, 0x8000, 0x300, 0x200, game::fn::dbobj_sound_follow.address}));
+              (std::vector<uint32_t>{77, 10, 0xFFFFFFEC, 30, 0x18000, 0x300, 0x200, game::fn::dbobj_sound_follow.address}))
+        << "the positioned sound takes the whole volume word";
     EXPECT_EQ(read_u16(o + db::sound), 0x42u);
 }
 

@@ -113,6 +113,8 @@ TEST_F(ScreenPixelsSample, TheLoadFollowsTheViewWidth) {
         {146.5f, 145, (0x7FF + 36) / 36, 37, 145 * 4, 146 * 4},
         {3000.0f, 0x7FF, (0x7FF + 750) / 750, 750 & 0x1FF, (2999 * 4) & 0xFFF, (3000 * 4) & 0xFFF},
     };
+    // The pass's own view is 1; the width is view 2's.
+    write_u32(game::current_viewport, 1);
     for (const Case& c : cases) {
         const vaddr end = sample(c.width, 2, 7, 0);
         ASSERT_EQ(end, list + 8 * 34) << c.width;
@@ -123,7 +125,7 @@ TEST_F(ScreenPixelsSample, TheLoadFollowsTheViewWidth) {
         EXPECT_EQ(word(16), c.scissor_right << 12 | 4) << c.width;
         EXPECT_EQ(word(11), word(23)) << "both images load alike";
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_set_scissor).back().u32("view"), 2u) << "the view's own scissor again";
+    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_set_scissor).back().u32("view"), 1u) << "the pass's own view's scissor again";
 }
 
 // Three probe slots over two frames of each parity. The point's projection
@@ -230,23 +232,33 @@ TEST_F(DepthProbes, AVisiblePointCallsBackWithItsColourTwoFramesLater) {
     EXPECT_EQ(heard_a.size(), 1u) << "a probe answers once";
 }
 
+// A depth sample of exponent e and mantissa m over two flag bits.
+constexpr uint16_t sample(uint32_t e, uint32_t m, uint32_t flags = 0) { return static_cast<uint16_t>(e << 13 | m << 2 | flags); }
+
 TEST_F(DepthProbes, OnlyADepthWithin300OfThePointsOwnCountsAsVisible) {
     struct Case {
-        uint32_t drawn;
+        float depth;
+        uint16_t drawn;
         bool visible;
     };
-    const Case cases[] = {{1000, true}, {701, true}, {700, false}, {1299, true}, {1300, false}, {5, false}};
+    // Exponent 1 decodes as ((m << 4) + 0x20000) >> 3 = 2m + 16384, its flag
+    // bits aside.
+    const Case cases[] = {{1000, sample(0, 1000), true}, {1000, sample(0, 701), true},  {1000, sample(0, 700), false},
+                          {1000, sample(0, 1299), true}, {1000, sample(0, 1300), false}, {1000, sample(0, 5), false},
+                          {16500, sample(1, 58, 3), true}, {16500, sample(1, 207), true}, {16500, sample(1, 208), false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " " << c.drawn);
         heard_b.clear();
         write_u32(pd::last_colour, 0);
+        projections[0].depth = c.depth;
         ASSERT_EQ(add(0, 5), 0u);
         frame(1);
-        copied(0, framework_test::depth_of(c.drawn), 0x07C1);  // pure green: 5 bits of 1s in the middle
+        copied(0, c.drawn, 0xFA06);  // 5-bit red 31, green 8, blue 3
         frame(1);
-        const std::vector<Heard> expected = c.visible ? std::vector<Heard>{{slot(0), 0, 248, 0}} : std::vector<Heard>{};
-        EXPECT_EQ(heard_b, expected) << c.drawn;
-        EXPECT_EQ(read_u32(pd::last_colour), c.visible ? 0x07C1u : 0u) << c.drawn;
-        EXPECT_EQ(state(0), dp::free) << c.drawn;
+        const std::vector<Heard> expected = c.visible ? std::vector<Heard>{{slot(0), 248, 64, 24}} : std::vector<Heard>{};
+        EXPECT_EQ(heard_b, expected);
+        EXPECT_EQ(read_u32(pd::last_colour), c.visible ? 0xFA06u : 0u);
+        EXPECT_EQ(state(0), dp::free);
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "game/framework/emitter_positions.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 #include "game/sections/console_library.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
@@ -33,7 +37,13 @@ protected:
         test::plant_game_maths(rdram);
         write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
         neighbours.fake(game::fn::clock_get_count_recomp, [this](uint8_t*, recomp_context* c) {
-            c->r2 = static_cast<gpr>(static_cast<int32_t>(clock += 0x10001));
+            if (!counts.empty()) {
+                clock = counts.front();
+                counts.pop_front();
+            } else {
+                clock += 0x10001;
+            }
+            c->r2 = static_cast<gpr>(static_cast<int32_t>(clock));
         });
         for (vaddr k : {disc_scales, cylinder_scales}) {
             write_f32(k, 1.0f / 65536.0f);
@@ -62,6 +72,7 @@ protected:
     }
 
     uint32_t clock = 7;
+    std::deque<uint32_t> counts;  // clock counts the next reads answer, in order
     std::optional<test::RandomDraws> random;
 };
 
@@ -85,6 +96,63 @@ TEST_F(EmitterPositions, EveryKindKeepsItsPointsInsideItsShape) {
         EXPECT_EQ(box.bottom, 50.0f);
     }
     EXPECT_EQ(random->u32_draws(), 200u * 6);
+}
+
+// Each kind's point as its formula gives it, from scripted generator words
+// and clock counts, with every constant planted apart (none a power of two,
+// the disc's and the cylinder's unlike): a swapped constant, sign, sine or
+// sample, or another grouping, changes the floats.
+TEST_F(EmitterPositions, EachKindsPointFollowsItsFormula) {
+    const float disc[3] = {1.0f / 65535.0f, 3.1415927f, 1.0f / 61003.0f};
+    const float cylinder[3] = {1.0f / 40009.0f, 2.7182817f, 1.0f / 70001.0f};
+    const float box[3] = {0.017453292f, 1.0f / 65533.0f, 1.0f / 52007.0f};
+    for (uint32_t k = 0; k < 3; k++) {
+        write_f32(disc_scales + 4 * k, disc[k]);
+        write_f32(cylinder_scales + 4 * k, cylinder[k]);
+    }
+    write_f32(box_angle_scale, box[0]);
+    write_f32(box_random_scales, box[1]);
+    write_f32(box_random_scales + 4, box[2]);
+    // Samples 40757 and 28430: at these a product grouped otherwise (the
+    // constants first) rounds to another float, for every kind.
+    constexpr uint32_t words[2] = {0x9E37E909, 0x7F4A53D2}, ticks[2] = {0x0001ABCD, 0x00C0FFEF};
+    // Sample n: the generator's word times the clock's count, low 16 bits.
+    const auto sample = [&](int n) { return static_cast<float>((words[n] * ticks[n]) & 0xFFFF); };
+    const auto sin = [this](float a) { return game::fn::sinf(rdram, &ctx, a); };
+    const auto cos = [this](float a) { return game::fn::cosf(rdram, &ctx, a); };
+    const float hx = 100.0f, hy = 50.0f, hz = -200.0f, h6 = 40.0f, h8 = 30.0f, h10 = 10.0f;
+
+    struct Case {
+        uint8_t kind;
+        Pick expected;
+    };
+    std::vector<Case> cases;
+    for (const uint8_t kind : {es::disc, es::cylinder}) {
+        const float* k = kind == es::disc ? disc : cylinder;
+        const float a = sample(0) * k[0] * 2.0f * k[1];
+        const float d = sample(1) * k[2] * h6;
+        const float top = kind == es::disc ? hy + h8 : hy + h6, bottom = kind == es::disc ? hy : hy - h6;
+        cases.push_back({kind, {hx + d * cos(a), hz - d * sin(a), top, bottom}});
+    }
+    const float a = 30.0f * box[0];
+    const float u = sample(0) * box[1] * (h6 + h6) - h6;
+    const float w = sample(1) * box[2] * (h10 + h10) - h10;
+    cases.push_back({es::box, {hx + (u * cos(a) + w * sin(a)), hz + (w * cos(a) - u * sin(a)), hy + h8, hy}});
+
+    for (const Case& c : cases) {
+        random->script_u32({words[0], words[1]});
+        counts = {ticks[0], ticks[1]};
+        neighbours.clear_calls();
+        const Pick p = pick(c.kind);
+        EXPECT_EQ((std::array{p.x, p.z, p.top, p.bottom}),
+                  (std::array{c.expected.x, c.expected.z, c.expected.top, c.expected.bottom}))
+            << "kind " << int{c.kind};
+        // The clock is read before the generator, for each sample.
+        std::string order;
+        for (const auto& call : neighbours.calls()) order += call.vram == game::fn::clock_get_count_recomp.address ? 'C' : 'U';
+        EXPECT_EQ(order, "CUCU") << "kind " << int{c.kind};
+        EXPECT_EQ(random->unused(), 0u);
+    }
 }
 
 TEST_F(EmitterPositions, AColumnDrawsNothingAndHigherKindBitsAreIgnored) {

@@ -4,6 +4,7 @@
 #include "game/framework/entity_bounds.h"
 #include "game/scripting/entity_volumes.h"
 #include "support/level_builder.h"
+#include "support/library_copies.h"
 #include "support/matrix_constants.h"
 
 namespace entity_bounds_test {
@@ -79,6 +80,15 @@ TEST_F(EntityBounds, ATurnedBoxTurnsAfterItsScale) {
     for (uint32_t k = 0; k < 6; k++) EXPECT_NEAR(b[k], want[k], 1) << k;
 }
 
+// The running minimum and maximum are truncated toward zero, and a height is
+// halved as a float: a box turned by 45 degrees has its corners at 9.19 from
+// its position on x and z, and a cylinder of odd height reaches it whole.
+TEST_F(EntityBounds, CornersAreTruncatedTowardZero) {
+    build({{0, 0, 0, 10, 6, 3, box, 0, 45.0f}, {-5, 7, 11, 10, 41, 0, cylinder}});
+    EXPECT_EQ(box_of(0), (std::array<int16_t, 6>{-9, 9, 0, 6, -9, 9}));
+    EXPECT_EQ(box_of(1), (std::array<int16_t, 6>{-15, 5, 7, 48, 1, 21}));
+}
+
 TEST_F(EntityBounds, SetsAndOverlaps) {
     std::vector<Entity> list = {
         {0, 0, 0, 10},                       // 0: boxed
@@ -90,7 +100,16 @@ TEST_F(EntityBounds, SetsAndOverlaps) {
         {0, 0, 0, 10, 0, 0, point, 0x04},    // 6: never tested
         {5, 5, 5, 10, 0, 0, sphere, 0x0C},   // 7: never tested
     };
+    test::watch_library_copies(neighbours);
+    for (const vaddr set : {always_tested, boxed}) {
+        for (uint32_t i = 0; i < 24; i += 4) write_u32(set + i, 0xFFFFFFFF);
+    }
     build(list);
+    // The two sets, then the overlap set of each boxed entity, are cleared
+    // through bzero before their bits are set.
+    std::vector<std::string> clears = {test::library_clear(always_tested, 24), test::library_clear(boxed, 24)};
+    for (uint32_t i = 0; i <= 2; i++) clears.push_back(test::library_clear(bound(i), 24));
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), clears);
     for (uint32_t i = 0; i < list.size(); i++) {
         EXPECT_EQ(in(always_tested, i), i == 3 || i == 4) << i;
         EXPECT_EQ(in(boxed, i), i <= 2) << i;
@@ -134,13 +153,13 @@ TEST_F(EntityBounds, LookPointsFromTheRoomsAsset) {
     test::LevelBuilder level;
     level.room_table(4, test::RoomTable::look_points,
                      test::concat({Record(24).f32(0, 100).f32(4, 2.5f).f32(8, -7.9f).f32(12, 10).f32(16, 3).f32(20, -4),
-                                   Record(24).f32(0, -5.7f).f32(12, 70000.0f)}));
+                                   Record(24).f32(0, -5.7f).f32(12, 70000.0f), Record(24).f32(12, 4097.0f)}));
     level.put(cartridge);
     const size_t blocks_before = live_blocks();
-    EXPECT_EQ(call(game::look_points_load, 4u), 2u);
+    EXPECT_EQ(call(game::look_points_load, 4u), 3u);
     EXPECT_EQ(live_blocks(), blocks_before + 1);  // the source went back to the heap
     const vaddr first = read_u32(look_points);
-    EXPECT_EQ(read_u32(look_point_count), 2u);
+    EXPECT_EQ(read_u32(look_point_count), 3u);
     EXPECT_EQ(read_u16(first), 100u);
     EXPECT_EQ(read_u16(first + 2), 2u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(first + 4)), -7);
@@ -153,6 +172,8 @@ TEST_F(EntityBounds, LookPointsFromTheRoomsAsset) {
     const vaddr second = first + look_point_size;
     EXPECT_EQ(static_cast<int16_t>(read_u16(second)), -5);
     EXPECT_EQ(read_u32(second + 8), 0xFFFFFFFFu);  // the squared radius does not fit
+    // Squared in single precision: 4097 x 4097 = 16,785,409 rounds to 16,785,408.
+    EXPECT_EQ(read_u32(second + look_point_size + 8), 16785408u);
 
     EXPECT_EQ(call(game::look_points_load, 5u), 0u);
     EXPECT_EQ(read_u32(look_point_count), 0u);

@@ -174,6 +174,9 @@ TEST_F(LensFlareDraw, FlashAndIntensityTargetsByPlaceAndBrightness) {
         {"ten pixels right, factor 10", centre_x + 10.0f, centre_y, 10, fl::point_visible, 29, 174},
         {"x 1.5 is off the drawn strip", 1.5f, centre_y, 0, fl::point_visible, 176, 0},
         {"y at the height is off the screen", centre_x, 216.0f, 0, fl::point_visible, 176, 0},
+        // D = 59² x 255 / 10 = 88,765: (1,760,000 / 98,765) x 255 / 256 = 16,
+        // where the product taken first would give 17.
+        {"a sun 59 pixels right, factor 255", centre_x + 59.0f, centre_y, 255, fl::sun_visible, 0, 16},
         // 3,000 pixels right with factor 255 wraps a 32-bit square round to
         // near the centre: no flash from there.
         {"far off the screen", centre_x + 3000.0f, centre_y, 255, fl::point_visible, 0, 0},
@@ -297,12 +300,19 @@ protected:
         write_u32(game::viewports, views);
         write_u32(game::camera_records, cameras);
         write_u8(game::frame_parity, 1);
-        // Depth scale and translation 511 for this parity, others elsewhere.
+        // Depth scale 511 and translation 300 for this parity, others for
+        // the other one.
         const vaddr vp = views + game::viewport_record::rsp_viewports;
         write_u16(vp + 4, 100);
-        write_u16(vp + 12, 100);
+        write_u16(vp + 12, 200);
         write_u16(vp + 16 + 4, 511);
-        write_u16(vp + 16 + 12, 511);
+        write_u16(vp + 16 + 12, 300);
+        // Camera 0's eye, and another view's camera elsewhere.
+        for (uint32_t i = 0; i < 3; i++) {
+            game::store(rdram, cameras, game::camera_record::eye[i], eye[i]);
+            game::store(rdram, cameras + game::camera_record::size, game::camera_record::eye[i], -500.0f);
+        }
+        write_u32(game::current_viewport, 1);
         neighbours.fake(game::fn::viewport_project_point, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall p = neighbours.last(game::fn::viewport_project_point);
             game::write_f32(mem, p.address("screen_x"), 120.0f);
@@ -317,13 +327,15 @@ protected:
         write_u16(record + fl::expected_depth, 0xBEEF);
     }
 
-    // A directional flare looking along +z from an eye at the origin, with
-    // the point (100, 200, 300) off its axis by cos 0.80.
+    // A directional flare along (0.6, 0, 0.8), seen from camera 0's eye.
     void directional(float threshold) {
         write_u8(record + fl::flags, fl::directional);
-        write_f32(record + fl::direction + 8, 1.0f);
+        write_f32(record + fl::direction, 0.6f);
+        write_f32(record + fl::direction + 8, 0.8f);
         write_f32(record + fl::cone, threshold);
     }
+
+    static constexpr float eye[3] = {50.0f, -20.0f, 40.0f};
 
     uint32_t project() { return static_cast<uint32_t>(call(game::flare_project, record, sampled)); }
 
@@ -334,7 +346,7 @@ TEST_F(FlareProjection, APointInReachGetsItsScreenPlaceAndBothDepths) {
     EXPECT_EQ(project(), 1u);
     EXPECT_EQ(read_f32(record + fl::screen_x), 120.0f);
     EXPECT_EQ(read_f32(record + fl::screen_y), 80.0f);
-    EXPECT_EQ(read_u16(record + fl::expected_depth), static_cast<uint16_t>(trunc_w_s((511.0f + 0.5f * 511.0f) * 32.0f)));
+    EXPECT_EQ(read_u16(record + fl::expected_depth), static_cast<uint16_t>(trunc_w_s((300.0f + 0.5f * 511.0f) * 32.0f)));
     EXPECT_EQ(read_u32(sampled), 700u);
     const auto c = neighbours.calls_to(game::fn::viewport_project_point);
     ASSERT_EQ(c.size(), 1u);
@@ -350,7 +362,9 @@ TEST_F(FlareProjection, APointOutOfReachOrBehindLeavesTheDepthsAlone) {
 }
 
 TEST_F(FlareProjection, ADirectionalFlareOutsideItsConeCountsAsInFront) {
-    const float c = 300.0f / std::sqrt(100.0f * 100.0f + 200.0f * 200.0f + 300.0f * 300.0f);
+    // The point (100, 200, 300) seen from the eye (50, -20, 40).
+    const float d[3] = {50.0f, 220.0f, 260.0f};
+    const float c = (d[0] * 0.6f + d[2] * 0.8f) / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     directional(c + 0.01f);
     EXPECT_EQ(project(), 1u);
     EXPECT_EQ(read_u32(sampled), read_u16(record + fl::expected_depth)) << "no depth difference to hide it";

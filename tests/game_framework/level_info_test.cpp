@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "framework_fixture.h"
-#include "game/characters/character_life.h"
 #include "game/collision/world.h"
 #include "game/framework/level_info.h"
 #include "game/framework/room_change.h"
@@ -120,23 +119,35 @@ TEST_F(LevelInfo, SurfaceTableAndTypeTables) {
     call(game::col_surface_table_set, 0u);
     EXPECT_EQ(read_u32(game::static_surface_words), 0u);
 
-    using namespace game::character_life_data;
-    const vaddr tables[] = {type_models, model_use_counts, game::char_mesh_parts, texture_blocks_c};
-    for (const vaddr t : tables) write_u8(t + 186, 0x55);
-    write_u8(0x800C5A90 + 373, 0x55);  // the last byte of the u16 animation counts
-    write_u8(type_models + 748, 0x66); // the word after the model table stays
+    // The nine per-type tables: each cleared to its last byte, the byte
+    // after it kept.
+    const struct {
+        vaddr at;
+        uint32_t bytes;
+    } tables[] = {{0x800D19A0, 748}, {0x800D1C90, 748}, {0x800D1F80, 187}, {0x800D2040, 187}, {0x800D1588, 748},
+                  {0x800C5A90, 374}, {0x800C5C08, 748}, {0x800C6070, 748}, {0x800C6360, 748}};
+    for (const auto& t : tables) {
+        write_u8(t.at, 0x55);
+        write_u8(t.at + t.bytes - 1, 0x55);
+        write_u8(t.at + t.bytes, 0x66);
+    }
     call(game::char_type_tables_clear);
-    for (const vaddr t : tables) EXPECT_EQ(read_u8(t + 186), 0u);
-    EXPECT_EQ(read_u8(0x800C5A90 + 373), 0u);
-    EXPECT_EQ(read_u8(type_models + 748), 0x66u);
+    for (const auto& t : tables) {
+        EXPECT_EQ(read_u8(t.at), 0u) << std::hex << t.at;
+        EXPECT_EQ(read_u8(t.at + t.bytes - 1), 0u) << std::hex << t.at;
+        EXPECT_EQ(read_u8(t.at + t.bytes), 0x66u) << std::hex << t.at;
+    }
 }
 
 TEST_F(LevelInfo, LightColoursOfTheLevelsSet) {
     write_u8(header_block + lf::light_colour_set, 2);
-    write_bytes(light_sets + 6, {1, 3, 3});
+    // Three different indices, so that each palette's own is the one read.
+    write_bytes(light_sets + 6, {1, 3, 2});
     write_bytes(light_palette_first + 3, {10, 11, 12});
     write_bytes(light_palette_second + 9, {20, 21, 22});
-    write_bytes(light_palette_third + 9, {30, 31, 32});
+    write_bytes(light_palette_second + 6, {40, 41, 42});
+    write_bytes(light_palette_third + 6, {30, 31, 32});
+    write_bytes(light_palette_third + 9, {50, 51, 52});
     write_u16(light_zero_halves + 6 * 3 + 4, 0x7777);
     write_u8(light_zero_bytes + 11, 0x77);
     call(game::level_light_colours_setup);

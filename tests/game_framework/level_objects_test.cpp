@@ -6,12 +6,14 @@
 #include "game/collision/dynamic_meshes.h"
 #include "game/collision/probe.h"
 #include "game/collision/world.h"
+#include "game/framework/asset_tree.h"
 #include "game/framework/level_geometry.h"
 #include "game/framework/level_info.h"
 #include "game/framework/level_objects.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/viewports.h"
+#include "game/kernel/standard_library.h"
 #include "game/setpieces/vertex_handlers.h"
 #include "support/level_builder.h"
 #include "support/matrix_constants.h"
@@ -139,10 +141,28 @@ TEST_F(LevelObjects, SharedModelsDownloadOnceAndFirstListModelsNever) {
     test::LevelBuilder level;
     level.model(7, {{{10, 0, 0}, {0, -20, 0}}, {{0xDC08000E, 0x40}, {0xDC08000E, 0x80001000}}});
     level.model(8, {});
-    level.records(test::level_path::first_objects(30), {object(0, 7)});
+    // Scaled, the first vertex lies 15.997 from the centre: its square 255.9
+    // truncates to 255, whose root 15.97 truncates to 15 (rounding either
+    // gives 16); the second, at 10, is the shorter.
+    Record first_object = object(0, 7);
+    first_object.f32(op::scale, 1.5997f).f32(op::scale + 4, 0.5f);
+    level.records(test::level_path::first_objects(30), {first_object});
     level.records(test::level_path::room_table(30, 2), {object(0, 7), object(0, 8), object(0, 7)});
     level.put(cartridge);
+    // Each model download is handed a word for the asset's size, as the
+    // geometry's is.
+    std::vector<std::pair<vaddr, uint32_t>> sizes;
+    neighbours.fake(game::fn::asset_download, [&](uint8_t* r, recomp_context* c) {
+        const vaddr word = U32(c->r4);
+        game::asset_download(r, c);
+        sizes.emplace_back(word, word != 0 ? game::read_u32(r, word) : 0);
+    });
     build(30);
+    ASSERT_EQ(sizes.size(), 3u);  // models 7 (both lists) and 8
+    for (const auto& [word, size] : sizes) {
+        EXPECT_NE(word, 0u);
+        EXPECT_GT(size, 0x28u) << "the asset's size in the word";
+    }
     ASSERT_EQ(read_u32(game::dbobj_count), 4u);
     EXPECT_EQ(read_u8(game::level_objects::first_list_count), 1u);
     EXPECT_EQ(read_u32(game::dbobj_group_count), 3u);
@@ -160,8 +180,41 @@ TEST_F(LevelObjects, SharedModelsDownloadOnceAndFirstListModelsNever) {
     EXPECT_EQ(list.at(0).second, read_u32(second + db::model) + 0x40);
     EXPECT_EQ(list.at(1).second, 0x80001000u);
     // Radius from the scaled vertices when the placement gives none.
-    EXPECT_EQ(read_u16(first + db::radius), 20u);
-    EXPECT_EQ(read_u16(first + db::half_height), 20u);
+    EXPECT_EQ(read_u16(first + db::radius), 15u);
+    EXPECT_EQ(read_u16(first + db::half_height), 15u);
+    EXPECT_EQ(read_u16(second + db::radius), 20u);
+}
+
+// Objects that keep world-space copies get two blocks of their own holding
+// the model's vertices whole; the build copies them itself, entering no
+// library routine a mod could replace.
+TEST_F(LevelObjects, OwnVertexCopiesAreTheBuildsOwn) {
+    test::LevelBuilder level;
+    test::Model model{{{3, -4, 5}, {-6, 7, -8}, {9, 10, -11}}, {}, {{0x111, -0x222}, {0x333, 0x44}, {-0x55, 0x666}},
+                      {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}};
+    level.model(6, model);
+    Record copies = object(0, 6);
+    copies.u8(op::flags, 0x01);
+    level.records(test::level_path::first_objects(34), {copies, object(0, 6)});
+    level.put(cartridge);
+    neighbours.fake(game::fn::bcopy, [](uint8_t* r, recomp_context* c) { game::bcopy(r, c); });
+    build(34);
+    const vaddr own = object_at(0), plain = object_at(1);
+    const vaddr source = read_u32(own + db::source_vertices);
+    const vaddr a = read_u32(own + db::vertex_buffers), b = read_u32(own + db::vertex_buffers + 4);
+    for (const auto& copy : neighbours.calls_to(game::fn::bcopy)) {
+        EXPECT_NE(copy.address("source"), source) << "the asset tree's own copies only";
+    }
+    EXPECT_NE(a, source);
+    EXPECT_NE(b, source);
+    EXPECT_NE(a, b);
+    for (const vaddr buffer : {a, b}) {
+        EXPECT_EQ(read_u32(buffer - 4) >> 24, 1u) << "a level block";
+        for (uint32_t i = 0; i < 3 * 16; i += 4) EXPECT_EQ(read_u32(buffer + i), read_u32(source + i)) << std::hex << buffer + i;
+    }
+    // Without the flag both buffers are the source itself.
+    EXPECT_EQ(read_u32(plain + db::vertex_buffers), read_u32(plain + db::source_vertices));
+    EXPECT_EQ(read_u32(plain + db::vertex_buffers + 4), read_u32(plain + db::source_vertices));
 }
 
 // A table the heap cannot hold leaves the level without objects: every
@@ -295,9 +348,12 @@ TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
 
 TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     test::LevelBuilder level;
-    level.model(5, {{{1, 0, 3}, {0, 2, 0}}, {}});
+    level.model(5, {{{1, 0, 3}, {0, 2, 0}, {-91, -171, -251}}, {}});
+    // Scaled by 1.25 the copies' world vertices fall between whole numbers,
+    // the third below zero: each truncates toward zero.
     Record copies = object(0, 5);
     copies.u8(op::flags, 0x01);
+    for (uint32_t k = 0; k < 3; k++) copies.f32(op::scale + 4 * k, 1.25f);
     Record no_mesh = object(0, 5, 40);
     no_mesh.u8(op::collision, 0x20);
     Record cleared = object(0, 5);
@@ -307,6 +363,16 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     build(33);
     write_u32(object_at(2) + db::routine, game::fn::dbobj_handler_unset.address);  // a placeholder routine
     write_u8(object_at(2) + db::state, 0x80);
+    // Two routines whose objects take the fixed matrix as routine-less ones do.
+    write_u32(object_at(1) + db::routine, game::fn::event_start_update.address);
+    write_u32(object_at(3) + db::routine, game::fn::texture_scroll_update.address);
+    // Last level's words and bytes in the objects' side arrays.
+    for (uint32_t i = 0; i < 4; i++) {
+        write_u32(read_u32(game::dbobj_vertex_buffers) + 4 * i, 0x80700000 + i);
+        write_u8(read_u32(game::dbobj_buffer_timers) + i, static_cast<uint8_t>(0x40 + i));
+    }
+    write_f32(game::level_objects::probe_extents, -150.5f);
+    write_f32(game::level_objects::probe_extents + 4, 325.25f);
     write_u32(game::level_objects::parity_matrix_words, game::level_objects::matrix_arrays);
     write_u32(game::level_objects::parity_matrix_words + 4, game::level_objects::matrix_arrays + 4);
     write_u8(game::frame_parity, 1);
@@ -332,13 +398,22 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(a + 16 + 2)), 202);
     EXPECT_EQ(read_u16(b + 16 + 2), read_u16(a + 16 + 2));
     const auto s16 = [&](vaddr at) { return static_cast<int16_t>(read_u16(at)); };
-    EXPECT_EQ(s16(a) - s16(a + 16), 1) << "vertex 0 is 1 along x and 3 along z from vertex 1";
+    EXPECT_EQ(s16(a) - s16(a + 16), 1) << "vertex 0 is 1.25 along x and 3.75 along z from vertex 1";
     EXPECT_EQ(s16(a + 4) - s16(a + 16 + 4), 3);
+    EXPECT_EQ((std::array{s16(a + 32), s16(a + 32 + 2), s16(a + 32 + 4)}), (std::array<int16_t, 3>{-13, -13, -13}))
+        << "(-91, -171, -251) x 1.25 + (100, 200, 300) is -13.75 on each axis";
+    for (uint32_t i = 0; i < 3 * 16; i += 4) EXPECT_EQ(read_u32(b + i), read_u32(a + i)) << i;
     EXPECT_EQ(read_u32(parity1 + 64 + 24), 0u);
-    // Matrix kind 3 for objects without a routine; the placeholder is gone.
-    EXPECT_EQ(read_u8(object_at(0) + db::matrix_kind), 3u);
+    // Matrix kind 3 for objects without a routine and for the two routines;
+    // the placeholder is gone.
+    for (const uint32_t i : {0u, 1u, 3u}) EXPECT_EQ(read_u8(object_at(i) + db::matrix_kind), 3u) << i;
     EXPECT_EQ(read_u8(object_at(2) + db::matrix_kind), 0u);
     EXPECT_EQ(read_u32(object_at(2) + db::routine), 0u);
+    // The side arrays start the level clear.
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(read_u32(read_u32(game::dbobj_vertex_buffers) + 4 * i), 0u) << i;
+        EXPECT_EQ(read_u8(read_u32(game::dbobj_buffer_timers) + i), 0u) << i;
+    }
     // Updated objects refresh their collision mesh, but object 2 keeps out
     // of collision.
     EXPECT_EQ(refreshed, (std::vector<uint32_t>{0, 1, 3}));
@@ -349,6 +424,7 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
               (std::array{100.0f, 200.0f, 300.0f, 200.0f}))
         << "under the object, from its own height";
     EXPECT_EQ(probes[0].u32("skip_object"), 1u) << "the object's own id + 1";
+    EXPECT_EQ((std::array{probes[0].f32("gather_lo"), probes[0].f32("gather_hi")}), (std::array{-150.5f, 325.25f}));
     EXPECT_EQ(read_u32(object_at(0) + db::update_state), 0x5151u);
     EXPECT_EQ(read_f32(object_at(0) + db::update_state_b), -77.0f);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "framework_fixture.h"
 #include "game/frame.h"
 #include "game/framework/level_info.h"
@@ -7,6 +10,8 @@
 #include "game/framework/room_change.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/kernel/heap.h"
+#include "game/audio/music_tracks.h"
 #include "game/lights/lights.h"
 
 namespace level_resets_test {
@@ -59,16 +64,56 @@ TEST_F(LevelResets, ViewSetUpTakesTheLevelsDistancesAndResetsEachView) {
         }
         EXPECT_EQ(read_u8(game::view_angle_requests_pending), 0u);
         EXPECT_EQ(read_u8(game::view_clip_requests_pending), 0u);
-        EXPECT_EQ(read_u32(0x800D9B68), 0u);
-        EXPECT_EQ(read_u32(0x800D9B80), 0u);
-        EXPECT_EQ(read_u32(0x800D9B88), 0x000000FFu);
-        EXPECT_EQ(read_u8(0x800D9B8C), 255u);
+        // The two sets of four colour triples and the two triples cleared,
+        // the bytes between them kept, the two last bytes 255.
+        for (vaddr a = 0x800D9B68; a <= 0x800D9B8C; a++) {
+            const bool kept = (a >= 0x800D9B74 && a < 0x800D9B78) || a == 0x800D9B87;
+            EXPECT_EQ(read_u8(a), kept ? 0x01u : a >= 0x800D9B8B ? 0xFFu : 0u) << std::hex << a;
+        }
     }
 }
 
+// The small resets each store one field and nothing beside it.
+TEST_F(LevelResets, ResetsStoreTheirFieldAlone) {
+    struct Case {
+        const char* name;
+        recomp_func_t* routine;
+        vaddr field;
+        std::vector<uint8_t> value;
+    };
+    const Case cases[] = {
+        {"level_texcoord_anims_reset", game::level_texcoord_anims_reset, texcoord_anim_count, {0}},
+        {"char_attachments_reset", game::char_attachments_reset, attachments, {0, 0, 0, 0}},
+        {"player_flag_bits_reset", game::player_flag_bits_reset, player_flag_bits, {15}},
+    };
+    for (const Case& c : cases) {
+        for (vaddr a = c.field - 4; a < c.field + 8; a++) write_u8(a, 0xA5);
+        call(c.routine);
+        for (vaddr a = c.field - 4; a < c.field + 8; a++) {
+            const bool in = a >= c.field && a < c.field + c.value.size();
+            EXPECT_EQ(read_u8(a), in ? c.value[a - c.field] : 0xA5u) << c.name << " " << std::hex << a;
+        }
+    }
+}
+
+TEST_F(LevelResets, MusicReleaseStopsTheTracksAndNothingElse) {
+    neighbours.fake(game::fn::music_release_stopped);
+    call(game::level_music_release);
+    ASSERT_EQ(neighbours.calls().size(), 1u);
+    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::music_release_stopped.address);
+}
+
 TEST_F(LevelResets, PerLevelBuffersAreLevelBlocks) {
+    std::vector<std::array<uint32_t, 4>> requests;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* r, recomp_context* c) {
+        requests.push_back({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7)});
+        game::heap_alloc(r, c);
+    });
     write_u16(header_block + 0x1A, 5);
     call(game::char_matrix_buffers_alloc);
+    // 64 bytes a matrix, level lifetime, alignment mode 3, fatal policy.
+    EXPECT_EQ(requests, (std::vector<std::array<uint32_t, 4>>{{320, 1, 3, 0}, {320, 1, 3, 0}}));
+    requests.clear();
     EXPECT_EQ(read_u16(joint_matrix_count), 5u);
     for (uint32_t p = 0; p < 2; p++) {
         const vaddr buffer = read_u32(joint_matrix_buffers + 4 * p);
@@ -87,6 +132,7 @@ TEST_F(LevelResets, PerLevelBuffersAreLevelBlocks) {
         EXPECT_EQ(read_u8(copy + 79), 79u);
     }
     EXPECT_EQ(read_u32(player_records + 12), 0u);
+    EXPECT_EQ(requests, (std::vector<std::array<uint32_t, 4>>{{80, 1, 2, 0}, {80, 1, 2, 0}}));
 }
 
 TEST_F(LevelResets, ModelPartsKeepTheirKindByte) {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "framework_fixture.h"
+#include "game/framework/asset_tree.h"
 #include "game/framework/level_sky.h"
 #include "game/framework/room_change.h"
 #include "game/gfx/backdrops.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
+#include "game/kernel/heap.h"
 #include "support/hook_recorder.h"
 #include "support/level_builder.h"
 
@@ -60,6 +66,39 @@ TEST_F(LevelSky, GradientBandsOfTheRoom) {
         run(c.room, gradient);
         EXPECT_EQ(row(0), c.first_row) << c.room;
         EXPECT_EQ(row(255), c.last_row) << c.room;
+    }
+    // Where a channel falls its quotient is truncated toward zero: in band 2
+    // of the last row's colours, row 36 has green 213 + (-151 x 1) / 64 = 211
+    // and blue 46 + (-28 x 1) / 64 = 46 (a shift would give 210 and 45).
+    run(5, gradient);
+    EXPECT_EQ(row(36), colour(200, 211, 46));
+    EXPECT_EQ(row(1), colour(5, 106, 56));  // (0, 103, 56) towards (200, 213, 46) over 35 rows
+}
+
+// The words each kind hands the heap: the gradient's blocks in mode 1, the
+// image sky's in mode 2, both of level lifetime with the fatal policy; the
+// matrix space is 128 bytes per view.
+TEST_F(LevelSky, HeapRequestsOfEachKind) {
+    neighbours.fake(game::fn::asset_load_into);
+    std::vector<std::array<uint32_t, 4>> requests;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* r, recomp_context* c) {
+        requests.push_back({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7)});
+        game::heap_alloc(r, c);
+    });
+    struct Case {
+        uint8_t kind;
+        uint32_t last_view;
+        std::vector<std::array<uint32_t, 4>> requests;
+    };
+    const Case cases[] = {
+        {gradient, 2, {{0x1000, 1, 1, 0}, {0x180, 1, 1, 0}, {0x80, 1, 1, 0}, {0x80, 1, 1, 0}, {0x80, 1, 1, 0}}},
+        {image, 1, {{14336, 1, 2, 0}, {14336, 1, 2, 0}, {0x100, 1, 2, 0}}},  // the host's hook slot empty
+        {image, 0, {{9728, 1, 2, 0}, {0x80, 1, 2, 0}}},
+    };
+    for (const Case& c : cases) {
+        requests.clear();
+        run(12, c.kind, c.last_view);
+        EXPECT_EQ(requests, c.requests) << int{c.kind} << " " << c.last_view;
     }
 }
 
@@ -120,7 +159,12 @@ TEST_F(LevelSky, OtherKindsLeaveNoPointersOfTheLastLevel) {
     EXPECT_EQ(read_u32(sky_data), 0u);
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(view_buffers + 4 * i), 0u);
     EXPECT_EQ(read_u32(sky_matrices), 0u);
-    EXPECT_EQ(read_u8(tile_swap), 1u);
+    // Bit 0 of the progress byte alone.
+    for (const auto [byte, swap] : {std::pair<uint8_t, uint8_t>{0x03, 1}, {0x02, 0}, {0xFE, 0}, {0x01, 1}}) {
+        write_u8(progress_block + 0x14, byte);
+        run(12, 0, 3);
+        EXPECT_EQ(read_u8(tile_swap), swap) << int{byte};
+    }
     run(12, stars);
     EXPECT_EQ(neighbours.count(game::fn::star_field_generate), 1u);
 }

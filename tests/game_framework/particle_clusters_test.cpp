@@ -17,6 +17,7 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "scene_effect_fixture.h"
+#include "support/length_spy.h"
 
 namespace particle_clusters_test {
 
@@ -107,6 +108,29 @@ TEST_F(ParticleClusters, ASpawnedClusterScattersItsSpritesRoundThePoint) {
     EXPECT_EQ(read_u8(e + cc::sprites), 10);
 }
 
+// One sprite from scripted draws: its heading 21 (a byte angle whose sine and
+// cosine differ), distance 25, height 156 - 78 above the point and turn rate
+// 7 + 5.
+TEST_F(ParticleClusters, ASpritesPlaceAndTurnRateComeFromItsFourDraws) {
+    random->script_u32({0x12345615, 0x00008000, 0xFFFFFF9C, 0x0000000D});
+    const vaddr c = spawn(1, 2);
+    EXPECT_EQ(random->unused(), 0u);
+    call(game::byte_angle_sinf, 21u);
+    const float sine = ctx.f0.fl;
+    call(game::byte_angle_cosf, 21u);
+    const float cosine = ctx.f0.fl;
+    const vaddr s = sprites_of(c).at(0);
+    EXPECT_EQ((std::array{static_cast<int16_t>(read_u16(s + cs::pos[0])), static_cast<int16_t>(read_u16(s + cs::pos[1])),
+                          static_cast<int16_t>(read_u16(s + cs::pos[2]))}),
+              (std::array{static_cast<int16_t>(100.0f + 25.0f * sine), int16_t{50 + 156 - 78},
+                          static_cast<int16_t>(-300.0f + 25.0f * cosine)}))
+        << "x by the sine, z by the cosine";
+    EXPECT_EQ(read_u8(s + cs::turn_rate), 12);
+    EXPECT_EQ(read_u8(s + 0x10 + 0x1F), 6);
+    EXPECT_EQ(read_u16(s + 0x10 + 0x28), 0x33) << "the caller's halfword";
+    EXPECT_EQ(read_u16(s + 0x10 + 0x26), 280);
+}
+
 TEST_F(ParticleClusters, ScriptsFindMoveMeasureAndEndClustersByKind) {
     spawn(0, 3);
     const vaddr second = spawn(0, 3), other = spawn(2, 8);
@@ -121,10 +145,10 @@ TEST_F(ParticleClusters, ScriptsFindMoveMeasureAndEndClustersByKind) {
     EXPECT_EQ(read_u32(other + cc::follow_z), 0x00090000u);
     // Distance from character 2 to the centre (100, 50, -300).
     const vaddr ch = game::character_of_slot(2);
-    write_f32(ch + game::character_record::pos[0], 130.5f);
-    write_f32(ch + game::character_record::pos[1], 90.0f);
+    write_f32(ch + game::character_record::pos[0], 130.9f);
+    write_f32(ch + game::character_record::pos[1], 90.9f);
     write_f32(ch + game::character_record::pos[2], -300.0f);
-    EXPECT_EQ(call(game::cluster_distance_to_char, 8u, 2u), 50) << "30 and 40 apart";
+    EXPECT_EQ(call(game::cluster_distance_to_char, 8u, 2u), 50) << "30 and 40 apart, each truncated first (51 unrounded)";
     EXPECT_EQ(call(game::cluster_distance_to_char, 9u, 2u), 1) << "a missing kind";
     // Ending kind 8 ends its own sprites only, reading each next link first.
     const auto mine = sprites_of(other);
@@ -179,6 +203,54 @@ TEST_F(ParticleClusters, ASpriteTurnsTheShorterWayAndPicksItsFrame) {
     EXPECT_EQ(read_u16(s + cs::mirror), 0);
 }
 
+// An agitated cluster's sprite choosing a heading: the angle of the way to
+// the centre (250) plus its error (31 - 15) gives 266, which turns heading 5
+// the shorter way down to 247 (the stored 10 would turn it up to 19); it
+// climbs or dives round the raised centre; its frame comes from its motion
+// across and along a camera turned 30 and 77.5 degrees.
+TEST_F(ParticleClusters, ANewHeadingClimbAndFrameFromTheSpritesDraws) {
+    const vaddr c = spawn(1, 1);
+    write_u16(c + cc::spread, 801);
+    write_u16(c + cc::height_offset, 40);  // the centre (100, 50, -300) raised to 90
+    const vaddr s = sprites_of(c)[0];
+    neighbours.fake(game::fn::byte_angle_of_xz, 250u);
+    auto byte_sin = [&](uint32_t a) { call(game::byte_angle_sinf, a); return ctx.f0.fl; };
+    auto byte_cos = [&](uint32_t a) { call(game::byte_angle_cosf, a); return ctx.f0.fl; };
+    const int32_t vx = static_cast<int32_t>(byte_sin(247) * 801.0f), vz = static_cast<int32_t>(-byte_cos(247) * 801.0f);
+    struct Case {
+        int16_t y;       // the sprite's height against 90 + 50 + 7
+        float yaw;
+        int16_t wanted;  // +0x32
+        uint32_t frame;
+        uint16_t mirror;
+    };
+    const Case cases[] = {{148, 30.0f, -105, 6, 0}, {147, 77.5f, 105, 9, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.yaw);
+        write_u32(s + cs::aim, 0);
+        write_u16(s + cs::heading, 5);
+        write_u8(s + cs::turn_rate, 7);
+        write_u16(s + cs::pos[0], 40);
+        write_u16(s + cs::pos[1], static_cast<uint16_t>(k.y));
+        write_u16(s + cs::pos[2], static_cast<uint16_t>(-200));
+        write_f32(camera + game::camera_record::view_yaw, k.yaw);
+        neighbours.clear_calls();
+        random->script_u32({0x0000001F, 0x00000085, 0x00000047});
+        call(game::cluster_sprite_update, s);
+        EXPECT_EQ(random->unused(), 0u);
+        EXPECT_EQ(neighbours.last(game::fn::byte_angle_of_xz).held<float>("v", 3), (std::vector<float>{60.0f, 0.0f, -100.0f}))
+            << "from the sprite to the centre";
+        EXPECT_EQ(read_u16(s + cs::heading), 247);
+        EXPECT_EQ(read_u32(s + cs::aim), 10u << 4 | 2) << "the target's low byte, and a countdown of 2";
+        EXPECT_EQ((std::array{static_cast<int32_t>(static_cast<int16_t>(read_u16(s + cs::velocity_x))),
+                              static_cast<int32_t>(static_cast<int16_t>(read_u16(s + cs::velocity_z)))}),
+                  (std::array{vx, vz}));
+        EXPECT_EQ(static_cast<int16_t>(read_u16(s + cs::climb_wanted)), k.wanted);
+        EXPECT_EQ(read_u32(s + cs::frame), 0x80090000u + k.frame);
+        EXPECT_EQ(read_u16(s + cs::mirror), k.mirror);
+    }
+}
+
 TEST_F(ParticleClusters, AMoverStepsSixteenUnitsSpreadsWhileFarAndGathersAtItsPoint) {
     const vaddr c = spawn(0, 1);
     write_u16(c + cc::follow, 110);
@@ -220,14 +292,50 @@ TEST_F(ParticleClusters, AMoverStepsSixteenUnitsSpreadsWhileFarAndGathersAtItsPo
               (std::vector<int32_t>{116, 50, -300}));
 }
 
+// Off every axis the way is measured by the length service and the step
+// keeps its direction: a per-axis step, an estimate of the length or the
+// length of x and z alone each end elsewhere.
+TEST_F(ParticleClusters, AMoverMeasuresItsWayWithTheLengthServiceAndStepsAlongIt) {
+    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+    const vaddr c = spawn(0, 1);
+    const int16_t target[3] = {130, 90, -240};
+    for (uint32_t i = 0; i < 3; i++) write_u16(c + cc::follow + 2 * i, static_cast<uint16_t>(target[i]));
+    call(game::target_mover_update, c);
+    EXPECT_TRUE(lengths.saw({30.0f, 40.0f, 60.0f}));
+    EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(read_u32(c + cc::centre[0].offset)),
+                                    static_cast<int32_t>(read_u32(c + cc::centre[1].offset)),
+                                    static_cast<int32_t>(read_u32(c + cc::centre[2].offset))}),
+              (std::vector<int32_t>{106, 58, -287}))
+        << "16 units along (30, 40, 60) / 78.1, each coordinate truncated";
+    // At its point, the height offset alone puts the point 150 above it:
+    // the spread grows (the offset does not move the mover).
+    const int32_t at[3] = {100, 50, -300};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_u32(c + cc::centre[i].offset, static_cast<uint32_t>(at[i]));
+        write_u16(c + cc::follow + 2 * i, static_cast<uint16_t>(at[i]));
+    }
+    write_u16(c + cc::height_offset, 150);
+    write_u16(c + cc::spread, 900);
+    call(game::target_mover_update, c);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(c + cc::centre[1].offset)), 50);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(c + cc::spread)), 941);
+}
+
 TEST_F(ParticleClusters, TheMoversMaskDecidesWhereItsSpritesAreDrawn) {
     const vaddr c = spawn(1, 1);
     for (uint32_t i = 0; i < 3; i++) write_u32(c + cc::centre[i].offset, U32(int32_t{30 - 25 * static_cast<int32_t>(i)}));
     write_u32(game::last_view_index, 1);
+    constexpr vaddr records = 0x80340000;
+    write_u32(game::viewports, records);
+    write_f32(mover_view_depth, 2345.5f);
     visible = 0b10;
     call(game::target_mover_update, c);
     EXPECT_EQ(read_u8(c + cc::view_mask), 0b10);
     const auto seen = neighbours.last(game::fn::sphere_in_view);
+    EXPECT_EQ((std::array{seen.address("viewport"), seen.address("matrix")}),
+              (std::array{records + game::viewport_record::size, game::view_matrices + 64}))
+        << "view 1's record and matrix";
+    EXPECT_EQ(seen.f32("far"), 2345.5f);
     EXPECT_EQ((std::array{seen.f32("x"), seen.f32("y"), seen.f32("z"), seen.f32("radius"), seen.f32("vertical_radius")}),
               (std::array{static_cast<float>(static_cast<int32_t>(read_u32(c + cc::centre[0].offset))),
                           static_cast<float>(static_cast<int32_t>(read_u32(c + cc::centre[1].offset))),
@@ -256,19 +364,31 @@ TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {
     const vaddr ch = game::character_of_slot(1);
     write_f32(puff_water_level, -10000.0f);
     write_f32(ch + game::character_record::water_y, -10000.0f);
-    write_f32(ch + game::character_record::pos[0], 200.0f);
-    write_f32(ch + game::character_record::pos[1], 20.0f);
+    write_f32(ch + game::character_record::pos[0], 200.25f);
+    write_f32(ch + game::character_record::pos[1], 20.75f);
+    write_f32(ch + game::character_record::pos[2], -50.0f);
     write_f32(facing_to_radians, 3.14159265f / 180.0f);
-    write_f32(ch + game::character_record::facing, 90.0f);
-    call(game::char_spawn_puff_ahead, 1u, 1u, 4u, 0u, 0x199u, 4u, 0xAAu, 0xFFu, 3u);
+    write_f32(ch + game::character_record::facing, 30.0f);
+    // Spread 7 from words read as signed (-10 and -15: -3 and -1; unsigned
+    // they would give 1 and 3), then range 6 from an unsigned word (1; -3 signed).
+    random->script_u32({0xFFFFFFF6, 0xFFFFFFF1, 0xFFFFFFFD});
+    call(game::char_spawn_puff_ahead, 1u, 7u, 4u, 6u, 0x199u, 0x77u, 0xAAu, 0xFFu, 3u);
+    EXPECT_EQ(random->unused(), 0u);
     const auto puffs = neighbours.calls_to(game::fn::object_create_from_template56);
     ASSERT_EQ(puffs.size(), 1u);
     const vaddr t = puffs[0].address("source");
-    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x10)), 190) << "10 along the facing; spread 1 adds nothing";
-    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x12)), 25);
+    // 10 ahead along the facing: x less 10 sin 30, z less 10 cos 30.
+    EXPECT_EQ((std::array{static_cast<int16_t>(read_u16(t + 0x10)), static_cast<int16_t>(read_u16(t + 0x12)),
+                          static_cast<int16_t>(read_u16(t + 0x14))}),
+              (std::array<int16_t, 3>{192, 25, -59}));
     EXPECT_EQ(read_u32(t), 0x80090000u);
-    EXPECT_EQ(read_u32(t + 4), 4u);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x24)), 0x199);
+    EXPECT_EQ(read_u32(t + 4), 4u + 1u) << "the caller's word plus the range's draw";
+    EXPECT_EQ(read_u32(t + 8), 0x77u);
+    EXPECT_EQ((std::array{read_u16(t + 0x0C), read_u16(t + 0x0E), read_u16(t + 0x20), read_u16(t + 0x24), read_u16(t + 0x26),
+                          read_u16(t + 0x28)}),
+              (std::array<uint16_t, 6>{0, 0x100, 0xAA, 0x199, 0x199, 0x200}));
+    EXPECT_EQ(read_u8(t + 0x1F), 5);
+    EXPECT_EQ(read_u32(t + 0x2C), 0xFFFFFFFFu);
     EXPECT_EQ(puffs[0].words({"use_alt_class", "extra", "end_hook", "tag", "group"}),
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFFu, 0xFF, 3}))
         << "in the caller's group, no extra";

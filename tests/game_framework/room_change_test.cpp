@@ -14,6 +14,7 @@
 #include "game/behaviours/common/room_startup_steps.h"
 #include "game/camera/camera.h"
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
 #include "game/characters/player_life.h"
 #include "game/characters/player_stats.h"
 #include "game/characters/talk.h"
@@ -362,6 +363,34 @@ TEST_F(RoomChange, GameStartResetsTheGameAndCallsTheIntroHooksFirstAndLast) {
     EXPECT_EQ(read_u8(room_entry_frame), 2u);
     EXPECT_EQ(read_u32(previous_room), 14u);
     EXPECT_EQ(read_u32(pending_room), 14u);
+}
+
+// The three small resets, each word and byte planted; the player reference
+// takes character id 1 twice, and the two lookups' answers land apart.
+TEST_F(RoomChange, SmallResetsClearTheirWordsAndLookUpThePlayerTwice) {
+    const vaddr lists[] = {0x800D3668, 0x800CBE00, 0x800DDD64, 0x800DF7C8, 0x800DF7CC, 0x800D245C, 0x800D2548};
+    for (const vaddr w : lists) write_u32(w, 0xA5A5A5A5);
+    call(game::room_lists_clear);
+    for (const vaddr w : lists) EXPECT_EQ(read_u32(w), 0u) << std::hex << w;
+
+    write_u8(0x800C35C4, 3);
+    write_u8(0x800C3C88, 4);
+    call(game::entry_request_clear);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(0x800C35C4), read_u8(0x800C3C88)}), (std::vector<uint32_t>{0, 0}));
+
+    constexpr vaddr refs = 0x80088720;
+    for (uint32_t i = 0; i < 5; i++) write_u32(refs + 4 * i, 0x3FC00000);  // 1.5
+    std::vector<vaddr> answers = {0x800CC5FC, 0x800CC928};
+    neighbours.fake(game::fn::char_lookup, [&](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(answers.front());
+        answers.erase(answers.begin());
+    });
+    call(game::player_ref_reset);
+    std::vector<uint32_t> ids;
+    for (const auto& l : neighbours.calls_to(game::fn::char_lookup)) ids.push_back(l.u32("id"));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(refs), read_u32(refs + 4), read_u32(refs + 8), read_u32(refs + 12), read_u32(refs + 16)}),
+              (std::vector<uint32_t>{0x800CC5FC, 0, 0, 0, 0x800CC928}));
 }
 
 TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {

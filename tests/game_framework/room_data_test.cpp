@@ -24,16 +24,25 @@ using test::Bytes;
 using test::Record;
 namespace pl = game::placement;
 
+// Flag bits of the templates' own, which a choice's bits join.
+constexpr uint32_t template_flags = 0x00000140;
+constexpr uint8_t template_flag_0e = 0x05;
+
 Bytes room_placement(uint8_t type, uint8_t id) {
     return Record(48).u8(pl::type, type).u8(pl::id, id).u8(pl::sub_kind, 0x77).u8(pl::param_0d, 0x77).u8(pl::param_10, 0x77);
+}
+
+Bytes template_placement(uint8_t type) {
+    return Record(48).u8(pl::type, type).u8(pl::sub_kind, 0x77).u8(pl::param_0d, 0x77).u8(pl::param_10, 0x77)
+        .u32(pl::flags, template_flags).u8(pl::flag_0e, template_flag_0e);
 }
 
 class RoomData : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        for (uint32_t p = 0; p < 5; p++) cartridge.put(templates_rom + 48 * p, room_placement(static_cast<uint8_t>(100 + p), 0));
-        for (uint32_t p = 0; p < 16; p++) cartridge.put(arena_templates_rom + 48 * p, room_placement(static_cast<uint8_t>(200 + p), 0));
+        for (uint32_t p = 0; p < 5; p++) cartridge.put(templates_rom + 48 * p, template_placement(static_cast<uint8_t>(100 + p)));
+        for (uint32_t p = 0; p < 16; p++) cartridge.put(arena_templates_rom + 48 * p, template_placement(static_cast<uint8_t>(200 + p)));
         neighbours.fake_all(game::fn::char_type_tables_clear, game::fn::room_spawn_placements, game::fn::room_warp_cancel);
         neighbours.fake(game::fn::room_placement_free_id, [this](uint8_t*, recomp_context* c) { c->r2 = next_id++; });
         neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) {
@@ -83,6 +92,7 @@ TEST_F(RoomData, PlayersChoicesSetTheirTemplates) {
     write_u8(game::room_state::mp_player_count, 2);
     write_u16(game::room_state::active_player_mask, 0x000D);  // player 1 takes no part
     write_f32(game::character_of_slot(2) + pos, 123.9f);
+    write_f32(game::character_of_slot(2) + pos + 4, 61.7f);
     write_f32(game::character_of_slot(2) + pos + 8, -45.5f);
     write_u16(game::character_of_slot(2) + game::character_record::heading, 0xAB12);
     write_u32(choice_scales, game::float_bits(0.5f));
@@ -128,14 +138,20 @@ TEST_F(RoomData, PlayersChoicesSetTheirTemplates) {
                          Case{55, 41, 100, {0x77, 0x77}, {0x77, 0x77}, 0, untouched}}) {
         choices = {c.choice, c.choice, c.choice, c.choice};
         call(game::func_150169A0, c.room);
-        const vaddr p0 = placement_at(0), p3 = placement_at(3);
+        const vaddr p0 = placement_at(0);
         EXPECT_EQ(read_u8(p0 + pl::type), c.type) << c.choice;
         EXPECT_EQ(read_u8(p0 + pl::sub_kind), c.sub_kind[0]) << c.choice;
-        EXPECT_EQ(read_u8(p3 + pl::sub_kind), c.sub_kind[1]) << c.choice;
         EXPECT_EQ(read_u8(p0 + pl::param_0d), c.param_0d[0]) << c.choice;
-        EXPECT_EQ(read_u8(p3 + pl::param_0d), c.param_0d[1]) << c.choice;
-        EXPECT_EQ(read_u32(p0 + pl::flags), c.flags) << c.choice;
+        // Players 2 and 3 are not below the multiplayer count of 2.
+        for (const vaddr p : {placement_at(2), placement_at(3)}) {
+            EXPECT_EQ(read_u8(p + pl::sub_kind), c.sub_kind[1]) << c.choice;
+            EXPECT_EQ(read_u8(p + pl::param_0d), c.param_0d[1]) << c.choice;
+        }
+        // The choice's bits join the template's own.
+        EXPECT_EQ(read_u32(p0 + pl::flags), c.flags | template_flags) << c.choice;
+        EXPECT_EQ(read_u8(p0 + pl::flag_0e), c.choice == 8 ? (template_flag_0e | 0x80) : template_flag_0e) << c.choice;
         EXPECT_EQ(read_u32(p0 + pl::scale), c.scale) << c.choice;
+        EXPECT_EQ(read_u32(p0 + pl::scale + 4), c.scale) << c.choice;
         EXPECT_EQ(read_u8(p0 + pl::absent), 0u);
         // The absent player keeps the template, choice untouched.
         EXPECT_EQ(read_u8(placement_at(1) + pl::absent), 1u);
@@ -143,6 +159,7 @@ TEST_F(RoomData, PlayersChoicesSetTheirTemplates) {
     }
     const vaddr p2 = placement_at(2);
     EXPECT_EQ(static_cast<int16_t>(read_u16(p2 + pl::pos)), 123);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(p2 + pl::pos + 2)), 61);
     EXPECT_EQ(static_cast<int16_t>(read_u16(p2 + pl::pos + 4)), -45);
     EXPECT_EQ(read_u8(p2 + pl::facing), 0xABu);
     // Only the players' templates were asked for.

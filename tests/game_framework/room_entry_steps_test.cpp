@@ -14,6 +14,7 @@
 #include "game/scripting/script_timers.h"
 #include "game/scripting/task_progress.h"
 #include "support/level_builder.h"
+#include "support/library_copies.h"
 
 namespace room_entry_steps_test {
 
@@ -109,8 +110,11 @@ TEST_F(RoomEntrySteps, PlayersGetTheirBodySize) {
 }
 
 TEST_F(RoomEntrySteps, TalkStateKeepsItsUnlistedFields) {
+    test::watch_library_copies(neighbours);
     for (vaddr a = talk_state; a < talk_state + 0x5C; a += 4) write_u32(a, 0xFFFFFFFF);
     call(game::talk_state_reset);
+    // The 48-byte block goes through bzero; the fields around it are stored.
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), (std::vector<std::string>{test::library_clear(talk_state + 0x18, 48)}));
     for (vaddr a = talk_state; a < talk_state + 0x5C; a++) {
         const bool kept = (a >= talk_state + 0x14 && a < talk_state + 0x18) || a == talk_state + 0x56 || a == talk_state + 0x57 ||
                           (a >= talk_state + 0x02 && a < talk_state + 0x04);
@@ -126,7 +130,9 @@ TEST_F(RoomEntrySteps, TalkTextsMarkTheTextsTheCartridgeHolds) {
     level.put(cartridge);
     for (uint32_t i = 0; i < 9; i++) write_u8(talk_texts + i, 0xFF);
     write_u8(talk_text_variant, 2);
+    test::watch_library_copies(neighbours);
     call(game::talk_texts_scan);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), (std::vector<std::string>{test::library_clear(talk_texts, 9)}));
     const uint8_t expected[9] = {0x01, 0x02, 0, 0, 0, 0, 0, 0, 0x05};
     for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(read_u8(talk_texts + i), expected[i]) << i;
 }
@@ -213,12 +219,16 @@ TEST_F(ScriptProgress, RoomScriptsAreForgottenAndTheirStateReset) {
     using namespace game::script_progress;
     neighbours.fake(game::fn::scripts_run_pass);
     neighbours.fake(game::fn::script_timers_reset);
+    test::watch_library_copies(neighbours);
     for (vaddr a = loaded_scripts; a < loaded_scripts + 12; a += 4) write_u32(a, 0x80610000);
     write_f32(camera_value_default, 2.5f);
     write_u8(level_exit_block, 1);
     write_u32(vm_stack_word, 99);
     call(game::room_scripts_reset);
-    const std::vector<Logged> expected = {{game::fn::scripts_run_pass.address, {1}}, {game::fn::script_timers_reset.address, {}}};
+    // The forced pass runs over the loaded scripts before the list is cleared.
+    const std::vector<Logged> expected = {{game::fn::scripts_run_pass.address, {1}},
+                                          {game::fn::bzero.address, {loaded_scripts, 12}},
+                                          {game::fn::script_timers_reset.address, {}}};
     EXPECT_TRUE(same_log(log_of(expected), expected));
     for (vaddr a = loaded_scripts; a < loaded_scripts + 12; a += 4) EXPECT_EQ(read_u32(a), 0u);
     EXPECT_EQ(read_f32(camera_value), 2.5f);
@@ -262,10 +272,14 @@ TEST_F(ScriptProgress, NewGameClearsProgressInItsNewBlock) {
     using namespace game::script_progress;
     constexpr vaddr moved = 0x80611000;
     neighbours.fake(game::fn::script_progress_relocate, [](uint8_t* rdram, recomp_context*) { game::write_u32(rdram, 0x800D2E4C, moved); });
+    test::watch_library_copies(neighbours);
     for (vaddr a = moved; a < moved + 32; a++) write_u8(a, 0xFF);
     for (vaddr a = progress_flags; a < script_states + 208; a++) write_u8(a, 0xFF);
     write_u8(level_exit_block, 1);
     call(game::game_progress_clear);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_clear(moved, 27), test::library_clear(progress_flags, 16),
+                                        test::library_clear(used_kinds, 9), test::library_clear(script_states, 204)}));
     for (vaddr a = moved; a < moved + 27; a++) EXPECT_EQ(read_u8(a), 0u);
     EXPECT_EQ(read_u8(moved + 27), 0xFFu);
     for (vaddr a = progress_flags; a < progress_flags + 16; a++) EXPECT_EQ(read_u8(a), 0u);

@@ -117,11 +117,17 @@ TEST_F(RoomMusic, DecisionsAgainstWhatIsPlaying) {
         {"two wanted, one playing: the other joins", second, {10}, kept(10, 1000, 3) + started(22, 0, 0, 2000, 0x100)},
         {"two playing, two wanted in other slots", second, {22, 10}, kept(22, 2000, 0x100) + kept(10, 1000, 3)},
         {"mode 4: B playing becomes the first track", both_playing_mode_4, {22}, kept(22, 2000, 0x100)},
+        // With A playing as well the first track becomes 0 and the second 0:
+        // each listed track is faded out, the higher slot first.
+        {"mode 4: A and B playing", both_playing_mode_4, {10, 22},
+         {{game::fn::music_stop.address, {22, 4}}, {game::fn::music_stop.address, {10, 4}}}},
     };
     for (const Case& c : cases) {
         playing = c.playing;
         run(c.music);
         EXPECT_TRUE(same_log(decisions(), c.calls)) << c.name;
+        // Modes 0, 2 and 4 stop the sound records whatever is playing.
+        EXPECT_EQ(neighbours.count(game::fn::music_release_stopped), 1u) << c.name;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
 #include "support/hook_recorder.h"
+#include "support/library_copies.h"
 
 namespace room_resets_test {
 
@@ -135,7 +136,8 @@ TEST_F(RoomResets, HudStateResetsAfterTheCashCounterAndBuildsItsProjection) {
                           0x800D2584u, 0x800D2588u}) {
         EXPECT_EQ(read_u32(a), 0u) << std::hex << a;
     }
-    EXPECT_EQ(read_u8(0x800D2460 + 0x0D), 0u);
+    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_u8(0x800D2460 + 16 * i + 0x0D), 0u) << i;
+    EXPECT_EQ(read_u8(0x800D2458), 0u);
     EXPECT_EQ(read_u32(0x800D2460), game::float_bits(7.0f));
     const auto p = neighbours.calls_to(game::fn::mtx_perspective).at(0);
     EXPECT_EQ(p.address("fixed"), hud_projection);
@@ -153,9 +155,13 @@ TEST_F(RoomResets, VoiceStreamTakesItsBuffersAndCentredGains) {
         next += 0x1000;
     });
     neighbours.fake(game::fn::voice_stream_set_reader);
+    test::watch_library_copies(neighbours);
     for (uint32_t i = 0; i < 128; i++) write_u16(pan_gains + 2 * i, static_cast<uint16_t>(100 * i));
     for (uint32_t i = 0; i < voice_stream_size; i++) write_u8(voice_stream + i, 0xAA);
     call(game::voice_stream_setup, 0x8003E370u);
+    // The state is cleared through the library's clear, before the buffers.
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), (std::vector<std::string>{test::library_clear(voice_stream, 160)}));
+    EXPECT_EQ(neighbours.calls().front().vram, game::fn::bzero.address);
     EXPECT_EQ(asked, (std::vector<std::vector<uint32_t>>{{0x8003E370u, 1, 80}, {0x8003E370u, 1, 1088}, {0x8003E370u, 1, 8}}))
         << "one buffer of each size from the heap handed";
     EXPECT_EQ(read_u32(voice_stream + 0x08), 0x80620000u);

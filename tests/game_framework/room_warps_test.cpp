@@ -70,12 +70,16 @@ protected:
     uint16_t flags(vaddr c) { return game::load(rdram, c, cr::idle_flags); }
     uint8_t mark(uint32_t s) { return game::read_u8(rdram, player_block + game::player_state::size * s + 0x56); }
 
-    // The fade requests made, as (frames, kind, slot).
-    std::vector<std::array<uint32_t, 3>> fade_log() const {
-        std::vector<std::array<uint32_t, 3>> out;
-        for (const auto& c : neighbours.calls_to(game::fn::fade_start)) out.push_back({c.u32("duration"), c.u32("kind"), c.u32("channel")});
+    // The fade requests made, as (colour, frames, kind, slot), the colour as
+    // 0xRRGGBB.
+    std::vector<std::array<uint32_t, 4>> fade_log() const {
+        std::vector<std::array<uint32_t, 4>> out;
+        for (const auto& c : neighbours.calls_to(game::fn::fade_start)) {
+            out.push_back({c.u32("red") << 16 | c.u32("green") << 8 | c.u32("blue"), c.u32("duration"), c.u32("kind"), c.u32("channel")});
+        }
         return out;
     }
+    static constexpr uint32_t black = 0x000000;
 
     std::array<Fade, 16> fades{};
 };
@@ -96,7 +100,7 @@ TEST_F(RoomWarps, SameRoomWarpFadesOutPlacesAndFadesInWithoutARoomChange) {
     EXPECT_EQ(pending(1), no_warp);
     EXPECT_EQ(flags(c) & warp_flag, 0);
     EXPECT_EQ(mark(1), placed_mark);
-    const std::vector<std::array<uint32_t, 3>> expected = {{10, 1, 1}, {0, 1, 1}, {50, 0, 1}};
+    const std::vector<std::array<uint32_t, 4>> expected = {{black, 10, 1, 1}, {black, 0, 1, 1}, {black, 50, 0, 1}};
     EXPECT_EQ(fade_log(), expected);
     // The fade-in runs its 50 frames; the idle slot asks for nothing more.
     for (int f = 0; f < 50; f++) frame(1);
@@ -134,7 +138,7 @@ TEST_F(RoomWarps, ADeathDuringTheFadeCancelsTheWarp) {
     neighbours.clear_calls();
     frame(3);
     EXPECT_EQ(pending(3), no_warp);
-    const std::vector<std::array<uint32_t, 3>> expected = {{50, 0, 3}};
+    const std::vector<std::array<uint32_t, 4>> expected = {{black, 50, 0, 3}};
     EXPECT_EQ(fade_log(), expected);
     for (int f = 0; f < 60; f++) frame(3);
     EXPECT_EQ(neighbours.count(game::fn::func_1501C730), 0u);

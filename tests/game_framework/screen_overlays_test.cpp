@@ -237,10 +237,12 @@ protected:
     }
 };
 
+// At (18, 10) over w = 18.5 the screen point is (18 x 73) / 18.5 from the
+// centre, a float that 18 x (73 / 18.5) or (18 / 18.5) x 73 misses; y alike.
 TEST_F(SunScreenPosition, ADirectionInFrontLandsAboutTheViewCentre) {
-    EXPECT_EQ(project(30.0f, 10.0f, 20.0f), 1u);
-    EXPECT_FLOAT_EQ(read_f32(out), 73.0f + 30.0f * 73.0f / 20.0f);
-    EXPECT_FLOAT_EQ(read_f32(out + 4), 54.0f - 10.0f * 54.0f / 20.0f);
+    EXPECT_EQ(project(18.0f, 10.0f, 18.5f), 1u);
+    EXPECT_EQ(read_f32(out), 73.0f + (18.0f * 73.0f) / 18.5f);
+    EXPECT_EQ(read_f32(out + 4), 54.0f - (10.0f * 54.0f) / 18.5f);
     const auto turn = neighbours.calls_to(game::fn::viewport_rotation_matrix);
     ASSERT_EQ(turn.size(), 1u);
     EXPECT_EQ(turn[0].u32("view"), 1u) << "the current view";

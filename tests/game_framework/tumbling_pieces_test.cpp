@@ -13,6 +13,7 @@
 #include "game/framework/tumbling_pieces.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/matrices.h"
 #include "game/hud/sprites.h"
 #include "scene_effect_fixture.h"
 
@@ -44,7 +45,7 @@ protected:
         });
         write_f32(piece_scale, 0.01f);
         write_f32(chunk_scale, 0.01f);
-        write_f32(chunk_rise, 0.5f);
+        write_f32(chunk_rise, 0.75f);
         write_u32(texture_cache, 0xFFFFFFFF);
     }
 
@@ -80,9 +81,22 @@ TEST_F(TumblingPieces, SpreadsCentreTheSpeedsAndSpins) {
     const vaddr still = create(0, 0);
     EXPECT_EQ(s16(still + tp::velocity[0]), 0);
     EXPECT_EQ(s8(still + tp::spins[2]), 0);
-    // With gravity the piece starts four steps along its speeds.
-    const vaddr falling = create(0, 0, 8, 5);
-    EXPECT_EQ(s16(falling + tp::pos[1]), 208);
+    // With gravity the piece starts four steps along its speeds: x and z
+    // speeds 3 - 5 and 7 - 5 from spread 10, spins 4 - 15, 29 - 15 and
+    // 45 mod 30 - 15 from spread 30, then the scale (5 + 140) x K.
+    random->script_u32({13, 17, 4, 29, 45, 0x85});
+    const vaddr falling = create(10, 30, 8, 5);
+    EXPECT_EQ(random->unused(), 0u);
+    EXPECT_EQ((std::array{s16(falling + tp::velocity[0]), s16(falling + tp::velocity[1]), s16(falling + tp::velocity[2])}),
+              (std::array<int16_t, 3>{-2, -2, 2}));
+    EXPECT_EQ((std::array{s16(falling + tp::pos[0]), s16(falling + tp::pos[1]), s16(falling + tp::pos[2])}),
+              (std::array<int16_t, 3>{100 - 8, 200 + 8, 300 + 8}));
+    EXPECT_EQ((std::array{s8(falling + tp::spins[0]), s8(falling + tp::spins[1]), s8(falling + tp::spins[2])}),
+              (std::array<int8_t, 3>{-11, 14, 0}));
+    EXPECT_EQ(read_f32(falling + tp::scale), 145.0f * 0.01f);
+    EXPECT_EQ((std::array<uint32_t, 4>{read_u8(falling + tp::texture), read_u16(falling + tp::drag_start), read_u16(falling + tp::drag),
+                                       read_u16(falling + tp::timer)}),
+              (std::array<uint32_t, 4>{3, 5, 4, 50}));
 }
 
 TEST_F(TumblingPieces, DebrisDriftsDragsFallsAndFades) {
@@ -119,9 +133,21 @@ TEST_F(TumblingPieces, DebrisDriftsDragsFallsAndFades) {
 }
 
 TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
+    neighbours.fake(game::fn::mtx_fixed_rot_scale_trans, [](uint8_t* r, recomp_context* c) { game::mtx_fixed_rot_scale_trans(r, c); });
+    write_u32(palette_mode, 0x8000);  // the last sprite load needed a palette
     call(game::tumble_piece_class_begin, list, 8u);
     const vaddr a = create(0, 0), b = create(0, 0);
+    const int16_t turned[3] = {10, 20, 30};
+    for (uint32_t i = 0; i < 3; i++) write_u16(a + tp::angles[i], static_cast<uint16_t>(turned[i]));
     vaddr end = draw(a);
+    const auto matrix = neighbours.last(game::fn::mtx_fixed_rot_scale_trans);
+    const float scale = read_f32(a + tp::scale);
+    EXPECT_EQ(matrix.address("fixed"), a + 0x10) << "parity 0's matrix";
+    EXPECT_EQ(matrix.words({"angle_x", "angle_y", "angle_z", "scale_x", "scale_y", "scale_z", "x", "y", "z"}),
+              (std::vector<uint32_t>{game::float_bits(10.0f), game::float_bits(20.0f), game::float_bits(30.0f), game::float_bits(scale),
+                                     game::float_bits(scale), game::float_bits(scale), game::float_bits(100.0f), game::float_bits(200.0f),
+                                     game::float_bits(300.0f)}));
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_othermode).u32("high"), 0x8000u | 0x00082CA0u);
     EXPECT_EQ(read_u8(a + tp::views), 0x01);
     EXPECT_EQ(neighbours.count(game::fn::sprite_draw), 1u);
     ASSERT_NE(read_u8(a + tp::texture), 0);
@@ -218,17 +244,57 @@ TEST_F(TumblingPieces, ABurstNeedsSize12AndScattersItsChunks) {
     }
 }
 
+// Each chunk of a burst: x and z offsets from the low six bits less 32, a
+// size of (r mod 8 x size) / 16 past half the size, a variant bit.
+TEST_F(TumblingPieces, ABurstHandsEachChunkItsSizeVariantAndPlace) {
+    neighbours.fake(game::fn::chunk_spawn);
+    random->script_u32({0x45, 60, 0x95, 7});
+    ctx.f12.fl = 20.0f;
+    call(game::chunk_burst, game::float_bits(20.0f), 500u, 20u, static_cast<uint32_t>(-700), 1u);
+    EXPECT_EQ(random->unused(), 0u);
+    const auto spawned = neighbours.calls_to(game::fn::chunk_spawn);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0].f32("size"), 19.0f) << "149 mod 160 is 149, over 16 is 9, past 10";
+    EXPECT_EQ((std::vector<int>{static_cast<int>(spawned[0].u32("variant")), static_cast<int16_t>(spawned[0].u32("x")),
+                                static_cast<int16_t>(spawned[0].u32("y")), static_cast<int16_t>(spawned[0].u32("z"))}),
+              (std::vector<int>{1, 500 - 27, 20, -700 + 28}));
+}
+
+// A chunk's five draws in order: its turn, its scale, its three spins.
+TEST_F(TumblingPieces, AChunkTakesItsTurnScaleAndSpinsFromItsDraws) {
+    write_f32(chunk_scale, 0.015625f);
+    random->script_u32({725, 1234, 17, 3, 29});
+    ctx.f12.fl = 10.5f;
+    call(game::chunk_spawn, game::float_bits(10.5f), 1u, 500u, 20u, static_cast<uint32_t>(-700));
+    EXPECT_EQ(random->unused(), 0u);
+    const vaddr c = created.back();
+    EXPECT_EQ((std::vector<int>{s16(c + tp::pos[0]), s16(c + tp::pos[1]), s16(c + tp::pos[2]), s16(c + tp::floor)}),
+              (std::vector<int>{500, 43, -700, 43}));
+    EXPECT_EQ((std::vector<int>{s16(c + tp::angles[0]), s16(c + tp::angles[1]), s16(c + tp::angles[2])}),
+              (std::vector<int>{90, 725 % 360, 0}));
+    EXPECT_EQ(read_f32(c + tp::scale), 2.09375f) << "(1234 mod 80 + 100) x 1/64";
+    EXPECT_EQ((std::vector<int>{s16(c + tp::velocity[0]), s16(c + tp::velocity[1]), s16(c + tp::velocity[2])}),
+              (std::vector<int>{0, 7, 0}))
+        << "10.5 x 0.75, truncated";
+    EXPECT_EQ((std::vector<int>{s8(c + tp::spins[0]), s8(c + tp::spins[1]), s8(c + tp::spins[2])}),
+              (std::vector<int>{7 - 5, 3 - 5, 9 - 5}))
+        << "r mod 10, less half of 10.5 truncated";
+    EXPECT_EQ(read_u8(c + tp::texture), 1);
+    EXPECT_EQ(read_u16(c + tp::timer), 0);
+    EXPECT_EQ(read_u8(c + tp::alpha), 255);
+}
+
 TEST_F(TumblingPieces, AChunkRisesLandsRestsAndFades) {
     ctx.f12.fl = 8.0f;
     call(game::chunk_spawn, game::float_bits(8.0f), 0u, 0u, 40u, 0u);
     const vaddr c = created.back();
-    EXPECT_EQ(s16(c + tp::velocity[1]), 4);
+    EXPECT_EQ(s16(c + tp::velocity[1]), 6);
     std::vector<int16_t> heights;
     for (int f = 0; f < 20 && read_u16(c + tp::timer) == 0; f++) {
         call(game::chunk_update, c);
         heights.push_back(s16(c + tp::pos[1]));
     }
-    EXPECT_EQ(heights, (std::vector<int16_t>{47, 50, 52, 53, 50, 47, 44, 43}));
+    EXPECT_EQ(heights, (std::vector<int16_t>{49, 54, 58, 61, 63, 64, 61, 58, 55, 52, 49, 46, 43}));
     EXPECT_EQ(read_u16(c + tp::timer), 60);
     call(game::chunk_update, c);
     EXPECT_EQ(read_u8(c + tp::alpha), 59 * 256 / 60);
@@ -242,17 +308,23 @@ TEST_F(TumblingPieces, AChunkRisesLandsRestsAndFades) {
     EXPECT_EQ(created.size(), before);
 }
 
+// Camera 0's eye at (120, 999, -80): the distance is taken over x and z
+// from it, (300, 400) away is 500.
 TEST_F(TumblingPieces, TheDistanceFadeReachesFullAgainFarAway) {
     write_u32(game::camera_records, camera);
+    const float eye[3] = {120.0f, 999.0f, -80.0f};
+    for (uint32_t i = 0; i < 3; i++) game::store(rdram, camera, game::camera_record::eye[i], eye[i]);
     constexpr vaddr sprite = 0x80500000;
     struct Case {
-        int16_t x;
+        int16_t dx, dz;
         uint8_t alpha;
     };
-    const Case cases[] = {{0, 255}, {500, 175}, {1000, 95}, {1593, 0}, {1600, 255}};
+    // 1592.98 away leaves 0.12, 1600.78 goes negative and converts to all ones.
+    const Case cases[] = {{0, 0, 255}, {300, 400, 175}, {-600, 800, 95}, {1000, -1240, 0}, {1000, 1250, 255}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
-        write_u16(sprite + tp::sprite_x, static_cast<uint16_t>(c.x));
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dz);
+        write_u16(sprite + tp::sprite_x, static_cast<uint16_t>(120 + c.dx));
+        write_u16(sprite + tp::sprite_z, static_cast<uint16_t>(-80 + c.dz));
         call(game::object_distance_fade, sprite);
         EXPECT_EQ(read_u8(sprite + tp::sprite_alpha), c.alpha);
     }

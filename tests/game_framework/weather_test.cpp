@@ -12,6 +12,7 @@
 #include "game/framework/scene_effect_routines.h"
 #include "game/framework/weather.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
@@ -384,7 +385,10 @@ TEST_F(Weather, TheCubeStandsAheadOfTheCameraAndFollowsIt) {
         std::array<int, 3> ahead;  // where 500 units ahead lies from the eye
     };
     constexpr float quarter = 1.5707964f;
-    for (const Case c : {Case{0.0f, quarter, {-500, 0, 0}}, Case{0.0f, -quarter, {500, 0, 0}}, Case{quarter, 0.0f, {0, 500, 0}}}) {
+    // The last case has a pitch and a yaw of no quarter turn: the pitch's
+    // cosine scales the x and z terms.
+    for (const Case c : {Case{0.0f, quarter, {-500, 0, 0}}, Case{0.0f, -quarter, {500, 0, 0}}, Case{quarter, 0.0f, {0, 500, 0}},
+                         Case{0.5f, 0.8f, {-315, 239, -305}}}) {
         game::store(rdram, cameras, cr::pitch_radians, c.pitch);
         game::store(rdram, cameras, cr::view_yaw_radians, c.yaw);
         call(game::weather_anchor_update);
@@ -442,9 +446,13 @@ TEST_F(WeatherDrop, OpacityFallsWithTheHorizontalDistanceFromTheEye) {
     struct Case {
         int16_t x, y, z;
         uint8_t opacity;
+        float eye_at_x = static_cast<float>(eye_x);
     };
-    const Case cases[] = {{1000, 300, -2000, 80}, {1000, 50, -2500, 40}, {1180, 50, -2240, 56}, {1000, 50, -2999, 0}};
+    // The eye is taken as it is: 500.5 away gives 39 (a truncated eye, 500 away, 40).
+    const Case cases[] = {{1000, 300, -2000, 80}, {1000, 50, -2500, 40}, {1180, 50, -2240, 56}, {1000, 50, -2999, 0},
+                          {500, 50, -2000, 39, 1000.5f}};
     for (const Case& c : cases) {
+        game::store(rdram, cameras, game::camera_record::eye[0], c.eye_at_x);
         place(c.x, c.y, c.z);
         update();
         EXPECT_EQ(game::load(rdram, d, drop::opacity), c.opacity) << c.x << ", " << c.z;
@@ -499,6 +507,37 @@ TEST_F(WeatherDrop, GustsLeanTheFallUpToTheLimit) {
     EXPECT_GT(p[0], 1000) << "a lean of a byte angle 0x32 drifts towards +x";
     EXPECT_LT(p[1], 50);
     EXPECT_GT(p[1], 50 - 100);
+}
+
+// The lean: the gust strength times a drawn 128..383, shifted by 9, added and
+// damped (K 0.75 here); the fall of 10 a tick for 2 ticks leans by the lean's
+// byte angle, the sine on x and the cosine on y.
+TEST_F(WeatherDrop, TheGustLeansTheFallByItsDrawnShare) {
+    write_f32(slant_damping, 0.75f);
+    write_u8(weather_flash_level, 185);
+    write_u32(game::frame_ticks, 2);
+    struct Case {
+        uint16_t slant;
+        uint32_t draw;
+        uint16_t slant_after;  // (slant + ((185 x 16 x (draw & 0xFF + 128)) >> 9)) x 0.75
+    };
+    const Case cases[] = {{0, 0x40, 832}, {0x2000, 0xFFFFFFFF, 7804}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slant);
+        game::store(rdram, d, drop::slant, c.slant);
+        place(1000, 50, -2500);
+        random->script_u32({c.draw});
+        update();
+        EXPECT_EQ(random->unused(), 0u);
+        EXPECT_EQ(game::load(rdram, d, drop::slant), c.slant_after);
+        const uint32_t angle = c.slant_after >> 8;
+        call(game::byte_angle_sinf, angle);
+        const float sine = ctx.f0.fl;
+        call(game::byte_angle_cosf, angle);
+        const float cosine = ctx.f0.fl;
+        EXPECT_EQ(pos(), (std::array{static_cast<int16_t>(1000.0f + 20.0f * sine), static_cast<int16_t>(50.0f - 20.0f * cosine),
+                                     int16_t{-2500}}));
+    }
 }
 
 TEST_F(WeatherDrop, ARetiringDropGoesWhenItLeavesTheCube) {
@@ -567,6 +606,7 @@ TEST_F(Weather, SplashesLandOnTheFloorAroundTheCentre) {
         const vaddr o = splashes[i].object;
         const auto q = neighbours.calls_to(game::fn::col_height_nearest)[i];
         EXPECT_EQ(static_cast<int16_t>(q.u32("x")), game::load(rdram, o, drop::pos[0]));
+        EXPECT_EQ(static_cast<int16_t>(q.u32("z")), game::load(rdram, o, drop::pos[2]));
         EXPECT_EQ(q.u32("y"), 10000u);
         EXPECT_EQ(q.address("tri_out"), 0u);
         ASSERT_LE(std::abs(game::load(rdram, o, drop::pos[0]) - 1000), 499);
@@ -582,6 +622,8 @@ TEST_F(Weather, SplashesLandOnTheFloorAroundTheCentre) {
         EXPECT_EQ(game::load(rdram, o, drop::behaviour), 14);
     }
     EXPECT_EQ(neighbours.calls_to(game::fn::sprite_quad_init).at(0).u32("a"), 255u);
+    const auto made = neighbours.calls_to(game::fn::sprite_object_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("tag"), made.u32("group")}), (std::vector<uint32_t>{0xFF, 0}));
     splashes.clear();
     floor_height = static_cast<int32_t>(no_floor);
     call(game::weather_splashes_spawn, 5u);

@@ -116,13 +116,17 @@ TEST_F(AdpcmDecode, FlagsChooseTheStartAndCountsRoundUpToFrames) {
         int frames;
     };
     const Case cases[] = {{1, 0, From::zero, 0}, {1, 32, From::zero, 1}, {0, 33, From::own, 2},
-                          {2, 32, From::loop, 1}, {0, 0, From::own, 0},  {2, 0, From::loop, 0}};
+                          {0, 1, From::own, 1},  {2, 32, From::loop, 1}, {0, 0, From::own, 0},
+                          {2, 0, From::loop, 0}};
     std::vector<int16_t> own(16), loop(16);
     for (int i = 0; i < 16; i++) own[i] = (int16_t)(100 + i), loop[i] = (int16_t)(-300 - i);
+    // Console memory right after the 32-byte state is the game's, not the decoder's.
+    const std::vector<int16_t> beyond = {0x1357, -0x2468};
     const Book book = random_book(8, 4096);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << c.flags << " bytes " << c.bytes);
         put_console(state_at, own);
+        put_console(state_at + 32, beyond);
         put_console(loop_at, loop);
         const std::vector<uint8_t> frames = random_frames(3, 8);
         prepare({command(test::op_set_loop, 0, loop_at), decode(c.flags, c.bytes)});
@@ -138,6 +142,7 @@ TEST_F(AdpcmDecode, FlagsChooseTheStartAndCountsRoundUpToFrames) {
         EXPECT_EQ(get(0x800, all.size()), all);
         EXPECT_EQ(game::dmem_byte(0x800 + 2 * (uint32_t)all.size()), 0xEE) << "nothing past the last frame";
         EXPECT_EQ(get_console(state_at, 16), std::vector<int16_t>(all.end() - 16, all.end()));
+        EXPECT_EQ(get_console(state_at + 32, 2), beyond) << "only the 32 bytes of the state are written";
         EXPECT_EQ(get_console(loop_at, 16), loop) << "the loop state is only read";
     }
 }

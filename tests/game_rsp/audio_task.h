@@ -30,7 +30,10 @@ protected:
     // Physical addresses, as the console library leaves them in a task.
     static constexpr uint32_t task_at = 0x100000;
     static constexpr uint32_t list_at = 0x110000;
-    static constexpr uint32_t text_at = 0x200000;
+    // The microcode text's low bits meet the overlays' offsets (0x1B8,
+    // 0xF70), so the start-up's relocation shows an addition from any
+    // carry-free way of joining them.
+    static constexpr uint32_t text_at = 0x2001F8;
     static constexpr uint32_t data_at = 0x201000;
     static constexpr uint32_t data_bytes = 0xF80;
     static constexpr uint32_t scratch_at = 0x300000; // free console memory for tests

@@ -38,19 +38,26 @@ TEST_F(GainFilter, MixAddsTheScaledInputOnceRounded) {
         EXPECT_EQ(get(0x800, 184), std::vector<int16_t>(184, c.want)) << c.out << " + " << c.in;
         EXPECT_EQ(get(0x800 + 368, 1)[0], c.out) << "184 samples only";
     }
-    // Buffers off the 16-byte lines too.
+    // Buffers off the 16-byte lines too, and weights K of the task's data
+    // other than the synthetic one.
     const std::pair<int, uint32_t> gains_and_skews[] = {{0x7FFF, 0}, {-0x8000, 0}, {0x1234, 6}, {-0x0777, 10}};
-    for (const auto& [gain, skew] : gains_and_skews) {
-        const std::vector<int16_t> in = random_samples(184), out = random_samples(184);
-        prepare({command(test::op_mix, (uint16_t)gain, (0x100u + skew) << 16 | (0x300 + 2 * skew))});
-        put(0x600 + skew, in);
-        put(0x800 + 2 * skew, out);
-        ASSERT_EQ(dispatch(), game::exit_break);
-        std::vector<int16_t> want(184);
-        for (int i = 0; i < 184; i++) {
-            want[i] = saturate((2 * (int64_t)out[i] * test::mix_weight + 0x8000 + 2 * (int64_t)in[i] * gain) >> 16);
+    for (const int weight : {test::mix_weight, 0x4C1D, -0x3A5D}) {
+        test::Lanes weights = test::c60;
+        weights[5] = weight;
+        set_data_vector(0x060, weights);
+        for (const auto& [gain, skew] : gains_and_skews) {
+            SCOPED_TRACE(testing::Message() << "K " << weight << ", gain " << gain);
+            const std::vector<int16_t> in = random_samples(184), out = random_samples(184);
+            prepare({command(test::op_mix, (uint16_t)gain, (0x100u + skew) << 16 | (0x300 + 2 * skew))});
+            put(0x600 + skew, in);
+            put(0x800 + 2 * skew, out);
+            ASSERT_EQ(dispatch(), game::exit_break);
+            std::vector<int16_t> want(184);
+            for (int i = 0; i < 184; i++) {
+                want[i] = saturate((2 * (int64_t)out[i] * weight + 0x8000 + 2 * (int64_t)in[i] * gain) >> 16);
+            }
+            EXPECT_EQ(get(0x800 + 2 * skew, 184), want);
         }
-        EXPECT_EQ(get(0x800 + 2 * skew, 184), want) << gain;
     }
 }
 
@@ -78,27 +85,62 @@ TEST_F(GainFilter, ApplyGainScalesByIntegerThenFraction) {
 }
 
 // c0 x(n) + c1 x(n-1) + c0 x(n-2) + 2 a2 y(n-2) + 2 a1 y(n-1), rounded per
-// product and saturated per addition, continued over two commands.
-TEST_F(GainFilter, CoefficientFilterMatchesTheRecursion) {
-    const int16_t c0 = 0x1800, c1 = -0x2400, a1 = 0x3A00, a2 = -0x1C00;
+// product and saturated per addition, from the history x(-2), x(-1), y(-2),
+// y(-1) it moves on.
+struct Recursion {
+    int16_t c0, c1, a1, a2;
     int16_t x2 = 0, x1 = 0, y2 = 0, y1 = 0;
-    for (bool init : {true, false}) {
-        const std::vector<int16_t> x = random_samples(184);
-        prepare({command(test::op_pole_filter, (init ? 0x10000u : 0u) | 0x100, state_at)});
-        put(0x400, {c0, c1, 0x0000});
-        put(0x410, {a1, a2});
-        put(0x600, x);
-        ASSERT_EQ(dispatch(), game::exit_break);
-        std::vector<int16_t> want;
+
+    std::vector<int16_t> run(const std::vector<int16_t>& x) {
+        std::vector<int16_t> y;
         for (int16_t in : x) {
             const int16_t ff = saturate(saturate(mulf(in, c0) + mulf(x1, c1)) + mulf(x2, c0));
             const int16_t b2 = saturate(2 * mulf(y2, a2)), b1 = saturate(2 * mulf(y1, a1));
-            const int16_t y = saturate(saturate(ff + b2) + b1);
-            want.push_back(y);
-            x2 = x1, x1 = in, y2 = y1, y1 = y;
+            y.push_back(saturate(saturate(ff + b2) + b1));
+            x2 = x1, x1 = in, y2 = y1, y1 = y.back();
         }
-        EXPECT_EQ(get(0x600, 184), want);
-        EXPECT_EQ(get_console(state_at, 4), (std::vector<int16_t>{x2, x1, y2, y1}));
+        return y;
+    }
+    std::vector<int16_t> history() const { return {x2, x1, y2, y1}; }
+};
+
+// Continued over two commands.
+TEST_F(GainFilter, CoefficientFilterMatchesTheRecursion) {
+    Recursion filter{0x1800, -0x2400, 0x3A00, -0x1C00};
+    for (bool init : {true, false}) {
+        const std::vector<int16_t> x = random_samples(184);
+        prepare({command(test::op_pole_filter, (init ? 0x10000u : 0u) | 0x100, state_at)});
+        put(0x400, {filter.c0, filter.c1, 0x0000});
+        put(0x410, {filter.a1, filter.a2});
+        put(0x600, x);
+        ASSERT_EQ(dispatch(), game::exit_break);
+        EXPECT_EQ(get(0x600, 184), filter.run(x));
+        EXPECT_EQ(get_console(state_at, 4), filter.history());
+    }
+}
+
+// The form is chosen by the whole word at 0x400 and the coefficient form runs
+// unless the whole word at 0x402 is zero: a zero c0 with c1 set, or a zero c1
+// with the halfword after it set, still runs the recursion.
+TEST_F(GainFilter, PoleFilterTestsWholeWordsOfTheCoefficients) {
+    struct Case {
+        const char* name;
+        int16_t c0, c1, after_c1;
+    };
+    const Case cases[] = {{"c0 zero", 0, -0x2400, 0}, {"c1 zero", 0x1800, 0, 0x0102}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> state = {1100, -2200, 3300, -4400};
+        Recursion filter{c.c0, c.c1, 0x3A00, -0x1C00, state[0], state[1], state[2], state[3]};
+        put_console(state_at, state);
+        const std::vector<int16_t> x = random_samples(184);
+        prepare({command(test::op_pole_filter, 0x100, state_at)});
+        put(0x400, {c.c0, c.c1, c.after_c1});
+        put(0x410, {filter.a1, filter.a2});
+        put(0x600, x);
+        ASSERT_EQ(dispatch(), game::exit_break);
+        EXPECT_EQ(get(0x600, 184), filter.run(x));
+        EXPECT_EQ(get_console(state_at, 4), filter.history());
     }
 }
 

@@ -91,8 +91,11 @@ TEST_F(Resample, MatchesTheFormulaAcrossCommands) {
             for (auto& row : taps)
                 for (auto& t : row) t = (int16_t)tap(rng);
             Reference reference{taps};
+            // Console memory right after the 16-byte state is the game's.
+            const std::vector<int16_t> beyond = {0x1357, -0x2468};
             for (bool init : {true, false, false}) {
                 const std::vector<int16_t> input = random_samples(740, 32768);
+                put_console(state_at + 16, beyond);
                 prepare({resample(init, pitch, 0)});
                 place_taps(taps);
                 put(0x900, input);
@@ -101,6 +104,7 @@ TEST_F(Resample, MatchesTheFormulaAcrossCommands) {
                 const std::vector<int16_t> state = get_console(state_at, 5);
                 EXPECT_EQ(std::vector<int16_t>(state.begin(), state.begin() + 4), reference.history);
                 EXPECT_EQ((uint16_t)state[4], reference.fraction);
+                EXPECT_EQ(get_console(state_at + 16, 2), beyond) << "only the 16 bytes of the state are written";
             }
         }
     });

@@ -187,14 +187,54 @@ TEST_F(SynthesisStep, WindowScalesByTheHeader) {
     }
 }
 
-// Eight products of 32767 and eight of -16384 sum to 32767 exactly, but the
-// pairwise saturating sums give -2: the positive pairs clamp first.
+// Each pair in the sums is one saturating addition, innermost first. With
+// every ring value -32768 a product is the negated coefficient (32767 for
+// -32768), so the coefficients set the products; each case's values give
+// another sample under any other pairing or order of the same terms.
 TEST_F(SynthesisStep, SumsSaturateInsideTheReduction) {
+    constexpr int16_t top = -32768, bottom = 32767; // products 32767 and -32767
+    struct Case {
+        const char* name;
+        uint32_t position, base; // the window address of the sample's tap 0
+        std::vector<std::pair<int, int16_t>> taps;
+        int sample;
+        int16_t value;
+    };
+    const Case cases[] = {
+        // Eight products of 32767 and eight of -16384 sum to 32767 exactly,
+        // but the pairwise saturating sums give -2: the positive pairs clamp
+        // first.
+        {"plain sum, the first group's pairs before the second's",
+         0, 0x080,
+         {{0, top}, {1, top}, {2, top}, {3, top}, {4, top}, {5, top}, {6, top}, {7, top},
+          {8, 0x4000}, {9, 0x4000}, {10, 0x4000}, {11, 0x4000}, {12, 0x4000}, {13, 0x4000}, {14, 0x4000},
+          {15, 0x4000}},
+         0, -2},
+        // (X0 + X2) + (X1 + X3) = 32767 + -32768; (X0 + X1) + (X2 + X3) = 0.
+        {"plain sum, taps paired two apart", 0, 0x080, {{0, top}, {2, top}, {1, bottom}, {3, bottom}}, 0, -1},
+        // (32767 - -32768) + (-32768 - 32767); all even taps less all odd taps
+        // would give -1 - -1 = 0.
+        {"alternating sum: the pairs of each group of four subtracted",
+         0, 0x4BE, {{0, top}, {2, top}, {1, bottom}, {3, bottom}, {8, bottom}, {10, bottom}, {9, top}, {11, top}},
+         17, -1},
+        // ((X0 + X2) + (Y0 + Y2)) + ((X4 + X6) + (Y4 + Y6)) = -1 + -1; the X
+        // taps before the Y taps would give 32767 + -32768 = -1.
+        {"the middle sample's even sum (p = 2): X and Y pairs of each half first",
+         2, 0x47E, {{0, top}, {2, top}, {8, bottom}, {10, bottom}, {4, top}, {6, top}, {12, bottom}, {14, bottom}},
+         16, -2},
+        {"the middle sample's odd sum (p = 0), the same",
+         0, 0x480, {{1, top}, {3, top}, {9, bottom}, {11, bottom}, {5, top}, {7, top}, {13, bottom}, {15, bottom}},
+         16, -2},
+    };
     fill_ring(synthesis_ring0, -32768);
-    scales(0x00010000, 0);
-    for (uint32_t j = 0; j < 16; j++) store(0x080 + 2 * j, j < 8 ? -32768 : 0x4000);
-    game::synthesis_window(0, synthesis_ring0, output);
-    EXPECT_EQ(load(output), -2);
+    scales(0x00010000, 0x00010000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t a = 0x010; a < 0x8A0; a++) game::dmem_byte(a) = 0;
+        for (const auto& [j, w] : c.taps) store(c.base + 2 * j, w);
+        game::synthesis_window(c.position, synthesis_ring0, output);
+        EXPECT_EQ(load(output + 2 * c.sample), c.value);
+    }
 }
 
 TEST_F(SynthesisStep, ZeroRingsGiveZeroSamples) {

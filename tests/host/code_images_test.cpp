@@ -75,13 +75,17 @@ TEST(PreparedImage, ALongerImageKeepsItsLengthAndItsOtherBytes) {
 
 class CodeInstallation : public test::ConsoleFixture {
 protected:
+    // Coprocessor 1 usable and interrupts enabled.
+    static constexpr uint32_t other_status_bits = 0x20000001;
     void SetUp() override {
         ConsoleFixture::SetUp();
         fennik::set_release_profile(synthetic_release().profile);
         fennik::register_code_sections();
-        // A context as the runtime hands it over: FR clear.
+        // A context as the runtime hands it over: FR clear, other Status bits
+        // set, which the hooks keep (the runtime stops on any change but FR).
         ctx = recomp_context{};
         ctx.f_odd = &ctx.f0.u32h;
+        ctx.cop0_status = other_status_bits;
     }
     void TearDown() override {
         fennik::set_release_profile(nullptr);
@@ -97,16 +101,17 @@ TEST_F(CodeInstallation, TheGameInitHookPlacesTheCodeAndSetsFr) {
     EXPECT_EQ((uint32_t)MEM_W(4 * 518'219, (gpr)(int64_t)(int32_t)0x15000000), profile.game_code.words.back());
     EXPECT_EQ((uint32_t)MEM_W(0, (gpr)(int64_t)(int32_t)0x16000000), profile.overlay_code.words[0]);
     EXPECT_EQ(ctx.f_odd, &ctx.f1.u32l);
-    EXPECT_EQ(ctx.cop0_status, RECOMP_STATUS_FR);
+    EXPECT_EQ(ctx.cop0_status, other_status_bits | RECOMP_STATUS_FR);
     EXPECT_EQ(fennik::host_rdram.load(), rdram);
     // The game's sections are callable at their link addresses.
     EXPECT_EQ(recomp::overlays::get_section_ram_address(1), (uint32_t)0x15000000);
 
     recomp_context thread{};
     thread.f_odd = &thread.f0.u32h;
+    thread.cop0_status = other_status_bits;
     fennik::thread_init_hook(rdram, &thread);
     EXPECT_EQ(thread.f_odd, &thread.f1.u32l);
-    EXPECT_EQ(thread.cop0_status, RECOMP_STATUS_FR);
+    EXPECT_EQ(thread.cop0_status, other_status_bits | RECOMP_STATUS_FR);
 }
 
 TEST_F(CodeInstallation, CodeThatCannotBePlacedEndsTheStart) {

@@ -1,6 +1,8 @@
 // The launcher screen the host builds on the UI's launcher: the poster's
 // layouts and intro, the six picture buttons, their pictures and their
 // reveal, run by the UI frame with the manual clock.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <stb/stb_image.h>
@@ -119,6 +121,16 @@ protected:
     static float opacity(const hostui::Element* element) {
         const uidoc::Property* value = element->get_base()->local_property(uidoc::PropertyId::Opacity);
         return value != nullptr ? value->get_float() : -1;
+    }
+    // The element's transform primitive of one kind; kind-less (values 0,
+    // unit None) when it holds none.
+    static uidoc::TransformPrimitive transform(const hostui::Element* element, uidoc::TransformPrimitive::Kind kind) {
+        if (const uidoc::TransformPtr held = element->get_transform()) {
+            for (const uidoc::TransformPrimitive& primitive : held->primitives) {
+                if (primitive.kind == kind) return primitive;
+            }
+        }
+        return {kind, {0, 0}, {uidoc::Unit::None, uidoc::Unit::None}};
     }
     std::vector<float> button_opacities() {
         std::vector<float> values;
@@ -240,6 +252,16 @@ TEST_F(LauncherScreen, TheButtonsSlideInAfterTheIntro) {
     frame_after(350);
     EXPECT_EQ(button_opacities().back(), 0.0f) << "the last button starts 0.35 s after the intro";
     EXPECT_GT(button_opacities().front(), 0.9f);
+    // Each slides in from 80 dp to the right as it fades in.
+    using Kind = uidoc::TransformPrimitive::Kind;
+    const uidoc::TransformPrimitive last = transform(fennik::launcher_screen().pictures.back().option, Kind::Translate);
+    EXPECT_EQ(last.values[0], 80.0f);
+    EXPECT_EQ(last.values[1], 0.0f);
+    EXPECT_EQ(last.units[0], uidoc::Unit::Dp);
+    const float first_in = 1 - std::pow(1 - 0.35f / 0.45f, 3.0f);
+    const uidoc::TransformPrimitive first = transform(fennik::launcher_screen().pictures.front().option, Kind::Translate);
+    EXPECT_FLOAT_EQ(first.values[0], (1 - first_in) * 80);
+    EXPECT_FLOAT_EQ(button_opacities().front(), first_in);
     frame_after(100);
     EXPECT_GT(button_opacities().back(), 0.0f);
     EXPECT_LT(button_opacities().back(), 1.0f);
@@ -319,7 +341,9 @@ TEST_F(LauncherPoster, PiecesLogoAndShadeTakeTheirDelaysAndOffsets) {
                  "a.png 45 20 10 10 a\n"  // centred: no offset
                  "b.png 80 20 20 10 b\n"  // right edge: straight out to the right
                  "missing.png 0 0 5 5 gone\n"
-                 "c.png 0 0 10 10 c\nd.png 0 40 10 10 d\ne.png 90 0 10 10 e\n"
+                 "c.png 0 0 10 10 c\n"   // a corner: t -0.45, u -0.4, m their length
+                 "d.png 0 40 10 10 d\n"
+                 "e.png 46 21 10 10 e\n"  // just off the centre: t 0.01, u 0.02, m the floor 0.05
                  "logo.png 30 10 40 30 logo\nsky.png 0 0 100 50 shade\n");
     printed([] { fennik::show_poster(1); });
     const std::vector<fennik::PosterPiece>& pieces = fennik::poster_state().pieces;
@@ -328,12 +352,75 @@ TEST_F(LauncherPoster, PiecesLogoAndShadeTakeTheirDelaysAndOffsets) {
     EXPECT_EQ(pieces[0].dy, 0.0f);
     EXPECT_NEAR(pieces[1].dx, 0.45f, 1e-6);
     EXPECT_NEAR(pieces[1].dy, 0.0f, 1e-6);
+    // Off both axes the offset is divided by its length, not by a sum or the
+    // larger part; near the centre by the floor, so it still moves a little.
+    EXPECT_NEAR(pieces[2].dx, -0.45 * 0.45 / std::sqrt(0.3625), 1e-5);
+    EXPECT_NEAR(pieces[2].dy, -0.45 * 0.4 / std::sqrt(0.3625), 1e-5);
+    EXPECT_NEAR(pieces[4].dx, 0.09f, 1e-5);
+    EXPECT_NEAR(pieces[4].dy, 0.18f, 1e-5);
     for (size_t k = 0; k < 5; k++) EXPECT_NEAR(pieces[k].delay, 0.05f + 0.07f * k, 1e-6) << k;
     EXPECT_TRUE(pieces[5].logo);
     EXPECT_TRUE(pieces[6].shade);
     EXPECT_NEAR(pieces[5].delay, 0.68f, 1e-6);
     EXPECT_NEAR(pieces[6].delay, 0.68f, 1e-6);
     EXPECT_FALSE(fennik::poster_state().intro_done);
+}
+
+// One step of the intro part way through each role's curve, at a time where
+// the logo's curve comes out otherwise when its factors are taken before its
+// powers: every property as the curves give it, the powers first.
+TEST_F(LauncherPoster, EachRoleMovesByItsCurvePartWayThroughTheIntro) {
+    start_screen();
+    write_layout("poster_b",
+                 "100 50\n"
+                 "sky.png 0 0 100 50 base\n"
+                 "c.png 0 0 10 10 c\n"
+                 "logo.png 30 10 40 30 logo\n"
+                 "sky.png 0 0 100 50 shade\n");
+    printed([] { fennik::show_poster(1); });
+    const std::vector<fennik::PosterPiece>& pieces = fennik::poster_state().pieces;
+    ASSERT_EQ(pieces.size(), 3u);
+    const fennik::PosterPiece& piece = pieces[0];
+    const fennik::PosterPiece& logo = pieces[1];
+    const fennik::PosterPiece& shade = pieces[2];
+    ASSERT_TRUE(logo.logo && shade.shade);
+
+    const int64_t start = 5'000'000'000;
+    {
+        const hostui::ContextOpenScope open(hostui::get_launcher_context());
+        EXPECT_FALSE(fennik::advance_poster_intro(start, false));
+        EXPECT_FALSE(fennik::advance_poster_intro(start + 485'000'000, false));
+    }
+    const float elapsed = 0.485f;
+    const auto progress = [&](const fennik::PosterPiece& p, float length) {
+        return std::clamp((elapsed - p.delay) / length, 0.0f, 1.0f);
+    };
+    const auto cube = [](float v) { return v * v * v; };
+    const float p_piece = progress(piece, 0.55f), p_logo = progress(logo, 0.85f), p_shade = progress(shade, 0.55f);
+    ASSERT_GT(p_piece, 0.5f);
+    ASSERT_LT(p_piece, 1.0f);
+    ASSERT_GT(p_logo, 0.05f);
+
+    using Kind = uidoc::TransformPrimitive::Kind;
+    // The shade fades in.
+    EXPECT_EQ(opacity(shade.image), p_shade);
+    // The logo pops in: 1 + 2.7(p-1)^3 + 1.7(p-1)^2, each power before its factor.
+    const float t = p_logo - 1;
+    const float l = 1 - (1 + 2.7f * cube(t) + 1.7f * (t * t));
+    EXPECT_EQ(opacity(logo.image), std::min(2.5f * p_logo, 1.0f));
+    const uidoc::TransformPrimitive scale = transform(logo.image, Kind::Scale);
+    EXPECT_EQ(scale.values[0], 1 + 0.9f * l);
+    EXPECT_EQ(scale.values[1], 1 + 0.9f * l);
+    EXPECT_EQ(transform(logo.image, Kind::Rotate).values[0], -10 * l);
+    // The piece flies in from its offset, scaled up a little.
+    const float h = 1 - (1 - cube(1 - p_piece));
+    EXPECT_EQ(opacity(piece.image), std::min(1.6f * p_piece, 1.0f));
+    const uidoc::TransformPrimitive moved = transform(piece.image, Kind::Translate);
+    EXPECT_EQ(moved.values[0], 100 * piece.dx * h);
+    EXPECT_EQ(moved.values[1], 100 * piece.dy * h);
+    EXPECT_EQ(moved.units[0], uidoc::Unit::Percent);
+    EXPECT_NE(moved.values[0], moved.values[1]) << "dx and dy apart";
+    EXPECT_EQ(transform(piece.image, Kind::Scale).values[0], 1 + 0.12f * h);
 }
 
 TEST_F(LauncherPoster, ABaseOnlyLayoutIsDoneAtOnceAndTheRevealMeasuresFromZero) {

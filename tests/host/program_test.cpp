@@ -401,21 +401,55 @@ TEST_F(Program, AFirstStartSavesTheSettingsAndLaterStartsKeepTheirEdits) {
 
 // A data folder that cannot be made ends every kind of start with one
 // "[ERROR]" line naming it, why, and the way out, status 1 and no crash
-// report.
+// report: a file where a folder of its path should be, or a parent that
+// cannot be entered (a ".local/share" a program once run with sudo left the
+// superuser's, mode 700, which the player cannot enter).
 TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
-    test::write_text(folder / "not a folder", "");
-    extra_environment = "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'";
-    const std::string line = "[ERROR] The data folder " + (folder / "not a folder" / "FennikLNOEncore").string() +
-                             " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put "
-                             "a file portable.txt beside the program in a folder you can write.\n";
-    for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
-        SCOPED_TRACE(arguments);
-        const Outcome result = run(arguments);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, line);
-        EXPECT_EQ(result.out, "");
+    std::string why;
+    const std::string unprivileged = test::unprivileged_runner(why);
+    const fs::path share = folder / "home" / ".local" / "share";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::string environment;
+        fs::path data;
+        const char* cause;
+        bool as_a_player;  // run without the superuser's permission overrides
+    } cases[] = {
+        {"a file in the way", [&] { test::write_text(folder / "not a folder", ""); },
+         "XDG_DATA_HOME='" + (folder / "not a folder").string() + "'", folder / "not a folder" / "FennikLNOEncore",
+         "not a directory", false},
+        {"a parent that cannot be entered",
+         [&] {
+             fs::create_directories(share);
+             fs::permissions(share, fs::perms::none);
+         },
+         "", share / "FennikLNOEncore", "permission denied", true},
+    };
+    bool skipped = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.as_a_player && unprivileged.empty()) {
+            skipped = true;
+            continue;
+        }
+        c.plant();
+        extra_environment = c.environment;
+        runner = c.as_a_player ? unprivileged : "";
+        const std::string line = "[ERROR] The data folder " + c.data.string() + " cannot be made: " + c.cause +
+                                 ". Set XDG_DATA_HOME to a folder you can write, or put a file portable.txt beside "
+                                 "the program in a folder you can write.\n";
+        for (const std::string arguments : {"", "--seconds 2", "--rom /nonexistent.z64"}) {
+            SCOPED_TRACE(arguments);
+            const Outcome result = run(arguments);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, line);
+            EXPECT_EQ(result.out, "");
+        }
     }
+    if (fs::exists(share)) fs::permissions(share, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(folder / "bin" / "crash.log"));
+    if (skipped) GTEST_SKIP() << why;
 }
 
 // A user with neither HOME nor XDG_DATA_HOME nor an account to take a home
@@ -480,7 +514,11 @@ TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
     runner = "prlimit --as=" + std::to_string(limit) + " --stack=8000000000";
     const Outcome result = run(unattended);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("[host] the mod manager cannot start: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("[ERROR] The program could not start its mod settings save thread (Resource "
+                               "temporarily unavailable) and cannot go on without it.",
+                               0),
+              0u)
+        << result.err;
     EXPECT_EQ(result.out, "");
 }
 
@@ -699,6 +737,192 @@ TEST_F(Program, WhileTheRomPickerIsOpenItStaysOverTheWindowWhichAnswersAndCloseO
         }
         EXPECT_TRUE(gone) << "the picker outlived the program";
     }
+}
+
+// Where a picture differs from another (pixels whose colour changed
+// clearly): the columns and rows it spans, empty (left > right) when
+// nothing did.
+struct Change {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+};
+Change changed_area(const test::Picture& now, const test::Picture& before) {
+    Change area;
+    if (now.width != before.width || now.height != before.height) return area;
+    for (uint32_t y = 0; y < now.height; y++) {
+        for (uint32_t x = 0; x < now.width; x++) {
+            const uint8_t* a = now.at(x, y);
+            const uint8_t* b = before.at(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 60) continue;
+            area = {std::min(area.left, int(x)), std::max(area.right, int(x)), std::min(area.top, int(y)),
+                    std::max(area.bottom, int(y))};
+        }
+    }
+    return area;
+}
+
+// Which choice of the Graphics tab's Window Mode row is lit (a chosen one's
+// bright yellow-green, orange while it has the focus; the others are a
+// darker green) in a picture of the window: 'W' Windowed, 'F' Fullscreen,
+// '?' neither or both. The menus scale with the window's height, and both
+// of its sizes here are 16:9.
+char lit_window_mode(const test::Picture& picture) {
+    const double scale = picture.height / 1080.0;
+    size_t lit[2] = {0, 0};
+    for (auto y = uint32_t(612 * scale); y < uint32_t(654 * scale) && y < picture.height; y++) {
+        for (auto x = uint32_t(95 * scale); x < uint32_t(420 * scale) && x < picture.width; x++) {
+            const uint8_t* p = picture.at(x, y);
+            if (p[0] >= 180 && p[1] >= 190 && p[2] <= 140) lit[x >= uint32_t(252 * scale)]++;
+        }
+    }
+    if ((lit[0] == 0) == (lit[1] == 0)) return '?';
+    return lit[0] != 0 ? 'W' : 'F';
+}
+
+// Rows of the Mods tab's list pane (53, 102 to 551, 761 of the 1600 x 900
+// window) where the pixels on its diagonal are darker than those four
+// pixels either side: a seam of the triangles of something drawn over the
+// pane shows on most rows, the entries' texts and edges on a few.
+int seam_rows(const test::Picture& picture) {
+    const auto brightness = [&](int x, int y) {
+        const uint8_t* p = picture.at(uint32_t(x), uint32_t(y));
+        return p[0] + p[1] + p[2];
+    };
+    int rows = 0;
+    for (int y = 110; y < 752; y++) {
+        const int x = 53 + (y - 102) * (551 - 53) / (761 - 102);
+        const int darkest = std::min({brightness(x - 1, y), brightness(x, y), brightness(x + 1, y)});
+        if (brightness(x - 4, y) - darkest >= 6 && brightness(x + 4, y) - darkest >= 6) rows++;
+    }
+    return rows;
+}
+
+// The launcher's settings as a player meets them. The Mods tab lists ten
+// mods with no line across the list, before and after a scroll. With the
+// Graphics tab shown, F11 and Alt+Return each flip the window between its
+// 1600 x 900 and the whole screen, every time, as the Window Mode row's
+// choice applied would: the row shows it and graphics.json keeps it.
+// Fullscreen chosen in the row, the tab's question on leaving it is
+// answered by Space, the keyboard's A, with its focused button (Apply, once
+// the arrow moved there); the first F11 after the menu closed acts too, and
+// the next start opens the window as F11 left it.
+TEST_F(Program, InTheLaunchersSettingsTheModsListIsWholeAndEachWindowKeyAndSpaceActInTheGraphicsTab) {
+    make_portable();
+    for (int i = 0; i < 10; i++) {
+        const std::string id = "mod" + std::to_string(i);
+        fs::create_directories(folder / "bin" / "mods" / id);
+        test::write_text(folder / "bin" / "mods" / id / "mod.json",
+                         R"({"game_id": "fennik", "id": ")" + id + R"(", "display_name": "Mod )" + std::to_string(i) +
+                             R"(", "version": "1.0.0", "authors": ["Ann"], "minimum_recomp_version": "0.1.0"})");
+    }
+    std::string why;
+    if (!start_openbox_desktop(why)) SKIP_FOR_MISSING_NEED(why);
+    extra_environment += " FENNIK_PROBE=1";
+    ASSERT_TRUE(start_launcher(""));
+    unsigned long main = main_window();
+    ASSERT_NE(main, 0u) << test::read_text(folder / "out") << test::read_text(folder / "err");
+    ASSERT_TRUE(wait_for_output("[probe] launcher buttons enabled", std::chrono::seconds(60)));
+    test::XWindow window(server.display());
+    ASSERT_TRUE(window.find(program_title));
+    const auto sized = [&](int expected_width, int expected_height) {
+        return eventually([&] {
+            int left = 0, top = 0, width = 0, height = 0;
+            return desktop->geometry(main, left, top, width, height) && width == expected_width &&
+                   height == expected_height;
+        });
+    };
+    const auto stored = [&](const std::string& mode) {
+        return eventually([&] {
+            return test::read_text(folder / "bin" / "graphics.json").find("\"wm_option\": \"" + mode + "\"") !=
+                   std::string::npos;
+        });
+    };
+    const auto row_shows = [&](char mode) {
+        char lit = '?';
+        const bool shown = eventually([&] { return (lit = lit_window_mode(window.picture())) == mode; });
+        if (!shown) ADD_FAILURE() << "the Window Mode row shows " << lit << ", not " << mode;
+        return shown;
+    };
+    // Settings, then its Mods tab (a loaded machine may miss a click): the
+    // first mod is chosen, its entry green.
+    window.click(1459, 717);
+    const auto first_entry_chosen = [&](const test::Picture& picture) {
+        const uint8_t* p = picture.at(400, 140);
+        return p[1] > p[0] + 25 && p[1] > p[2] + 25;
+    };
+    bool shown = false;
+    for (int tries = 0; tries < 60 && !shown; tries++) {
+        window.click(966, 78);
+        for (int polls = 0; polls < 10 && !(shown = first_entry_chosen(window.picture())); polls++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_TRUE(shown) << "no Mods tab";
+    EXPECT_LT(seam_rows(window.picture()), 64) << "a line across the mod list";
+    window.scroll(300, 500, 5);
+    test::Picture scrolled;
+    ASSERT_TRUE(eventually([&] { return !first_entry_chosen(scrolled = window.picture()); })) << "no scroll";
+    EXPECT_LT(seam_rows(scrolled), 64) << "a line across the scrolled mod list";
+    // Its Graphics tab.
+    shown = false;
+    for (int tries = 0; tries < 60 && !shown; tries++) {
+        window.click(572, 78);
+        for (int polls = 0; polls < 10 && !(shown = lit_window_mode(window.picture()) == 'W'); polls++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_TRUE(shown) << "no Graphics tab";
+    const struct {
+        bool alt_return;
+        char mode;
+        int width, height;
+        const char* stored;
+    } presses[] = {{false, 'F', 1920, 1080, "Fullscreen"}, {true, 'W', 1600, 900, "Windowed"},
+                   {false, 'F', 1920, 1080, "Fullscreen"}, {true, 'W', 1600, 900, "Windowed"}};
+    int press = 0;
+    for (const auto& p : presses) {
+        SCOPED_TRACE(std::string(p.alt_return ? "Alt+Return" : "F11") + ", press " + std::to_string(++press));
+        if (p.alt_return) {
+            window.set_key(XK_Alt_L, true);
+            window.press_key(XK_Return);
+            window.set_key(XK_Alt_L, false);
+        } else {
+            window.press_key(XK_F11);
+        }
+        EXPECT_TRUE(sized(p.width, p.height)) << "the window did not change";
+        row_shows(p.mode);
+        EXPECT_TRUE(stored(p.stored)) << test::read_text(folder / "bin" / "graphics.json");
+    }
+    // Fullscreen chosen in the row is only staged; leaving the tab asks.
+    window.click(280, 527);
+    ASSERT_TRUE(row_shows('F'));
+    const test::Picture staged = window.picture();
+    window.press_key(XK_Escape);
+    ASSERT_TRUE(eventually([&] {
+        const Change question = changed_area(window.picture(), staged);
+        return question.left < 700 && question.right > 900;
+    })) << "no question on leaving the tab";
+    window.press_key(XK_Left);
+    window.press_key(XK_space);
+    EXPECT_TRUE(sized(1920, 1080)) << "Space did not answer Apply";
+    EXPECT_TRUE(stored("Fullscreen")) << test::read_text(folder / "bin" / "graphics.json");
+    window.press_key(XK_F11);
+    EXPECT_TRUE(sized(1600, 900)) << "the first F11 after the menu closed was lost";
+    EXPECT_TRUE(stored("Windowed")) << test::read_text(folder / "bin" / "graphics.json");
+    kill(launched, SIGTERM);
+    Outcome result = end_launcher(std::chrono::seconds(60));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+
+    ASSERT_TRUE(start_launcher(""));
+    main = main_window();
+    ASSERT_NE(main, 0u);
+    // The window mode is set up with the renderer, before the UI's first frame.
+    ASSERT_TRUE(wait_for_output("[probe] launcher buttons enabled", std::chrono::seconds(60)));
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(desktop->geometry(main, left, top, width, height));
+    EXPECT_EQ(width, 1600) << "the next start opened as the row's Fullscreen, not as F11 left it";
+    kill(launched, SIGTERM);
+    result = end_launcher(std::chrono::seconds(60));
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
 }
 
 class ProgramWithRelease : public Program {
@@ -1193,9 +1417,31 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     fs::create_directories(deep);
     test::write_text(deep / "file", "");
     answered_in_a_box("The data folder " + (deep / "file" / "FennikLNOEncore").string() +
-                          " cannot be made: Not a directory. Set XDG_DATA_HOME to a folder you can write, or put a "
+                          " cannot be made: not a directory. Set XDG_DATA_HOME to a folder you can write, or put a "
                           "file portable.txt beside the program in a folder you can write.",
                       false, "XDG_DATA_HOME='" + (deep / "file").string() + "'");
+}
+
+// A file-size limit (`ulimit -f`) below the cartridge the start keeps: the
+// write that meets it fails as a write, told with its reason as any other
+// (the start ends as for a cartridge that cannot be kept), not on SIGXFSZ,
+// and leaves no cut copy behind.
+TEST_F(ProgramWithRelease, AFileSizeLimitBelowTheStoredCartridgeFailsItsWriteAndSaysSo) {
+    if (!fs::exists(test::needs::prlimit)) SKIP_FOR_MISSING_NEED("prlimit is not installed");
+    make_portable();
+    const test::SyntheticRelease release = test::make_synthetic_release();
+    const std::string rom = (folder / "release.z64").string();
+    test::write_text(rom, std::string(release.image.begin(), release.image.end()));
+    constexpr size_t limit = 64 << 10;
+    ASSERT_GT(release.image.size(), limit);
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25 prlimit --fsize=" + std::to_string(limit);
+    const Outcome result = run("--rom '" + rom + "' --seconds 1");
+    EXPECT_EQ(result.status, 1);
+    const fs::path stored = folder / "bin" / stored_name;
+    EXPECT_EQ(result.err, "[host] " + rom + ": This ROM could not be kept in the data folder. It could not be "
+                          "written to " + stored.string() + " (File too large).\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stored)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(recomp::temp_file_path(stored)))) << "a cut copy was left";
 }
 
 // An unattended run that draws needs a display as the launcher does, and
@@ -1291,34 +1537,14 @@ TEST_F(ProgramWithRelease, TheFirstClickInTheMenuOverPlayActsWhereThePointerIs) 
     EXPECT_EQ(result.status, 0) << result.out << result.err;
 }
 
-// Where a picture differs from another (pixels whose colour changed
-// clearly): the columns and rows it spans, empty (left > right) when
-// nothing did.
-struct Change {
-    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
-};
-Change changed_area(const test::Picture& now, const test::Picture& before) {
-    Change area;
-    if (now.width != before.width || now.height != before.height) return area;
-    for (uint32_t y = 0; y < now.height; y++) {
-        for (uint32_t x = 0; x < now.width; x++) {
-            const uint8_t* a = now.at(x, y);
-            const uint8_t* b = before.at(x, y);
-            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 60) continue;
-            area = {std::min(area.left, int(x)), std::max(area.right, int(x)), std::min(area.top, int(y)),
-                    std::max(area.bottom, int(y))};
-        }
-    }
-    return area;
-}
-
 // A player's start with mods that cannot open, a file that is no mod and a
 // texture pack whose name an old archive tool left in Latin-1, then play in
 // a 4:3 window of 800 x 600 without savestates_enabled. The terminal has a
 // line for each mod, under the mods' tag, each that did not open an [ERROR]
 // line with its reason: a prism.json that does not parse in the words a
 // broken mod.json has; every line of the terminal carries a tag. The start
-// of play writes the mod list, the pack in it by its escaped id. F5 in play shows that save states are off and where the marker goes,
+// of play loads the pack by the name the list shows and writes the mod list,
+// the pack in it by its escaped id. F5 in play shows that save states are off and where the marker goes,
 // at the top of the window and whole: the notice, a long path and all,
 // breaks into lines that keep clear of both sides of the window.
 TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWindow) {
@@ -1370,6 +1596,9 @@ TEST_F(ProgramWithRelease, ModLinesAreTaggedAndTheSaveStateNoticeFitsANarrowWind
         desktop->press(XK_Return);
     }
     ASSERT_TRUE(wait_for_output(started, std::chrono::seconds(0))) << test::read_text(folder / "out");
+    // Loaded by the name the list shows, as it was opened.
+    EXPECT_TRUE(wait_for_output("[mods] Loading mod Texturen f\u00fcr Fennik\n", std::chrono::seconds(30)))
+        << test::read_text(folder / "out");
     const auto listed = [&] {
         return test::read_text(folder / "bin" / "mods.json").find("\"Texturen f%FCr Fennik\"") != std::string::npos;
     };

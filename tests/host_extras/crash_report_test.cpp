@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 
 #include "game/kernel/standard_library.h"
 #include "host/host_state.h"
@@ -54,7 +55,11 @@ TEST_F(CrashReport, LogBesideTheProgramWithTheGamesAddress) {
         ::testing::KilledBySignal(SIGSEGV),
         "\\[host\\] reading N64 address 0x15000000\n(.|\n)*\\[host\\] the crash report was added to [^\n]*/crash\\.log\n");
     const std::string text = test::read_text(log);
-    EXPECT_NE(text.find("[host] exception 0xC0000005 (SIGSEGV, a bad memory access) at 0x"), std::string::npos) << text;
+    std::ostringstream touched;
+    touched << static_cast<const void*>(window + 0x95000000u);
+    EXPECT_NE(text.find("[host] exception 0xC0000005 (SIGSEGV, a bad memory access to " + touched.str() + ") at 0x"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("[host] reading N64 address 0x15000000\n  "), std::string::npos) << text;
     EXPECT_NE(text.find("CrashReport_LogBesideTheProgramWithTheGamesAddress_Test::TestBody()+0x"), std::string::npos)
         << text;

@@ -6,6 +6,7 @@
 
 #include "free_camera_fixture.h"
 #include "host/controllers.h"
+#include "hostinput/devices.h"
 #include "virtual_pad.h"
 
 namespace {
@@ -81,13 +82,28 @@ TEST_F(FreeCamera, AVirtualControllerDrivesTheStickAndTheClick) {
     fennik::free_camera_stick(0, &x, &y);
     EXPECT_FLOAT_EQ(x, 16384 / 32767.0f);
     EXPECT_FLOAT_EQ(y, 1.0f) << "up is positive, clamped";
-    EXPECT_TRUE(fennik::free_camera_button(0));
     fennik::free_camera_stick(1, &x, &y);
     EXPECT_FLOAT_EQ(x, -1.0f);
-    EXPECT_FALSE(fennik::free_camera_button(1));
     fennik::free_camera_stick(2, &x, &y);
     EXPECT_EQ(x, 0.0f) << "a player without a controller";
-    EXPECT_FALSE(fennik::free_camera_button(2));
+    // The click is held only while the game owns it: one a menu took (it
+    // answered a question) stays the menu's until it is let go.
+    const struct {
+        const char* what;
+        int player;
+        bool taken_by_a_menu, held;
+    } clicks[] = {
+        {"player 0's click, down", 0, false, true},
+        {"player 1's controller, its click up", 1, false, false},
+        {"a player without a controller", 2, false, false},
+        {"player 0's click, taken by a menu", 0, true, false},
+    };
+    const hostinput::InputField click{hostinput::InputType::ControllerDigital, SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+    for (const auto& c : clicks) {
+        if (c.taken_by_a_menu) hostinput::claim_input(click, first.instance_id);
+        EXPECT_EQ(fennik::free_camera_button(c.player), c.held) << c.what;
+        hostinput::release_input(click, first.instance_id);
+    }
 
     // Players take their assigned devices.
     test::InputScope::set_mode(false);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 
 #include "save_state_fixture.h"
@@ -167,16 +168,19 @@ TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldStateAndLeavesNoTemporaryFi
     EXPECT_EQ(log(), line + "\n");
     EXPECT_EQ(fennik::savestate_notice_showing(), "Slot 1 not saved: it is a folder");
 
+    // A write cut by a file-size limit, as by a full disk.
     const auto full = folder / "slot2.state";
     test::write_text(full, small_state());
-    std::filesystem::create_symlink("/dev/full", full.string() + ".new");
-    fennik::savestate_write({full, std::vector<uint8_t>(1 << 16, 9)});
+    {
+        const test::FileSizeLimit limit(4096);
+        fennik::savestate_write({full, std::vector<uint8_t>(1 << 16, 9)});
+    }
     EXPECT_EQ(test::read_text(full), small_state());
     EXPECT_EQ(test::what_stands(full.string() + ".new"), "nothing");
-    EXPECT_NE(log().find("couldn't write " + full.string() + ".new (No space left on device)\n"), std::string::npos)
+    EXPECT_NE(log().find("couldn't write " + full.string() + ".new (File too large)\n"), std::string::npos)
         << log();
     EXPECT_EQ(fennik::savestate_notice_showing(),
-              "Slot 2 not saved: " + full.string() + ".new cannot be written (No space left on device)");
+              "Slot 2 not saved: " + full.string() + ".new cannot be written (File too large)");
     EXPECT_EQ(log().find("written"), std::string::npos) << log();
 
     // A savestates folder that cannot be made (a file in its place).
@@ -190,16 +194,37 @@ TEST_F(SaveStateFile, AFailedWriteOrRenameKeepsTheOldStateAndLeavesNoTemporaryFi
 }
 
 // Whatever stands where the log goes, a save state's lines never wait on it
-// (a named pipe nobody reads would hold the console thread for good): the
+// (a named pipe nobody reads would hold the console thread for good) nor go
+// through it (a link to a file elsewhere, which the log would empty): the
 // log is passed over once, with its reason, and its lines stay on the
-// terminal; what stands there is left as it is.
+// terminal; what stands there, and where a link leads, is left as it is.
 TEST_F(SaveStateFile, ALogPlaceThatIsNoPlainFileIsPassedOverOnceWithItsReason) {
-    for (const test::FileFault fault :
-         {test::FileFault::pipe, test::FileFault::folder, test::FileFault::folder_with_file}) {
-        SCOPED_TRACE(test::file_fault_name(fault));
+    const auto place = folder / "savestates_log.txt";
+    const auto elsewhere = folder / "elsewhere.txt";
+    test::write_text(elsewhere, "the player's");
+    const struct {
+        const char* what;
+        std::function<bool()> plant;
+        std::string clause;
+    } faults[] = {
+        {"a named pipe", [&] { return test::plant_file_fault(place, test::FileFault::pipe); },
+         test::file_fault_clause(test::FileFault::pipe)},
+        {"a folder", [&] { return test::plant_file_fault(place, test::FileFault::folder); },
+         test::file_fault_clause(test::FileFault::folder)},
+        {"a folder with a file in it", [&] { return test::plant_file_fault(place, test::FileFault::folder_with_file); },
+         test::file_fault_clause(test::FileFault::folder_with_file)},
+        {"a link to a file elsewhere",
+         [&] {
+             std::filesystem::remove_all(place);
+             std::filesystem::create_symlink(elsewhere, place);
+             return true;
+         },
+         "it is a link"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.what);
         start_over();
-        const auto place = folder / "savestates_log.txt";
-        ASSERT_TRUE(test::plant_file_fault(place, fault));
+        ASSERT_TRUE(fault.plant());
         const std::string before = test::what_stands(place);
         testing::internal::CaptureStdout();
         std::future<void> logged = std::async(std::launch::async, [] {
@@ -214,10 +239,11 @@ TEST_F(SaveStateFile, ALogPlaceThatIsNoPlainFileIsPassedOverOnceWithItsReason) {
         if (reader >= 0) ::close(reader);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(waited) << "the log's open waited";
-        EXPECT_EQ(out, "[savestate] " + place.string() + " cannot be written (" + test::file_fault_clause(fault) +
+        EXPECT_EQ(out, "[savestate] " + place.string() + " cannot be written (" + fault.clause +
                            "): this run's save-state lines are on the terminal only\n"
                            "[savestate] slot 4\n[savestate] slot 5\n");
         EXPECT_EQ(test::what_stands(place), before);
+        EXPECT_EQ(test::what_stands(elsewhere), "a file: the player's");
     }
 }
 

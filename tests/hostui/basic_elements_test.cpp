@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 #include "hostui/basic_elements.h"
@@ -161,16 +162,33 @@ TEST_F(WidgetPattern, PulseIsATriangleWaveBetweenTheSecondaryColours) {
         std::uint32_t period;
         std::int64_t ms;
         Color expected;
+        std::int64_t extra_us = 0;  // past the whole milliseconds
     } cases[] = {
         {1000, 0, b},         {1000, 250, half}, {1000, 500, a}, {1000, 750, half},
         {1000, 1000, b},      {1000, 2500, a},   {750, 375, a},  {750, 750, b},
         {1000, 999, {254, 214, 147, 255}},  // just short of the top: each channel one below
+        // The time is taken in whole milliseconds: 250.9 ms is still halfway.
+        {1000, 250, half, 900},
+        // a + f * (b - a) as written: blue at f = 0.95 is 141, where
+        // a * (1 - f) + b * f truncates to 140.
+        {1000, 25, {254, 212, 141, 255}},
         {0, 1234, b},         // a zero period counts as 1 ms: always at the start of one
     };
     for (const Case& c : cases) {
         set_time_ms(c.ms);
-        EXPECT_EQ(get_pulse_color(c.period), c.expected) << c.ms << " ms of " << c.period;
+        clock.advance(std::chrono::microseconds(c.extra_us));
+        EXPECT_EQ(get_pulse_color(c.period), c.expected) << c.ms << " ms (+" << c.extra_us << " us) of " << c.period;
     }
+
+    // Alpha is a channel like the others: 40 to 200, at f = 0.4 the written
+    // form gives 104 (the other grouping 103).
+    set_theme_color(ThemeColor::Secondary, {a.r, a.g, a.b, 40});
+    set_theme_color(ThemeColor::SecondaryL, {b.r, b.g, b.b, 200});
+    set_time_ms(300);
+    const Color faded = get_pulse_color(1000);
+    set_theme_color(ThemeColor::Secondary, a);
+    set_theme_color(ThemeColor::SecondaryL, b);
+    EXPECT_EQ(faded, (Color{250, 180, 63, 104}));
 }
 
 } // namespace

@@ -101,6 +101,9 @@ TEST_F(UiElements, TextIsEscapedUnlessAskedNotTo) {
         {"a<b", false, "a<b"},
         {"x\ny", false, "x<br></br>y"},
         {"\"quoted\" & 'single' <i>", false, "\"quoted\" & 'single' <i>"},
+        // Entities stay as typed: the markup reader would turn them into
+        // their characters were '&' not escaped.
+        {"AT&amp;T &lt;3", false, "AT&amp;T &lt;3"},
         {"<i>tilted</i>\nnext", true, "<i>tilted</i>\nnext"},
     };
     for (const Case& c : cases) {

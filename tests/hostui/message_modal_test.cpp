@@ -1,6 +1,6 @@
 // The message modal: messages told from any thread reach the window at the
-// next frame, one after another, over what is shown, and "OK", Enter and
-// Escape close them.
+// next frame, one after another, over what is shown, and "OK", Enter, Space
+// and Escape close them.
 #include <atomic>
 #include <thread>
 
@@ -37,16 +37,17 @@ protected:
     }
 };
 
-TEST_F(MessageModal, MessagesShowInTurnAndOkEnterAndEscapeCloseThem) {
+TEST_F(MessageModal, MessagesShowInTurnAndOkEnterSpaceAndEscapeCloseThem) {
     const Menu under = make_menu();
     show_context(under.id);
     const auto [out, err] = printed([] {
         std::thread([] { show_message("First <b>&amp;</b> long text"); }).join();
         show_message("Second");
         show_message("Third");
+        show_message("Fourth");
     });
     // Told on the terminal at once, each once, tagged.
-    EXPECT_EQ(out, "[ERROR] First <b>&amp;</b> long text\n[ERROR] Second\n[ERROR] Third\n");
+    EXPECT_EQ(out, "[ERROR] First <b>&amp;</b> long text\n[ERROR] Second\n[ERROR] Third\n[ERROR] Fourth\n");
     EXPECT_EQ(err, "");
     EXPECT_FALSE(is_message_shown()) << "the window shows it at its next frame";
 
@@ -59,6 +60,9 @@ TEST_F(MessageModal, MessagesShowInTurnAndOkEnterAndEscapeCloseThem) {
     queue_event(key_down(SDL_SCANCODE_RETURN));
     frame();
     EXPECT_EQ(shown_body(), "Third");
+    queue_event(key_down(SDL_SCANCODE_SPACE));
+    frame();
+    EXPECT_EQ(shown_body(), "Fourth");
     queue_event(key_down(SDL_SCANCODE_ESCAPE));
     frame();
     EXPECT_FALSE(is_message_shown());

@@ -85,6 +85,8 @@ TEST_F(ModUiCallbacks, OnlyEventsForModsReachThem) {
     Element* target = element(plain);
     target->handle_event(make_event(EventFocus{true}));
     target->handle_event(make_event(EventText{"typed"}));
+    target->handle_event(make_event(EventNavigate{NavDirection::Down}));
+    target->handle_event(make_event(EventMouseButton{5.0f, 6.0f, MouseButton::Left, true}));
     target->handle_event(make_event(EventFocus{false}));
     target->handle_event(make_event(EventDrag{1.0f, 2.0f, DragPhase::End}));
     target->handle_event(make_event(EventMenuAction{MenuAction::Back}));

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include "hostui/basic_elements.h"
+#include "hostui/buttons.h"
 #include "hostui/radio.h"
 #include "hostui/slider.h"
+#include "hostui/text_input.h"
 #include "mod_ui_fixture.h"
 #include "ui_fixture.h"
 
@@ -132,6 +134,49 @@ TEST_F(ModUiExports, CreatesWidgetsWithTheirSettings) {
     EXPECT_EQ(ui("hostui_get_input_value_u32", slider), 9);
 }
 
+// What a creating export hands its widget, and the text and value exports on
+// widgets that take them: the words differ from every other word of the
+// call (a style other than 0, a float whose bits are no whole number the
+// slider's range holds).
+TEST_F(ModUiExports, WidgetsTakeTheWordsTheirExportsHand) {
+    const std::int32_t button_id =
+        ui("hostui_create_button", context.slot_id, -2, put_string(0x80100000, "Go"), ButtonStyle::Danger);
+    const std::int32_t label_id =
+        ui("hostui_create_label", context.slot_id, -2, put_string(0x80100010, "Title"), LabelStyle::Header);
+    const std::int32_t input_id = ui("hostui_create_textinput", context.slot_id, -2);
+    context.process_updates();
+    auto* button = static_cast<Button*>(element(button_id));
+    EXPECT_EQ(button->get_style(), ButtonStyle::Danger);
+    EXPECT_EQ(button->get_size(), 72);
+    EXPECT_EQ(content_of(*button->get_label()->get_base()), "Go");
+    EXPECT_EQ(content_of(*element(label_id)->get_base()), "Title");
+    EXPECT_EQ(local(element(label_id), uidoc::PropertyId::FontSize), "36dp") << "the header's type";
+
+    // A button gives the text to its label; a text field makes it its value.
+    ui("hostui_set_text", button_id, put_string(0x80100020, "Stop"));
+    ui("hostui_set_text", input_id, put_string(0x80100030, "typed"));
+    context.process_updates();
+    EXPECT_EQ(content_of(*button->get_label()->get_base()), "Stop");
+    EXPECT_EQ(static_cast<TextInput*>(element(input_id))->get_text(), "typed");
+    EXPECT_EQ(string_at(static_cast<std::uint32_t>(ui("hostui_get_input_text", input_id))), "typed");
+
+    // A float value reaches the slider as the float, not as its bits.
+    const std::int32_t slider = ui("hostui_create_slider", context.slot_id, -2, 0, word_of(5.0f), word_of(10.0f),
+                                   word_of(0.5f), word_of(6.0f));
+    ui("hostui_set_input_value_float", slider, word_of(7.5f));
+    EXPECT_NEAR(element(slider)->get_input_value_double(), 7.5, 1e-6);
+}
+
+// An empty list or picture reads no byte, so any address goes with it (a
+// mod's null pointer): the radio has no options, each texture a new id.
+TEST_F(ModUiExports, EmptyListsAndPicturesReadNoAddress) {
+    auto* radio = element(ui("hostui_create_labelradio", context.slot_id, -2, 0, 0));
+    EXPECT_TRUE(radio->get_children().empty());
+    const std::int32_t first = ui("hostui_create_texture_rgba32", 0, 0, 7);
+    EXPECT_EQ(ui("hostui_create_texture_rgba32", 0, 5, 0), first + 1);
+    EXPECT_EQ(ui("hostui_create_texture_image_bytes", 0, 0), first + 2);
+}
+
 TEST_F(ModUiExports, NavigationNamesTheTarget) {
     const std::int32_t a = ui("hostui_create_button", context.slot_id, -2, put_string(0x80100000, "A"), 0);
     const std::int32_t b = ui("hostui_create_button", context.slot_id, -2, put_string(0x80100010, "B"), 0);
@@ -184,6 +229,8 @@ TEST_F(ModUiExports, MisuseEndsTheProgramWithItsMessage) {
         // resource, a texture larger than memory.
         {"attempted to pass an invalid address",
          [](ModUiTest& t, std::int32_t e, std::int32_t) { t.ui("hostui_set_text", e, 0x7FFFFFF0); }},
+        {"attempted to pass an invalid address",
+         [](ModUiTest& t, std::int32_t e, std::int32_t) { t.ui("hostui_set_text", e, 0xA0000000); }},
         {"attempted to pass an invalid address",
          [](ModUiTest& t, std::int32_t, std::int32_t) { t.ui("hostui_create_labelradio", t.context.slot_id, -2, 0x9FFFFFF8, 3); }},
         {"attempted to pass an invalid address",

@@ -86,7 +86,7 @@ TEST_F(Modal, ThePromptRowShowsTheBindingsOfTheInputInUse) {
 TEST_F(Modal, PromptsKeepTheirOrderAndLeaveOutWhatHasNothingToShow) {
     assign_keyboard();
     bind(keys, hostinput::ACCEPT_MENU, {key(SDL_SCANCODE_RETURN)});
-    bind(keys, hostinput::APPLY_MENU, {key(SDL_SCANCODE_F)});
+    bind(keys, hostinput::APPLY_MENU, {key(SDL_SCANCODE_F), key(SDL_SCANCODE_G)});  // both, in slot order
     bind(keys, hostinput::BACK_MENU, {key(SDL_SCANCODE_F15), key(SDL_SCANCODE_F16)});
     bind(keys, hostinput::TAB_LEFT_MENU, {Field{}, key(SDL_SCANCODE_Q)});
     bind(keys, hostinput::TAB_RIGHT_MENU, {key(SDL_SCANCODE_E), key(SDL_SCANCODE_F17)});
@@ -103,7 +103,7 @@ TEST_F(Modal, PromptsKeepTheirOrderAndLeaveOutWhatHasNothingToShow) {
     EXPECT_EQ(prompts(modal), (std::vector<std::string>{"Close:|" + text(SDL_SCANCODE_ESCAPE),
                                                         "Previous:|" + text(SDL_SCANCODE_Q),
                                                         "Next:|" + text(SDL_SCANCODE_E),
-                                                        "Apply:|" + text(SDL_SCANCODE_F)}));
+                                                        "Apply:|" + text(SDL_SCANCODE_F) + "|" + text(SDL_SCANCODE_G)}));
 
     modal->handle_event(make_event(EventMenuAction{MenuAction::Accept}));
     modal->handle_event(make_event(EventMenuAction{MenuAction::Apply}));
@@ -115,7 +115,7 @@ TEST_F(Modal, PromptsKeepTheirOrderAndLeaveOutWhatHasNothingToShow) {
     modal->remove_menu_action(MenuAction::TabRight);  // absent: nothing
     EXPECT_EQ(prompts(modal), (std::vector<std::string>{"Close:|" + text(SDL_SCANCODE_ESCAPE),
                                                         "Previous:|" + text(SDL_SCANCODE_Q),
-                                                        "Save:|" + text(SDL_SCANCODE_F)}));
+                                                        "Save:|" + text(SDL_SCANCODE_F) + "|" + text(SDL_SCANCODE_G)}));
     modal->handle_event(make_event(EventMenuAction{MenuAction::Apply}));
     modal->handle_event(make_event(EventMenuAction{MenuAction::TabRight}));  // no entry: ignored
     EXPECT_EQ(applied, 11);
@@ -143,6 +143,11 @@ TEST_F(Modal, AnOpenModalRebuildsItsPromptsWhenTheDeviceChangesAClosedOneWhenReo
     modal->open();
     frame();
     EXPECT_EQ(prompts(modal), std::vector<std::string>{"Close:|" + key(SDL_SCANCODE_ESCAPE).to_string()});
+
+    // The same device with another profile: that profile's bindings.
+    hostinput::set_player_profile_index(0, pad, hostinput::InputDevice::Keyboard);
+    frame();
+    EXPECT_EQ(prompts(modal), std::vector<std::string>{"Close:|" + button(SDL_CONTROLLER_BUTTON_START).to_string()});
 }
 
 TEST_F(Modal, OpenShowsTheContextOnceAndCloseAlwaysRunsTheCallback) {

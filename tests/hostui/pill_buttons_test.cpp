@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "hostui/basic_elements.h"
 #include "hostui/borders.h"
 #include "hostui/pill_buttons.h"
@@ -196,11 +198,20 @@ TEST_F(PillButtons, TheRecordingDotPulsesAndTheFocusColourCycles) {
     struct Case {
         std::int64_t ms;
         float scale;
-    } cases[] = {{0, 0.85f}, {375, 0.925f}, {750, 0.85f}, {1125, 0.775f}};
+        std::int64_t extra_us = 0;  // past the whole milliseconds
+    } cases[] = {
+        // After 25 minutes pi taken as 3.14159 has drifted 0.0053 rad from
+        // a whole turn (the true pi would give 0.85).
+        {1'500'000, 0.849602f},
+        // Whole milliseconds: 750.9 ms is 750 (0.8497 unrounded).
+        {750, 0.85f, 900},
+        {0, 0.85f}, {375, 0.925f}, {750, 0.85f}, {1125, 0.775f},
+    };
     for (const Case& c : cases) {
         set_time_ms(c.ms);
+        clock.advance(std::chrono::microseconds(c.extra_us));
         update();
-        EXPECT_NEAR(scale_of(button->get_recording_dot()), c.scale, 1e-5) << c.ms << " ms";
+        EXPECT_NEAR(scale_of(button->get_recording_dot()), c.scale, 1e-5) << c.ms << " ms (+" << c.extra_us << " us)";
     }
     button->set_is_binding(false);
     set_time_ms(1300);

@@ -61,7 +61,7 @@ TEST_F(SharedPrompt, ANewQuestionReplacesTheShownOneAndCancelsIt) {
     EXPECT_EQ(first_cancelled, 1);
 }
 
-TEST_F(SharedPrompt, CloseRunsTheCancelActionOnlyWhileShownAndKeepsIt) {
+TEST_F(SharedPrompt, CloseRunsTheCancelActionOnceAndOnlyWhileShown) {
     int cancelled = 0;
     close_prompt();
     open_notification("Done", "Mods installed.", "OK", count(cancelled), ButtonStyle::Elevated);
@@ -73,10 +73,48 @@ TEST_F(SharedPrompt, CloseRunsTheCancelActionOnlyWhileShownAndKeepsIt) {
     EXPECT_FALSE(is_prompt_open());
     close_prompt();
     EXPECT_EQ(cancelled, 1) << "nothing while hidden";
-    // The action stayed stored: a replacing question still cancels it.
+    // Closed, the question is answered: the next one replaces nothing.
     open_notification("Done", "", "OK", count(cancelled), ButtonStyle::Elevated);
+    EXPECT_EQ(cancelled, 1);
     open_info_prompt("Installing", "Please wait.");
     EXPECT_EQ(cancelled, 2);
+}
+
+// A question goes with its cancel action whenever another replaces it
+// unanswered, also one hidden meanwhile (the menus closed over it); one
+// answered by either button runs nothing more, also when its button's
+// action asks the next question.
+TEST_F(SharedPrompt, AQuestionThatGoesUnansweredIsCancelledOnceAndAnAnsweredOneNever) {
+    const struct {
+        const char* what;
+        std::function<void()> before_the_next;
+        int cancelled;
+    } rows[] = {
+        {"replaced while shown", [] {}, 1},
+        {"hidden, then replaced", [] { hide_context(prompt_state().ui_context); }, 1},
+        {"confirmed, then another asked", [] { prompt_state().confirm_button->get_base()->click(); }, 0},
+        {"cancelled, then another asked", [] { prompt_state().cancel_button->get_base()->click(); }, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int cancelled = 0;
+        open_prompt("Overwrite?", "", "Overwrite", "Cancel", [] {}, count(cancelled), ButtonStyle::Success,
+                    ButtonStyle::Danger, true);
+        row.before_the_next();
+        open_prompt("Quit?", "", "Quit", "Cancel", nullptr, nullptr, ButtonStyle::Danger, ButtonStyle::Elevated, true);
+        open_info_prompt("Busy", "");
+        close_prompt();
+        EXPECT_EQ(cancelled, row.cancelled);
+    }
+    int first_cancelled = 0, acknowledged = 0;
+    open_prompt(
+        "Replace?", "", "Replace", "Keep",
+        [&] { open_follow_up_notification("Failed", "why", "OK", count(acknowledged), ButtonStyle::Elevated); },
+        count(first_cancelled), ButtonStyle::Success, ButtonStyle::Danger, true);
+    prompt_state().confirm_button->get_base()->click();
+    EXPECT_EQ(first_cancelled, 0) << "answered: its follow-up replaces nothing";
+    prompt_state().cancel_button->get_base()->click();
+    EXPECT_EQ(acknowledged, 1);
 }
 
 TEST_F(SharedPrompt, AnInfoMessageShowsNoButtonAndRunsNothingWhenClosed) {
@@ -170,6 +208,57 @@ TEST_F(SharedPrompt, AQuestionOpenedByAClickTakesEscapeAndReturnAtOnce) {
     for (const uidoc::Key key : under.keys) {
         EXPECT_TRUE(key != uidoc::Key::Escape && key != uidoc::Key::Return) << "the menu under it heard the answer";
     }
+}
+
+// The keyboard's A, Space, answers as a controller's A does: the focused
+// button of a question or a notification is pressed, and the menu under it
+// hears nothing of it. With no dialog up Space reaches the menu as itself
+// and presses nothing there.
+TEST_F(SharedPrompt, SpaceAnswersWithTheFocusedButton) {
+    const Menu menu = make_menu();
+    show_context(menu.id);
+    frame();
+    KeyCounter under;
+    menu.window->get_base()->add_event_listener(uidoc::EventId::Keydown, &under);
+    int confirmed = 0, cancelled = 0;
+    const auto question = [&](bool focus_cancel) {
+        open_prompt("Apply changes?", "", "Apply", "Discard", count(confirmed), count(cancelled),
+                    ButtonStyle::Success, ButtonStyle::Danger, focus_cancel);
+    };
+    const struct {
+        const char* shown;
+        std::function<void()> open;
+        int confirmed, cancelled;
+    } cases[] = {
+        {"a question, its cancel focused", [&] { question(true); }, 0, 1},
+        {"a question, its confirm focused", [&] { question(false); }, 1, 1},
+        {"a notification", [&] { open_notification("Done", "", "OK", count(cancelled), ButtonStyle::Elevated); }, 1,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        c.open();
+        frame();
+        queue_event(key_down(SDL_SCANCODE_SPACE));
+        frame();
+        EXPECT_FALSE(is_prompt_open());
+        EXPECT_EQ(confirmed, c.confirmed);
+        EXPECT_EQ(cancelled, c.cancelled);
+    }
+    EXPECT_TRUE(under.keys.empty()) << "the menu under it heard the answer";
+
+    struct Clicks : uidoc::EventListener {
+        int count = 0;
+        void process_event(uidoc::Event&) override { ++count; }
+    } clicks;
+    menu.buttons[0]->get_base()->add_event_listener(uidoc::EventId::Click, &clicks);
+    queue_event(key_down(SDL_SCANCODE_TAB));
+    frame();
+    under.keys.clear();
+    queue_event(key_down(SDL_SCANCODE_SPACE));
+    frame();
+    EXPECT_EQ(under.keys, std::vector<uidoc::Key>{uidoc::Key::Space});
+    EXPECT_EQ(clicks.count, 0);
 }
 
 // A question whose focus went (the mouse moved, away from its buttons)

@@ -56,13 +56,17 @@ TEST_F(Slider, LabelFormats) {
         {SliderType::Percent, 0, 99.9, "99%"},
         {SliderType::Integer, 0, -3.9, "-3"},
         {SliderType::Number, 2, 0.5, "0.50"},
-        {SliderType::Number, -3, 2.25, "2"},
+        // A negative precision is none given: the print's six decimals.
+        {SliderType::Number, -3, 2.25, "2.250000"},
         // Beyond what an int holds, or no number: a fixed answer.
         {SliderType::Integer, 0, 1e12, "2147483647"},
         {SliderType::Percent, 0, -1e12, "-2147483648%"},
         {SliderType::Integer, 0, nan, "0"},
         // The label's buffer bounds the text, whatever the precision.
         {SliderType::Number, 1000, 1, "1." + std::string(29, '0')},
+        // ... also where rounding at a 32nd decimal would carry into the
+        // text kept: the digits are those of the precision asked for.
+        {SliderType::Number, 1000, 0x1.46cfecf8fb876p-2, "0.31915254850071705927661014356"},
         {SliderType::Number, 2, 1e40, "1000000000000000030378602842700"},
     };
     for (const Case& c : cases) {
@@ -145,6 +149,41 @@ TEST_F(Slider, PressesAndDragsFollowThePointer) {
     }
     library.process_mouse_button_up(uidoc::MouseLeft, 0);
     EXPECT_EQ(heard, (std::vector<double>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+}
+
+// The press's place along the area, worked out in double: the area's left
+// edge lies in a lower binade than the pointer, so a float difference would
+// round it. The range does not start at 0.
+TEST_F(Slider, APressTakesTheValueOfItsPlaceAlongTheRange) {
+    auto* made = context.create_element<hostui::Slider>(root, SliderType::Number);
+    made->set_width(400, Unit::Px);
+    made->set_margin_left(20.7f, Unit::Px);
+    made->add_value_changed_callback([this](double value) { heard.push_back(value); });
+    made->set_min_value(20);
+    made->set_max_value(70);
+    made->set_value(20);  // the handle at the left end, away from the presses
+    update();
+    const float left = made->get_area()->get_absolute_left();
+    const double width = made->get_area()->get_client_width();
+    ASSERT_GT(width, 200);
+    // The first whole-pixel place, well clear of the handle, whose offset a
+    // float subtraction would round.
+    int x = static_cast<int>(left) + 40;
+    while (static_cast<double>(static_cast<float>(x) - left) == static_cast<double>(x) - left) {
+        ASSERT_LT(x, left + width - 1) << "no place tells the two subtractions apart";
+        ++x;
+    }
+    const double expected = 20 + (70 - 20) * ((static_cast<double>(x) - left) / width);
+    const uidoc::Box& area = made->get_area()->get_base()->box();
+    library.process_mouse_move(x, static_cast<int>(area.top + area.height / 2), 0);
+    library.process_mouse_button_down(uidoc::MouseLeft, 0);
+    library.process_mouse_button_up(uidoc::MouseLeft, 0);
+    EXPECT_EQ(made->get_value(), expected);
+    EXPECT_EQ(heard, std::vector<double>{expected});
+    // Handle and fill at the value's share of the range from its minimum.
+    const auto share = static_cast<float>((expected - 20) / (70 - 20) * 100);
+    EXPECT_FLOAT_EQ(percent(made->get_handle(), P::Left), share);
+    EXPECT_FLOAT_EQ(percent(made->get_fill(), P::Width), share);
 }
 
 TEST_F(Slider, APressOnTheHandleOnlyFocuses) {

@@ -162,13 +162,16 @@ public:
 
 TEST(Style, EverySetterGoesThroughTheVirtualSlotInOrder) {
     hostui::set_typography_preset(hostui::TypographyPreset::Caption, 18, 0.5f, 300, hostui::FontStyle::Italic);
+    // Written in place, the line height apart from the size, so each field is
+    // read for its own property.
+    hostui::get_typography_preset(hostui::TypographyPreset::Caption).line_height = 21;
     RecordingStyle style;
     style.set_typography(hostui::TypographyPreset::Caption);
     style.set_inset(2, Unit::Dp);
     style.set_typography(static_cast<hostui::TypographyPreset>(8));  // outside the table: nothing
     hostui::set_typography_preset(hostui::TypographyPreset::Caption, 18, 0.14f, 400, hostui::FontStyle::Normal);
     EXPECT_EQ(style.received,
-              (std::vector<std::string>{"font-size=18dp", "letter-spacing=9dp", "line-height=18dp", "font-weight=300",
+              (std::vector<std::string>{"font-size=18dp", "letter-spacing=9dp", "line-height=21dp", "font-weight=300",
                                         "font-style=1", "top=2dp", "left=2dp", "right=2dp", "bottom=2dp"}));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostinput/binding_capture.h"
+#include "hostinput/game_input_texts.h"
 #include "hostinput/players.h"
 #include "hostinput/profiles.h"
 #include "hostinput/ui_queries.h"
@@ -131,6 +132,49 @@ TEST_F(BindingCapture, AMenuInputIgnoresTheStickAndTheDpadAndTakesAButton) {
     std::vector<uint32_t> types = scope.ui.queued_types();
     EXPECT_EQ(std::count(types.begin(), types.end(), SDL_CONTROLLERBUTTONUP), 2);
     EXPECT_EQ(std::count(types.begin(), types.end(), SDL_CONTROLLERBUTTONDOWN), 0);
+}
+
+// The three menu inputs whose meaning a stick or the d-pad would take over
+// bind neither; the other menu inputs bind both, as any game input does.
+TEST_F(BindingCapture, OnlyTheToggleAcceptAndApplyInputsRefuseTheStickAndTheDpad) {
+    test::InputScope scope(true);
+    test::PluggedPad pad(0x0106);
+    const int profile = emptied_sp_profile(InputDevice::Controller);
+    struct Case {
+        GameInput input;
+        bool refuses;
+    };
+    for (const Case c : {Case{TOGGLE_MENU, true}, Case{ACCEPT_MENU, true}, Case{APPLY_MENU, true},
+                         Case{BACK_MENU, false}, Case{TAB_LEFT_MENU, false}}) {
+        SCOPED_TRACE(get_game_input_name(c.input));
+        const auto capture_takes = [&](const InputField& expected) {
+            const InputField bound = get_binding(profile, c.input, 1);
+            EXPECT_EQ(bound, c.refuses ? InputField{} : expected);
+            EXPECT_EQ(is_binding_capture_active(), c.refuses);
+            clear_input_bindings(profile, c.input);
+            start_binding_capture(0, c.input, 1, InputDevice::Controller);
+        };
+        start_binding_capture(0, c.input, 1, InputDevice::Controller);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -30000);
+        handle_events();
+        capture_takes({InputType::ControllerAnalog, -2});
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+        handle_events();
+        for (auto dpad : {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                          SDL_CONTROLLER_BUTTON_DPAD_RIGHT}) {
+            pad.press(dpad);
+            capture_takes({InputType::ControllerDigital, dpad});
+        }
+        // The buttons just below and above the d-pad's numbers bind for every input.
+        for (auto beside : {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_MISC1}) {
+            pad.press(beside);
+            EXPECT_EQ(get_binding(profile, c.input, 1), (InputField{InputType::ControllerDigital, beside}));
+            EXPECT_FALSE(is_binding_capture_active());
+            clear_input_bindings(profile, c.input);
+            start_binding_capture(0, c.input, 1, InputDevice::Controller);
+        }
+        stop_binding_capture();
+    }
 }
 
 TEST_F(BindingCapture, AStickPastHalfTravelBindsItsDirection) {

@@ -1,6 +1,8 @@
 // Controller reads on SDL virtual joysticks opened as game controllers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "binding_fields.h"
 #include "hostinput/devices.h"
 #include "input_fakes.h"
@@ -49,6 +51,8 @@ TEST_F(ControllerReads, AxisDirectionsAndHalfTravel) {
         {32767, 2, 32767 * kUnit, true},  {-16384, -2, 0.5f, true},
         {32767, 0, 0.0f, false},          {32767, 7, 0.0f, false},
         {32767, -7, 0.0f, false},
+        // Any 32-bit id a profile file holds reads as no axis.
+        {-32768, INT32_MIN, 0.0f, false}, {32767, INT32_MAX, 0.0f, false},
     };
     test::InputScope scope(true);
     test::VirtualPad pad;

@@ -85,24 +85,31 @@ TEST_F(EventPump, OtherWindowEventsReachTheUi) {
     EXPECT_EQ(scope.ui.queued_types(), std::vector<uint32_t>{SDL_WINDOWEVENT});
 }
 
+// Once a press: a key held in a menu repeats there, and its repeats are no
+// further window actions.
 TEST_F(EventPump, AltReturnAndF11ToggleTheWindowMode) {
     struct Case {
         int scancode;
         uint16_t modifiers;
+        bool repeat_in_a_menu;
         bool toggles;
         bool reaches_ui;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_RETURN, KMOD_LALT, true, false},
-        {SDL_SCANCODE_RETURN, KMOD_RALT | KMOD_LSHIFT, true, false},
-        {SDL_SCANCODE_F11, 0, true, true},
-        {SDL_SCANCODE_RETURN, 0, false, true},
-        {SDL_SCANCODE_RETURN, KMOD_LCTRL, false, true},
+        {SDL_SCANCODE_RETURN, KMOD_LALT, false, true, false},
+        {SDL_SCANCODE_RETURN, KMOD_RALT | KMOD_LSHIFT, false, true, false},
+        {SDL_SCANCODE_F11, 0, false, true, true},
+        {SDL_SCANCODE_RETURN, 0, false, false, true},
+        {SDL_SCANCODE_RETURN, KMOD_LCTRL, false, false, true},
+        {SDL_SCANCODE_F11, 0, true, false, true},
+        {SDL_SCANCODE_RETURN, KMOD_LALT, true, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.scancode << " mod " << c.modifiers);
+        SCOPED_TRACE(::testing::Message() << c.scancode << " mod " << c.modifiers
+                                          << (c.repeat_in_a_menu ? ", a repeat in a menu" : ""));
         test::InputScope scope(true);
-        test::push_key(c.scancode, c.modifiers);
+        scope.ui.capturing = c.repeat_in_a_menu;
+        test::push_key(c.scancode, c.modifiers, c.repeat_in_a_menu);
         handle_events();
         EXPECT_EQ(scope.ui.window_toggles, c.toggles ? 1 : 0);
         EXPECT_EQ(scope.ui.queued.size(), c.reaches_ui ? 1u : 0u);

@@ -186,6 +186,51 @@ TEST_F(Sensors, APureXRotationGivesPitchPublishedAtTheNextPoll) {
     remove_controller(kSensorPad);
 }
 
+SDL_ControllerSensorEvent sensor_event(SDL_JoystickID id, SDL_SensorType sensor, uint32_t ms, float x, float y,
+                                       float z) {
+    SDL_ControllerSensorEvent event{};
+    event.type = SDL_CONTROLLERSENSORUPDATE;
+    event.which = id;
+    event.sensor = sensor;
+    event.timestamp = ms;
+    event.data[0] = x;
+    event.data[1] = y;
+    event.data[2] = z;
+    return event;
+}
+
+// Each gyro sample runs the controller's processor on degrees per second,
+// the last accelerometer sample in g, and the milliseconds since the
+// controller's previous gyro sample (since SDL's time 0 for the first, and
+// across the wrap of SDL's 32-bit clock) as seconds.
+TEST_F(Sensors, AGyroSampleFeedsTheProcessorItsTimeSinceTheLastOne) {
+    test::InputScope scope(true);
+    constexpr SDL_JoystickID kPad = 4343;
+    const float rad[3] = {0.3f, -0.2f, 0.5f};
+    const float accel[3] = {1.5f, 8.0f, -4.5f}; // m/s², tilted
+    MotionProcessor expected(AutoCalibrationFlags::StillDetect | AutoCalibrationFlags::GravityAssist);
+    const auto expect_sample = [&](uint32_t ms) {
+        const float seconds = static_cast<float>(ms) * 0.001f;
+        expected.process_sample(rad[0] * 57.29578f, rad[1] * 57.29578f, rad[2] * 57.29578f, accel[0] / 9.80665f,
+                                accel[1] / 9.80665f, accel[2] / 9.80665f, seconds);
+        const MotionProcessor& motion = get_controller_entry(kPad).motion;
+        EXPECT_EQ(motion.orientation(), expected.orientation()) << ms << " ms";
+        EXPECT_EQ(motion.gravity(), expected.gravity()) << ms << " ms";
+        EXPECT_EQ(motion.calibrated_gyro(), expected.calibrated_gyro()) << ms << " ms";
+    };
+
+    handle_sensor_update(sensor_event(kPad, SDL_SENSOR_ACCEL, 1200, accel[0], accel[1], accel[2]));
+    handle_sensor_update(sensor_event(kPad, SDL_SENSOR_GYRO, 1500, rad[0], rad[1], rad[2]));
+    expect_sample(1500);
+    handle_sensor_update(sensor_event(kPad, SDL_SENSOR_GYRO, 1750, rad[0], rad[1], rad[2]));
+    expect_sample(250);
+    get_controller_entry(kPad).gyro_timestamp = 0xFFFFFF9Cu; // 100 ms before the wrap
+    handle_sensor_update(sensor_event(kPad, SDL_SENSOR_GYRO, 0x64u, rad[0], rad[1], rad[2]));
+    expect_sample(200);
+    EXPECT_EQ(get_controller_entry(kPad).gyro_timestamp, 0x64u);
+    remove_controller(kPad);
+}
+
 TEST_F(Sensors, WithGravityAlongYARotationAboutYIsYaw) {
     test::InputScope scope(true);
     push_sensor(SDL_SENSOR_ACCEL, 0.0f, 9.80665f, 0.0f);

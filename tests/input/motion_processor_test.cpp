@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace motion_processor_test {
 
@@ -198,6 +199,23 @@ TEST(MotionProcessor, GravityAssistLearnsNothingFromRepeatedReadingsOrAChangingG
     }
     EXPECT_GT(repeating.offset().x, 0.1f) << "learning under way";
     expect_near(repeating.offset(), stepping.offset(), 1e-5f, "repeats lend their time to the next reading");
+}
+
+// One sample with no accelerometer turns the orientation by the sample's
+// speed, |w| x pi / 180 radians per second, for its time step: at this |w|
+// (247) the speed differs in its last bit from |w| / (180 / pi).
+TEST(MotionProcessor, OneSampleTurnsByItsSpeedInRadians) {
+    const Vec3 w{57.0f, -76.0f, 228.0f};
+    const float dt = 0.25f;
+    const float length = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+    const float half = length * std::numbers::pi_v<float> / 180.0f * dt * 0.5f;
+    const float s = std::sin(half);
+    const Quaternion q{std::cos(half), w.x / length * s, w.y / length * s, w.z / length * s};
+    const float n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+
+    MotionProcessor p;
+    feed(p, w, {}, dt);
+    EXPECT_EQ(p.orientation(), (Quaternion{q.w / n, q.x / n, q.y / n, q.z / n}));
 }
 
 TEST(MotionProcessor, OffLeavesTheBiasAlone) {

@@ -69,6 +69,25 @@ TEST_F(PadState, KeyboardCombinations) {
     }
 }
 
+// Each digital input held alone, through its default key: its own bit, so
+// that two bits swapped in the table show.
+TEST_F(PadState, EachDigitalInputSetsItsOwnBit) {
+    struct Case { int key; uint16_t bit; };
+    const Case cases[] = {
+        {SDL_SCANCODE_SPACE, 0x8000}, {SDL_SCANCODE_LSHIFT, 0x4000}, {SDL_SCANCODE_Q, 0x2000},
+        {SDL_SCANCODE_E, 0x0020},     {SDL_SCANCODE_R, 0x0010},      {SDL_SCANCODE_RETURN, 0x1000},
+        {SDL_SCANCODE_UP, 0x0008},    {SDL_SCANCODE_DOWN, 0x0004},   {SDL_SCANCODE_LEFT, 0x0002},
+        {SDL_SCANCODE_RIGHT, 0x0001}, {SDL_SCANCODE_I, 0x0800},      {SDL_SCANCODE_K, 0x0400},
+        {SDL_SCANCODE_J, 0x0200},     {SDL_SCANCODE_L, 0x0100},
+    };
+    for (const Case& c : cases) {
+        test::InputScope scope(true);
+        scope.devices.hold({c.key});
+        poll_inputs();
+        EXPECT_EQ(read_pad(0).buttons, c.bit) << SDL_GetScancodeName(SDL_Scancode(c.key));
+    }
+}
+
 TEST_F(PadState, MenuCapturingInputReleasesThePad) {
     test::InputScope scope(true);
     test::VirtualPad controller;

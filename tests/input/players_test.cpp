@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "input_fakes.h"
+#include "osemu/clock.h"
+#include "support/manual_clock.h"
 
 namespace players_test {
 
@@ -79,6 +81,21 @@ TEST_F(PlayerSlots, TimeSinceInputOfLiveSlots) {
     EXPECT_EQ(get_time_since_player_input(0), 250ns);
     EXPECT_EQ(get_time_since_player_input(1), 0ns);
     EXPECT_EQ(get_time_since_player_input(-3), 0ns);
+}
+
+// Without a clock of its own the list stamps with the runtime's clock, the one
+// a lockstep run replaces and the rest of the UI reads.
+TEST_F(PlayerSlots, StampsComeFromTheRuntimesClock) {
+    test::ManualClock clock;
+    osemu::set_host_clock(&clock);
+    set_time_source(nullptr);
+    clock.advance(1500ms);
+    edit_player_assignment([](PlayerAssignmentState& s) { s.live.add_keyboard(); });
+    EXPECT_EQ(get_player_device_slot(0, true).last_input, Timestamp(osemu::time_since_start()));
+    EXPECT_EQ(get_player_device_slot(0, true).last_input, 1500ms);
+    clock.advance(250ms);
+    EXPECT_EQ(get_time_since_player_input(0), 250ms);
+    osemu::set_host_clock(nullptr);
 }
 
 TEST_F(PlayerSlots, AssignmentProgress) {

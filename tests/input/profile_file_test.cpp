@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -249,6 +250,63 @@ TEST_F(ProfileFile, MembersOfANewerVersionAreWrittenBackByASave) {
     EXPECT_EQ(keys["mappings"].value("PHOTO", json()), json::parse(R"([{"input_type": 1, "input_id": 42}])"));
     EXPECT_EQ(keys["mappings"]["A"][0]["input_id"], 98);
     EXPECT_FALSE(written["profiles"][1].contains("color")) << "a profile the file did not hold";
+}
+
+// What a file holds in a form this version cannot read (a profile or a
+// remembered controller it skips, a profile's mappings that are no object,
+// a game input's bindings not all read, a single-player profile whose
+// defaults stood in for it) stays in the file as it stands
+// while the player leaves that part alone; a change of that part writes the
+// store's own.
+TEST_F(ProfileFile, PartsThisVersionCannotReadAreKeptUntilThePlayerChangesThem) {
+    const json players = json::parse(R"({"version": 3,
+        "profiles": [
+            {"key": "keyboard_sp", "name": "Keys", "device": "Keyboard", "mappings": {
+                "A": [{"input_type": 1, "input_id": 99}],
+                "B": [{"input_type": "axis", "input_id": 4}],
+                "Z": [{"input_type": 1, "input_id": 7}, {"input_type": 1, "input_id": 8}, {"input_type": 1, "input_id": 9}]}},
+            {"key": "wheel", "name": "Wheel", "device": "Controller", "custom": "sometimes", "mappings": {}},
+            {"key": "pad", "name": "Pad", "device": "Controller", "mappings": "by layout"},
+            {"key": "controller_sp", "name": "Pad, one player", "device": "Controller", "custom": 2, "mappings": {}}],
+        "controllers": [
+            {"guid": {"serial": "w", "vendor": 1, "product": 2, "version": 3, "crc16": 4}, "profile": "wheel"},
+            {"guid": {"serial": "p", "vendor": 5, "product": 6, "version": 7, "crc16": 8}, "profile": "pad"}]})");
+    write(players);
+    EXPECT_TRUE(load());
+    const int keys = store.get_sp_keyboard_profile_index();
+    store.set_binding(keys, A, 0, key(98));
+    ASSERT_TRUE(save_input_profiles(store, devices, path));
+
+    json written = json::parse(test::read_text(path));
+    auto profile = [&](const std::string& wanted) {
+        for (const json& element : written["profiles"]) {
+            if (element["key"] == wanted) return element;
+        }
+        return json();
+    };
+    EXPECT_EQ(profile("keyboard_sp")["mappings"]["A"][0]["input_id"], 98);
+    EXPECT_EQ(profile("keyboard_sp")["mappings"]["B"], players["profiles"][0]["mappings"]["B"]);
+    EXPECT_EQ(profile("keyboard_sp")["mappings"]["Z"], players["profiles"][0]["mappings"]["Z"]);
+    EXPECT_EQ(profile("wheel"), players["profiles"][1]);
+    EXPECT_EQ(profile("pad")["mappings"], "by layout");
+    EXPECT_EQ(profile("controller_sp"), players["profiles"][3]) << "its defaults stood in for it, unchanged";
+    EXPECT_EQ(written["controllers"].size(), 2u);
+    EXPECT_NE(std::find(written["controllers"].begin(), written["controllers"].end(), players["controllers"][0]),
+              written["controllers"].end())
+        << "the wheel's, whose profile did not load";
+
+    store.set_binding(keys, B, 0, key(77));
+    ASSERT_TRUE(save_input_profiles(store, devices, path));
+    written = json::parse(test::read_text(path));
+    EXPECT_EQ(profile("keyboard_sp")["mappings"]["B"][0], json::parse(R"({"input_type": 1, "input_id": 77})"));
+    EXPECT_EQ(profile("keyboard_sp")["mappings"]["Z"], players["profiles"][0]["mappings"]["Z"]);
+    EXPECT_EQ(profile("wheel"), players["profiles"][1]);
+
+    store.set_binding(store.get_sp_controller_profile_index(), A, 0, pad(9));
+    ASSERT_TRUE(save_input_profiles(store, devices, path));
+    written = json::parse(test::read_text(path));
+    EXPECT_EQ(profile("controller_sp")["mappings"]["A"][0], json::parse(R"({"input_type": 3, "input_id": 9})"))
+        << "changed, the store's own";
 }
 
 TEST_F(ProfileFile, MappingArraysSetAsManySlotsAsTheyHold) {

@@ -248,6 +248,28 @@ TEST_F(DroppedFiles, ADropWhileTheQuestionIsOpenIsRefusedAndTheQuestionsBatchKep
     EXPECT_FALSE(std::filesystem::exists(folder->data / "mods.staged"));
 }
 
+// A question hidden unanswered (the menus closed over it) and then replaced
+// by another (the quit question) takes its batch with it: no staged copy or
+// record is left, and the same mod installs again in that run.
+TEST_F(DroppedFiles, AHiddenQuestionReplacedByAnotherCancelsItsBatch) {
+    folder->install("t.nrm", bytes_of("old"));
+    drop_files({folder->dropped("t.nrm", mod_zip("t", "T", "1.1.0"))});
+    ASSERT_TRUE(is_prompt_open());
+    hide_all_contexts();
+    open_quit_game_prompt();
+    EXPECT_EQ(folder->mods_files(), Files{"t.nrm"}) << "the hidden question's staged copy is gone";
+    EXPECT_FALSE(std::filesystem::exists(folder->data / "mods.staged"));
+    prompt_state().cancel_button->get_base()->click();
+
+    const menus_test::Bytes update = mod_zip("t", "T", "1.2.0");
+    drop_files({folder->dropped("t.nrm", update)});
+    ASSERT_TRUE(is_prompt_open());
+    EXPECT_EQ(prompt_text(prompt_state().header), "Overwrite Mods?");
+    prompt_state().confirm_button->get_base()->click();
+    EXPECT_EQ(folder->mods_files(), Files{"t.nrm"});
+    EXPECT_EQ(::test::read_text(folder->mods() / "t.nrm"), std::string(update.begin(), update.end()));
+}
+
 TEST_F(DroppedFiles, ADropWhileTheGameRunsDoesNothing) {
     recomp::game_start_state() = 1;
     drop_files({folder->dropped("a.nrm", mod_zip("a"))});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -264,20 +266,38 @@ TEST_F(GraphicsTab, AnMsaaChoiceTheDeviceCannotGiveShowsAsNoneAndStaysStored) {
     EXPECT_EQ(graphics.get_option_value_in_effect(index_of("msaa_option")), std::optional<ConfigValue>{0u});
 }
 
-TEST_F(GraphicsTab, ToggleWindowModeCommitsOnlyTheWindowMode) {
+// F11 and Alt+Return flip the mode the window has, also while the row stages
+// the other one, as the row's choice applied would: the page is told, the
+// renderer and the file get it, and the tab's other staged edit stays staged.
+TEST_F(GraphicsTab, TheWindowKeyFlipsTheWindowsModeAsTheRowsChoiceApplied) {
     Config& graphics = start();
     graphics.store_option_value("ar_option", uint32_t{0});
-    for (uint32_t expected : {1u, 0u}) {
+    const struct {
+        std::optional<uint32_t> staged;
+        uint32_t expected;
+    } steps[] = {{std::nullopt, 1}, {0u, 0}, {1u, 1}, {std::nullopt, 0}};
+    for (const auto& step : steps) {
+        if (step.staged) graphics.store_option_value("wm_option", *step.staged);
+        graphics.take_notifications();
         config::toggle_window_mode();
-        EXPECT_EQ(graphics.get_option_value("wm_option"), ConfigValue{expected});
-        EXPECT_EQ(osemu::renderer::get_graphics_config().wm_option, static_cast<int32_t>(expected));
+        const std::string label = std::to_string(step.expected);
+        EXPECT_EQ(graphics.get_option_value("wm_option"), ConfigValue{step.expected}) << label;
+        EXPECT_EQ(graphics.get_temp_option_value("wm_option"), ConfigValue{step.expected}) << label;
+        EXPECT_EQ(osemu::renderer::get_graphics_config().wm_option, static_cast<int32_t>(step.expected)) << label;
+        bool row_told = false;
+        for (const auto& note : graphics.take_notifications()) {
+            row_told |= note.option_index == index_of("wm_option") &&
+                        std::ranges::count(note.kinds, OptionNotification::Value) > 0;
+        }
+        EXPECT_TRUE(row_told) << label;
+        const nlohmann::json file = nlohmann::json::parse(test::read_text(folder / "graphics.json"));
+        EXPECT_EQ(file["wm_option"], step.expected == 1 ? "Fullscreen" : "Windowed") << label;
         // The other edit stays staged: Apply is still to be pressed.
-        EXPECT_TRUE(graphics.has_pending_changes());
-        EXPECT_EQ(graphics.get_option_value("ar_option"), ConfigValue{1u});
-        EXPECT_EQ(osemu::renderer::get_graphics_config().ar_option, 1);
+        EXPECT_EQ(file["ar_option"], "Expand") << label;
+        EXPECT_TRUE(graphics.has_pending_changes()) << label;
+        EXPECT_EQ(graphics.get_temp_option_value("ar_option"), ConfigValue{0u}) << label;
+        EXPECT_EQ(osemu::renderer::get_graphics_config().ar_option, 1) << label;
     }
-    // Only the next save writes it.
-    EXPECT_EQ(nlohmann::json::parse(test::read_text(folder / "graphics.json"))["ar_option"], "Expand");
 }
 
 TEST_F(GraphicsTab, TheDetectedRefreshRateEndsBothDescriptions) {

@@ -98,8 +98,10 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
         {"an entry that is no zip", {{"bundle.zip", test::zip_archive({{"raw.nrm", library}})}},
          {"Invalid mod (raw.nrm) in bundle.zip. Mod is an invalid zip file."}, {}, {}},
         {"a texture-pack name without its file is no texture pack", {{"hd.rtz", test::zip_archive({{"readme.txt", library}})}},
-         {"{in}/hd.rtz is not a texture pack. Mod holds none of the files its kind of archive must carry (prism.json)."}, {},
-         {}},
+         {"{in}/hd.rtz is not a texture pack. Texture pack is missing a prism.json."}, {}, {}},
+        {"such a pack inside an archive is named a texture pack",
+         {{"packs.zip", test::zip_archive({{"hd.rtz", test::zip_archive({{"readme.txt", library}})}})}},
+         {"Invalid texture pack (hd.rtz) in packs.zip. Texture pack is missing a prism.json."}, {}, {}},
         // A pack is read as the Mods tab reads it: one it would refuse is not
         // installed, and the reason is the tab's.
         {"a texture pack whose prism.json does not parse", {{"hd.rtz", broken_pack_zip()}},
@@ -108,8 +110,8 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
          {}, {}},
         {"such a pack inside an archive",
          {{"packs.zip", test::zip_archive({{"hd.rtz", broken_pack_zip()}, {"ok.rtz", texture_pack_zip()}})}},
-         {"Invalid mod (hd.rtz) in packs.zip. prism.json is not valid JSON at line 1, column 14: the file ends before "
-          "what it opened is closed."},
+         {"Invalid texture pack (hd.rtz) in packs.zip. prism.json is not valid JSON at line 1, column 14: the file "
+          "ends before what it opened is closed."},
          {{"ok.rtz", {}, "-1.-1.-1", "ok"}}, {"ok.rtz.new"}},
         {"a mod whose pack is empty",
          {{"m.nrm", test::zip_archive({{"mod.json", bytes_of(manifest_text("m", "M", "1.0.0"))},
@@ -533,6 +535,33 @@ TEST(WriterKills, ARecordThatCannotBeReadIsKeptAndTold) {
         EXPECT_EQ(folder.mods_files(), Files{"a.nrm.new"});
         EXPECT_EQ(test::what_stands(record), before);
     }
+}
+
+// A staged copy the start cannot delete (its folder may not be written)
+// stays named in the record, alone, and the start says so; a later start
+// that can deletes it and the record with it.
+TEST(WriterKills, ACopyTheStartCannotDeleteStaysNamedAndIsTold) {
+    ModFolder folder;
+    fs::create_directories(folder.mods() / "sub");
+    folder.install("a.nrm.new", bytes_of("a staged copy"));
+    folder.install("sub/b.so.new", bytes_of("a staged library"));
+    const fs::path record = folder.data / "mods.staged";
+    test::write_text(record, std::string("a.nrm.new") + '\0' + "sub/b.so.new" + '\0');
+    fs::permissions(folder.mods() / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+    std::string told;
+    {
+        test::WithoutFilePermissionOverride unprivileged;
+        told = ModInstaller::clear_interrupted_installations();
+    }
+    fs::permissions(folder.mods() / "sub", fs::perms::owner_all);
+    EXPECT_EQ(told, "Copies an unfinished mod install left in the mods folder cannot be deleted: mods/sub/b.so.new "
+                    "(Permission denied). They are kept, and deleted at a later start; or delete them yourself.");
+    EXPECT_EQ(folder.mods_files(), Files{"sub/b.so.new"});
+    EXPECT_EQ(test::read_text(record), std::string("sub/b.so.new") + '\0');
+
+    EXPECT_EQ(ModInstaller::clear_interrupted_installations(), "");
+    EXPECT_EQ(folder.mods_files(), Files{});
+    EXPECT_FALSE(fs::exists(record));
 }
 
 // Two batches under way at once: the end of one, finished or cancelled,

@@ -146,6 +146,16 @@ TEST_F(Timers, PeriodicTimerFiresAtItsInterval) {
     EXPECT_EQ(advance(1us), Messages{1});
 }
 
+// The countdown sets the first deadline, the interval every later one.
+TEST_F(Timers, CountdownFirstThenTheInterval) {
+    osemu::timer_set(rdram, timer_a, 2 * 46'875, 46'875, queue, 3);
+    EXPECT_EQ(advance(1ms), Messages{});
+    EXPECT_EQ(advance(1ms), Messages{3});
+    EXPECT_EQ(advance(999us), Messages{});
+    EXPECT_EQ(advance(1us), Messages{3});
+    EXPECT_EQ(advance(1ms), Messages{3});
+}
+
 TEST_F(Timers, OneShotWithoutCountdownFiresAtOnceAndIsRemoved) {
     osemu::timer_set(rdram, timer_a, 0, 0, queue, 5);
     EXPECT_EQ(advance(0ns), Messages{5});
@@ -178,6 +188,24 @@ TEST_F(Timers, StoppedTimerNeverFires) {
     EXPECT_EQ(osemu::timer_stop(rdram, timer_a), 0);
     EXPECT_EQ(osemu::timer_stop(rdram, timer_a), 0);
     EXPECT_EQ(advance(5ms), Messages{2});
+}
+
+// After a load the count goes on from the saved one, and the saved timers
+// fire at their counts as in the run that saved them.
+TEST_F(Timers, ALoadedStateFiresItsTimersAtTheirSavedCounts) {
+    osemu::timer_set(rdram, timer_a, 3 * 46'875, 0, queue, 4);
+    EXPECT_EQ(advance(1ms), Messages{});
+    osemu::lock_timers();
+    const osemu::TimerSaveState saved = osemu::save_timer_state();
+    osemu::unlock_timers();
+    EXPECT_EQ(advance(5ms), Messages{4});
+
+    osemu::lock_timers();
+    osemu::load_timer_state(saved);
+    osemu::unlock_timers();
+    EXPECT_EQ(advance(1999us), Messages{});
+    EXPECT_EQ(osemu::get_count(), 46'875u + 93'703u);
+    EXPECT_EQ(advance(1us), Messages{4});
 }
 
 TEST_F(Timers, FasterClockFiresSooner) {

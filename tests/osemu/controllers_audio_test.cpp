@@ -15,6 +15,7 @@ namespace controllers_audio_test {
 struct Host {
     osemu::ConnectedDeviceInfo devices[4];
     bool pad_present[4];
+    float stick[4][2];
     int polls;
     std::vector<std::pair<uint32_t, bool>> rumble;
     std::vector<std::pair<int16_t*, uint32_t>> queued;
@@ -26,8 +27,8 @@ const osemu::InputCallbacks input = {
     [] { host.polls++; },
     [](uint32_t port, uint16_t* buttons, float* x, float* y) {
         *buttons = (uint16_t)(0x1000 + port);
-        *x = 1.0f;
-        *y = 0.0f;
+        *x = host.stick[port][0];
+        *y = host.stick[port][1];
         return host.pad_present[port];
     },
     [](uint32_t port, bool on) { host.rumble.push_back({port, on}); },
@@ -106,6 +107,10 @@ TEST_F(Peripherals, QueriesDescribeEachPort) {
 TEST_F(Peripherals, ReadsFillOnlyThePolledPorts) {
     host.pad_present[0] = true;
     host.pad_present[2] = true;
+    // Each present port its own stick, so x and y and the ports stay apart.
+    host.stick[0][0] = 1.0f;
+    host.stick[2][1] = -1.0f;
+    const osemu::ConsoleStick sticks[4] = {{82, 0}, {}, {0, -82}, {}};
     const struct {
         uint32_t channels;
         int filled;
@@ -123,7 +128,8 @@ TEST_F(Peripherals, ReadsFillOnlyThePolledPorts) {
                 EXPECT_EQ(pads[i].err_no, 0xEE);
             } else if (host.pad_present[i]) {
                 EXPECT_EQ(pads[i].buttons, 0x1000 + i);
-                EXPECT_EQ(pads[i].stick_x, 82);
+                EXPECT_EQ(pads[i].stick_x, sticks[i].x);
+                EXPECT_EQ(pads[i].stick_y, sticks[i].y);
                 EXPECT_EQ(pads[i].err_no, 0);
             } else {
                 EXPECT_EQ(pads[i].err_no, 8);

@@ -38,11 +38,19 @@ struct Recorded {
     std::string setup_detail;
     std::atomic<uint32_t> refresh_rate{60};
     std::atomic<bool> accept_config{true};
+    // While set, a dummy workload the renderer is given holds it (a device
+    // slower than the display).
+    std::atomic<bool> hold_dummies{false};
+    std::atomic<int> dummies_begun{0};
     std::vector<std::string> messages;
     std::atomic<int> gfx_inits{0};
     std::atomic<int> rsp_inits{0};
     std::atomic<int> retraces{0};
     std::atomic<int> stop_after{0};
+    // The retrace number the first retrace's callback moves the count to.
+    uint64_t retrace_jump_to = 0;
+    // External messages on their way when the renderer was handed a list.
+    std::atomic<int64_t> pending_at_list{-1};
     std::vector<uint64_t> retrace_totals;
     std::vector<std::pair<uint32_t, std::string>> tasks_run;
     bool task_result = true;
@@ -69,8 +77,15 @@ public:
         return accept;
     }
     void enable_present_early() override {}
-    void send_display_list(OSTask* task) override { note('L', task->data_ptr); }
-    void send_dummy_workload(uint32_t framebuffer) override { note('D', framebuffer); }
+    void send_display_list(OSTask* task) override {
+        recorded->pending_at_list = osemu::pending_external_messages();
+        note('L', task->data_ptr);
+    }
+    void send_dummy_workload(uint32_t framebuffer) override {
+        note('D', framebuffer);
+        recorded->dummies_begun++;
+        while (recorded->hold_dummies) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void update_screen() override { note('U', osemu::get_screen_update_state()->origin); }
     void shutdown() override { note('S', 0); }
     uint32_t get_display_refresh_rate() const override { return recorded->refresh_rate; }
@@ -84,7 +99,10 @@ std::unique_ptr<RendererContext> make_renderer(uint8_t*, recomp::WindowHandle, b
 void on_retrace() {
     std::lock_guard lock(recorded->mutex);
     recorded->retrace_totals.push_back(osemu::get_retrace_total());
-    if (++recorded->retraces == recorded->stop_after) {
+    if (++recorded->retraces == 1 && recorded->retrace_jump_to != 0) {
+        osemu::set_retrace_total(recorded->retrace_jump_to);
+    }
+    if (recorded->retraces == recorded->stop_after) {
         recomp::exit_flag().store(true);
     }
 }
@@ -130,6 +148,7 @@ protected:
     }
 
     void end() {
+        recorded->hold_dummies = false;
         if (started) {
             stop();
         }
@@ -258,6 +277,24 @@ TEST_F(EventThreads, SixtyRetracesPerGameSecondAtAnySpeed) {
     }
 }
 
+// A retrace number far ahead of the game clock (a state loaded in lockstep
+// sets it back and forth) is waited for up to 2 s; from 2 s on the retrace
+// comes at once, and the count starts again from the clock.
+TEST_F(EventThreads, ARetraceTwoSecondsAheadIsNotWaitedFor) {
+    const struct {
+        uint64_t jump_to;
+        std::chrono::nanoseconds sleep;
+        int retraces;
+    } cases[] = {{114, std::chrono::milliseconds(1900), 1}, {120, std::chrono::milliseconds(17), 2}};
+    for (const auto& c : cases) {
+        restart();
+        recorded->retrace_jump_to = c.jump_to;
+        start();
+        EXPECT_EQ(clock->next_sleep(), c.sleep) << c.jump_to;
+        EXPECT_EQ(recorded->retraces, c.retraces) << c.jump_to;
+    }
+}
+
 TEST_F(EventThreads, PlaceholderFramesBeforeTheGameStarts) {
     osemu::vi_set_event(rdram, (int32_t)queue, 1, 1);
     osemu::event_message_set(rdram, 6, (int32_t)ai_queue, 2);
@@ -315,6 +352,10 @@ TEST_F(EventThreads, GraphicsTasksReportSpBeforeAndDpAfterTheRenderer) {
         write_u32(task_record + 0x30, 0xDEAD);
         EXPECT_FALSE(osemu::is_quiescent());
         ASSERT_TRUE(eventually([] { return osemu::pending_external_messages() == 2; }));
+        if (!skipped) {
+            // The SP event was out when the renderer was handed the list.
+            EXPECT_EQ(recorded->pending_at_list.load(), 1);
+        }
         EXPECT_EQ(received(queue), (std::vector<uint32_t>{1, 2}));
         EXPECT_TRUE(eventually([] { return osemu::is_quiescent(); }));
     }
@@ -381,6 +422,45 @@ TEST_F(EventThreads, ConfigurationChangesReachTheRendererInOrder) {
         }));
         EXPECT_EQ(configs.back(), (Call{'C', step.seen})) << count;
     }
+}
+
+// The launcher's first frame holds the renderer while retraces go on: no
+// more than four frames wait for it, the others are dropped (the retraces
+// still count), and frames are drawn again once it caught up.
+TEST_F(EventThreads, ARendererSlowerThanTheRetracesDropsLauncherFramesRatherThanFallingBehind) {
+    recorded->hold_dummies = true;
+    start();
+    ASSERT_TRUE(eventually([] { return recorded->dummies_begun == 1; }));
+    run_retraces(20);
+    recorded->hold_dummies = false;
+    const std::vector<Call> calls = calls_once(10);
+    const std::vector<Call> expected = {{'D', 0x80700000}, {'U', 0},          {'D', 0x80725800}, {'U', 0x00700280},
+                                        {'D', 0x80700000}, {'U', 0x00725A80}, {'D', 0x80725800}, {'U', 0x00700280},
+                                        {'D', 0x80700000}, {'U', 0x00725A80}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(recorded->retraces, 20);
+    clock->wake_after(clock->next_sleep());
+    const std::vector<Call> resumed = calls_once(12);
+    EXPECT_EQ(std::vector<Call>(resumed.begin() + 10, resumed.end()),
+              (std::vector<Call>{{'D', 0x80725800}, {'U', 0x00700280}}));
+}
+
+// A change made while the renderer is behind the retraces' work reaches it
+// next, ahead of the frames waiting.
+TEST_F(EventThreads, AConfigurationChangeIsNotQueuedBehindTheRetracesWork) {
+    osemu::renderer::set_graphics_config(GraphicsConfig{});
+    recorded->hold_dummies = true;
+    start();
+    ASSERT_TRUE(eventually([] { return recorded->dummies_begun == 1; }));
+    run_retraces(6);
+    GraphicsConfig config;
+    config.res_option = 2;
+    osemu::renderer::set_graphics_config(config);
+    recorded->hold_dummies = false;
+    const std::vector<Call> calls = calls_once(2);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, 'D');
+    EXPECT_EQ(calls[1], (Call{'C', 0x02}));
 }
 
 TEST_F(EventThreads, TargetFramerateFollowsTheRefreshRateOption) {

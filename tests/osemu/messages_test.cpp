@@ -155,14 +155,32 @@ protected:
     }
 };
 
-TEST_F(ExternalMessages, RetriedTimerMessageArrivesAfterTheGameReceives) {
+// Two that find the queue full wait in the order they were posted: once a
+// slot is free, the earlier one takes it.
+TEST_F(ExternalMessages, RetriedTimerMessagesArriveInOrderAfterTheGameReceives) {
     create(1);
     send(1);
     osemu::enqueue_external_message(queue, 2, false, osemu::MessageKind::timer);
+    osemu::enqueue_external_message(queue, 3, false, osemu::MessageKind::timer);
     osemu::deliver_external_messages(rdram);
-    EXPECT_EQ(osemu::pending_external_messages(), 1);
-    EXPECT_EQ(receive_all(), (Ids{1, 2}));
+    EXPECT_EQ(osemu::pending_external_messages(), 2);
+    // Taken without a delivery, so the next one meets the records as set aside.
+    EXPECT_TRUE(osemu::recv_message(rdram, queue, out, false));
+    EXPECT_EQ(read_u32(out), 1u);
+    EXPECT_EQ(receive_all(), (Ids{2, 3}));
     EXPECT_EQ(osemu::pending_external_messages(), 0);
+}
+
+// A send or jam of the game's first delivers what host threads posted before
+// it, so a posted message is not overtaken by a later one of the game's.
+TEST_F(ExternalMessages, SendAndJamDeliverWhatWasPostedBeforeThem) {
+    create(4);
+    osemu::post_external_message(queue, 1, false, false);
+    EXPECT_EQ(send(2), 0);
+    osemu::enqueue_external_message(queue, 4, false, osemu::MessageKind::vi);
+    EXPECT_EQ(jam(3), 0);
+    EXPECT_EQ(osemu::pending_external_messages(), 0);
+    EXPECT_EQ(receive_all(), (Ids{3, 1, 2, 4}));
 }
 
 // The idle loop's waits take messages too: one to retry goes back in line.

@@ -238,11 +238,14 @@ TEST_F(ThreadReport, HooksRunTheCallbackOnlyWhenTheGameIsIdle) {
         osemu::message_receive(rdram, queue_a, 0, 0); // reporting disabled
         EXPECT_EQ(callbacks.load(), 0);
         osemu::set_thread_report_enabled(true);
-        osemu::message_receive(rdram, queue_a, 0, 0);
+        // The receive's queue, message pointer and flags, each in its place.
+        constexpr int32_t out = slots + 0x40;
+        osemu::message_receive(rdram, queue_a, out, 0);
         EXPECT_EQ(callbacks.load(), 1);
         const ThreadReportEntry entry = osemu::get_thread_report(rdram).back();
         EXPECT_EQ(entry.wait_kind, osemu::wait_receive_hook);
-        EXPECT_EQ(entry.wait_details[0], (uint32_t)queue_a);
+        EXPECT_EQ((std::vector<uint32_t>(entry.wait_details, entry.wait_details + 3)),
+                  (std::vector<uint32_t>{(uint32_t)queue_a, (uint32_t)out, 0}));
         thread_start(rdram, spawn(rdram, 2, 5, [](uint8_t*) { park(); }));
         osemu::message_receive(rdram, queue_a, 0, 0); // another thread is ready
         EXPECT_EQ(callbacks.load(), 1);

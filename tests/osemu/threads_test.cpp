@@ -81,6 +81,18 @@ TEST_F(Scheduling, PriorityChangesSwitchOnlyWhenTheOrderChanges) {
     EXPECT_EQ(trace(), (Ids{1, 2, 3, 4}));
 }
 
+// Setting a ready thread's priority to the value it has changes nothing: it
+// is not taken out and put back ahead of the threads of its own priority.
+TEST_F(Scheduling, SettingTheCurrentPriorityKeepsTheRunQueueOrder) {
+    run_scenario([](uint8_t* rdram) {
+        const int32_t earlier = spawn(rdram, 1, 10, [](uint8_t* rdram) { mark(rdram, 1); });
+        thread_start(rdram, earlier);
+        thread_start(rdram, spawn(rdram, 2, 10, [](uint8_t* rdram) { mark(rdram, 2); }));
+        osemu::thread_set_priority(rdram, earlier, 10);
+    });
+    EXPECT_EQ(trace(), (Ids{2, 1}));
+}
+
 TEST_F(Scheduling, RaisingAWaiterResortsItInsideTheWaiterList) {
     run_scenario([](uint8_t* rdram) {
         osemu::message_queue_create(rdram, queue, slots, 1);
@@ -280,7 +292,8 @@ TEST_F(SchedulingDeathTest, StackOverflowOnAConsoleThreadIsReported) {
             osemu::thread_start(rdram, spawn(rdram, 1, 10, [](uint8_t*) { test::overflow_the_stack(); }));
             park();
         },
-        testing::KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access\\) at ");
+        testing::KilledBySignal(SIGSEGV),
+        "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access to 0x[0-9a-f]+\\) at ");
 }
 
 // The record's context words are the game's memory: what the game wrote there

@@ -51,15 +51,22 @@ TEST_F(VideoInterface, ModeAndFramebufferShowAtTheNextRetrace) {
     EXPECT_EQ(osemu::vi_get_current_framebuffer(), 0u);
 
     osemu::publish_next_vi_state();
+    // Every word from its own place in the mode and its field set 0.
     const osemu::ViRegisters r = osemu::get_published_vi_registers();
     EXPECT_EQ(r.status, mode_control);
     EXPECT_EQ(r.origin, 0x00100280u);
     EXPECT_EQ(r.width, 320u);
+    EXPECT_EQ(r.v_intr, 2u);
+    EXPECT_EQ(r.v_current, 0u);
+    EXPECT_EQ(r.burst, 0x03E52239u);
+    EXPECT_EQ(r.v_sync, 0x20Du);
+    EXPECT_EQ(r.h_sync, 0xC15u);
+    EXPECT_EQ(r.leap, 0x0C150C15u);
     EXPECT_EQ(r.h_start, 0x006C02ECu);
     EXPECT_EQ(r.v_start, 0x002501FFu);
-    EXPECT_EQ(r.v_intr, 2u);
+    EXPECT_EQ(r.v_burst, 0x000E0204u);
+    EXPECT_EQ(r.x_scale, 0x200u);
     EXPECT_EQ(r.y_scale, 0x400u);
-    EXPECT_EQ(r.v_current, 0u);
     EXPECT_EQ(osemu::vi_get_current_framebuffer(), 0x80100000u);
     // The next state starts as a copy of what is shown.
     EXPECT_EQ(osemu::vi_get_next_framebuffer(), 0x80100000u);
@@ -88,6 +95,23 @@ TEST_F(VideoInterface, EachRetraceShowsTheLatestRequests) {
         EXPECT_EQ(r.h_start, c.h_start) << c.name;
         EXPECT_EQ(r.y_scale, c.y_scale) << c.name;
     }
+}
+
+// The field set published is the one a loaded snapshot names.
+TEST_F(VideoInterface, ASnapshotsFieldSetIsTheOnePublished) {
+    osemu::ViSnapshot snapshot{};
+    const uint32_t words[25] = {mode_address, 0x80100000, 0, 0, 0, mode_control, 1,
+                                mode_address, 0x80100000, 0, 0, 0, mode_control, 1,
+                                1, 1, 1};
+    std::memcpy(snapshot.bytes, words, 100);
+    osemu::load_vi_state(rdram, snapshot);
+    osemu::publish_next_vi_state();
+    const osemu::ViRegisters r = osemu::get_published_vi_registers();
+    EXPECT_EQ(r.origin, 0x00100500u);
+    EXPECT_EQ(r.y_scale, 0x800u);
+    EXPECT_EQ(r.v_start, 0x00250200u);
+    EXPECT_EQ(r.v_burst, 0x000E0205u);
+    EXPECT_EQ(r.v_intr, 3u);
 }
 
 TEST_F(VideoInterface, NothingIsPublishedWithoutAMode) {
@@ -129,6 +153,22 @@ TEST_F(VideoInterface, SpecialFeaturesApplyInOrder) {
     osemu::reset_vi_state();
     osemu::vi_set_special_features(0x80);
     EXPECT_EQ(next_control(), 0u);
+}
+
+// Dither filter off gives the control word the mode's bits 0x300, also where
+// the word held others: a state saved over the placeholder mode (stored as 0,
+// so the load keeps the live mode) brings back the placeholder's control.
+TEST_F(VideoInterface, FilterOffCopiesTheModesAntialiasBits) {
+    constexpr game::vaddr other_mode = mode_address + 0x100;
+    write_mode(rdram, other_mode);
+    game::write_u32(rdram, other_mode + 4, 0x3216);
+    osemu::vi_set_mode(rdram, (int32_t)other_mode);
+    osemu::ViSnapshot snapshot{};
+    const uint32_t words[25] = {0, 0x80100000, 0, 0, 0, 0x311E, 1, 0, 0x80100000, 0, 0, 0, 0x311E, 1, 0, 0, 1};
+    std::memcpy(snapshot.bytes, words, 100);
+    osemu::load_vi_state(rdram, snapshot);
+    osemu::vi_set_special_features(0x80);
+    EXPECT_EQ(next_control(), 0x321Eu);
 }
 
 TEST_F(VideoInterface, VirtualToPhysical) {

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
 #include <csignal>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -39,7 +44,7 @@ using ::testing::KilledBySignal;
 const std::string frame = "  ([^\n]+\\+0x[0-9a-f]+ \\(0x[0-9a-f]+(, N64 0x[0-9A-F]{8})?\\)|0x[0-9a-f]+)\n";
 // The last line on standard error: where the report went.
 const std::string added = "\\[host\\] the crash report was added to [^\n]+crash\\.log\n";
-const std::string segv = "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access\\) at ";
+const std::string segv = "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access to 0x[0-9a-f]+\\) at ";
 
 constexpr size_t window_size = size_t{1} << 32;
 
@@ -96,7 +101,8 @@ TEST(CrashHandler, ReportsAccessInsideTheWindowAsConsoleAddress) {
 
     // Every crash appended its own report, in the same form as on stderr.
     const std::string text = test::read_text(log);
-    const std::regex report("\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access\\) at (0x[0-9a-f]+)\n"
+    const std::regex report("\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access to 0x[0-9a-f]+\\) at "
+                            "(0x[0-9a-f]+)\n"
                             "\\[host\\] (reading|writing) N64 address 0x([0-9A-F]{8})\n"
                             "  (?:[^\n]+\\+0x[0-9a-f]+ \\()?(0x[0-9a-f]+)[^\n]*\n");
     std::vector<std::string> addresses;
@@ -147,8 +153,10 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
             platform::install_crash_handler(folder / "missing" / "crash.log", &console_memory);
             std::raise(SIGILL);
         },
-        KilledBySignal(SIGILL), "^\\[host\\] exception 0xC000001D \\(SIGILL, an illegal instruction\\) at 0x[0-9a-f]+\n(" +
-                                    frame + ")+\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log \\(its folder is missing\\)\n$");
+        KilledBySignal(SIGILL),
+        "^\\[host\\] exception 0xC000001D \\(SIGILL sent by the program itself, not a fault\\) at 0x[0-9a-f]+\n(" +
+            frame +
+            ")+\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log \\(its folder is missing\\)\n$");
     EXPECT_NE(test::read_text(folder / "crash.log").find("exception 0xC0000409"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
     // Where the program's folder cannot be written, the data folder takes it.
@@ -158,9 +166,11 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
             platform::set_crash_log_fallback(folder / "data crash.log");
             std::raise(SIGFPE);
         },
-        KilledBySignal(SIGFPE), "^\\[host\\] exception 0xC0000094 \\(SIGFPE, an arithmetic fault\\) at 0x[0-9a-f]+\n(" +
-                                    frame + ")+\\[host\\] the crash report was added to [^\n]+/data crash\\.log \\([^\n]+/missing/crash\\.log could "
-                                    "not be written: its folder is missing\\)\n$");
+        KilledBySignal(SIGFPE),
+        "^\\[host\\] exception 0xC0000094 \\(SIGFPE sent by the program itself, not a fault\\) at 0x[0-9a-f]+\n(" +
+            frame +
+            ")+\\[host\\] the crash report was added to [^\n]+/data crash\\.log \\([^\n]+/missing/crash\\.log could "
+            "not be written: its folder is missing\\)\n$");
     EXPECT_NE(test::read_text(folder / "data crash.log").find("exception 0xC0000094"), std::string::npos);
     // Neither can be written: stderr names both.
     EXPECT_EXIT(
@@ -171,13 +181,81 @@ TEST(CrashHandler, OtherFaultsKeepTheirCodesAndAnUnwritableLogLeavesStderr) {
         },
         KilledBySignal(SIGFPE), "\\[host\\] the crash report could not be written to [^\n]+/missing/crash\\.log \\(its "
                                 "folder is missing\\) nor to [^\n]+/missing/data crash\\.log \\(its folder is missing\\)\n$");
-    // A bus error is a bad access too.
+    // A bus error has the code of a bad access too.
     EXPECT_EXIT(
         {
             platform::install_crash_handler(folder / "crash.log", &console_memory);
             std::raise(SIGBUS);
         },
-        KilledBySignal(SIGBUS), "^\\[host\\] exception 0xC0000005 \\(SIGBUS, a bad memory access\\) at ");
+        KilledBySignal(SIGBUS),
+        "^\\[host\\] exception 0xC0000005 \\(SIGBUS sent by the program itself, not a fault\\) at ");
+}
+
+// In a child: a process of its own sends `signal` to this one (by kill, or
+// by sigqueue) after writing its id to `sender_file`; this one waits for it.
+[[noreturn]] void signalled_by_another_process(const std::filesystem::path& sender_file, int signal, bool queued) {
+    const pid_t target = getpid();
+    if (fork() == 0) {
+        test::write_text(sender_file, std::to_string(getpid()));
+        const int sent = queued ? sigqueue(target, signal, sigval{7}) : kill(target, signal);
+        _exit(sent == 0 ? 0 : 1);
+    }
+    for (;;) pause();
+}
+
+// The report's first line says what brought the signal: a fault, with the
+// address a bad memory access touched, or a signal sent, by the program
+// itself or by another process named by its id; a signal sent names no
+// console address, whatever the console memory.
+TEST(CrashHandler, TheReportTellsAFaultFromASignalSent) {
+    fork_children();
+    test::TempFolder folder;
+    Window window;
+    ASSERT_NE(window.base, nullptr);
+    uint8_t* const target = window.base + 0x1234;
+    std::ostringstream target_text;
+    target_text << static_cast<const void*>(target);
+    const std::filesystem::path sender_file = folder / "sender";
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int signal;
+        std::string first_line; // the sender's id stands as "{pid}"
+        const char* next = "  "; // what the second line starts with
+    } rows[] = {
+        {"a read of memory nothing backs", [&] { read_at(target); }, SIGSEGV,
+         "exception 0xC0000005 (SIGSEGV, a bad memory access to " + target_text.str() + ")",
+         "[host] reading N64 address 0x80001234"},
+        {"an illegal instruction", [] { __builtin_trap(); }, SIGILL,
+         "exception 0xC000001D (SIGILL, an illegal instruction)"},
+        {"a signal the program sends itself", [] { std::raise(SIGSEGV); }, SIGSEGV,
+         "exception 0xC0000005 (SIGSEGV sent by the program itself, not a fault)"},
+        {"a signal another process kills with", [&] { signalled_by_another_process(sender_file, SIGSEGV, false); },
+         SIGSEGV, "exception 0xC0000005 (SIGSEGV sent by process {pid}, not a fault)"},
+        {"a signal another process queues", [&] { signalled_by_another_process(sender_file, SIGILL, true); }, SIGILL,
+         "exception 0xC000001D (SIGILL sent by process {pid}, not a fault)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::filesystem::path log = folder / (std::string(row.what) + ".log");
+        std::filesystem::remove(sender_file);
+        EXPECT_EXIT(
+            {
+                console_memory = window.base;
+                platform::install_crash_handler(log, &console_memory);
+                row.act();
+            },
+            KilledBySignal(row.signal), "");
+        std::string expected = "[host] " + row.first_line + " at 0x";
+        // The sender wrote its id before it sent the signal.
+        if (const size_t pid = expected.find("{pid}"); pid != std::string::npos) {
+            expected.replace(pid, 5, test::read_text(sender_file));
+        }
+        const std::string text = test::read_text(log);
+        EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+        const size_t second = text.find('\n') + 1;
+        EXPECT_EQ(text.substr(second, std::strlen(row.next)), row.next) << text;
+    }
 }
 
 // Whatever stands where the report goes, the handler neither blocks nor
@@ -386,6 +464,56 @@ TEST(CrashHandler, FramesInALibraryNameItAndTheirOffsetInIt) {
     }
     EXPECT_EQ(frames, 3) << "the faulting instruction, then its function and the caller as unwound: " << log;
     dlclose(library);
+}
+
+// The end of what a library's loader maps of its file, rounded up to a
+// page: its code and data stay there when the file is cut to it.
+off_t loaded_end(const std::string& path) {
+    const std::string file = test::read_text(path);
+    Elf64_Ehdr header{};
+    std::memcpy(&header, file.data(), sizeof header);
+    uint64_t end = 0;
+    for (int i = 0; i < header.e_phnum; i++) {
+        Elf64_Phdr segment{};
+        std::memcpy(&segment, file.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    const uint64_t page = platform::page_size();
+    return off_t((end + page - 1) / page * page);
+}
+
+// A library rewritten in place while the handler reads its names (cut to
+// what the loader mapped, as a copy over it is half-way through): the report
+// is written all the same, the library's frames named by its file and the
+// offset in it, and the process ends on the fault it had.
+TEST(CrashHandler, ALibraryCutWhileItsNamesAreReadStillGivesTheReport) {
+    fork_children();
+    test::TempFolder folder;
+    Window window;
+    const std::filesystem::path copy = folder / "libplatform_fixture_library.so";
+    std::filesystem::copy_file(FIXTURE_LIBRARY, copy);
+    static char cut_path[4096];
+    static off_t cut_at;
+    std::snprintf(cut_path, sizeof cut_path, "%s", std::filesystem::canonical(copy).c_str());
+    cut_at = loaded_end(copy);
+    Elf64_Ehdr header{};
+    std::memcpy(&header, test::read_text(copy).data(), sizeof header);
+    ASSERT_GT(off_t(header.e_shoff), cut_at) << "the cut must take the section headers";
+    const std::string in_library = "  libplatform_fixture_library\\.so\\+0x[0-9a-f]+ \\(0x[0-9a-f]+\\)\n";
+    EXPECT_EXIT(
+        {
+            void* library = dlopen(copy.c_str(), RTLD_NOW);
+            if (library == nullptr) _exit(2);
+            const auto fixture_read = reinterpret_cast<int (*)(const volatile int*)>(dlsym(library, "fixture_read"));
+            platform::install_crash_handler(folder / "crash.log", &console_memory);
+            platform::crash_symbols::testing::set_object_opened_hook([](const char* path) {
+                if (std::strcmp(path, cut_path) == 0 && truncate(path, cut_at) != 0) _exit(3);
+            });
+            fixture_read(reinterpret_cast<const volatile int*>(window.base + 0x40));
+        },
+        KilledBySignal(SIGSEGV), segv + "0x[0-9a-f]+\n" + in_library + "(" + frame + ")*" + added);
+    EXPECT_EQ(std::filesystem::file_size(copy), uintmax_t(cut_at)) << "the library was cut";
+    EXPECT_NE(test::read_text(folder / "crash.log").find("libplatform_fixture_library.so+0x"), std::string::npos);
 }
 
 // The process's map, a line at a time: a file's mapping, anonymous memory

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "support/faults.h"
+#include "support/thread_limit.h"
 
 namespace {
 
@@ -38,6 +39,40 @@ TEST(PlatformThreads, LongNamesAreKeptWhole) {
     });
     t.join();
     EXPECT_EQ(seen, "Prism Stream Worker 12");
+}
+
+// A thread the system cannot give (at its limit on threads or on address
+// space) is told, never thrown: one the program can go on without leaves
+// nothing started and a line saying what goes without it; one it needs ends
+// the program with status 1 and its message. Threads the system still gives
+// start and run as ever.
+TEST(PlatformThreads, AThreadTheSystemCannotGiveIsToldNeverThrown) {
+    bool ran = false;
+    std::string why = "unset";
+    testing::internal::CaptureStdout();
+    {
+        test::ThreadLimit limit(1);
+        std::thread given = platform::start_optional_thread("test helper", "the test goes on", [&] { ran = true; }, &why);
+        ASSERT_TRUE(given.joinable());
+        given.join();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(why, "");
+        std::thread refused = platform::start_optional_thread("test helper thread", "the test goes on without it",
+                                                              [] {}, &why);
+        EXPECT_FALSE(refused.joinable());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[host] The test helper thread could not be started "
+                                                      "(Resource temporarily unavailable): the test goes on "
+                                                      "without it.\n");
+    EXPECT_EQ(why, "Resource temporarily unavailable");
+
+    EXPECT_EXIT(
+        {
+            test::ThreadLimit limit(0);
+            platform::start_needed_thread("test worker thread", [] {}).join();
+        },
+        testing::ExitedWithCode(1),
+        "could not start its test worker thread \\(Resource temporarily unavailable\\) and cannot go on without it");
 }
 
 TEST(PlatformPaths, ProgramPathIsThisTest) {

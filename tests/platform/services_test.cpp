@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +16,13 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/dynamic_library.h"
 #include "platform/file_dialog.h"
 #include "platform/message_dialog.h"
+#include "platform/open_files.h"
 #include "platform/open_folder.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -412,6 +418,40 @@ TEST_F(PlatformFileDialog, SeveralFilesComeOneALineInTheReportedOrder) {
     EXPECT_EQ(result.path, fs::path("/b/second.nrm"));
 }
 
+// While alive, the signals named reach the programs this test starts as
+// they do by default, whatever the test inherited: one it ignores (a job a
+// script starts in the background ignores SIGINT, and so would what it
+// starts) is taken by its default action meanwhile, and none is blocked
+// here. One it handles stays handled (a program it starts has the default).
+class SignalsAtTheirDefault {
+public:
+    explicit SignalsAtTheirDefault(std::initializer_list<int> signals) {
+        sigset_t named;
+        sigemptyset(&named);
+        for (const int signal : signals) {
+            sigaddset(&named, signal);
+            struct sigaction before {};
+            if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler != SIG_IGN) continue;
+            struct sigaction by_default {};
+            by_default.sa_handler = SIG_DFL;
+            sigemptyset(&by_default.sa_mask);
+            sigaction(signal, &by_default, nullptr);
+            ignored_.emplace_back(signal, before);
+        }
+        pthread_sigmask(SIG_UNBLOCK, &named, &mask_);
+    }
+    ~SignalsAtTheirDefault() {
+        for (const auto& [signal, before] : ignored_) sigaction(signal, &before, nullptr);
+        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+    }
+    SignalsAtTheirDefault(const SignalsAtTheirDefault&) = delete;
+    SignalsAtTheirDefault& operator=(const SignalsAtTheirDefault&) = delete;
+
+private:
+    std::vector<std::pair<int, struct sigaction>> ignored_;
+    sigset_t mask_{};
+};
+
 // A picker that ran but could not show itself is no answer: a status no
 // picker gives for one, a crash, or a 1 with the toolkit's words that it
 // cannot reach the display (a cancel is a 1 too).
@@ -444,8 +484,10 @@ TEST_F(PlatformFileDialog, CancelFailureAndMissingProgram) {
     }
     // A crash is a failure; a signal that ends programs from outside (Ctrl+C
     // in the terminal reaches the picker too) closed it, with no choice even
-    // where it had printed a path.
+    // where it had printed a path. The scripts' signals end them however this
+    // test was started.
     const fs::path signalled = dir / "signalled";
+    const SignalsAtTheirDefault sent({SIGSEGV, SIGTERM, SIGINT, SIGHUP});
     for (const auto& [signal, problem] : {std::pair{"SEGV", "signalled ended on signal 11"}, std::pair{"TERM", ""},
                                           std::pair{"INT", ""}, std::pair{"HUP", ""}, std::pair{"KILL", ""}}) {
         std::ofstream(signalled) << "#!/bin/sh\necho /half/chosen\nkill -" << signal << " $$\n";
@@ -560,6 +602,57 @@ TEST(PlatformOpenFolder, AnOpenerThatEndsInFailureIsReportedOnce) {
     platform::set_folder_opener({});
 }
 
+
+// The programs this one starts (a message's dialog, the folder opener) get
+// the open-file limit it was started with, not the one it raised for itself.
+// Each run is a child's, since the raise stays; the program started writes
+// its limit into a file.
+TEST(PlatformOpenFiles, ProgramsStartedGetTheLimitThisProgramWasStartedWith) {
+    test::TempFolder folder;
+    const fs::path program = folder / "limit";
+    std::ofstream(program) << "#!/bin/sh\nulimit -Sn > '" << (folder / "limit.part").string() << "' && mv '"
+                           << (folder / "limit.part").string() << "' '" << (folder / "limit.txt").string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const struct {
+        const char* what;
+        void (*start)(const fs::path& program, const fs::path& folder);
+    } rows[] = {
+        {"a message's dialog",
+         [](const fs::path& program, const fs::path&) {
+             unsetenv("DISPLAY");
+             setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+             platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
+             platform::show_message_dialog("Title", "text", nullptr);
+         }},
+        {"the folder opener",
+         [](const fs::path& program, const fs::path& folder) {
+             platform::set_folder_opener(program);
+             platform::open_folder(folder);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove(folder / "limit.txt");
+        const pid_t child = fork();
+        if (child == 0) {
+            rlimit start{};
+            if (getrlimit(RLIMIT_NOFILE, &start) != 0) _exit(10);
+            start.rlim_cur = std::min<rlim_t>(start.rlim_max - 1, 200);
+            if (setrlimit(RLIMIT_NOFILE, &start) != 0 || platform::raise_open_file_limit() == start.rlim_cur) _exit(11);
+            row.start(program, folder.path());
+            for (int wait = 0; wait < 6000 && !fs::exists(folder / "limit.txt"); wait++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            unsigned long limit = 0;
+            std::ifstream(folder / "limit.txt") >> limit;
+            _exit(limit == start.rlim_cur ? 0 : limit == 0 ? 12 : 13);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: not set up, 12: the program wrote no limit, 13: the raised one";
+    }
+}
 
 // Messages go to the desktop's dialog program where a desktop runs (here a
 // Wayland one, which needs no X server), with their text as it is.

@@ -112,37 +112,46 @@ TEST_F(XMessage, TheOwnBoxShowsOnADisplayWhoseServerResetsWhenItsLastClientLeave
 // A dialog program that shows the message under the test's eye: it names
 // its process in a file (itself, or a process it starts, as a wrapper
 // would), waits for the test to say it has been seen, and ends with the
-// status. The test maps a window that names that process (_NET_WM_PID).
-fs::path seen_dialog(const fs::path& folder, bool from_child, int status) {
+// status; it may close its output first. The test maps the window.
+fs::path seen_dialog(const fs::path& folder, bool from_child, int status, bool closes_output) {
     const fs::path program = folder / "dialog";
     const std::string named = (folder / "named").string(), seen = (folder / "seen").string();
     const std::string show = "echo $$ > '" + named + "'; while [ ! -e '" + seen + "' ]; do sleep 0.05; done";
     std::ofstream out(program);
-    out << "#!/bin/sh\n" << (from_child ? "sh -c \"" + show + "\"" : show) << "\nexit " << status << "\n";
+    out << "#!/bin/sh\n" << (closes_output ? "exec >/dev/null 2>&1\n" : "")
+        << (from_child ? "sh -c \"" + show + "\"" : show) << "\nexit " << status << "\n";
     out.close();
     fs::permissions(program, fs::perms::owner_all);
     return program;
 }
 
-// Under a window manager, a dialog program's window is looked for by the
-// process it names (_NET_WM_PID): its own, or one it started. Only one that
-// showed a window was answered, whatever its status; one that ended without
-// ever showing one (at once, with OK's status or a cancelled one's) makes
-// way for the box. However long either runs, the message asks the desktop
-// on one connection.
+// Under a window manager, a dialog program was answered once a window was
+// mapped while it ran, whatever its status: its own or one of a process it
+// started (_NET_WM_PID), one that names no process (a toolkit that sets
+// none) or another process (one that draws it for the program), one mapped
+// after it closed its output, or one that went again between two looks (it
+// was answered at once). One that ended without a window ever mapped (at
+// once, with OK's status or a cancelled one's) makes way for the box, so
+// that the message is shown once, never twice nor not at all. However long
+// either runs, the message asks the desktop on one connection.
 TEST_F(XMessage, ADialogProgramWasAnsweredOnlyWhenItShowedItsWindow) {
     static std::atomic<bool> box_seen{false};
-    enum class Shows { nothing, its_window, a_childs_window };
+    enum class Shows { nothing, its_window, a_childs_window, an_unnamed_window, another_process_window, a_moment };
     const struct {
         Shows shows;
         int status;
         bool box;
+        bool closes_output = false;
     } rows[] = {
         {Shows::nothing, 0, true},
         {Shows::nothing, 1, true},
         {Shows::its_window, 0, false},
         {Shows::a_childs_window, 0, false},
         {Shows::its_window, 1, false},
+        {Shows::an_unnamed_window, 0, false},
+        {Shows::another_process_window, 1, false},
+        {Shows::its_window, 0, false, true},
+        {Shows::a_moment, 0, false},
     };
     int row_number = 0;
     for (const auto& row : rows) {
@@ -168,8 +177,9 @@ TEST_F(XMessage, ADialogProgramWasAnsweredOnlyWhenItShowedItsWindow) {
             if (row.shows == Shows::nothing) {
                 picker.script(platform::FileDialogTool::zenity, "", row.status);
             } else {
-                platform::set_file_dialog_program(seen_dialog(folder.path(), row.shows == Shows::a_childs_window, row.status),
-                                                  platform::FileDialogTool::zenity);
+                platform::set_file_dialog_program(
+                    seen_dialog(folder.path(), row.shows == Shows::a_childs_window, row.status, row.closes_output),
+                    platform::FileDialogTool::zenity);
             }
 
             std::future<platform::MessageAnswer> shown = std::async(std::launch::async, [] {
@@ -186,12 +196,20 @@ TEST_F(XMessage, ADialogProgramWasAnsweredOnlyWhenItShowedItsWindow) {
                     unsigned long pid = 0;
                     std::ifstream(folder / "named") >> pid;
                     if (pid == 0) continue;
+                    if (row.shows == Shows::another_process_window) pid = 1;
                     const Window window = XCreateSimpleWindow(desktop, root, 0, 0, 50, 50, 0, 0, 0);
-                    XChangeProperty(desktop, window, XInternAtom(desktop, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+                    if (row.shows != Shows::an_unnamed_window) {
+                        XChangeProperty(desktop, window, XInternAtom(desktop, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+                    }
                     XMapWindow(desktop, window);
                     XSync(desktop, False);
                     mapped = std::chrono::steady_clock::now();
+                    if (row.shows == Shows::a_moment) {
+                        XDestroyWindow(desktop, window);
+                        XSync(desktop, False);
+                        std::ofstream(folder / "seen") << "";
+                    }
                 }
                 if (mapped && std::chrono::steady_clock::now() - *mapped > std::chrono::milliseconds(600)) {
                     std::ofstream(folder / "seen") << "";

@@ -141,6 +141,53 @@ TEST_F(ConfigFileTest, LoadTakesKnownEntriesAndDefaultsTheRest) {
     set_file_problem_reporter(nullptr);
 }
 
+// A number outside its option's range (a deadzone of 5000 %) takes the
+// default for the run and is told as any value that cannot be read; the
+// file keeps it until the option is set. The bounds themselves are read, and
+// so is any number of an option whose bounds make no range.
+TEST_F(ConfigFileTest, ANumberOutsideItsRangeTakesItsDefaultAndIsTold) {
+    const struct {
+        const char* entry;
+        double value;
+        const char* why; // empty: read
+    } rows[] = {
+        {"5000", 2.7, "5000 is outside -10 to 10"},
+        {"-50", 2.7, "-50 is outside -10 to 10"},
+        {"10.25", 2.7, "10.25 is outside -10 to 10"},
+        {"-10", -10, ""},
+        {"10", 10, ""},
+        {"-9.5", -9.5, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        const std::string players = std::string(R"({"fine": )") + row.entry + R"(, "free": -7300.5})";
+        write_text(folder / "general.json", players);
+        Config config{"General", "general"};
+        build(config);
+        config.add_number_option("free", "Free", "", 0, 0, 1, 1, false, 3);
+        std::vector<std::string> told;
+        set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
+        ASSERT_TRUE(config.load_config());
+        set_file_problem_reporter(nullptr);
+        EXPECT_EQ(config.get_option_value("fine"), ConfigValue{row.value});
+        EXPECT_EQ(config.get_option_value("free"), ConfigValue{-7300.5}) << "no range to leave";
+        if (*row.why == '\0') {
+            EXPECT_EQ(told, std::vector<std::string>{});
+            EXPECT_EQ(config.unread_value("fine"), std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(told, std::vector<std::string>{"\"fine\" in general.json could not be read (" + std::string(row.why) +
+                                                 "): its default was used instead."});
+        config.set_option_value("zeta", std::string{"changed"});
+        ASSERT_TRUE(config.save_config());
+        EXPECT_EQ(json::parse(read_text(folder / "general.json"))["fine"], json::parse(row.entry))
+            << "kept until set";
+        config.set_option_value("fine", -3.5);
+        ASSERT_TRUE(config.save_config());
+        EXPECT_EQ(json::parse(read_text(folder / "general.json"))["fine"], -3.5);
+    }
+}
+
 // A damaged file is never passed over in silence nor lost: it is moved aside
 // before anything could overwrite it, and the report says which file it was,
 // what was used instead (its backup, else the defaults) and where it went.
@@ -323,8 +370,9 @@ TEST_F(ConfigFileTest, FailedTemporaryWriteLeavesTheFileAndReportsFailure) {
 // A refused write (a full disk for a moment) leaves the change unsaved: the
 // store's next save tries it again, and so does the program's end, which
 // writes the committed values only (a staged change stays staged). The
-// refusal is told once, until a write goes through.
-TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndToldOnce) {
+// refusal is told once, until a write goes through; the end's try that
+// fails too is told again, as the change lost.
+TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndWhereItsLossIsTold) {
     write_text(folder / "graphics.json", R"({"zeta": "first"})");
     Config config{"Graphics", "graphics", true};
     build(config);
@@ -339,8 +387,12 @@ TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndToldOnce
     EXPECT_FALSE(config.save_config());
     EXPECT_TRUE(config.has_unsaved_changes());
     EXPECT_FALSE(config.save_config_if_changed()) << "tried again";
-    EXPECT_FALSE(config.save_refused_write());
     EXPECT_EQ(reports.size(), 1u) << "told once";
+    EXPECT_FALSE(config.save_refused_write());
+    const std::string cannot = "A change could not be saved: " + (folder / "graphics.json").string() +
+                               " cannot be written (graphics.json.temp is a folder). ";
+    EXPECT_EQ(reports, (std::vector<std::string>{cannot + "It is tried again at the next save and when the program ends.",
+                                                 cannot + "It is lost, as the program ends."}));
     EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "first");
 
     std::filesystem::remove(blocked);
@@ -353,7 +405,7 @@ TEST_F(ConfigFileTest, ARefusedWriteIsTriedAgainAtTheNextSaveAndAtTheEndToldOnce
     // A refusal after a write that went through is told again.
     std::filesystem::create_directory(blocked);
     EXPECT_FALSE(config.save_config());
-    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports.size(), 3u);
     set_file_problem_reporter(nullptr);
     EXPECT_EQ(json::parse(read_text(folder / "graphics.json"))["zeta"], "second");
 }
@@ -441,6 +493,32 @@ TEST_F(ConfigFileTest, KeysThisVersionDoesNotKnowAndValuesItCannotReadAreKeptWhe
     const json written = json::parse(read_text(folder / "general.json"));
     EXPECT_EQ(written["mode"], "Off");
     EXPECT_EQ(written["newer_word"], "Fast");
+}
+
+// In a store that asks for confirmation, a value the file holds and this
+// version cannot read stays in the file while the player only touches its
+// option: cancelled, the change never happened; applied, the option writes
+// its own value.
+TEST_F(ConfigFileTest, AnUnreadValueTouchedThenCancelledStaysInAStoreThatAsksForConfirmation) {
+    write_text(folder / "graphics.json", R"({"mode": "Loud", "whole": 2})");
+    Config config{"Graphics", "graphics", true};
+    build(config);
+    set_file_problem_reporter([](const std::string&) {});
+    ASSERT_TRUE(config.load_config());
+    set_file_problem_reporter(nullptr);
+
+    config.store_option_value("mode", uint32_t{0});
+    config.revert_temp_config();
+    config.store_option_value("whole", -4.0);
+    ASSERT_TRUE(config.save_config());
+    json written = json::parse(read_text(folder / "graphics.json"));
+    EXPECT_EQ(written["mode"], "Loud") << "touched and cancelled";
+    EXPECT_EQ(written["whole"], -4);
+
+    config.store_option_value("mode", uint32_t{0});
+    ASSERT_TRUE(config.save_config());
+    written = json::parse(read_text(folder / "graphics.json"));
+    EXPECT_EQ(written["mode"], "Off") << "applied";
 }
 
 TEST_F(ConfigFileTest, ModConfigurationLivesInStorageWithVersions) {

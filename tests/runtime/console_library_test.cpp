@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "osemu/callbacks.h"
 #include "osemu/clock.h"
@@ -237,6 +239,68 @@ TEST_F(ConsoleLibrary, ReadDataWritesPresentPadsAndTheErrorOfAbsentOnes) {
     for (uint32_t i = 12; i < 24; i++) {
         EXPECT_EQ(read_u8(pads + i), 0xEE) << "ports 2 and 3 are not polled: byte " << i;
     }
+    osemu::set_callbacks({}, {}, {}, {}, {}, {}, {}, {});
+}
+
+// Port 2 alone holds a controller, with a rumble pak in it.
+osemu::ConnectedDeviceInfo controller_on_port_2(uint32_t port) {
+    return port == 2 ? osemu::ConnectedDeviceInfo{1, 1} : osemu::ConnectedDeviceInfo{0, 0};
+}
+
+std::vector<std::pair<uint32_t, bool>> rumbles;
+void record_rumble(uint32_t port, bool on) { rumbles.emplace_back(port, on); }
+
+const int16_t* queued_samples = nullptr;
+uint32_t queued_count = 0;
+void record_samples(int16_t* samples, uint32_t count) {
+    queued_samples = samples;
+    queued_count = count;
+}
+
+// Each word reaches its service in its own place: the presence byte lands at
+// a1 between untouched neighbours and the status records at a2; the rumble
+// record is a1 and its port a2; the sound buffer a0 and its size a1.
+TEST_F(ConsoleLibrary, ControllerRumbleAndSoundCallsHandEachWordToItsService) {
+    osemu::InputCallbacks input;
+    input.get_connected_device_info = controller_on_port_2;
+    input.set_rumble = record_rumble;
+    osemu::AudioCallbacks audio;
+    audio.queue_samples = record_samples;
+    osemu::set_callbacks({}, {}, audio, input, {}, {}, {}, {});
+    constexpr game::vaddr queue = 0x80400200, presence = 0x80400011, status = 0x80400100, pak = 0x80400300;
+    write_bytes(presence - 1, {0xEE, 0xEE, 0xEE});
+    for (uint32_t i = 0; i < 16; i++) {
+        write_u8(status + i, 0xEE);
+    }
+
+    run(controller_init_recomp, sign_extended(queue), sign_extended(presence), sign_extended(status));
+    EXPECT_EQ(ctx.r2, 0u);
+    EXPECT_EQ(read_u8(presence), 1u << 2);
+    EXPECT_EQ(read_u8(presence - 1), 0xEE);
+    EXPECT_EQ(read_u8(presence + 1), 0xEE);
+    EXPECT_EQ(read_u16(status + 8), 5u) << "port 2: a standard controller";
+    EXPECT_EQ(read_u8(status + 10), 1u) << "with something in its slot";
+    EXPECT_EQ(read_u8(status + 11), 0u);
+    EXPECT_EQ(read_u8(status + 3), 8u) << "port 0 answers nothing";
+
+    run(motor_init_recomp, sign_extended(queue), sign_extended(pak), 2);
+    EXPECT_EQ(ctx.r2, 0u);
+    EXPECT_EQ(read_u32(pak), 8u) << "a rumble motor set up";
+    EXPECT_EQ(read_u32(pak + 4), queue);
+    EXPECT_EQ(read_u32(pak + 8), 2u);
+    rumbles.clear();
+    run(motor_start_recomp, sign_extended(pak));
+    EXPECT_EQ(ctx.r2, 0u);
+    run(motor_stop_recomp, sign_extended(pak));
+    EXPECT_EQ(ctx.r2, 0u);
+    EXPECT_EQ(rumbles, (std::vector<std::pair<uint32_t, bool>>{{2, true}, {2, false}}));
+
+    constexpr game::vaddr buffer = 0x80400400;
+    queued_samples = nullptr;
+    run(ai_set_next_buffer_recomp, sign_extended(buffer), 7);
+    EXPECT_EQ(ctx.r2, 0u);
+    EXPECT_EQ(queued_samples, reinterpret_cast<int16_t*>(rdram + 0x400400)) << "the samples where they lie";
+    EXPECT_EQ(queued_count, 3u) << "whole 16-bit samples of 7 bytes";
     osemu::set_callbacks({}, {}, {}, {}, {}, {}, {}, {});
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,9 +57,11 @@ TEST(FileReplacementTest, TheSameContentAgainMakesNoBackup) {
 
 // A write that fails leaves the target and its backup as they were and no
 // temporary file behind it, whichever step failed: the backup, the new
-// content, or the rename; and it says why. What stands at the target and
-// cannot be read is the player's as it stands: a write never replaces it,
-// nor its backup.
+// content, or the rename; and it says why. A file-size limit below what is
+// written (the new content's 3 bytes, the old content's 11 bytes in its
+// backup) cuts the write part-way, as a full disk does. What stands at the
+// target and cannot be read is the player's as it stands: a write never
+// replaces it, nor its backup.
 TEST(FileReplacementTest, AFailedWriteLeavesTheFilesAsTheyWereAndNoTemporaryFile) {
     test::TempFolder folder;
     const auto path = folder / "general.json";
@@ -69,6 +72,7 @@ TEST(FileReplacementTest, AFailedWriteLeavesTheFilesAsTheyWereAndNoTemporaryFile
         const char* what;
         std::function<void()> plant;
         std::string problem;
+        rlim_t size_limit = RLIM_INFINITY;
     } cases[] = {
         {"a folder where the backup goes",
          [&] {
@@ -80,24 +84,25 @@ TEST(FileReplacementTest, AFailedWriteLeavesTheFilesAsTheyWereAndNoTemporaryFile
          "its backup cannot be written: general.json.bak.temp is a folder"},
         {"the temporary name a folder", [&] { std::filesystem::create_directory(temporaries[0]); },
          "general.json.temp is a folder"},
-        {"a full disk", [&] { std::filesystem::create_symlink("/dev/full", temporaries[0]); },
-         "No space left on device"},
-        {"the backup on a full disk", [&] { std::filesystem::create_symlink("/dev/full", temporaries[1]); },
-         "its backup cannot be written: No space left on device"},
+        {"a file-size limit below the new content", [] {}, "File too large", 2},
+        {"a file-size limit below the backup", [] {}, "its backup cannot be written: File too large", 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(path);
         std::filesystem::remove_all(backup);
         for (const auto& temporary : temporaries) std::filesystem::remove_all(temporary);
-        write_text(path, "old");
+        write_text(path, "the old one");
         write_text(backup, "older");
         c.plant();
         const std::string backup_before = test::what_stands(backup);
         std::string problem;
-        EXPECT_FALSE(save(path, "new", &problem));
+        {
+            const test::FileSizeLimit limit(c.size_limit);
+            EXPECT_FALSE(save(path, "new", &problem));
+        }
         EXPECT_EQ(problem, c.problem);
-        EXPECT_EQ(test::what_stands(path), "a file: old");
+        EXPECT_EQ(test::what_stands(path), "a file: the old one");
         EXPECT_EQ(test::what_stands(backup), backup_before);
         for (const auto& temporary : temporaries) {
             const std::string left = test::what_stands(temporary);
@@ -125,7 +130,7 @@ TEST(FileReplacementTest, AFailedWriteLeavesTheFilesAsTheyWereAndNoTemporaryFile
 
 // Without a backup: the stored cartridge's and the save states' writer. A
 // rename over a folder fails; neither the folder nor what is in it changes,
-// and the new content goes.
+// and the new content goes; so does a write cut by a file-size limit.
 TEST(FileReplacementTest, AReplacementThatFailsLeavesNoTemporaryFile) {
     test::TempFolder folder;
     const auto path = folder / "slot1.state";
@@ -140,15 +145,72 @@ TEST(FileReplacementTest, AReplacementThatFailsLeavesNoTemporaryFile) {
     EXPECT_EQ(test::what_stands(temporary), "nothing");
 
     std::filesystem::remove_all(path);
-    std::filesystem::create_symlink("/dev/full", temporary);
-    EXPECT_EQ(recomp::replace_file(path, temporary, bytes, problem), recomp::FileReplacement::temporary_not_written);
-    EXPECT_EQ(problem, "No space left on device");
+    {
+        const test::FileSizeLimit limit(4096);
+        EXPECT_EQ(recomp::replace_file(path, temporary, bytes, problem),
+                  recomp::FileReplacement::temporary_not_written);
+    }
+    EXPECT_EQ(problem, "File too large");
     EXPECT_EQ(test::what_stands(path), "nothing");
     EXPECT_EQ(test::what_stands(temporary), "nothing");
 
     EXPECT_EQ(recomp::replace_file(path, temporary, bytes, problem), recomp::FileReplacement::replaced);
     EXPECT_EQ(test::read_text(path), std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(test::what_stands(temporary), "nothing");
+}
+
+// What an earlier run (or anyone) left at a temporary file's name is never
+// written through: a link to a file elsewhere (to nothing), a second name
+// of one (a hard link), a cut copy, a pipe. The write goes through; the file
+// elsewhere keeps its bytes; the target and its backup are files of their
+// own, not the link; no temporary file stays. The same for the settings
+// file's two temporary names and a save state's.
+TEST(FileReplacementTest, ALeftoverAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
+    test::TempFolder folder;
+    const auto elsewhere = folder / "elsewhere.txt";
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+    } leftovers[] = {
+        {"a link to a file elsewhere", [&](const auto& at) { std::filesystem::create_symlink(elsewhere, at); }},
+        {"a link to nothing", [&](const auto& at) { std::filesystem::create_symlink(folder / "nothing", at); }},
+        {"a second name of a file elsewhere", [&](const auto& at) { std::filesystem::create_hard_link(elsewhere, at); }},
+        {"a cut copy", [](const auto& at) { write_text(at, "{\"cut"); }},
+        {"a pipe", [](const auto& at) { ASSERT_TRUE(test::plant_file_fault(at, test::FileFault::pipe)); }},
+    };
+    const auto settings = folder / "general.json", state = folder / "slot1.state";
+    const auto save_state = [&] {
+        std::string problem;
+        return recomp::replace_file(state, state.string() + ".new", recomp::bytes_of("new state"), problem) ==
+               recomp::FileReplacement::replaced;
+    };
+    const struct {
+        std::filesystem::path temporary;
+        std::function<bool()> write;
+        std::vector<std::pair<std::filesystem::path, std::string>> after;
+    } writers[] = {
+        {folder / "general.json.temp", [&] { return save(settings, "new"); },
+         {{settings, "a file: new"}, {settings.string() + ".bak", "a file: old"}}},
+        {folder / "general.json.bak.temp", [&] { return save(settings, "new"); },
+         {{settings, "a file: new"}, {settings.string() + ".bak", "a file: old"}}},
+        {folder / "slot1.state.new", save_state, {{state, "a file: new state"}}},
+    };
+    for (const auto& writer : writers) {
+        for (const auto& leftover : leftovers) {
+            SCOPED_TRACE(writer.temporary.filename().string() + " " + leftover.what);
+            for (const auto& file : {settings, recomp::backup_file_path(settings), state, writer.temporary}) {
+                std::filesystem::remove(file);
+            }
+            write_text(elsewhere, "the player's, elsewhere");
+            write_text(settings, "old");
+            leftover.plant(writer.temporary);
+            EXPECT_TRUE(writer.write());
+            EXPECT_EQ(test::what_stands(elsewhere), "a file: the player's, elsewhere");
+            for (const auto& [path, stands] : writer.after) EXPECT_EQ(test::what_stands(path), stands) << path;
+            EXPECT_EQ(test::what_stands(writer.temporary), "nothing");
+            EXPECT_EQ(std::filesystem::hard_link_count(elsewhere), 1u);
+        }
+    }
 }
 
 // What stands at a file's name decides what a reader gets: the bytes, or the

@@ -19,6 +19,7 @@ using namespace recomp::mods;
 using recomp::Version;
 using test::read_text;
 using test::write_text;
+using nlohmann::json;
 
 struct TestMod {
     std::string id;
@@ -491,6 +492,33 @@ TEST_F(ModSaveTest, MembersOfANewerVersionAreWrittenBackWithTheList) {
               "    ],\n"
               "    \"theme\": \"dark\"\n"
               "}");
+}
+
+// A member this version knows and cannot read (a newer version's form of
+// it) stays in the file as it stands while the run keeps the value it took
+// for it: the game mode a start records leaves the mods' members alone, and
+// enabling a mod writes only the enabled list.
+TEST_F(ModSaveTest, KnownMembersThisVersionCannotReadAreKeptUntilTheirValueChanges) {
+    const json players = json::parse(R"({"enabled_mods": [{"id": "m2", "options": 3}], "mod_order": "m2 first",)"
+                                     R"( "latest_game_mode": {"id": "race"}})");
+    write_text(folder / "mods.json", players.dump());
+    open({"m1"});
+    open({"m2"});
+    mods.load_mods_config();
+
+    mods.set_latest_game_mode("story");
+    ASSERT_TRUE(eventually([&] { return read_text(folder / "mods.json").find("story") != std::string::npos; }));
+    json written = json::parse(read_text(folder / "mods.json"));
+    EXPECT_EQ(written["enabled_mods"], players["enabled_mods"]);
+    EXPECT_EQ(written["mod_order"], players["mod_order"]);
+    EXPECT_EQ(written["latest_game_mode"], "story");
+
+    mods.enable_mod("m2", true, true);
+    EXPECT_TRUE(eventually([&] {
+        written = json::parse(read_text(folder / "mods.json"), nullptr, false);
+        return written.is_object() && written["enabled_mods"] == json::array({"m2"});
+    })) << written.dump();
+    EXPECT_EQ(written["mod_order"], players["mod_order"]) << "the order was not changed";
 }
 
 // A mod list that cannot be used is told, and the mods enabled by default

@@ -50,12 +50,14 @@ TEST(ModErrors, OpeningErrorTextsAndTheirFallback) {
 
 // What the terminal and the Mods tab say of a mod that did not open: the
 // parentheses only around a detail, a failed read as one, and a file that
-// is no JSON as one sentence with its name and the place.
+// is no JSON as one sentence with its name and the place. A file of a kind
+// named apart (a texture pack) is called by that name, never a mod.
 TEST(ModErrors, AnOpeningFailureIsDescribedInAPlayersWords) {
     struct Case {
         ModOpenError error;
         std::string detail;
         std::string told;
+        std::string kind = {};
     };
     const Case cases[] = {
         {ModOpenError::MissingManifest, "", "Mod is missing a mod.json"},
@@ -77,9 +79,21 @@ TEST(ModErrors, AnOpeningFailureIsDescribedInAPlayersWords) {
         {ModOpenError::ContentParseFailed, "prism.json: line 3, column 13: a text has no closing double quote",
          "prism.json is not valid JSON at line 3, column 13: a text has no closing double quote."},
         {ModOpenError::InvalidContent, "prism.json: is empty", "Mod's content file is unusable (prism.json: is empty)"},
+        // The one content file of its kind it lacks, or several.
+        {ModOpenError::MissingContent, "prism.json", "Mod is missing a prism.json"},
+        {ModOpenError::MissingContent, "a.json, b.json",
+         "Mod holds none of the files its kind of archive must carry (a.json, b.json)"},
+        {ModOpenError::MissingContent, "prism.json", "Texture pack is missing a prism.json", "texture pack"},
+        {ModOpenError::InvalidZip, "", "Texture pack is an invalid zip file", "texture pack"},
+        {ModOpenError::FileReadError, "Permission denied", "Texture pack cannot be read (Permission denied)",
+         "texture pack"},
+        {ModOpenError::InvalidContent, "prism.json: is empty",
+         "Texture pack's content file is unusable (prism.json: is empty)", "texture pack"},
+        {ModOpenError::ContentParseFailed, "prism.json: line 1, column 2: a key must stand in double quotes",
+         "prism.json is not valid JSON at line 1, column 2: a key must stand in double quotes.", "texture pack"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(describe_open_failure({"mods/a", c.error, c.detail}), c.told);
+        EXPECT_EQ(describe_open_failure({"mods/a", c.error, c.detail, c.kind}), c.told);
     }
 }
 

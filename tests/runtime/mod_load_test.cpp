@@ -141,6 +141,27 @@ TEST_F(ModLoad, ASecondLoadAfterReplacementsChangesNothing) {
     EXPECT_EQ(access.patched_funcs().size(), 1u);
 }
 
+// The terminal names each mod it loads as the mods list shows it: a mod by
+// the name its manifest gives, a pack without one by its file's name read
+// as text, never by the escapes of its id.
+TEST_F(ModLoad, EachModLoadedIsNamedAsTheModsListShowsIt) {
+    add("plain");
+    const ModContentTypeId pack = mods.register_content_type({.content_filename = "prism.json"});
+    const fs::path latin1 = mods_folder / "Texturen f\xfcr Fennik.rtz";
+    test::write_mod_archive(latin1, {{"prism.json", "{}"}});
+    std::string error_param;
+    ASSERT_EQ(mods.open_mod_at_path(latin1, error_param, {pack}, false), ModOpenError::Good) << error_param;
+    mods.enable_mod("Texturen f%FCr Fennik", true, false);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(test::describe(start()), "");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Texturen f%FCr Fennik", "plain"}));
+    EXPECT_NE(output.find("[mods] Loading mod Mod plain\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("[mods] Loading mod Texturen f\u00fcr Fennik\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("%FC"), std::string::npos) << output;
+}
+
 // One mod failing to link undoes what the mods linked before it did.
 TEST_F(ModLoad, AFailedLinkPutsBackTheRoutinesReplacedBeforeIt) {
     ModCode replacer(returning("five", 5), {"five"});

@@ -266,8 +266,8 @@ TEST_F(ModScan, OfModsWithOneIdTheHigherVersionThenTheFirstNameIsKept) {
 
 // An archive kind that exists for one content file (as texture packs do for
 // "prism.json") refuses an archive without it, and one whose content its
-// type's check refuses, with the reason; neither keeps a good mod of the
-// same id out.
+// type's check refuses, with the reason, each called by its kind's name;
+// neither keeps a good mod of the same id out.
 TEST_F(ModScan, ArchivesWithoutTheirContentOrWithContentTheCheckRefusesAreRefused) {
     const ModContentTypeId pack = mods.register_content_type(
         {.content_filename = "prism.json",
@@ -278,28 +278,32 @@ TEST_F(ModScan, ArchivesWithoutTheirContentOrWithContentTheCheckRefusesAreRefuse
              reason = "not JSON";
              return bytes.size() == 1 ? ModOpenError::InvalidContent : ModOpenError::ContentParseFailed;
          }});
-    mods.register_container_type("rtz", {pack}, false);
+    mods.register_container_type("rtz", {pack}, false, "texture pack");
     test::write_mod_archive(mods_folder / "good.rtz", {{"prism.json", "{}"}});
     test::write_mod_archive(mods_folder / "bare.rtz", {{"readme.txt", "hello"}});
     test::write_mod_archive(mods_folder / "broken.rtz", {{"prism.json", "{\"hashVersion\": "}});
     test::write_mod_folder(mods_folder / "broken_folder", {{"mod.json", mod_manifest("broken")}, {"prism.json", "["}});
     test::write_mod_folder(mods_folder / "zz_bare", {{"mod.json", mod_manifest("bare")}});
+    std::filesystem::create_symlink("loop.rtz", mods_folder / "loop.rtz");
 
     std::string output;
     std::vector<ModOpenErrorDetails> failures = scan(output);
     std::sort(failures.begin(), failures.end(),
               [](const ModOpenErrorDetails& a, const ModOpenErrorDetails& b) { return a.mod_path < b.mod_path; });
-    ASSERT_EQ(failures.size(), 3u);
+    ASSERT_EQ(failures.size(), 4u);
     EXPECT_EQ(failures[0].mod_path, mods_folder / "bare.rtz");
     EXPECT_EQ(failures[0].error, ModOpenError::MissingContent);
-    EXPECT_EQ(describe_open_failure(failures[0]),
-              "Mod holds none of the files its kind of archive must carry (prism.json)");
+    EXPECT_EQ(describe_open_failure(failures[0]), "Texture pack is missing a prism.json");
     // Either refusal the check gives stands, with the file's name.
     EXPECT_EQ(failures[1].mod_path, mods_folder / "broken.rtz");
     EXPECT_EQ(failures[1].error, ModOpenError::ContentParseFailed);
     EXPECT_EQ(failures[1].error_param, "prism.json: not JSON");
     EXPECT_EQ(failures[2].mod_path, mods_folder / "broken_folder");
     EXPECT_EQ(failures[2].error, ModOpenError::InvalidContent);
+    // A folder is a mod, whatever it carries.
+    EXPECT_EQ(describe_open_failure(failures[2]), "Mod's content file is unusable (prism.json: not JSON)");
+    // One that cannot even be looked at is named by the kind its name gives.
+    EXPECT_EQ(describe_open_failure(failures[3]), "Texture pack cannot be read (it is a link that leads round to itself)");
     // The good pack opens; the folder mod "bare" (no pack content, and folders
     // may carry any content) opens although the refused "bare.rtz" came first.
     EXPECT_TRUE(mods.get_details_for_mod("good"));

@@ -46,8 +46,8 @@ protected:
 
     // pi_start_dma_recomp as the game calls it: the last three arguments on
     // the console stack.
-    void start_dma(uint32_t direction, uint32_t cart_address, game::vaddr ram, uint32_t size) {
-        call(pi_start_dma_recomp, io_message, 0, direction, cart_address, ram, size, queue);
+    void start_dma(uint32_t direction, uint32_t cart_address, game::vaddr ram, uint32_t size, uint32_t priority = 0) {
+        call(pi_start_dma_recomp, io_message, priority, direction, cart_address, ram, size, queue);
     }
 
     std::vector<uint32_t> delivered() {
@@ -73,9 +73,12 @@ TEST_F(CartridgeDma, AddressFormsReadTheSameBytesAndTheRecordKeepsTheGamesAddres
     for (uint32_t cart_address : {0x00000450u, 0xB0000450u, 0x10000450u}) {
         SCOPED_TRACE(cart_address);
         game::write_bytes(rdram, target, std::vector<uint8_t>(64).data(), 64);
-        start_dma(0, cart_address, target, 64);
+        write_u8(io_message + 3, 0xEE); // the byte after the priority is padding
+        start_dma(0, cart_address, target, 64, 0x3C);
         EXPECT_EQ(console_bytes(target, 64), std::vector<uint8_t>(image.begin() + 0x450, image.begin() + 0x450 + 64));
         EXPECT_EQ(read_u16(io_message + 0), 11);
+        EXPECT_EQ(read_u8(io_message + 2), 0x3C);
+        EXPECT_EQ(read_u8(io_message + 3), 0xEE);
         EXPECT_EQ(read_u32(io_message + 4), queue);
         EXPECT_EQ(read_u32(io_message + 8), target);
         EXPECT_EQ(read_u32(io_message + 12), cart_address);
@@ -151,6 +154,22 @@ TEST_F(CartridgeDma, TransferToAnUnknownRegionStillCompletes) {
     EXPECT_NE(log.find("[WARN] PI DMA write to unknown region, phys address 0x04000000\n"), std::string::npos);
     EXPECT_EQ(read_u32(target), 0x12345678u);
     EXPECT_EQ(delivered(), (std::vector<uint32_t>{77, 78}));
+}
+
+// A completion is a cartridge-read signal, which the host does not retry: a
+// queue that is full when it arrives loses it, as on the console.
+TEST_F(CartridgeDma, ACompletionToAFullQueueIsLost) {
+    osemu::set_external_message_retry_mask({true, true, true, false, false, false, true});
+    osemu::mark_game_thread(); // the game's own send is stored at once
+    osemu::message_queue_create(rdram, (int32_t)queue, (int32_t)queue_slots, 1);
+    osemu::message_send(rdram, (int32_t)queue, 0x51, 0);
+    start_dma(0, 0x450, target, 4);
+    testing::internal::CaptureStderr(); // the first loss of a run is told; not judged here
+    EXPECT_EQ(delivered(), std::vector<uint32_t>{0x51});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(osemu::pending_external_messages(), 0) << "not kept to be retried";
+    EXPECT_EQ(delivered(), std::vector<uint32_t>{});
+    osemu::set_external_message_retry_mask({});
 }
 
 // The game reaches SRAM only through a handle; the transfer itself is the same.

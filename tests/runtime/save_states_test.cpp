@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,13 @@ struct StateBytes {
         return *this;
     }
 };
+
+// A little-endian field of a state.
+uint64_t field(const uint8_t* bytes, int size) {
+    uint64_t value = 0;
+    for (int i = 0; i < size; i++) value |= uint64_t{bytes[i]} << (8 * i);
+    return value;
+}
 
 struct StateShape {
     uint32_t version = 5;
@@ -204,6 +212,16 @@ protected:
         return nullptr;
     }
 
+    // The game's code for the fingerprint walks: one section at 0x15000000
+    // from cartridge offset 0x1000; the threads still to run keep their body.
+    static void load_walk_section(CodeSectionEntry* row) {
+        recomp_func_t* const bodies = get_function(body_vram);
+        recomp::overlays::register_overlays({row, 1, 1}, {nullptr, 0});
+        recomp::overlays::reset_code_sections();
+        recomp::overlays::load_section_at(0, 0x15000000);
+        recomp::overlays::add_loaded_function(body_vram, bodies);
+    }
+
     static inline test::ManualClock clock;
 };
 
@@ -231,6 +249,10 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         waiting->r16 = 0x1111;
         waiting->f20.u64 = 0x4000000000000000;
         waiting->hi = 77;
+        waiting->lo = 0x2222;
+        // Bits beside FR, which stays as the thread has it.
+        waiting->cop0_status = (waiting->cop0_status & 0x04000000) | 0x2000FF00;
+        const uint32_t status = waiting->cop0_status;
         const uint64_t count = osemu::get_count();
 
         std::vector<uint8_t> state;
@@ -238,6 +260,22 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         ASSERT_TRUE(recomp::write_save_state(rdram, state, error)) << error;
         EXPECT_TRUE(recomp::is_save_state_compatible(state));
         EXPECT_GT(state.size(), 0x800000u);
+        // The register block lies as the file's layout gives it, so that a
+        // state of another build of the program comes back field by field.
+        recomp::ParsedSaveState parsed;
+        ASSERT_TRUE(recomp::parse_save_state(state, parsed, error)) << error;
+        const auto saved = std::find_if(parsed.threads.begin(), parsed.threads.end(),
+                                        [](const recomp::SavedThread& thread) { return thread.id == 1; });
+        ASSERT_NE(saved, parsed.threads.end());
+        ASSERT_TRUE(saved->has_context);
+        const uint8_t* block = saved->context.data();
+        EXPECT_EQ(field(block + 8 * 16, 8), 0x1111u) << "r16";
+        EXPECT_EQ(field(block + 256 + 8 * 20, 8), 0x4000000000000000u) << "f20";
+        EXPECT_EQ(field(block + 512, 8), 77u) << "hi";
+        EXPECT_EQ(field(block + 520, 8), 0x2222u) << "lo";
+        EXPECT_EQ(field(block + 528, 4), status) << "cop0_status";
+        EXPECT_EQ(block[532], waiting->fr_mode);
+        EXPECT_EQ(std::vector<uint8_t>(block + 533, block + 536), std::vector<uint8_t>(3, 0));
         // Both sides describe the same threads at the same places.
         std::string described = recomp::describe_state_threads(state);
         for (size_t at; (at = described.find("state's")) != std::string::npos;) described.replace(at, 7, "game's");
@@ -248,6 +286,8 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         waiting->r16 = 0;
         waiting->f20.u64 = 0;
         waiting->hi = 0;
+        waiting->lo = 0;
+        waiting->cop0_status = 0;
         waiting->f_odd = nullptr;
         clock.advance(2s);
         ASSERT_NE(osemu::get_count(), count);
@@ -260,6 +300,8 @@ TEST_F(SaveStates, LoadRestoresMemoryContextsAndClock) {
         EXPECT_EQ(waiting->r16, 0x1111u);
         EXPECT_EQ(waiting->f20.u64, 0x4000000000000000u);
         EXPECT_EQ(waiting->hi, 77u);
+        EXPECT_EQ(waiting->lo, 0x2222u);
+        EXPECT_EQ(waiting->cop0_status, status);
         EXPECT_EQ(waiting->f_odd, waiting->fr_mode ? &waiting->f1.u32l : &waiting->f0.u32h);
         EXPECT_EQ(osemu::get_count(), count);
         // The audio interface as the game last saw it: the queue it paces
@@ -378,16 +420,20 @@ std::string fingerprint_of(uint8_t* rdram, const char* thread) {
     return line == std::string::npos ? "" : text.substr(text.find('\n', line) - 16, 16);
 }
 
+// Instructions into the code image, big-endian as the cartridge holds them.
+void put_code(uint32_t rom, const std::vector<uint32_t>& words) {
+    for (uint32_t word : words) {
+        for (int b = 0; b < 4; b++) code_image[rom + b] = static_cast<uint8_t>(word >> (24 - 8 * b));
+        rom += 4;
+    }
+}
+
 TEST_F(SaveStates, FingerprintWalksFramesFoundInPrologues) {
     run_with_waiting_threads([](uint8_t* rdram) {
         static SectionFunctionEntry funcs[2] = {{[](uint8_t*, recomp_context*) {}, 0x0, 0x40},
                                                 {[](uint8_t*, recomp_context*) {}, 0x40, 0}};  // replaced
         static CodeSectionEntry rows[1] = {{0x1000, 0x15000000, 0x100, funcs, 2, nullptr, 0, 0}};
-        recomp_func_t* const bodies = get_function(body_vram);  // threads still to run need it
-        recomp::overlays::register_overlays({rows, 1, 1}, {nullptr, 0});
-        recomp::overlays::reset_code_sections();
-        recomp::overlays::load_section_at(0, 0x15000000);
-        recomp::overlays::add_loaded_function(body_vram, bodies);
+        load_walk_section(rows);
 
         constexpr uint32_t sp = 0x80600000;
         recomp_context* waiting = context_of(rdram, 1);
@@ -410,9 +456,7 @@ TEST_F(SaveStates, FingerprintWalksFramesFoundInPrologues) {
         };
         for (const Case& c : cases) {
             code_image.assign(0x1100, 0);
-            for (size_t i = 0; i < c.prologue.size(); i++) {
-                for (int b = 0; b < 4; b++) code_image[0x1000 + 4 * i + b] = static_cast<uint8_t>(c.prologue[i] >> (24 - 8 * b));
-            }
+            put_code(0x1000, c.prologue);
             recomp::set_save_state_image_source(image_of_code);
             waiting->r31 = game::reg_of(c.ra);
 
@@ -435,6 +479,80 @@ TEST_F(SaveStates, FingerprintWalksFramesFoundInPrologues) {
         game::write_u32(rdram, sp + 20, 0x150000C0);
         EXPECT_NE(fingerprint_of(rdram, "thread 1 "), before);
         recomp::set_rom({});
+        recomp::set_save_state_image_source(nullptr);
+    });
+}
+
+// The fingerprint from its definition: 64-bit FNV-1a over 32-bit values,
+// each fed from its low byte up.
+uint64_t fnv1a_of_words(const std::vector<uint32_t>& words) {
+    uint64_t hash = 0xCBF29CE484222325ULL;
+    for (uint32_t word : words) {
+        for (int i = 0; i < 4; i++) hash = (hash ^ ((word >> (8 * i)) & 0xFF)) * 0x100000001B3ULL;
+    }
+    return hash;
+}
+
+// Each step hashes the return address and the stack pointer, then finds the
+// caller's return address in the slot the routine's prologue saves it in
+// (sd's word is the low one, 4 on) and moves the stack pointer up by the
+// frame the prologue allocates; a zero return address ends the walk, and a
+// save further than 64 instructions into the routine is not looked for.
+// Frames and slots differ from routine to routine, so that a wrong size, a
+// wrong slot or a step in another order gives another value.
+TEST_F(SaveStates, FingerprintHashesEveryFrameOfTheWalk) {
+    run_with_waiting_threads([](uint8_t* rdram) {
+        constexpr recomp_func_t* no_body = [](uint8_t*, recomp_context*) {};
+        static SectionFunctionEntry funcs[4] = {
+            {no_body, 0x000, 0x40}, {no_body, 0x040, 0x40}, {no_body, 0x080, 0x40}, {no_body, 0x100, 0x200}};
+        static CodeSectionEntry rows[1] = {{0x1000, 0x15000000, 0x300, funcs, 4, nullptr, 0, 0}};
+        load_walk_section(rows);
+        code_image.assign(0x1300, 0);
+        put_code(0x1000, {0x27BDFFE0, 0xAFBF0014});  // addiu sp, sp, -0x20; sw ra, 0x14(sp)
+        put_code(0x1040, {0xFFBF0028, 0x27BDFFD0});  // sd ra, 0x28(sp); addiu sp, sp, -0x30
+        put_code(0x1080, {0x27BDFFE8, 0xAFBF0010});  // addiu sp, sp, -0x18; sw ra, 0x10(sp)
+        put_code(0x1100, {0x27BDFFC0});              // addiu sp, sp, -0x40 ...
+        put_code(0x1100 + 4 * 64, {0xAFBF003C});     // ... sw ra, 0x3C(sp) as the 65th instruction
+        recomp::set_save_state_image_source(image_of_code);
+
+        constexpr uint32_t sp = 0x80600000;
+        recomp_context* waiting = context_of(rdram, 1);
+        ASSERT_NE(waiting, nullptr);
+        waiting->r29 = game::reg_of(sp);
+        osemu::ThreadReportEntry wait{};
+        for (const osemu::ThreadReportEntry& entry : osemu::get_thread_report(rdram)) {
+            if (entry.id == 1) wait = entry;
+        }
+        const std::vector<uint32_t> wait_words = {wait.wait_kind, wait.wait_details[0], wait.wait_details[1],
+                                                  wait.wait_details[2]};
+
+        struct Walk {
+            const char* what;
+            uint32_t ra;
+            std::vector<std::pair<uint32_t, uint32_t>> stack;  // address, word
+            std::vector<uint32_t> steps;                       // each step's ra and sp
+        } walks[] = {
+            {"three frames, then a zero return address",
+             0x15000010,
+             {{sp + 0x14, 0x15000058}, {sp + 0x20 + 0x2C, 0x150000A0}, {sp + 0x50 + 0x10, 0}},
+             {0x15000010, sp, 0x15000058, sp + 0x20, 0x150000A0, sp + 0x50}},
+            {"a save past the 64th instruction",
+             0x15000288,
+             {{sp + 0x3C, 0x15000010}},
+             {0x15000288, sp}},
+        };
+        for (const Walk& walk : walks) {
+            // Every other stack word returns into no routine.
+            for (uint32_t at = sp - 0x40; at < sp + 0x100; at += 4) game::write_u32(rdram, at, 0x15000400);
+            for (const auto& [address, word] : walk.stack) game::write_u32(rdram, address, word);
+            waiting->r31 = game::reg_of(walk.ra);
+            std::vector<uint32_t> words = wait_words;
+            words.insert(words.end(), walk.steps.begin(), walk.steps.end());
+            char expected[17];
+            std::snprintf(expected, sizeof expected, "%016llX",
+                          static_cast<unsigned long long>(fnv1a_of_words(words)));
+            EXPECT_EQ(fingerprint_of(rdram, "thread 1 "), expected) << walk.what;
+        }
         recomp::set_save_state_image_source(nullptr);
     });
 }

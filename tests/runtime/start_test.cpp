@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -28,6 +30,7 @@
 #include "recomp/mods.h"
 #include "recomp/mods/context.h"
 #include "support/address_space.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace start_test {
@@ -50,6 +53,8 @@ struct Seen {
     std::atomic<int> retraces{0};
     std::atomic<uint32_t> copied_boot_word{0};
     std::atomic<uint32_t> memory_size_word{0};
+    std::atomic<uint32_t> tv_type_word{0};
+    std::atomic<uint32_t> cartridge_base_word{0};
     std::atomic<bool> fr_clear_at_init{false};
     std::atomic<int> thread_inits{0};
     std::atomic<int> updates{0};
@@ -81,6 +86,8 @@ void waiting_entry(uint8_t* rdram, recomp_context* ctx) {
 void game_init(uint8_t* rdram, recomp_context* ctx) {
     seen->copied_boot_word = (uint32_t)MEM_W(0, address((int32_t)0x80001000));
     seen->memory_size_word = (uint32_t)MEM_W(0, address((int32_t)0x80000318));
+    seen->tv_type_word = (uint32_t)MEM_W(0, address((int32_t)0x80000300));
+    seen->cartridge_base_word = (uint32_t)MEM_W(0, address((int32_t)0x80000308));
     seen->fr_clear_at_init = ctx->f_odd == &ctx->f0.u32h && ctx->fr_mode == 0;
 }
 
@@ -191,6 +198,8 @@ TEST_F(RuntimeStart, AGameNamedOnTheCommandLineRunsUntilItQuits) {
     EXPECT_TRUE(seen->messages.empty());
     EXPECT_EQ(seen->copied_boot_word, boot_word);
     EXPECT_EQ(seen->memory_size_word, 0x800000u);
+    EXPECT_EQ(seen->tv_type_word, 1u) << "NTSC";
+    EXPECT_EQ(seen->cartridge_base_word, 0xB0000000u);
     EXPECT_TRUE(seen->fr_clear_at_init);
     EXPECT_EQ(recomp::get_rom().size(), synthetic_image().size());
     EXPECT_EQ(recomp::get_save_type(), recomp::SaveMemoryType::sram);
@@ -352,6 +361,68 @@ TEST_F(RuntimeStart, AModThatCannotLoadStopsTheStartWithAMessage) {
     EXPECT_EQ(state_seen, 0) << "back to waiting";
     EXPECT_EQ(seen->entry_runs, 0);
     recomp::mods::close_all_mods();
+}
+
+// What stands where a folder of the mods belongs ends no start: the mods
+// folder a link to a drive that is not plugged in or a file, and the same
+// where the mods' settings go. The start goes on without that folder and
+// says why, and leaves what stands there as it is; a mod in a mods folder
+// that can be read still opens.
+TEST_F(RuntimeStart, AModsFolderThatCannotBeMadeIsToldAndTheStartGoesOn) {
+    namespace fs = std::filesystem;
+    const fs::path mods = folder / "mods", settings = folder / "mod_config";
+    const std::string no_mods = "The mods folder " + mods.string() + " cannot be used (";
+    const std::string no_settings = "The folder of the mods' settings " + settings.string() + " cannot be used (";
+    const std::string defaults = "): mods' settings are their defaults, and a change to them cannot be saved.";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        fs::path planted;
+        std::string told;
+        bool mod_opens;
+    } cases[] = {
+        {"the mods folder a link to an unplugged drive",
+         [&] {
+             fs::remove_all(mods);
+             fs::create_directory_symlink("/media/unplugged/mods", mods);
+         },
+         mods,
+         no_mods + "it is a link to /media/unplugged/mods, which is not there): no mod in it is loaded.", false},
+        {"the mods folder a file",
+         [&] {
+             fs::remove_all(mods);
+             test::write_text(mods, "the player's");
+         },
+         mods,
+         no_mods + "it is not a folder): no mod in it is loaded.", false},
+        {"the settings' folder a file", [&] { test::write_text(settings, "the player's"); }, settings, no_settings + "it is not a folder" + defaults, true},
+        {"the settings' folder a link to an unplugged drive",
+         [&] { fs::create_directory_symlink("/media/unplugged/settings", settings); }, settings,
+         no_settings + "it is a link to /media/unplugged/settings, which is not there" + defaults, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mods);
+        fs::remove_all(settings);
+        test::write_mod_folder(mods / "good", {{"mod.json", test::mod_manifest("good", {{"game_id", "synth"}})}});
+        c.plant();
+        const std::string before = test::what_stands(c.planted);
+        std::vector<std::string> told;
+        recomp::config::set_file_problem_reporter([&told](const std::string& text) { told.push_back(text); });
+        quit_on_first_update();
+        ::testing::internal::CaptureStdout();
+        const bool started = run({});
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        recomp::config::set_file_problem_reporter(nullptr);
+        EXPECT_TRUE(started);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front(), c.told);
+        EXPECT_EQ(out.find("[mods] Opening mod good\n") != std::string::npos, c.mod_opens) << out;
+        EXPECT_EQ(test::what_stands(c.planted), before);
+        recomp::mods::close_all_mods();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(RuntimeStart, CommandLineRequestsThatStartNothing) {

@@ -521,5 +521,26 @@ TEST_F(CssBehaviours, RgbaIsReadAndSlashRadiiAreRefusedAloud) {
   EXPECT_EQ(logged.size(), 2u);
 }
 
+// 22. A box rounded at some corners only (the mod list's pane, rounded at
+// its bottom left) covers each pixel of its straight part once: half-opaque
+// white over black is 128 everywhere but in the rounded corners, also along
+// the lines from its first corner to its square ones, where the triangles
+// once folded back over each other and painted a diagonal twice.
+TEST_F(CssBehaviours, ABoxRoundedAtSomeCornersCoversEachStraightPixelOnce) {
+  for (const char* radius : {"0 0 0 12px", "12px 0 0 0", "0 9px 0 0", "5px 0 20px 0"}) {
+    page(std::string(R"(<div style="position: absolute; left: 20px; top: 10px; width: 250px; height: 170px;
+            background-color: #ffffff80; border-radius: )") + radius + "\"></div>");
+    Image image = paint();
+    // The box less 20 px squares at its corners: a cross of two bands.
+    int wrong = 0;
+    for (int y = 0; y < 170; ++y)
+      for (int x = 0; x < 250; ++x) {
+        const bool corner = (x < 20 || x >= 230) && (y < 20 || y >= 150);
+        if (!corner) wrong += std::abs(image.at(20 + x, 10 + y)[0] - 128) > 1;
+      }
+    EXPECT_EQ(wrong, 0) << "radius " << radius;
+  }
+}
+
 }  // namespace css
 }  // namespace uidoc::test

@@ -130,6 +130,72 @@ TEST_F(PageTest, BreakWordBreaksAWordTooWideForALineOfItsOwn) {
   EXPECT_FLOAT_EQ(get("c")->box().height, 60);
 }
 
+// The text of a block's lines, top to bottom: the fragments of every text
+// inside it by their place, a line's pieces joined, lines split by "/";
+// each fragment's right edge is checked against `width`.
+std::string lines_of(const Element* block, float width) {
+  struct Piece {
+    float baseline, x;
+    std::string text;
+  };
+  std::vector<Piece> pieces;
+  auto gather = [&](auto& self, const Element* e) -> void {
+    if (e->is_text()) {
+      const auto* t = static_cast<const TextElement*>(e);
+      const Box& box = e->box();
+      for (auto& f : e->layout().fragments) {
+        EXPECT_LE(box.left + f.x + f.width - block->box().left, width + 0.01f) << t->fragment_text(f);
+        pieces.push_back({box.top + f.baseline, box.left + f.x, std::string(t->fragment_text(f))});
+      }
+    }
+    for (std::size_t i = 0; i < e->child_count(); ++i) self(self, e->child(i));
+  };
+  gather(gather, block);
+  std::sort(pieces.begin(), pieces.end(),
+            [](const Piece& a, const Piece& b) { return a.baseline != b.baseline ? a.baseline < b.baseline : a.x < b.x; });
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    out += (i > 0 && pieces[i].baseline != pieces[i - 1].baseline ? "/" : "") + pieces[i].text;
+  return out;
+}
+
+// overflow-wrap: break-word treats a word whose characters sit in several
+// elements as one word: it breaks between any two of its characters, an
+// element's edge among them, so a piece whose first character does not fit
+// after the line's content starts the next line, and one whose first
+// characters fit breaks where it overflows. Without break-word the pieces
+// stay on one line.
+TEST_F(PageTest, BreakWordBreaksAWordWhosePiecesSitInSeveralElements) {
+  FontFace* face = find_font("Inter", false, 400, 16);
+  ASSERT_NE(face, nullptr);
+  // Two W fit on a line and three do not; one W alone fits in `narrow`.
+  const float two = face->measure("WW", 0) + face->measure("W", 0) / 2;
+  const float narrow = face->measure("W", 0) * 1.5f;
+  const struct {
+    const char* what;
+    const char* markup;
+    float width;
+    const char* lines;
+  } rows[] = {
+      {"a word in one element", "WWWWW", two, "WW/WW/W"},
+      {"a word with a span inside it", "WWW<span>WWW</span>WWW", two, "WW/WW/WW/WW/W"},
+      {"a piece whose first character still fits", "W<span>WWW</span>", two, "WW/WW"},
+      {"one-character pieces", "<span>W</span><span>W</span><span>W</span>", narrow, "W/W/W"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string width = std::to_string(row.width);
+    page(R"(<div id="b" style="width: )" + width + R"(px; overflow-wrap: break-word">)" + row.markup +
+         R"(</div><div id="n" style="width: )" + width + R"(px">)" + row.markup + "</div>");
+    const std::string lines = lines_of(get("b"), row.width);
+    EXPECT_EQ(lines, row.lines);
+    EXPECT_FLOAT_EQ(get("b")->box().height, 20.0f * float(1 + std::count(lines.begin(), lines.end(), '/')));
+    std::string whole = row.lines;
+    whole.erase(std::remove(whole.begin(), whole.end(), '/'), whole.end());
+    EXPECT_EQ(lines_of(get("n"), 1e6f), whole);
+  }
+}
+
 TEST_F(PageTest, PreservedWhiteSpaceAndBreaks) {
   page(R"(<div id="pre" style="white-space: pre">a  b
 c</div><div id="br">one<br/>two <b id="b">three</b></div><div id="collapse">  x   y  </div>)");

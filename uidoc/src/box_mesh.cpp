@@ -120,6 +120,7 @@ Point reach(Point n) { return n * (0.5f * (std::abs(n.x) + std::abs(n.y))); }
 struct Section {
   Point outer, inner, out_reach, in_reach;
   Point out_along, in_along;  // the directions the two edges run in
+  int corner;                 // the corner the section lies at
   float alpha = 1;            // of the side's colour: 0 at the faded end of a join's ramp
 };
 
@@ -129,8 +130,12 @@ Section section(const Corner& outer, const Turn& outer_turn, const Corner& inner
           reach(outer.normal(outer_turn)),
           reach(inner.normal(inner_turn)),
           outer.along(outer_turn, side),
-          inner.along(inner_turn, side)};
+          inner.along(inner_turn, side),
+          outer.k};
 }
+
+// Each side's outward direction: top, right, bottom, left.
+constexpr Point kOutward[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
 // Slides a section's two points along their edges until the line between
 // them has moved by `by` (a vector across it): the edges' ramps stay where
@@ -336,7 +341,6 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
     // keeps the side's own ramps; a mitre's diagonal ones would put the
     // ends of its rows half a pixel off that edge, shading a thin side
     // along its whole length and leaving a pixel of a thicker one bare.
-    const Point kOutward[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
     for (auto [k, other, end] : {std::tuple{k0, (side + 3) % 4, &piece.front()}, std::tuple{k1, k1, &piece.back()}}) {
       if (segments[k] == 0 && bw[other] <= 0) end->out_reach = end->in_reach = reach(kOutward[side]);
     }
@@ -348,9 +352,20 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
     // leave a seam of what lies below. Elsewhere its own edge ramps.
     auto& v = background_mesh.vertices;
     auto& idx = background_mesh.indices;
+    auto under = [&](int side) { return drawn(side) && bw[side] >= 1; };
+    // The full part's outline is a fan from its first point, so it must
+    // not fold: where the padding box's corner is square, the sections of
+    // both sides meeting there take one point, each side's edge half a
+    // pixel in (or out, under a drawn side). The sides' own ramps there,
+    // which thin borders keep, would step the outline out and back.
+    auto square_corner = [&](int k) {
+      const int before = (k + 3) % 4;
+      return pad_corner[k] + kOutward[before] * (under(before) ? 0.5f : -0.5f) +
+             kOutward[k] * (under(k) ? 0.5f : -0.5f);
+    };
     Point last{NAN, NAN};
     for (int side = 0; side < 4; ++side) {
-      bool under_side = drawn(side) && bw[side] >= 1;
+      bool under_side = under(side);
       for (const Section& s : pieces[side]) {
         if (!smooth) {
           if (s.inner.x == last.x && s.inner.y == last.y) continue;
@@ -358,7 +373,9 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
           v.push_back(vertex(s.inner, background, 1));
           continue;
         }
-        Point full = under_side ? s.inner + s.in_reach : s.inner - s.in_reach;
+        Point full = irx[s.corner] <= 0 ? square_corner(s.corner)
+                     : under_side       ? s.inner + s.in_reach
+                                        : s.inner - s.in_reach;
         v.push_back(vertex(full, background, 1));
         v.push_back(under_side ? vertex(full, background, 1) : vertex(s.inner + s.in_reach, background, 0));
       }

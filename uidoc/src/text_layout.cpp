@@ -239,23 +239,37 @@ void InlineFlow::close(Element* e, float end) {
 
 InlineFlow::~InlineFlow() { pool_.push_back(std::move(buffers_)); }
 
+namespace {
+// Where the UTF-8 character after the one at `at` starts.
+std::size_t next_char(std::string_view chars, std::size_t at) {
+  do ++at;
+  while (at < chars.size() && (static_cast<unsigned char>(chars[at]) & 0xC0) == 0x80);
+  return at;
+}
+}  // namespace
+
+std::string_view InlineFlow::chars_of(const Atom& word) const {
+  const auto* text = static_cast<const TextElement*>(word.element);
+  return std::string_view(text->measured().chars).substr(word.start, word.length);
+}
+
+float InlineFlow::first_char_width(const Atom& word) const {
+  const TextStyle s = text_style(*word.element, dp_);
+  const std::string_view chars = chars_of(word);
+  return s.face->measure(chars.substr(0, next_char(chars, 0)), s.letter_spacing);
+}
+
 // Splits the word at `index` after the most whole characters that fit in
 // `room` (one at the least, so that every line takes some of it); false when
 // it is one character.
 bool InlineFlow::break_word(std::size_t index, float room) {
   Atom& word = atoms_[index];
-  auto* text = static_cast<TextElement*>(word.element);
-  const TextStyle s = text_style(*text, dp_);
-  const std::string_view chars = std::string_view(text->measured().chars).substr(word.start, word.length);
-  auto next_char = [&](std::size_t at) {
-    do ++at;
-    while (at < chars.size() && (static_cast<unsigned char>(chars[at]) & 0xC0) == 0x80);
-    return at;
-  };
-  std::size_t cut = next_char(0);
+  const TextStyle s = text_style(*word.element, dp_);
+  const std::string_view chars = chars_of(word);
+  std::size_t cut = next_char(chars, 0);
   if (cut >= chars.size()) return false;
   float cut_width = s.face->measure(chars.substr(0, cut), s.letter_spacing);
-  for (std::size_t longer = next_char(cut); longer < chars.size(); longer = next_char(longer)) {
+  for (std::size_t longer = next_char(chars, cut); longer < chars.size(); longer = next_char(chars, longer)) {
     const float width = s.face->measure(chars.substr(0, longer), s.letter_spacing);
     if (width > room + 0.01f) break;
     cut = longer, cut_width = width;
@@ -322,6 +336,16 @@ const InlineFlow::Result& InlineFlow::finish() {
       bool opportunity = a.after_word_break ||
                          (prev && ((prev->kind == Kind::Space && prev->wraps) || prev->kind == Kind::Box ||
                                    (a.kind == Kind::Box && a.wraps)));
+      // A piece that goes on with a word begun in an earlier element has no
+      // break before it, but a word that may break between its characters
+      // may break there too: where not even its first character fits, the
+      // line ends before it (its element's start going with it, the earlier
+      // one's end staying).
+      if (!opportunity && a.kind == Kind::Word && a.breaks_word && prev && prev->kind == Kind::Word &&
+          x + first_char_width(a) > width_ + 0.01f) {
+        opportunity = true;
+        for (k = i; atoms_[k - 1].kind == Kind::Open;) --k;
+      }
       if (opportunity) {
         end_line(k, false);
         // Re-measure the atoms moved to the new line (inline starts).

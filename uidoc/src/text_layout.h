@@ -73,6 +73,8 @@ class InlineFlow {
   };
   std::size_t placed_index(Element* e, bool atomic);
   bool break_word(std::size_t index, float room);
+  std::string_view chars_of(const Atom& word) const;
+  float first_char_width(const Atom& word) const;
 
   float dp_;
   float width_;

@@ -48,7 +48,8 @@ public:
     // damaged.
     static std::optional<ZipReader> open(std::span<const uint8_t> bytes);
     // The same for the archive in `file`, which must stay open as long as
-    // the reader. Entries are read from the file piece by piece; a read fails
+    // the reader. Entries are read from the file piece by piece, each read
+    // of the directory or of an entry on a descriptor of its own; a read fails
     // once the file is seen to have changed since it was opened
     // (ArchiveFile::unchanged), so its bytes are never taken from two
     // versions of it.
@@ -92,7 +93,7 @@ private:
     bool readDirectory();
 };
 
-// An archive file, held open, with its reader.
+// An archive file, read while it is read (ArchiveFile), with its reader.
 class ZipFile {
 public:
     // Nothing when the file cannot be opened or is not a readable zip

@@ -1,10 +1,10 @@
 #include "game/behaviours/block1/ribbon_trail.h"
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
-#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/debris_effects/frame_scratch.h"
 
@@ -73,7 +73,8 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(start);
         return;
     }
-    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view))));
+    // The eye comes straight from the view's camera record; no routine is asked for it.
+    const Vec3 eye = read_vec3(rdram, camera_of_view(rdram, static_cast<uint32_t>(int32_t{view})) + camera_record::eye);
     write_u8(rdram, sync, 1);
 
     const vaddr tail = load(rdram, trail, rt::tail);

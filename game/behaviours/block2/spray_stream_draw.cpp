@@ -28,6 +28,16 @@ constexpr uint32_t othermode_high = 0x00080000 | 0x2CA0;
 // two points, so a wrap reads as a coordinate that drops along the stream.
 constexpr StripTexture stream_texture{0x400, 0, true, 0x8000, true};
 
+// A pair's side: the cross product of its segment (newer minus older) and
+// the eye line, times the half width over its vec3_length, none for a
+// segment that points at the eye.
+Vec3 side_across(uint8_t* rdram, recomp_context* ctx, const Vec3& segment, const Vec3& at, const Vec3& eye) {
+    const Vec3 c = cross3(segment, sub3(at, eye));
+    const float length = vec3_length_of(rdram, ctx, c);
+    if (length == 0.0f) return {0.0f, 0.0f, 0.0f};
+    return {c.x * half_width / length, c.y * half_width / length, c.z * half_width / length};
+}
+
 } // namespace
 
 RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -62,9 +72,12 @@ RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx) {
     Vec3 near = emitting ? read_vec3(rdram, object + lo::position) : read_vec3(rdram, ring.at(ring.newest()));
     const float near_texel =
         emitting ? load(rdram, tail, st::scroll) : load(rdram, ring.at(ring.newest()), sp::coordinate);
-    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl, stream_texture);
+    StripTexture texture = stream_texture;
+    texture.given_sides = true;
+    CameraFacingStrip strip(rdram, ctx, scratch, bytes, eye, dl, texture);
     const auto pair = [&](const Vec3& point, const Vec3& toward, float texel, vaddr shade) {
-        StripPair p{point, sub3(toward, read_vec3(rdram, ring.at(far))), half_width, 0, load(rdram, shade, sp::alpha)};
+        const Vec3 side = side_across(rdram, ctx, sub3(toward, read_vec3(rdram, ring.at(far))), point, eye);
+        StripPair p{point, side, half_width, 0, load(rdram, shade, sp::alpha)};
         p.texel = texel;
         return p;
     };

@@ -199,7 +199,7 @@ bool move(uint8_t* rdram, recomp_context* ctx, vaddr s, int32_t ticks) {
     set_vec(rdram, s + sk::direction, dir);
     const float arrival = read_f32(rdram, s + sk::arrival);
     const Vec3 at = read_vec3(rdram, s + sk::position), target = read_vec3(rdram, s + sk::target);
-    const float before = arrival != 0.0f ? fast_vec3_length_of(rdram, ctx, sub3(target, at)) : 0.0f;
+    const float before = arrival != 0.0f ? vec3_length_of(rdram, ctx, sub3(target, at)) : 0.0f;
     const float step = read_f32(rdram, s + sk::speed) * static_cast<float>(ticks);
     float k = step;
     if (arrival != 0.0f && before < step) {
@@ -214,7 +214,7 @@ bool move(uint8_t* rdram, recomp_context* ctx, vaddr s, int32_t ticks) {
     }
     set_vec(rdram, s + sk::position, to);
     if (arrival == 0.0f) return true;
-    const float d = fast_vec3_length_of(rdram, ctx, sub3(target, to));
+    const float d = vec3_length_of(rdram, ctx, sub3(target, to));
     if (d < arrival || d > before) {
         if (const uint32_t kind = read_u8(rdram, s + sk::impact_kind); kind != 0) {
             fn::surface_impact_effect(rdram, ctx, target.x, target.y, target.z, 1u, kind, nullptr, 255u);
@@ -395,7 +395,7 @@ RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 ends[2] = {front, back};
     for (int e = 0; e < 2; e++) {
         const Vec3 w = cross3(sub3(ends[e], eye), dir);
-        const float n = fast_vec3_length_of(rdram, ctx, w);
+        const float n = vec3_length_of(rdram, ctx, w);
         if (n == 0.0f) {  // seen exactly along the ribbon: nothing this frame
             ctx->r2 = reg_of(start);
             return;

@@ -35,7 +35,7 @@ double f64(uint8_t* rdram, vaddr a) { return std::bit_cast<double>(read_u64(rdra
 float distance_to_eye(uint8_t* rdram, recomp_context* ctx, vaddr particle) {
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, 0u)));
     const Vec3 p = read_vec3(rdram, particle + hx::position);
-    return fast_vec3_length_of(rdram, ctx, {p.x - eye.x, p.y - eye.y, p.z - eye.z});
+    return vec3_length_of(rdram, ctx, {p.x - eye.x, p.y - eye.y, p.z - eye.z});
 }
 
 uint32_t s16_word(float f) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(f)))); }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
@@ -205,7 +206,7 @@ RECOMP_FUNC void dbobj_angle_spring_update(uint8_t* rdram, recomp_context* ctx) 
         const Vec3 to_player{q.x - static_cast<float>(read_s16(rdram, o + sw::position)),
                              q.y - static_cast<float>(read_s16(rdram, o + sw::position + 2)),
                              q.z - static_cast<float>(read_s16(rdram, o + sw::position + 4))};
-        float d = fast_vec3_length_of(rdram, ctx, to_player);
+        float d = vec3_length_of(rdram, ctx, to_player);
         if (d > 740.0f) d = 740.0f;
         target = d * read_f32(rdram, td::degrees_per_unit) - 40.0f;
     }

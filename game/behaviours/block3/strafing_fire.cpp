@@ -256,7 +256,7 @@ RECOMP_FUNC void strafe_update(uint8_t* rdram, recomp_context* ctx) {
     }
     Vec3 target = read_vec3(rdram, fire + sf::target);
     Vec3 d = sub3(target, a0);
-    const float dist = fast_vec3_length_of(rdram, ctx, d);
+    const float dist = vec3_length_of(rdram, ctx, d);
     const float step = read_f32(rdram, fire + sf::speed) * static_cast<float>(ticks);
     if (vector == 0) {
         if (const int32_t run_out = read_s32(rdram, fire + sf::run_out); run_out != 0) {

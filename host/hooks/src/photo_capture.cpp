@@ -22,6 +22,7 @@
 
 #include "host/hooks/photo_mode.h"
 #include "photo_state.h"
+#include "platform/thread.h"
 #include "recomp/app_folders.h"
 #include "recomp/files.h"
 
@@ -307,14 +308,15 @@ void photo_capture_callback(const uint8_t* pixels, uint32_t width, uint32_t heig
     if (look.filter != 0 || look.vignette != 0) photo_filter_image(picture, look.filter, look.vignette != 0);
 
     photo_writers.fetch_add(1);
-    try {
-        std::thread([picture = std::move(picture)] {
-            photo_save_png(picture);
-            photo_writers.fetch_sub(1);
-        }).detach();
-    } catch (const std::system_error& error) {
+    std::thread writer = platform::start_optional_thread("photo writer thread", "the picture is dropped",
+                                                         [picture = std::move(picture)] {
+                                                             photo_save_png(picture);
+                                                             photo_writers.fetch_sub(1);
+                                                         });
+    if (writer.joinable()) {
+        writer.detach();
+    } else {
         photo_writers.fetch_sub(1);
-        std::printf("[photo] could not start the picture writer (%s); the picture is dropped\n", error.what());
     }
 }
 

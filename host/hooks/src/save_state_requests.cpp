@@ -19,6 +19,7 @@
 #include "osemu/events.h"
 #include "osemu/lockstep.h"
 #include "osemu/thread_report.h"
+#include "platform/thread.h"
 #include "recomp/app_folders.h"
 #include "recomp/run_state.h"
 #include "recomp/save_states.h"
@@ -130,16 +131,20 @@ void start_writer(const std::filesystem::path& path, std::vector<uint8_t>&& imag
     }
     auto job = std::make_unique<SaveStateJob>(SaveStateJob{path, std::move(image)});
     savestate_writers.fetch_add(1);
-    try {
-        std::thread([job = std::move(job)] {
-            savestate_write(*job);
-            savestate_writers.fetch_sub(1);
-        }).detach();
-    } catch (const std::system_error& error) {
-        savestate_writers.fetch_sub(1);
-        savestate_log("couldn't start the writer for %s (%s)", path.string().c_str(), error.what());
-        savestate_notice(savestate_slot_name(path) + " not saved: " + error.what());
+    std::string why;
+    std::thread writer = platform::start_optional_thread("save state writer thread", "the state is not saved",
+                                                         [job = std::move(job)] {
+                                                             savestate_write(*job);
+                                                             savestate_writers.fetch_sub(1);
+                                                         },
+                                                         &why);
+    if (writer.joinable()) {
+        writer.detach();
+        return;
     }
+    savestate_writers.fetch_sub(1);
+    savestate_log("couldn't start the writer for %s (%s)", path.string().c_str(), why.c_str());
+    savestate_notice(savestate_slot_name(path) + " not saved: " + why);
 }
 
 void serve_save(uint8_t* rdram) {

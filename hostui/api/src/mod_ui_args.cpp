@@ -46,6 +46,11 @@ void mod_fatal(const char* message, const char* export_name, const char* file, i
 }
 
 void check_mod_range(std::uint32_t address, std::uint64_t size) {
+    // An empty range reads nothing: an empty list or picture may come with
+    // any address (a mod's null pointer).
+    if (size == 0) {
+        return;
+    }
     const std::uint64_t start = address;
     if (start < memory_start || start > memory_end || size > memory_end - start) {
         mod_fatal("Fatal error in mod - attempted to pass an invalid address", "check_mod_range", args_source, __LINE__);
@@ -66,7 +71,8 @@ float mod_stack_arg_float(std::uint8_t* rdram, recomp_context* ctx, int index) {
 }
 
 std::string read_mod_string(std::uint8_t* rdram, std::uint32_t address) {
-    check_mod_range(address, 0);
+    // Its first byte is always read, if only to find the end.
+    check_mod_range(address, 1);
     std::string text;
     for (std::uint64_t at = address; at < memory_end; at++) {
         const char c = static_cast<char>(MEM_B(0, sign_extend(static_cast<std::uint32_t>(at))));

@@ -51,10 +51,7 @@ void hostui_set_context_captures_mouse(uint8_t*, recomp_context* ctx) {
 // --- elements ---------------------------------------------------------------
 
 void hostui_create_style(uint8_t*, recomp_context* ctx) {
-    const ContextId context{mod_arg_0(ctx)};
-    const ResourceId id = context.create_resource_id(false);
-    context.add_resource(id, std::make_unique<Style>(id));
-    mod_return_resource(ctx, id);
+    mod_return_resource(ctx, ContextId{mod_arg_0(ctx)}.create_style()->get_resource_id());
 }
 
 void hostui_create_element(uint8_t*, recomp_context* ctx) {

@@ -20,7 +20,8 @@ struct Texts {
 };
 
 // Runs the action taken out of `slot`, then hides the dialog: an action runs
-// at most once.
+// at most once, and the question is answered: neither of its actions runs
+// later (a question asked after it replaces none).
 void press(std::function<void()> PromptContext::*slot) {
     // The button's event opened the dialog's context: the action and the
     // queries below run without it.
@@ -31,6 +32,8 @@ void press(std::function<void()> PromptContext::*slot) {
     {
         std::lock_guard lock(prompt_state().mutex);
         action = std::exchange(prompt_state().*slot, nullptr);
+        prompt_state().confirm_action = nullptr;
+        prompt_state().cancel_action = nullptr;
         dialog = prompt_state().ui_context;
         question = prompt_state().follow_ups_asked;
     }
@@ -51,8 +54,9 @@ void press(std::function<void()> PromptContext::*slot) {
 }
 
 // Fills the dialog with `fill` (under the mutex, its context open), focuses
-// the chosen button, then runs the replaced question's cancel action when the
-// dialog is shown, else shows it.
+// the chosen button, shows the dialog, and runs the cancel action of the
+// question it replaces: one never answered goes with it, also one hidden
+// meanwhile (the menus closed over it).
 template <class Fill>
 void present(Fill fill, bool focus_cancel) {
     CallerContext caller;
@@ -68,12 +72,11 @@ void present(Fill fill, bool focus_cancel) {
         prompt.ui_context.set_autofocus_element(focused);
     }
     prompt.ui_context.close();
-    if (is_context_shown(prompt.ui_context)) {
-        if (replaced) {
-            replaced();
-        }
-    } else {
+    if (!is_context_shown(prompt.ui_context)) {
         show_context(prompt.ui_context);
+    }
+    if (replaced) {
+        replaced();
     }
     // Also when a click opened it (mouse mode): Escape and Return reach the
     // question, not the menu under it (a message without buttons holds the
@@ -221,7 +224,8 @@ void close_prompt() {
     std::function<void()> action;
     {
         std::lock_guard lock(prompt.mutex);
-        action = prompt.cancel_action; // stays stored
+        action = std::exchange(prompt.cancel_action, nullptr);
+        prompt.confirm_action = nullptr;
     }
     if (action) {
         action();

@@ -24,8 +24,10 @@ constexpr Color fill_colour{76, 180, 40, 255};
 constexpr Color handle_border_colour{0, 0, 0, 255};
 constexpr Color handle_colour{230, 232, 236, 255};
 
-// More decimals than the label's buffer holds change nothing shown.
-constexpr int max_precision = 32;
+// A double has at most 1074 decimals: past them every digit is 0 and
+// nothing rounds, so a larger precision shows the same text (and the print
+// is spared working out millions of zeros).
+constexpr int max_precision = 1074;
 
 // Where the value lies in the range, 0 to 1; 0 for a range that is empty or
 // reversed and for a value that is not a number.
@@ -163,7 +165,8 @@ void Slider::set_value_internal(double new_value, bool force, bool notify) {
         break;
     case SliderType::Number:
     default:
-        std::snprintf(text, sizeof text, "%.*f", std::clamp(precision, 0, max_precision), value);
+        // A negative precision means none (six decimals), as the print reads it.
+        std::snprintf(text, sizeof text, "%.*f", std::clamp(precision, -1, max_precision), value);
         break;
     }
     value_label->set_text(text);
@@ -178,7 +181,10 @@ void Slider::set_value_from_position(float x) {
     if (!(minimum < maximum) || !(width > 0)) {
         return;
     }
-    const double fraction = std::clamp((x - area->get_absolute_left()) / width, 0.0, 1.0);
+    // In double from the start: a float difference would round the pointer's
+    // offset where the area's edge has finer bits than the pointer's place.
+    const double offset = static_cast<double>(x) - area->get_absolute_left();
+    const double fraction = std::clamp(offset / width, 0.0, 1.0);
     set_value_internal(minimum + (maximum - minimum) * fraction, false, true);
 }
 

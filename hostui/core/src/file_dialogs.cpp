@@ -9,6 +9,7 @@
 
 #include "hostui/message_box.h"
 #include "hostui/ui_state.h"
+#include "platform/thread.h"
 #include "prism/host_values.h"
 #include "recomp/run_state.h"
 #include "rhi/sdl_window.h"
@@ -64,7 +65,8 @@ void start_picker(platform::FileDialogMode mode, const FileDialogOptions& option
     request.stop = picker_must_close;
     // Kept over the main window, and brought back over it by a click there.
     request.parent_window = static_cast<unsigned long>(rhi::windowFromSdl(get_main_window()).window);
-    state.thread = std::thread([request] {
+    std::string why;
+    state.thread = platform::start_optional_thread("file picker thread", "the picker is not shown", [request] {
         platform::FileDialogResult result = platform::show_file_dialog(request);
         Picker& done = picker();
         std::lock_guard done_lock(done.mutex);
@@ -73,7 +75,15 @@ void start_picker(platform::FileDialogMode mode, const FileDialogOptions& option
         // The frame that runs the callback is drawn even while the game
         // shows no new frame.
         Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed);
-    });
+    }, &why);
+    // Without its thread the picker is closed at once, and its failure told
+    // as any picker's that could not open.
+    if (!state.thread.joinable()) {
+        state.result = {};
+        state.result.problem = "the program could not start a thread for it (" + why + ")";
+        state.closed = true;
+        Prism::host_values::ui_redraw_wanted.store(1, std::memory_order_relaxed);
+    }
 }
 
 // Takes the closed picker's callback and result; false while none closed.
@@ -95,7 +105,7 @@ bool run_closed() {
     std::thread thread;
     if (!take_closed(finish, result, thread)) return false;
     // It has set its result: nothing is left for it to do.
-    thread.join();
+    if (thread.joinable()) thread.join();
     if (finish) finish(result);
     return true;
 }

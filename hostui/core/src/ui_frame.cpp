@@ -71,6 +71,15 @@ void press_menu_key(UIState& state, SDL_Keycode key) {
     frame.next_repeat_ns = osemu::time_since_start() + first_repeat_ns;
 }
 
+// The keyboard's A, Space, answers a question or a message with its focused
+// button, as a controller's A does: both reach the menus as Return.
+void space_as_return_at_a_dialog(SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.keysym.scancode != SDL_SCANCODE_SPACE) return;
+    if (!call_or_false(menu_links().dialog_shown)) return;
+    event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    event.key.keysym.sym = SDLK_RETURN;
+}
+
 // Whether the event goes to the UI library; sets the kinds of input it is.
 bool classify(UIState& state, const SDL_Event& event, InputKinds& kinds, bool capturing_input, bool capturing_mouse) {
     switch (event.type) {
@@ -218,6 +227,7 @@ void deliver_input(UIState& state) {
     while (detail::event_queue().try_dequeue(queued)) {
         SDL_Event& event = queued.event;
         if (is_press(event) && now - queued.queued_ns > stale_press_ns) continue;
+        space_as_return_at_a_dialog(event);
         if (picker_open && is_press(event)) {
             if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN) platform::bring_file_dialog_to_front();
             continue;

@@ -17,7 +17,7 @@ typedef struct _SDL_GameController SDL_GameController;
 
 namespace hostinput {
 
-// Time since the runtime started, on the console clock's base.
+// Time since the runtime started.
 using Timestamp = std::chrono::nanoseconds;
 
 struct PlayerDeviceSlot {
@@ -58,7 +58,8 @@ struct PlayerAssignmentState {
 // into this module.
 void edit_player_assignment(const std::function<void(PlayerAssignmentState&)>& edit);
 
-// The clock that stamps assignment slots; by default a monotonic clock.
+// The clock that stamps assignment slots; by default the runtime's
+// (osemu::time_since_start).
 using TimeSource = Timestamp (*)();
 void set_time_source(TimeSource source);
 Timestamp time_now();

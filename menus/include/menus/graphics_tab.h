@@ -24,7 +24,8 @@ int32_t get_graphics_int(const std::string& id, recomp::config::OptionChangeCont
 
 // Hands the committed values to the renderer.
 void update_graphics_config();
-// Flips Windowed/Fullscreen and commits only that option, at once.
+// Flips the window between Windowed and Fullscreen as the row's choice
+// applied would, at once: only that option is committed, shown and written.
 void toggle_window_mode();
 // From the renderer's thread once its context exists: greys out the MSAA
 // levels the device cannot do, or the whole option without programmable

@@ -59,8 +59,9 @@ public:
     // an installation the program did not live to finish left in the mods
     // folder, as "mods.staged" names them, are deleted. Nothing else is
     // touched, in the mods folder or out of it through a linked folder. A
-    // record that cannot be read is kept with the copies: the returned text
-    // says so for the player (empty when all went well).
+    // record that cannot be read is kept with the copies; copies that
+    // cannot be deleted stay named in it, alone. The returned text says so
+    // for the player (empty when all went well).
     static std::string clear_interrupted_installations();
 };
 

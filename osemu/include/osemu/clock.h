@@ -57,8 +57,8 @@ int32_t timer_stop(uint8_t* rdram, int32_t timer);
 // The "Timer Thread".
 void start_timer_thread(uint8_t* rdram);
 void stop_timer_thread();
-// Returns once the Timer Thread has seen every change made before the call
-// (timers, clock) and waits again.
+// For tests: returns once the Timer Thread has seen every change made before
+// the call (timers, clock) and waits again.
 void wait_for_timer_thread_idle();
 
 // Save states.

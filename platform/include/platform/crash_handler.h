@@ -45,7 +45,7 @@ constexpr uint32_t fast_fail_code = 0xC0000409;            // SIGABRT
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an
 // alternate stack (so a stack overflow on the installing thread is reported
 // too; other threads call install_thread_fault_stack). `log_path` is fixed
-// and the program's symbol table mapped now: nothing in the handler
+// and the program's file opened now: nothing in the handler
 // allocates or formats through the C library (names are made readable in a
 // forked child, given up after two seconds). `console_memory` points at the
 // variable that holds the base of the console memory window (null until the

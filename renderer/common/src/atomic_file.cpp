@@ -26,7 +26,13 @@ bool writeAll(int fd, std::string_view bytes) {
 FileReplaceResult replaceFileContents(const std::filesystem::path& target, std::string_view bytes, FileSync sync) {
     std::filesystem::path temporary = target;
     temporary += ".new";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary file is made anew: what an earlier run left at its name
+    // (a link to a file elsewhere among them) is unlinked, never written
+    // through.
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        return FileReplaceResult::CannotCreate;
+    }
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return FileReplaceResult::CannotCreate;
     }

@@ -86,7 +86,7 @@ GBI* GBIDatabase::detect(const uint8_t* rdram, uint32_t rdramSize, uint32_t text
         if (textRow == nullptr || dataRow == nullptr) {
             std::fputs("[prism] The cartridge's graphics code is none this program knows: nothing of the game can be "
                        "drawn.\n",
-                       stderr);
+                       stdout);
             detectName(rdram, rdramSize, data);
             return nullptr;
         }
@@ -99,7 +99,7 @@ GBI* GBIDatabase::detect(const uint8_t* rdram, uint32_t rdramSize, uint32_t text
     if (version == nullptr) {
         std::fputs("[prism] The cartridge's graphics code is none this program knows (its code and its data belong "
                    "to different versions): nothing of the game can be drawn.\n",
-                   stderr);
+                   stdout);
         return nullptr;
     }
     GBI& gbi = gbis[size_t(version->ucode)];
@@ -143,7 +143,7 @@ void GBIDatabase::detectName(const uint8_t* rdram, uint32_t rdramSize, uint32_t 
     size_t stop = start;
     while (stop < length && uint8_t(buffer[stop]) > 10) stop++;
     const std::string_view name = text.substr(start, stop - start);
-    std::fprintf(stderr, "[prism] Detected name in data: %.*s\n", int(name.size()), name.data());
+    std::printf("[prism] Detected name in data: %.*s\n", int(name.size()), name.data());
 
     // Sizes the microcode's data records about itself, read only inside memory.
     auto half = [&](uint32_t offset) -> uint32_t {
@@ -156,11 +156,11 @@ void GBIDatabase::detectName(const uint8_t* rdram, uint32_t rdramSize, uint32_t 
         return value;
     };
     if (name.size() >= 5 && contains(name, "F3DEX") && contains(name, "2.")) {
-        std::fprintf(stderr, "[prism] Detected text size is 0x%X\n", word(0x410) + half(0x414) + 1);
-        std::fprintf(stderr, "[prism] Estimated data size is 0x%X\n", half(0x380));
+        std::printf("[prism] Detected text size is 0x%X\n", word(0x410) + half(0x414) + 1);
+        std::printf("[prism] Estimated data size is 0x%X\n", half(0x380));
     }
     if (name.size() >= 5 && contains(name, "S2DEX") && contains(name, "2.")) {
-        std::fprintf(stderr, "[prism] Detected text size is 0x%X\n", word(0x31C) + half(0x320) + 1);
+        std::printf("[prism] Detected text size is 0x%X\n", word(0x31C) + half(0x320) + 1);
     }
 }
 

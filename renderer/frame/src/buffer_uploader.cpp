@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/thread.h"
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/thread.h"
 
@@ -9,7 +10,7 @@ namespace Prism {
 
 BufferUploader::BufferUploader(rhi::RenderDevice* device) : device(device) {
     running = true;
-    thread = std::thread(&BufferUploader::threadLoop, this);
+    thread = platform::start_needed_thread("renderer's buffer upload thread", [this] { threadLoop(); });
 }
 
 BufferUploader::~BufferUploader() {

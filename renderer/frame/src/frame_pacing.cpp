@@ -36,9 +36,11 @@ WorkloadParameters computeWorkloadParameters(const VISize& viSize, const Display
         p.extAspectPercentage = 1.0f;
         break;
     case Aspect::Manual: {
-        const float extra = float(user.extAspectTarget) - p.sourceAspect;
+        // The target is a double: the share is worked in double and only the result is narrowed.
+        const double extra = user.extAspectTarget - p.sourceAspect;
         const float wide = p.targetAspect - p.sourceAspect;
-        p.extAspectPercentage = hasWindow && extra > 0.0f && wide > 0.0f ? std::clamp(extra / wide, 0.0f, 1.0f) : 0.0f;
+        p.extAspectPercentage =
+            hasWindow && extra > 0.0 && wide > 0.0f ? float(std::clamp(extra / wide, 0.0, 1.0)) : 0.0f;
         break;
     }
     default:

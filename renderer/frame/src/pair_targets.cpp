@@ -30,13 +30,15 @@ bool setupPairTargets(const PairTargetContext& context, uint32_t p, PairTargets&
     out.fbHeight = uint32_t(std::max(pair.drawColorRect.bottom(true), 0));
     applyTallFramebufferRule(out.fbHeight, workload.viSize.height, out.pairScale, out.pairDownsample);
 
+    // A depth clear's colour image is the depth buffer: it is drawn as depth.
     FramebufferManager& framebuffers = *context.framebuffers;
-    if (pair.depthRead || pair.depthWrite || pair.colorImageIsDepth) {
-        const uint32_t address = pair.colorImageIsDepth ? pair.colorAddress : pair.depthAddress;
+    const bool depthClear = pair.isDepthClear();
+    if (pair.depthRead || pair.depthWrite || depthClear) {
+        const uint32_t address = depthClear ? pair.colorAddress : pair.depthAddress;
         out.depthFb = &framebuffers.get(address, 2, out.fbWidth, out.fbHeight);
         out.depthFb->everUsedAsDepth = true;
     }
-    if (!pair.colorImageIsDepth) {
+    if (!depthClear) {
         out.colorFb = &framebuffers.get(pair.colorAddress, pair.colorSiz, out.fbWidth, out.fbHeight);
     }
     const Framebuffer* first = out.colorFb != nullptr ? out.colorFb : out.depthFb;

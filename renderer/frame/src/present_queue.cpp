@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/thread.h"
 #include "prism/frame/format_bytes.h"
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/render_hooks.h"
@@ -72,7 +73,7 @@ void PresentQueue::setup(const External& external) {
     viRenderer = std::make_unique<VIRenderer>();
     presentThreadRunning.store(true);
     ring.start();
-    presentThread = std::thread(&PresentQueue::threadLoop, this);
+    presentThread = platform::start_needed_thread("renderer's present thread", [this] { threadLoop(); });
 }
 
 void PresentQueue::shutdown() {

@@ -84,7 +84,7 @@ void FramebufferPair::reset() {
     flags = 0;
     projectionCount = 0;
     drawCallCount = 0;
-    depthRead = depthWrite = syncRequired = colorImageIsDepth = colorFormatChanged = depthFormatChanged = false;
+    depthRead = depthWrite = syncRequired = colorFormatChanged = depthFormatChanged = false;
     fillRectOnly = true;
     ditherCounters = {};
     scissorRect.reset();

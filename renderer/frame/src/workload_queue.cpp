@@ -1,6 +1,7 @@
 #include "prism/frame/workload_queue.h"
 #include "prism/frame/workload_renderer.h"
 
+#include "platform/thread.h"
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/thread.h"
 #include "prism/framebuffers/game_frame_matcher.h"
@@ -44,8 +45,8 @@ void WorkloadQueue::setup(const External& external) {
     }
     threadRunning.store(true);
     ring.start();
-    workloadThread = std::thread(&WorkloadQueue::threadLoop, this);
-    idleThread = std::thread(&WorkloadQueue::idleThreadLoop, this);
+    workloadThread = platform::start_needed_thread("renderer's workload thread", [this] { threadLoop(); });
+    idleThread = platform::start_needed_thread("renderer's idle thread", [this] { idleThreadLoop(); });
 }
 
 void WorkloadQueue::shutdown() {

@@ -142,6 +142,24 @@ bool RenderToRamPass::preparePair(uint32_t pairIndex) {
     return true;
 }
 
+PairLayoutParams RenderToRamPass::pairLayout() const {
+    PairLayoutParams layout;
+    layout.framebufferWidth = layout.targetWidth = colorWidth;
+    layout.framebufferHeight = layout.targetHeight = height;
+    // The target is the console's image itself: nothing to fit to another
+    // aspect (the framebuffer log tells the pair's ratio against 1).
+    layout.sourceAspectRatio = layout.targetAspectRatio = 1.0f;
+    layout.extendedAspectPercentage = 0.0f;
+    layout.horizontalMisalignment = 0.0f;
+    if (state.ext.emulatorConfig != nullptr) {
+        layout.postBlendNoise = state.ext.emulatorConfig->ditherPostBlendNoise;
+        layout.postBlendNoiseNegativeOnly = state.ext.emulatorConfig->ditherPostBlendNoiseNegative;
+    }
+    layout.forcedAspectRatioScale = widePauseFactor > 1.0f ? widePauseFactor : 1.0f;
+    layout.adoption = &state.shaderAdoption;
+    return layout;
+}
+
 RenderToRamPass::Targets RenderToRamPass::lookUpTargets() {
     Targets t;
     const Framebuffer& c = *colorFramebuffer;
@@ -262,16 +280,7 @@ void RenderToRamPass::renderPairs(uint32_t endPair) {
         const Targets t = lookUpTargets();
         RenderTarget* depth = t.depth != nullptr ? t.depth : state.dummyDepthTarget.get();
         const RenderFramebufferEntry& entry = state.renderFramebufferCache->get(t.key, t.color, depth);
-        PairLayoutParams layout;
-        layout.framebufferWidth = layout.targetWidth = colorWidth;
-        layout.framebufferHeight = layout.targetHeight = height;
-        if (state.ext.emulatorConfig != nullptr) {
-            layout.postBlendNoise = state.ext.emulatorConfig->ditherPostBlendNoise;
-            layout.postBlendNoiseNegativeOnly = state.ext.emulatorConfig->ditherPostBlendNoiseNegative;
-        }
-        layout.forcedAspectRatioScale = widePauseFactor > 1.0f ? widePauseFactor : 1.0f;
-        layout.adoption = &state.shaderAdoption;
-        renderer.renderFramebufferPair({worker, &entry, &workload, i, state.ext.rasterShaderCache, layout});
+        renderer.renderFramebufferPair({worker, &entry, &workload, i, state.ext.rasterShaderCache, pairLayout()});
     }
 
     std::vector<BufferUploader*> uploaders;

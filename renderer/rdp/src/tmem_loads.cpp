@@ -3,12 +3,11 @@
 // byte for byte into `tmem` when replayed; and the texture-image hash and
 // framebuffer test of the sprite microcode.
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <numeric>
 
 #include <xxhash.h>
 
+#include "prism/format_string.h"
 #include "prism/rdp/state.h"
 
 namespace Prism {
@@ -178,15 +177,9 @@ void executeRows(TMEMWriter& out, const TileDescriptor& t, const ImageDescriptor
 
 } // namespace
 
-void RDP::addLoadWarning(const char* format, ...) {
+void RDP::addLoadWarning(const std::string& detail) {
     const uint32_t number = uint32_t(state->workload().drawData.loadOperations.size());
-    char text[320];
-    const int prefix = std::snprintf(text, sizeof text, "Load Operation #%u: ", number);
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text + prefix, sizeof text - size_t(prefix), format, args);
-    va_end(args);
-    state->addDebuggerWarning(0, text, number);
+    state->addDebuggerWarning(0, formatString("Load Operation #%u: %s", number, detail.c_str()), number);
 }
 
 void RDP::appendLoadOperation(uint32_t type, uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
@@ -203,8 +196,8 @@ void RDP::appendLoadOperation(uint32_t type, uint8_t tile, uint16_t uls, uint16_
 bool RDP::loadSourceInside(int64_t start, int64_t end, const char* command) {
     if (start >= 0 && state->rdramRangeValid(uint64_t(start), uint64_t(std::max<int64_t>(end - start, 0)))) return true;
     if (state->developerMode()) {
-        addLoadWarning("RDP::%s reads 0x%08llX-0x%08llX outside console memory; the load was skipped.", command,
-                       (unsigned long long)start, (unsigned long long)end);
+        addLoadWarning(formatString("RDP::%s reads 0x%08llX-0x%08llX outside console memory; the load was skipped.",
+                                    command, (unsigned long long)start, (unsigned long long)end));
     }
     return false;
 }
@@ -212,9 +205,9 @@ bool RDP::loadSourceInside(int64_t start, int64_t end, const char* command) {
 void RDP::warnPixelSizeMismatch(uint8_t tile, const char* command) {
     const TileDescriptor& t = tiles[tile & 7];
     if (state->developerMode() && textureImage.siz != t.siz) {
-        addLoadWarning("RDP::%s called with texture image siz %u and tile descriptor #%u with siz %u. Pixel size "
-                       "mismatch might not work correctly.",
-                       command, textureImage.siz, tile & 7u, t.siz);
+        addLoadWarning(formatString("RDP::%s called with texture image siz %u and tile descriptor #%u with siz %u. "
+                                    "Pixel size mismatch might not work correctly.",
+                                    command, textureImage.siz, tile & 7u, t.siz));
     }
 }
 
@@ -246,14 +239,14 @@ void RDP::loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint1
     const LoadGeometry g = tileGeometry(t, textureImage, true);
     if (!loadSourceInside(g.start, g.end, "loadTLUT")) return;
     if (state->developerMode() && textureImage.siz != 2) {
-        addLoadWarning("RDP::loadTLUT called with incorrect texture image siz %u. Loading TLUTs that don't use 16-bit "
-                       "formats might not work correctly.",
-                       textureImage.siz);
+        addLoadWarning(formatString("RDP::loadTLUT called with incorrect texture image siz %u. Loading TLUTs that "
+                                    "don't use 16-bit formats might not work correctly.",
+                                    textureImage.siz));
     }
     if (state->developerMode() && t.siz != 0) {
-        addLoadWarning("RDP::loadTLUT called with incorrect tile descriptor #%u with siz %u. Loading TLUTs that don't "
-                       "use 4-bit formats as their tile size might not work correctly.",
-                       tile & 7u, t.siz);
+        addLoadWarning(formatString("RDP::loadTLUT called with incorrect tile descriptor #%u with siz %u. Loading "
+                                    "TLUTs that don't use 4-bit formats as their tile size might not work correctly.",
+                                    tile & 7u, t.siz));
     }
     applyLoadTLUT(t, textureImage, true);
     appendLoadOperation(LoadOperation::TLUT, tile, uls, ult, lrs, lrt);

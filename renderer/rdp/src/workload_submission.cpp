@@ -15,6 +15,7 @@
 #include "prism/framebuffers/color_packing.h"
 #include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/framebuffers/render_texture_cache.h"
+#include "prism/format_string.h"
 #include "prism/framebuffers/rsp_processors.h"
 #include "prism/host_values.h"
 #include "prism/rdp/render_to_ram.h"
@@ -112,7 +113,7 @@ uint32_t composeShaderFlags(const DrawCall& call, uint32_t projectionType, const
     const bool is3D = projectionType == ProjectionType::Perspective || projectionType == ProjectionType::Orthographic;
     const bool rectangle = projectionType == ProjectionType::Rectangle;
     const bool lod = (call.otherModeH & 0x10000) != 0;
-    const OtherMode mode{call.otherModeH, call.otherModeL};
+    const OtherMode mode{call.otherModeL, call.otherModeH};
     const uint64_t combine = (uint64_t(call.colorCombinerH) << 32) | call.colorCombinerL;
     const uint32_t filterOverride = (call.extendedFlags >> 1) & 3;
     uint32_t flags = 0;
@@ -162,7 +163,7 @@ uint32_t composeShaderFlags(const DrawCall& call, uint32_t projectionType, const
 void State::validateTiles(Workload& w) {
     const bool developer = developerMode();
     auto tileWarning = [&](uint32_t index, const char* text) {
-        w.debuggerWarnings.push_back({1, "Texture tile #" + std::to_string(index) + ": " + text, index});
+        w.debuggerWarnings.push_back({1, formatString("Texture tile #%u: %s", index, text), index});
     };
     std::vector<DrawCallTile>& tiles = w.drawData.drawTiles;
     for (uint32_t i = 0; i < tiles.size(); i++) {
@@ -429,6 +430,10 @@ void State::submitWorkload() {
                 if (u != nullptr) u->waitForIdle();
             }
         }
+        // The cache shows a texture only once it is uploaded, and the
+        // workload thread takes the cache as it finds it: the textures this
+        // frame queued must be there before the frame is handed on.
+        if (ext.renderTextureCache != nullptr) ext.renderTextureCache->waitForUploads();
     }
 
     if (ext.textureCache != nullptr && ext.textureCache->evict(workloadCounter, releasedTextureHashes)) {

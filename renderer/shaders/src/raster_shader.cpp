@@ -128,14 +128,16 @@ bool RasterShader::usesHardwareBlending(uint64_t otherMode) {
 RasterShader::PipelineCreation RasterShader::pipelineStateFor(const ShaderDescription& description,
                                                               const rhi::RenderMultisampling& multisampling) {
     // Copies and fill-mode triangles write their pixels as they are, with
-    // neither blending nor depth.
-    const bool copy = cycleTypeOf(description.omH) >= CycleCopy;
+    // neither blending nor depth. Culling is the geometry's: a fill-mode
+    // triangle's faces cull as any other's; copies never cull.
+    const uint32_t cycle = cycleTypeOf(description.omH);
+    const bool writesAsIs = cycle >= CycleCopy;
     PipelineCreation c;
-    c.alphaBlend = !copy && usesHardwareBlending(uint64_t(description.omH) << 32 | description.omL);
-    c.culling = !copy && (description.flags & ShaderDescription::FlagCullFront) != 0;
+    c.alphaBlend = !writesAsIs && usesHardwareBlending(uint64_t(description.omH) << 32 | description.omL);
+    c.culling = cycle != CycleCopy && (description.flags & ShaderDescription::FlagCullFront) != 0;
     c.disableDepthClip = (description.flags & ShaderDescription::FlagNoDepthClip) != 0;
-    c.zCmp = !copy && (description.omL & ZCompare) != 0 && zModeOf(description.omL) != 3;
-    c.zUpd = !copy && (description.omL & ZUpdate) != 0;
+    c.zCmp = !writesAsIs && (description.omL & ZCompare) != 0 && zModeOf(description.omL) != 3;
+    c.zUpd = !writesAsIs && (description.omL & ZUpdate) != 0;
     const uint32_t coverage = coverageDestinationOf(description.omL);
     c.cvgAdd = coverage == 1 || coverage == 3;
     c.usesHDR = (description.flags & ShaderDescription::FlagHighPrecisionColor) != 0;

@@ -4,17 +4,29 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/thread.h"
 #include "prism/frame/thread.h"
 
 namespace Prism {
 
 RasterShaderCache::CompilerThread::CompilerThread(RasterShaderCache* cache) : cache(cache) {
-    thread = std::thread(&CompilerThread::loop, this);
+    // Counted busy until it first waits, as the cache's waits expect.
+    {
+        std::lock_guard lock(cache->descQueueMutex);
+        cache->activeThreads++;
+    }
+    thread = platform::start_optional_thread("shader compile thread",
+                                             "draws keep the ubershaders where no thread compiles their own",
+                                             [this] { loop(); });
+    if (!thread.joinable()) {
+        std::lock_guard lock(cache->descQueueMutex);
+        cache->activeThreads--;
+    }
 }
 
 RasterShaderCache::CompilerThread::~CompilerThread() {
     requestStop();
-    thread.join();
+    if (thread.joinable()) thread.join();
 }
 
 void RasterShaderCache::CompilerThread::requestStop() {
@@ -57,9 +69,12 @@ RasterShaderCache::ThreadCounts RasterShaderCache::threadCountsFor(uint32_t hard
 
 RasterShaderCache::RasterShaderCache(uint32_t threadCount, uint32_t ubershaderThreadCount)
     : ubershaderThreadCount(std::max(ubershaderThreadCount, 1u)), shaderCompiler(std::make_unique<ShaderCompiler>()) {
-    activeThreads = int32_t(threadCount);
     try {
-        for (uint32_t i = 0; i < threadCount; i++) compilerThreads.push_back(std::make_unique<CompilerThread>(this));
+        for (uint32_t i = 0; i < threadCount; i++) {
+            auto thread = std::make_unique<CompilerThread>(this);
+            if (!thread->started()) break;
+            compilerThreads.push_back(std::move(thread));
+        }
     } catch (...) {
         stopCompilerThreads();
         throw;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/thread.h"
 #include "prism/framebuffers/descriptor_sets.h"
 #include "prism/framebuffers/target_formats.h"
 #include "shaders/embedded_spirv.h"
@@ -75,11 +76,22 @@ RasterShaderUber::RasterShaderUber(rhi::RenderDevice* device, rhi::RenderShaderF
             pipelineJobs[list].push_back(job);
         }
     }
+    // A list whose thread the system refuses is worked through here, in
+    // order: pipeline 0's list is the first, so no list waits for it forever.
+    std::vector<uint32_t> refused;
+    for (uint32_t i = 0; i < pipelineJobs.size(); i++) {
+        std::thread thread = platform::start_optional_thread(
+            "ubershader pipeline thread", "its pipelines are made on the thread that sets the renderer up",
+            [this, i] { pipelineThreadLoop(i); });
+        if (thread.joinable()) {
+            pipelineThreads.push_back(std::move(thread));
+        } else {
+            refused.push_back(i);
+        }
+    }
     try {
-        for (uint32_t i = 0; i < pipelineJobs.size(); i++) pipelineThreads.emplace_back(&RasterShaderUber::pipelineThreadLoop, this, i);
+        for (uint32_t i : refused) pipelineThreadLoop(i);
     } catch (...) {
-        // Threads already started finish their jobs; pipeline 0's thread is
-        // always the first, so none of them waits forever.
         for (std::thread& thread : pipelineThreads) thread.join();
         throw;
     }

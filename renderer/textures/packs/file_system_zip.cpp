@@ -1,5 +1,6 @@
-// A pack in a zip archive: the archive held open, and a table of the visible
-// entries by name. Entries are read from the file as they are asked for.
+// A pack in a zip archive: the archive, opened only while it is read, and a
+// table of the visible entries by name. Entries are read from the file as
+// they are asked for.
 #include "prism/packs/file_system.h"
 
 #include <cstdio>

@@ -171,8 +171,9 @@ ReplacementPackStatus TextureCache::replacementPackStatus() {
     std::lock_guard lock(textureMapMutex);
     const ReplacementMap& map = textureMap.replacementMap;
     ReplacementPackStatus status;
-    // A failed load keeps the list it was given but opened nothing.
-    if (map.fileSystems.size() == map.sources.size()) status.sources = map.sources;
+    // A failed load keeps the list it was given, so the inspector names the
+    // packs it tried and can unload them.
+    status.sources = map.sources;
     status.editable = map.databaseEditable;
     if (status.editable) {
         status.defaultOperation = map.database.configuration.defaultOperation;

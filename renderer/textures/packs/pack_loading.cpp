@@ -18,22 +18,22 @@ namespace fs = std::filesystem;
 constexpr const char* databaseName = "prism.json";
 constexpr const char* lowMipCacheName = "prism-low-mip-cache.bin";
 
-// A regular file is a zip archive, a folder a folder pack; none, with one
-// line, for anything else. Queries report failures, never throw.
+// A regular file is a zip archive, a folder a folder pack; none, with a
+// line naming it, for anything else. Queries report failures, never throw.
 std::unique_ptr<FileSystem> openSource(const ReplacementSource& source) {
     std::error_code error;
     const fs::file_status status = fs::status(source.path, error);
     if (fs::is_regular_file(status)) {
         auto zip = FileSystemZip::create(source.path, source.zipBasePath);
-        if (!zip) std::fprintf(stderr, "Failed to load file system as a pack for replacements.\n");
+        if (!zip) std::fprintf(stderr, "Failed to load file system as a pack for replacements: %s\n", source.path.c_str());
         return zip;
     }
     if (fs::is_directory(status)) {
         if (fs::exists(source.path, error)) return FileSystemDirectory::create(source.path);
-        std::fprintf(stderr, "Failed to load file system as a directory for replacements.\n");
+        std::fprintf(stderr, "Failed to load file system as a directory for replacements: %s\n", source.path.c_str());
         return nullptr;
     }
-    std::fprintf(stderr, "Failed to identify what type of filesystem the path is.\n");
+    std::fprintf(stderr, "Failed to identify what type of filesystem the path %s is.\n", source.path.c_str());
     return nullptr;
 }
 
@@ -55,6 +55,11 @@ bool TextureCache::loadReplacementDirectories(const std::vector<ReplacementSourc
     ReplacementMap& map = textureMap.replacementMap;
     map.sources = sources;
     if (sources.empty()) return true;
+    // The stream threads read the packs' images (their preloads too).
+    if (streamThreads.empty()) {
+        std::fprintf(stderr, "The texture packs stay off: no thread could be started to read them.\n");
+        return false;
+    }
     if (!openSources(sources)) return false;
     readPacks();
     recheckReplacements(true, 0);
@@ -65,10 +70,13 @@ bool TextureCache::openSources(const std::vector<ReplacementSource>& sources) {
     ReplacementMap& map = textureMap.replacementMap;
     const size_t count = sources.size();
     std::vector<std::unique_ptr<FileSystem>> fileSystems;
+    // Every source is tried, so that each one that cannot be opened is named.
+    bool opened = true;
     for (const ReplacementSource& source : sources) {
         fileSystems.push_back(openSource(source));
-        if (!fileSystems.back()) return false;
+        opened = opened && fileSystems.back() != nullptr;
     }
+    if (!opened) return false;
     const bool editable = count == 1 && dynamic_cast<FileSystemDirectory*>(fileSystems[0].get()) != nullptr;
 
     // Databases, each parsed once, from the last source to the first.

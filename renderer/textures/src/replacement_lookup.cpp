@@ -84,7 +84,6 @@ void TextureCache::takeStreamResults(ReplacementBatch& batch) {
 void TextureCache::resolveChecks(ReplacementBatch& batch) {
     ReplacementMap& map = textureMap.replacementMap;
     batch.generation = map.generation;
-    bool requested = false;
     for (const ReplacementCheck& check : batch.checks) {
         const ReplacementResolvedPath& c = check.path;
         if (check.generation != map.generation || c.databaseIndex >= map.requestedPaths.size()) continue;
@@ -110,9 +109,12 @@ void TextureCache::resolveChecks(ReplacementBatch& batch) {
                 }
             }
             if (map.requestedPaths[c.databaseIndex].insert(c.relativePath).second) {
-                std::lock_guard lock(streamMutex);
-                streamRequests.push_back({c.databaseIndex, c.relativePath, false, map.generation});
-                requested = true;
+                {
+                    std::lock_guard lock(streamMutex);
+                    streamRequests.push_back({c.databaseIndex, c.relativePath, false, map.generation});
+                }
+                // At once: the stream threads read while this batch reads its other images.
+                streamRequestsChanged.notify_all();
             }
             map.streamPendingMaps[c.databaseIndex].emplace(c.relativePath, c);
             if (lowMip != nullptr) batch.assignments.push_back({c.hash, lowMip, halfShift, false});
@@ -131,7 +133,6 @@ void TextureCache::resolveChecks(ReplacementBatch& batch) {
         batch.assignments.push_back({c.hash, entered, halfShift, true});
     }
     batch.checks.clear();
-    if (requested) streamRequestsChanged.notify_all();
 }
 
 void TextureCache::applyAssignments(ReplacementBatch& batch) {

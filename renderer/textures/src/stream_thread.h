@@ -14,9 +14,11 @@ namespace Prism {
 class TextureCache;
 
 struct StreamThread {
+    // The thread may be refused by the system (started() false), told.
     explicit StreamThread(TextureCache* textureCache);
     // Stops and joins the thread; what it has not taken stays queued.
     ~StreamThread();
+    bool started() const { return thread.joinable(); }
     StreamThread(const StreamThread&) = delete;
     StreamThread& operator=(const StreamThread&) = delete;
 

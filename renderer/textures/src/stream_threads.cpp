@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "platform/thread.h"
 #include "prism/frame/thread.h"
 #include "prism/texture_cache.h"
 #include "stream_thread.h"
@@ -9,7 +10,20 @@ namespace Prism {
 StreamThread::StreamThread(TextureCache* textureCache) : textureCache(textureCache) {
     worker = std::make_unique<QueueWorker>(textureCache->directWorker->device, "Prism Stream Worker",
                                            rhi::RenderCommandListType::COPY);
-    thread = std::thread(&StreamThread::loop, this);
+    // Counted busy until it first waits, so that no wait for the streams
+    // returns before it has looked at the queue.
+    {
+        std::lock_guard lock(textureCache->streamMutex);
+        textureCache->activeStreamThreads++;
+    }
+    thread = platform::start_optional_thread("texture pack stream thread",
+                                             "texture packs are read by the threads that started, or stay off "
+                                             "without one",
+                                             [this] { loop(); });
+    if (!thread.joinable()) {
+        std::lock_guard lock(textureCache->streamMutex);
+        textureCache->activeStreamThreads--;
+    }
 }
 
 StreamThread::~StreamThread() {
@@ -19,7 +33,7 @@ StreamThread::~StreamThread() {
         running = false;
     }
     textureCache->streamRequestsChanged.notify_all();
-    thread.join();
+    if (thread.joinable()) thread.join();
     uploadBuffer.reset();
     worker.reset();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/thread.h"
 #include "prism/frame/queue_worker.h"
 #include "prism/frame/thread.h"
 #include "prism/framebuffers/descriptor_sets.h"
@@ -51,9 +52,14 @@ TextureCache::TextureCache(QueueWorker* directWorker, QueueWorker* copyWorker, u
     pool.useLinearAlgorithm = true;
     pool.allowOnlyBuffers = true;
     uploadBufferPool = directWorker->device->createPool(pool);
-    uploadThread = std::thread(&TextureCache::uploadThreadLoop, this);
-    activeStreamThreads = int32_t(threadCount);
-    for (uint32_t i = 0; i < threadCount; i++) streamThreads.push_back(std::make_unique<StreamThread>(this));
+    uploadThread = platform::start_needed_thread("texture upload thread", [this] { uploadThreadLoop(); });
+    // The packs are read by the stream threads the system gives; with none
+    // they stay off (loadReplacementDirectories).
+    for (uint32_t i = 0; i < threadCount; i++) {
+        auto thread = std::make_unique<StreamThread>(this);
+        if (!thread->started()) break;
+        streamThreads.push_back(std::move(thread));
+    }
 }
 
 TextureCache::~TextureCache() {

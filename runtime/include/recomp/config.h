@@ -261,9 +261,13 @@ public:
     // save_config when there are unsaved changes (a menu closed changes
     // nothing); true when nothing was due or it was written.
     bool save_config_if_changed();
+    // The committed values written, staged ones left staged: for a change
+    // that takes effect at once beside a tab's pending edits.
+    bool save_committed_values();
     // After a write that was refused (a full disk for a moment), the
     // committed values written again (staged ones stay staged); true when
-    // none was refused or this one went through. For the program's end.
+    // none was refused or this one went through. For the program's end: the
+    // last try, told again when it fails too (the change is lost).
     bool save_refused_write();
     // The values as they stand count as the file's: a start's own changes
     // to a store whose file is held for the run bring no word of a change
@@ -273,6 +277,11 @@ public:
     nlohmann::json to_json() const;
 
 private:
+    // write_json_file's steps: a refusal is told once until a write goes
+    // through, and again on the last try, as a change lost.
+    enum class WriteTry { again_later, last };
+    bool write_document(const nlohmann::json& document, WriteTry attempt);
+
     // Every member after mutex is guarded by it.
     std::mutex file_mutex; // held while the file is written
     mutable std::recursive_mutex mutex;

@@ -62,19 +62,21 @@ InputFile open_input_file(const std::filesystem::path& path);
 
 // A log the program writes as it runs, opened empty for writing: without
 // blocking (a named pipe in its place is refused at once, not waited on),
-// and only when it is a plain file (or none was there). Null otherwise,
-// with `problem` saying why as a clause ("it is a folder", "it is not a
-// plain file", "Permission denied"). Never throws, prints nothing.
+// and only when it is a plain file (or none was there), never through a
+// link. Null otherwise, with `problem` saying why as a clause ("it is a
+// folder", "it is not a plain file", "it is a link", "Permission denied").
+// Never throws, prints nothing.
 std::FILE* open_log_file(const std::filesystem::path& path, std::string& problem);
 
 // Puts `bytes` in place as the whole content of `path`, through the one
-// name its writer gives the new content (`temporary`, opened without
-// blocking: a pipe left there is refused): written, flushed, renamed over
-// the path in one step, the folder flushed, so that the path holds its old
-// content or all of the new whenever the program ends. On failure the path
-// keeps its content, no temporary file is left, and `problem` says why in a
-// few words ("it is a folder", "No space left on device"). Never throws,
-// prints nothing.
+// name its writer gives the new content (`temporary`, a file made anew:
+// what an earlier run left at that name, a link or a pipe among them, is
+// unlinked, never written through; a folder there is refused): written,
+// flushed, renamed over the path in one step, the folder flushed, so that
+// the path holds its old content or all of the new whenever the program
+// ends. On failure the path keeps its content, no temporary file is left,
+// and `problem` says why in a few words ("it is a folder", "No space left on
+// device", "File too large"). Never throws, prints nothing.
 enum class FileReplacement { replaced, temporary_not_written, not_replaced };
 // A text's bytes, for the writers below.
 inline std::span<const uint8_t> bytes_of(std::string_view text) {

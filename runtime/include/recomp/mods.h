@@ -61,10 +61,12 @@ Version get_mod_version_by_index(size_t mod_index);
 DependencyStatus get_dependency_status(size_t mod_index, const std::string& dependency_id);
 std::pair<std::string, std::string> get_unmet_dependency_info(size_t mod_index, size_t import_index);
 std::optional<size_t> find_mod_index(const std::string& mod_id);
-config::ConfigValue get_mod_config_value(size_t mod_index, const std::string& option_id);
+// The option's value in the mod's configuration; none when the mod is not
+// opened.
+config::ConfigValue get_mod_config_value(const std::string& mod_id, const std::string& option_id);
 ModContentTypeId register_content_type(const ModContentType& type);
 bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
-                             bool requires_manifest);
+                             bool requires_manifest, const std::string& kind_name = {});
 
 // The message a failed mod load shows: "Error loading mods:", a blank line,
 // then "<display name or id>: <error text> (<detail>)" per failure (the

@@ -23,11 +23,11 @@ void set_rsp_microcode_lookup(RspMicrocodeLookup lookup);
 // Runs one task given by its live record in console memory; false when it has
 // no microcode or the microcode did not end normally.
 bool run_rsp_task(uint8_t* rdram, OSTask* task);
-// The RSP's read DMA: length_minus_one + 1 bytes from console physical address
-// (dram_address AND 0xFFFFF8) to DMEM (dmem_address + i) AND 0xFFF.
 // The runtime's RSP callback set for the console OS emulation.
 osemu::RspCallbacks get_rsp_callbacks();
 
+// The RSP's read DMA: length_minus_one + 1 bytes from console physical address
+// (dram_address AND 0xFFFFF8) to DMEM (dmem_address + i) AND 0xFFF.
 void dma_rdram_to_dmem(uint8_t* rdram, uint32_t dmem_address, uint32_t dram_address, uint32_t length_minus_one);
 
 } // namespace recomp

@@ -15,7 +15,8 @@ struct Version {
     std::string suffix;
 
     // Reads "MAJOR.MINOR.PATCH" followed by nothing or by a suffix that starts
-    // with '+' or '-'. Each number is 1 to 5 ASCII digits worth at most 65535.
+    // with '+' or '-'. Each number is one or more ASCII digits (leading zeros
+    // allowed) worth at most 65535.
     // On failure `out` is left as it was.
     static bool from_string(std::string_view text, Version& out);
     std::string to_string() const;

@@ -338,7 +338,9 @@ void Config::store_option_value(const std::string& option_id, const ConfigValue&
     auto& target = requires_confirmation ? temp_values : values;
     ConfigValue old_value = value_in(target, *index);
     target[option_id] = value;
-    kept_entries.erase(option_id);
+    // A change waiting for confirmation sets nothing yet: the file keeps
+    // a value this version could not read until it is applied.
+    if (!requires_confirmation) kept_entries.erase(option_id);
     if (requires_confirmation) {
         if (value_in(values, *index) != value) {
             pending.insert(*index);
@@ -385,6 +387,7 @@ void Config::apply_option(size_t index) {
     ConfigValue old_value = value_in(values, index);
     ConfigValue new_value = value_in(temp_values, index);
     values[option_id] = new_value;
+    if (pending.contains(index)) kept_entries.erase(option_id);
     run_option_callbacks(index, new_value, old_value, OptionChangeContext::Committed);
     pending.erase(index);
 }

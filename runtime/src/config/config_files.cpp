@@ -86,6 +86,13 @@ std::string choice_keys(const std::vector<EnumChoice>& choices) {
     return keys;
 }
 
+// A number option's bound as a message shows it: 100, -0.5.
+std::string bound(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 // A document as compact text to compare, whatever its strings hold.
 std::string text_of(const json& document) {
     return document.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -135,7 +142,15 @@ std::optional<ConfigValue> Config::read_entry(size_t index, const json& values_o
         }
         case ConfigOptionType::Number:
             if (entry->is_number()) {
-                return entry->get<double>();
+                const double number = entry->get<double>();
+                const auto& range = std::get<ConfigOptionNumber>(option.variant);
+                // An option whose bounds make no range (a mod's schema may
+                // give none) takes any number.
+                if (range.min < range.max && !(number >= range.min && number <= range.max)) {
+                    why = shown(*entry) + " is outside " + bound(range.min) + " to " + bound(range.max);
+                    return std::nullopt;
+                }
+                return number;
             }
             expected = "a number";
             break;
@@ -271,6 +286,10 @@ bool Config::save_config_if_changed() {
     return !has_unsaved_changes() || save_config();
 }
 
+bool Config::save_committed_values() {
+    return write_json_file(to_json());
+}
+
 bool Config::save_refused_write() {
     json document;
     {
@@ -278,7 +297,7 @@ bool Config::save_refused_write() {
         if (!write_refusal_told) return true;
         document = to_json();
     }
-    return write_json_file(document);
+    return write_document(document, WriteTry::last);
 }
 
 void Config::forget_unsaved_changes() {
@@ -291,10 +310,14 @@ std::string Config::values_text() const {
     return text_of(to_json());
 }
 
+bool Config::write_json_file(const json& document) {
+    return write_document(document, WriteTry::again_later);
+}
+
 // Writes without the store's lock, so that readers and changers on other
 // threads never wait for the disk; file_mutex keeps two writers of the same
 // file apart.
-bool Config::write_json_file(const json& document) {
+bool Config::write_document(const json& document, WriteTry attempt) {
     std::filesystem::path path;
     std::function<void()> hook;
     std::string unread;
@@ -309,20 +332,23 @@ bool Config::write_json_file(const json& document) {
     {
         std::lock_guard file_lock{file_mutex};
         replaced = write_json_unless_held(path, document, unread, told,
-                                          "It is tried again at the next save and when the program ends.");
+                                          attempt == WriteTry::last
+                                              ? "It is lost, as the program ends."
+                                              : "It is tried again at the next save and when the program ends.");
     }
     bool tell = false;
     {
         // A refused write leaves the change unsaved, so that the next save
         // (and the one at exit) tries it again; it is told once, until a
-        // write goes through. A file held for the run is never written:
-        // its change counts as dealt with once told.
+        // write goes through, and again when the one at exit fails too. A
+        // file held for the run is never written: its change counts as
+        // dealt with once told.
         std::lock_guard lock{mutex};
         if (replaced || !unread.empty()) {
             defaults_unwritten = false;
             saved_document = text_of(document);
         }
-        tell = !replaced && !write_refusal_told;
+        tell = !replaced && (attempt == WriteTry::last || !write_refusal_told);
         write_refusal_told = !replaced && unread.empty();
     }
     if (tell) report_file_problem(told);

@@ -155,7 +155,8 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
     EXPECT_EQ(texture.address("sprite_header"), td::sprite_textures + 12 * 4);
     EXPECT_EQ(texture.u32("frame"), 0x30000u);
-    EXPECT_EQ(test::declared_words(texture, 4, 11), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
+    EXPECT_EQ(test::declared_words(texture, 3, 11), (std::vector<uint32_t>{0, 0, 0, 4, 0, 0, sync, 3}))
+        << "the clamp mode and both offsets 0";
     const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
     EXPECT_EQ(combine.u32("mode"), 0x44u);
     EXPECT_EQ(combine.address("flag"), sync);

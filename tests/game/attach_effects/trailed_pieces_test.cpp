@@ -222,7 +222,8 @@ TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {
         const auto textures = neighbours.calls_to(game::fn::rs_set_texture);
         ASSERT_EQ(textures.size(), 1u);
         EXPECT_EQ(textures[0].address("sprite_header"), 0x80090E78u);
-        EXPECT_EQ(textures[0].u32("selector"), 66u);
+        EXPECT_EQ(test::declared_words(textures[0], 2, 9), (std::vector<uint32_t>{0, 0, 0, 0, 66, 0, 0}))
+            << "frame 0, the clamp mode and both offsets 0, texture 66";
         EXPECT_EQ(textures[0].u32("retention"), 0x3Eu);
         neighbours.clear_calls();
     }

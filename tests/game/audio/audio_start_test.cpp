@@ -138,6 +138,26 @@ TEST_F(AudioStartUp, SequenceSizesAreEvenAndSlotsPastTheTableReadZero) {
     EXPECT_EQ(read_u32(table + 4 + 8), where.at({23, 3}) + 0x110);
 }
 
+// The sequence table's block is asked for by its own size, count × 8 + 4
+// bytes; its read, of whole 16-byte pieces, fits the block mode 2 rounds.
+TEST_F(AudioStartUp, TheSequenceTableIsAskedForByItsSize) {
+    put_sound_bank(std::vector<uint32_t>(150, 64));
+    std::vector<vaddr> blocks;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* rdram, recomp_context* c) {
+        game::heap_alloc(rdram, c);
+        blocks.push_back(U32(c->r2));
+    });
+    call(game::sound_init);
+    std::vector<std::vector<uint32_t>> asked;
+    for (const auto& c : neighbours.calls_to(game::fn::heap_alloc)) asked.push_back(c.words({"size", "owner", "mode", "policy"}));
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ(asked[1], (std::vector<uint32_t>{16, 1, 2, 0})) << "the table's head";
+    EXPECT_EQ(asked[2], (std::vector<uint32_t>{150 * 8 + 4, 255, 2, 0}));
+    const vaddr table = read_u32(at::seq_table);
+    EXPECT_EQ(table, blocks.at(2));
+    EXPECT_EQ(read_u32(table + 4 + 8 * 149 + 4), 64u) << "the last entry read whole";
+}
+
 TEST_F(AudioStartUp, FrameSizesFollowTheRateTheInterfaceAccepted) {
     put_sound_bank(std::vector<uint32_t>(150, 64));
     accepted_rate = 22080;
@@ -150,6 +170,43 @@ TEST_F(AudioStartUp, FrameSizesFollowTheRateTheInterfaceAccepted) {
     // no earlier than its end.
     const vaddr first = frame_record(0), second = frame_record(1);
     EXPECT_GE(second, read_u32(first + frame_rec::buffer) + 1004 * 4);
+}
+
+// The two effect lists come from the console data, bus 0's from its start
+// and bus 1's from byte 264; the data cache's records are cleared before
+// they are chained.
+TEST_F(AudioStartUp, EachBusTakesItsOwnEffectListAndTheCacheRecordsStartClear) {
+    put_sound_bank(std::vector<uint32_t>(150, 64));
+    struct List {
+        uint32_t length, input_tap, output_tap, gain;
+    } lists[2] = {{1024, 40, 300, 0x2000}, {2048, 72, 900, 0x1800}};
+    for (uint32_t b = 0; b < 2; b++) {
+        const List& l = lists[b];
+        const uint32_t words[10] = {1, l.length, l.input_tap, l.output_tap, 0x1000, 0, l.gain, 0, 0, 0};
+        for (uint32_t i = 0; i < 10; i++) write_u32(at::fx_param_lists + 264 * b + 4 * i, words[i]);
+    }
+    namespace data = audio_data_record;
+    for (uint32_t i = 0; i < data::size * data::count; i += 4) write_u32(at::audio_data_records + i, 0xA5A5A5A5);
+
+    call(game::sound_init);
+    const vaddr buses = read_u32(read_u32(at::audio_synthesizer) + synthesizer::fx_buses);
+    for (uint32_t b = 0; b < 2; b++) {
+        SCOPED_TRACE(b);
+        const vaddr unit = read_u32(buses + fx_bus::size * b + fx_bus::effect);
+        ASSERT_NE(unit, 0u);
+        EXPECT_EQ(read_u32(unit + effect_unit::length), lists[b].length);
+        const vaddr section = read_u32(unit + effect_unit::sections);
+        EXPECT_EQ(read_u32(section + delay_section::input_tap), lists[b].input_tap);
+        EXPECT_EQ(read_u32(section + delay_section::output_tap), lists[b].output_tap);
+        EXPECT_EQ(read_u16(section + delay_section::gain), lists[b].gain);
+    }
+    for (uint32_t i = 0; i < data::count; i++) {
+        const vaddr r = at::audio_data_records + data::size * i;
+        EXPECT_EQ((std::vector<uint32_t>{read_u32(r + data::token), read_u32(r + data::owner), read_u32(r + data::buffer),
+                                         read_u32(r + 0x14)}),
+                  (std::vector<uint32_t>{0, 0, 0, 0}))
+            << "record " << i;
+    }
 }
 
 // A start whose audio heap runs out stops with the heap message before any

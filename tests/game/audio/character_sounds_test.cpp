@@ -48,8 +48,11 @@ protected:
     uint16_t play(Routine r, uint32_t id, int32_t volume = 0x7FFF, int32_t near = 1000, uint32_t far = 2000) {
         return static_cast<uint16_t>(call(r, id, character, static_cast<uint32_t>(volume), near, far));
     }
+    // Levels apart from every default, for the play a delay hands on.
+    static constexpr int32_t later_volume = 0x5123, later_near = 700;
+    static constexpr uint32_t later_far = 2600;
     uint16_t later(Routine r, uint32_t id, int32_t delay) {
-        return static_cast<uint16_t>(call(r, id, character, 0x7FFF, 1000, 2000, delay));
+        return static_cast<uint16_t>(call(r, id, character, later_volume, later_near, later_far, delay));
     }
     void make_looping(uint16_t h) {
         write_u8(state_of(h) + ss::flags, read_u8(state_of(h) + ss::flags) | sound_flag::no_release);
@@ -93,7 +96,7 @@ TEST_F(CharacterSounds, APlayerVoiceIsTwoDimensionalAndReplacesTheFirstOnItsChan
 
 TEST_F(CharacterSounds, APlayerSoundIsCentredWithItsSendOnTheDefaultBus) {
     make_player();
-    write_u32(character + cr::floor_word, 0x180);  // a send of 0x60
+    write_u32(character + cr::floor_word, 0x80);  // bit 7 alone: a send of 0x20
     write_u8(at::sound_default_bus, 1);
     struct Case {
         const char* name;
@@ -101,8 +104,8 @@ TEST_F(CharacterSounds, APlayerSoundIsCentredWithItsSendOnTheDefaultBus) {
         uint8_t want_fx;
     };
     const Case cases[] = {
-        {"voice", game::sound_play_character_voice, 0x60},
-        {"once", game::sound_play_character_once, 0x60},
+        {"voice", game::sound_play_character_voice, 0x20},
+        {"once", game::sound_play_character_once, 0x20},
         {"object", nullptr, 0x25},
     };
     for (const Case& c : cases) {
@@ -326,7 +329,21 @@ TEST_F(CharacterSounds, AnObjectCarriesFurtherTheBiggerItIs) {
         finish(same);
     }
     EXPECT_EQ(count(), 0u) << "a one-shot 3-D play keeps no slot";
+    // A kept handle's sound is replaced on its own channel, 3-D or 2-D.
+    const auto replaces = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const uint16_t kept = static_cast<uint16_t>(call(game::sound_play_for_object, 0, 1, 0x4000, 0, 0, character));
+        ASSERT_NE(kept, 0);
+        const vaddr kept_state = state_of(kept);
+        const uint16_t again = static_cast<uint16_t>(call(game::sound_play_for_object, kept, 1, 0x4000, 0, 0, character));
+        EXPECT_EQ(again & 15, kept & 15);
+        EXPECT_NE(again, kept);
+        EXPECT_TRUE(stop_pending(kept_state));
+        finish(again);
+    };
+    replaces("positioned");
     make_player();
+    replaces("player");
     const uint16_t h = static_cast<uint16_t>(call(game::sound_play_for_object, 0, 1, 0x4000, 0, 0, character));
     EXPECT_EQ(read_u16(state_of(h) + ss::volume), 0x4000) << "a player's object sound is 2-D at its own volume";
     EXPECT_EQ(call(game::sound_play_for_object, 0, 1, 0x4000, 0, 0, 0), 0u);
@@ -357,6 +374,15 @@ TEST_F(SoundOwners, ADelayedPlayWaitsItsTicksThenPlaysOnceUnlessTheEffectIsBusy)
         frame();
         const auto ids = channel_ids();
         EXPECT_EQ(std::count(ids.begin(), ids.end(), 5), c.plays ? 1 : 0);
+        uint32_t played = 0;
+        for (uint32_t i = 0; i < count(); i++) {
+            if (read_u16(slot(i) + ps::id) != 5) continue;
+            played++;
+            EXPECT_EQ(S32(read_u32(slot(i) + ps::volume)), later_volume) << "the play takes the waiting slot's levels";
+            EXPECT_EQ(s16(read_u16(slot(i) + ps::near)), later_near);
+            EXPECT_EQ(read_u16(slot(i) + ps::far), later_far);
+        }
+        EXPECT_EQ(played, c.plays ? 1u : 0u) << "the waiting slot is gone, the play's own slot holds the sound";
         frame();
         EXPECT_EQ(count(), c.effect_busy ? 1u + c.plays : uint32_t{c.plays}) << "the waiting slot is gone";
     }
@@ -370,7 +396,7 @@ TEST_F(SoundOwners, ADelayedPlayWaitsItsTicksThenPlaysOnceUnlessTheEffectIsBusy)
 }
 
 TEST_F(SoundOwners, ACharacterSlotFollowsItsCharacterAndEndsWithIt) {
-    write_u32(character + cr::floor_word, 0x180);
+    write_u32(character + cr::floor_word, 0x100);  // bit 8 alone: a send of 0x40
     const uint16_t voice = play(game::sound_play_character_voice, 1);
     const uint16_t once = play(game::sound_play_character_once, 2);
     make_looping(voice);
@@ -378,7 +404,7 @@ TEST_F(SoundOwners, ACharacterSlotFollowsItsCharacterAndEndsWithIt) {
     place(character, 120.9f, -3.7f, -400.5f);
     frame();
     for (uint32_t i = 0; i < 2; i++) {
-        EXPECT_EQ(read_u8(slot(i) + ps::fx), 0x60);
+        EXPECT_EQ(read_u8(slot(i) + ps::fx), 0x40);
         EXPECT_EQ(s16(read_u16(slot(i) + ps::x)), 120);
         EXPECT_EQ(s16(read_u16(slot(i) + ps::y)), -3);
         EXPECT_EQ(s16(read_u16(slot(i) + ps::z)), -400);

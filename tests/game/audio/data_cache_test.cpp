@@ -2,6 +2,7 @@
 // read through the PI fakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "game/audio/data_cache.h"
@@ -28,6 +29,7 @@ protected:
         enter_game_routines();
         test::start_game_heap(rdram, &ctx, neighbours, 0x100000);
         fakes = std::make_unique<test::CartridgeFakes>(neighbours, rdram, cartridge);
+        neighbours.fake_all(game::fn::dcache_writeback_recomp, game::fn::dcache_invalidate_recomp);
         // The start-up links the 50 records in address order.
         for (uint32_t i = 0; i < rec::count; i++) {
             const vaddr r = record(i);
@@ -90,6 +92,7 @@ TEST_F(AudioDataCache, TokensGiveSizeAndRomAddress) {
     for (const Case& c : cases) {
         EXPECT_EQ(token_size(c.token, c.kind), c.size);
         fakes->clear();
+        neighbours.clear_calls();
         const vaddr slot = reserve(4);
         write_u32(slot, c.token | 1);
         EXPECT_EQ(get(slot, c.kind), 0u);
@@ -97,6 +100,22 @@ TEST_F(AudioDataCache, TokensGiveSizeAndRomAddress) {
         EXPECT_EQ(fakes->transfers()[0].cart, 0x91A0u) << "bits 8-31 are 0x001234";
         EXPECT_EQ(fakes->transfers()[0].size, c.length);
         EXPECT_EQ(fakes->transfers()[0].record, at::audio_data_io + 24 * (in_flight() - 1));
+
+        // The cleared buffer is written back and invalidated, whole, before
+        // the transfer fills it.
+        const vaddr buffer = read_u32(read_u32(slot) + rec::buffer);
+        const std::vector<uint32_t> steps = {game::fn::dcache_writeback_recomp.address,
+                                             game::fn::dcache_invalidate_recomp.address,
+                                             game::fn::pi_start_dma_recomp.address};
+        std::vector<uint32_t> order;
+        for (const test::NeighbourCall& n : neighbours.calls()) {
+            if (std::find(steps.begin(), steps.end(), n.vram) != steps.end()) order.push_back(n.vram);
+        }
+        EXPECT_EQ(order, steps);
+        for (const test::DeclaredCall& kept : {neighbours.last(game::fn::dcache_writeback_recomp),
+                                               neighbours.last(game::fn::dcache_invalidate_recomp)}) {
+            EXPECT_EQ(kept.words({"start", "size"}), (std::vector<uint32_t>{buffer, c.length}));
+        }
     }
 }
 
@@ -173,9 +192,9 @@ TEST_F(AudioDataCache, EvictsTheUnreferencedRecordNearestTheTail) {
 TEST_F(AudioDataCache, AnIdleTableStaysWhileABusyByteIsSet) {
     // Two entries, each pointing at a record whose +8 names a record with a
     // busy byte at +0x0A.
-    const vaddr inner = reserve(16);
-    const vaddr entry = reserve(16);
-    write_u32(entry + 8, inner);
+    const vaddr inner[2] = {reserve(16), reserve(16)};
+    const vaddr entry[2] = {reserve(16), reserve(16)};
+    for (uint32_t i = 0; i < 2; i++) write_u32(entry[i] + 8, inner[i]);
     std::vector<uint8_t> table(128, 0);
     table[0x0F] = 2;
     cartridge.put(0xA00, table);
@@ -185,15 +204,23 @@ TEST_F(AudioDataCache, AnIdleTableStaysWhileABusyByteIsSet) {
     const vaddr r = read_u32(slot);
     const vaddr buffer = read_u32(r + rec::buffer);
     // The entries as the synthesizer finds them (absolute already).
-    write_u32(buffer + 0x10, entry);
-    write_u32(buffer + 0x14, entry);
+    write_u32(buffer + 0x10, entry[0]);
+    write_u32(buffer + 0x14, entry[1]);
     call(game::audio_data_release_free, r);
     EXPECT_EQ(read_u32(slot), test::load_token(0xA00, 128, rec::table)) << "retired: the token is back";
     EXPECT_EQ(list(audio_data_cache::idle), std::vector<vaddr>{r});
 
-    write_u8(inner + 0x0A, 1);
+    // The last entry alone keeps it; then both are found set and both cleared
+    // by one service, so the next frees it.
+    write_u8(inner[1] + 0x0A, 1);
     service();
-    EXPECT_EQ(read_u8(inner + 0x0A), 0u) << "the service clears the busy byte";
+    EXPECT_EQ(read_u8(inner[1] + 0x0A), 0u) << "the service clears the busy byte";
+    EXPECT_EQ(list(audio_data_cache::idle), std::vector<vaddr>{r});
+    write_u8(inner[0] + 0x0A, 1);
+    write_u8(inner[1] + 0x0A, 1);
+    service();
+    EXPECT_EQ(read_u8(inner[0] + 0x0A), 0u);
+    EXPECT_EQ(read_u8(inner[1] + 0x0A), 0u) << "every set byte, not only the first";
     EXPECT_EQ(list(audio_data_cache::idle), std::vector<vaddr>{r});
     service();
     EXPECT_TRUE(list(audio_data_cache::idle).empty());

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/audio/effects.h"
+#include "support/audio_data.h"
 #include "synth_fixture.h"
 
 namespace effect_bus_test {
@@ -70,16 +71,27 @@ TEST_F(EffectBus, AMonoSectionGolden) {
     EXPECT_EQ(position(1), base(1)) << "the second line rests on a mono bus";
 }
 
+// On a mono bus a section's gain is scaled and truncated toward zero; a
+// result of 0x8000 or more, or negative, is sent as 0x7FFF.
 TEST_F(EffectBus, SectionGainsOnAMonoBus) {
+    const float planted = test::planted::mono_gain_scale;
     const struct {
         int32_t gain;
+        float scale;
         const char* mix;  // "" for none
-    } rows[] = {{0, ""}, {0x3000, "mix 6000 170 930"}, {0x3FFF, "mix 7FFE 170 930"}, {0x4000, "mix 7FFF 170 930"},
-                {-0x100, "mix 7FFF 170 930"}};
+    } rows[] = {{0, planted, ""},
+                {0x3000, planted, "mix 6000 170 930"},
+                {0x3FFF, planted, "mix 7FFE 170 930"},
+                {0x4000, planted, "mix 7FFF 170 930"},
+                {-0x100, planted, "mix 7FFF 170 930"},
+                {0x3000, 1.7f, "mix 5199 170 930"},  // 20889.6
+                {0x4000, 1.7f, "mix 6CCC 170 930"},  // 27852.8
+                {-1, 0.3f, "mix 0 170 930"}};        // -0.3 goes to 0, not below it
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.gain);
+        SCOPED_TRACE(testing::Message() << row.gain << " x " << row.scale);
         write_u32(game::audio_at::audio_globals, 0);
         write_u32(game::audio_at::audio_synthesizer, 0);
+        write_f32(game::audio_at::mono_gain_scale, row.scale);
         make({Section{.gain = row.gain}});
         const Lines lines = pull();
         EXPECT_EQ(lines[lines.size() - 2], *row.mix ? std::string(row.mix) : std::string("save 170 170 ") + at(base(0) + 1448))
@@ -117,6 +129,66 @@ TEST_F(EffectBus, AStereoInvertedBusNegatesLineZero) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "load 7C0 170 " + at(base(1))), lines.end())
         << "line 1 read after line 0";
     EXPECT_EQ(position(1), base(1) + 368);
+}
+
+// Each bus by its own two mode bytes: a mono bus averages its send and is
+// never negated, inverted or not; a stereo bus mixes line 0's output into
+// the dry left, or negates line 0 and mixes into the dry right when
+// inverted. The other bus's bytes say otherwise.
+TEST_F(EffectBus, EachBusRunsByItsOwnModeBytes) {
+    struct Coefficients {
+        int32_t feedback, feed_forward, gain;
+    } const coefficients[2] = {{0x1000, 0x2000, 0x3000}, {0x0C00, 0x2400, 0x1800}};
+    vaddr lists[2];
+    for (uint32_t b = 0; b < 2; b++) {
+        const Coefficients& c = coefficients[b];
+        lists[b] = place_words({1, length, 100 + 8 * b, 300 + 8 * b, static_cast<uint32_t>(c.feedback),
+                                static_cast<uint32_t>(c.feed_forward), static_cast<uint32_t>(c.gain), 0, 0, 0});
+    }
+    make_synth({.buses = 2, .fx_type = {6, 6}, .fx_params = {lists[0], lists[1]}});
+    const auto word = [](int32_t v) { return hex(static_cast<uint32_t>(v) & 0xFFFF); };
+    for (uint32_t b = 0; b < 2; b++) {
+        for (uint8_t stereo : {0, 1}) {
+            for (uint8_t invert : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "bus " << b << " stereo " << int(stereo) << " invert " << int(invert));
+                write_u8(game::audio_at::fx_bus_stereo + b, stereo);
+                write_u8(game::audio_at::fx_bus_invert + b, invert);
+                write_u8(game::audio_at::fx_bus_stereo + (1 - b), 1 - stereo);
+                write_u8(game::audio_at::fx_bus_invert + (1 - b), 1 - invert);
+                const vaddr unit = read_u32(bus(b) + fx_bus::effect);
+                const vaddr written_at = read_u32(unit + effect_unit::write_position[0]);
+                const Lines lines =
+                    written([&](vaddr cmd) { return static_cast<vaddr>(call(game::fx_bus_pull, 0, cmd, b)); });
+
+                const Coefficients& c = coefficients[b];
+                const int32_t sign = stereo && invert ? -1 : 1;
+                const auto section = [&](int32_t s) {
+                    return Lines{"mix " + word(s * c.feed_forward) + " 0 170", "mix " + word(s * c.feedback) + " 170 0",
+                                 "mix " + word(stereo ? c.gain : 2 * c.gain) + " 170 930"};
+                };
+                Lines want;
+                if (!stereo) want = {"mix C000 7C0 7C0", "mix 4000 930 7C0"};
+                for (const std::string& l : section(sign)) want.push_back(l);
+                if (stereo) {
+                    want.push_back(std::string("mix 5A82 930 ") + (invert ? "650" : "4E0"));
+                    for (const std::string& l : section(1)) want.push_back(l);
+                }
+                Lines mixes;
+                for (const std::string& l : lines) {
+                    if (l.rfind("mix", 0) == 0) mixes.push_back(l);
+                }
+                EXPECT_EQ(mixes, want);
+                const auto first_save = std::find_if(lines.begin(), lines.end(),
+                                                     [](const std::string& l) { return l.rfind("save", 0) == 0; });
+                ASSERT_NE(first_save, lines.end());
+                EXPECT_EQ(*first_save, "save 7C0 170 " + at(written_at))
+                    << "the send into this bus's line";
+                EXPECT_EQ(read_u16(read_u32(unit + effect_unit::sections) + delay_section::feed_forward),
+                          static_cast<uint32_t>(c.feed_forward))
+                    << "the stored coefficients after the chunk";
+            }
+        }
+    }
 }
 
 // A section reading where the one before ended takes its output buffer as
@@ -204,7 +276,8 @@ TEST_F(EffectBus, TheChorusIsATriangle) {
 }
 
 // The chorus reads about 184 samples around the moving tap, aligned to 4
-// samples, and resamples them into the output buffer.
+// samples, and resamples them into the output buffer. A carry and a read
+// offset from earlier chunks are planted, so that each shows.
 TEST_F(EffectBus, TheChorusResamplesItsTap) {
     make({Section{.in = 100, .out = 300, .rate = 500, .depth = 100}});
     const vaddr s = section(0);
@@ -212,17 +285,22 @@ TEST_F(EffectBus, TheChorusResamplesItsTap) {
     write_f32(s + delay_section::chorus_step, 0.0f);
     write_f32(s + delay_section::chorus_phase, 1.5f);
     write_f32(s + delay_section::chorus_depth, 20.0f);  // value 20 * 0.5 = 10 over a distance of 200
+    write_f32(chorus + chorus_resampler::carry, 0.375f);
+    write_u32(s + delay_section::chorus_offset, 6);
     write_u32(unit + effect_unit::write_position[0], base(0) + 1002);
     const Lines lines = written([&](vaddr cmd) { return static_cast<vaddr>(call(game::reverb_load_output, unit, s, 0, 0x170, cmd)); });
-    // ratio 1 - 1638/32768: 174 samples and a carry; read at 1002 - 600 = 402,
-    // one sample past a 4-sample boundary.
+    // ratio 1 - 1638/32768: 184 x ratio + 0.375 = 175.18, 175 samples and a
+    // carry; read at 1002 + 2 x (6 - 300) = 414, three samples past a
+    // 4-sample boundary.
     const float ratio = 1.0f - 1638.0f / 32768.0f;
-    const int32_t samples = static_cast<int32_t>(184.0f * ratio);
-    EXPECT_EQ(lines, (Lines{"load 2E0 " + hex(2 * (samples + 1)) + " " + at(base(0) + 400),
+    const float wanted = 184.0f * ratio + 0.375f;
+    const int32_t samples = static_cast<int32_t>(wanted);
+    ASSERT_EQ(samples, 175);
+    EXPECT_EQ(lines, (Lines{"load 2E0 " + hex(2 * (samples + 3)) + " " + at(base(0) + 408),
                             "resample " + at(read_u32(chorus + chorus_resampler::state[0])) + " first1 p" + hex(32768 - 1638) +
-                                " i2E2 s1"}));
-    EXPECT_EQ(read_u32(s + delay_section::chorus_offset), static_cast<uint32_t>(samples - 184));
-    EXPECT_FLOAT_EQ(read_f32(chorus + chorus_resampler::carry), 184.0f * ratio - samples);
+                                " i2E6 s1"}));
+    EXPECT_EQ(static_cast<int32_t>(read_u32(s + delay_section::chorus_offset)), 6 + samples - 184);
+    EXPECT_FLOAT_EQ(read_f32(chorus + chorus_resampler::carry), wanted - samples);
     EXPECT_EQ(read_u32(chorus + chorus_resampler::first), 0u);
 }
 

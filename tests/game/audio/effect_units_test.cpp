@@ -35,6 +35,10 @@ TEST_F(EffectUnits, AUnitIsBuiltFromItsList) {
     // longer than a 16-bit count reaches.
     const uint32_t length = 70000;
     const vaddr list = two_sections(length);
+    // The parameter setter's two depth scales apart from the creation's, so
+    // that the creation shows which it reads.
+    write_f32(game::audio_at::chorus_tap_scale, 640.0f);
+    write_f32(game::audio_at::chorus_depth_param_scale, 320.0f);
     make_synth({.buses = 2, .rate = 22020, .fx_type = {6, 3}, .fx_params = {list, 0}, .arena_fill = 0xA5});
     const vaddr unit = read_u32(bus(0) + fx_bus::effect);
     ASSERT_NE(unit, 0u);

@@ -98,7 +98,11 @@ TEST_F(AudioEventQueue, TheLastFreeItemIsKeptForPostsThatMayTakeIt) {
     EXPECT_TRUE(pending().empty()) << "a queue set up with no items takes nothing";
 }
 
+// Masked work sets the mask to 1 and then hands back the old mask the first
+// call answered.
 TEST_F(AudioEventQueue, MaskedWorkIsBracketedByTheInterruptMask) {
+    constexpr uint32_t old_mask = 0x3FFF01;
+    neighbours.fake(game::fn::set_interrupt_mask_recomp, old_mask);
     neighbours.clear_calls();
     post(7, 1, 10, 1);
     EXPECT_EQ(neighbours.count(game::fn::set_interrupt_mask_recomp), 0u);
@@ -107,7 +111,9 @@ TEST_F(AudioEventQueue, MaskedWorkIsBracketedByTheInterruptMask) {
     const auto calls = neighbours.calls_to(game::fn::set_interrupt_mask_recomp);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].u32("mask"), 1u);
+    EXPECT_EQ(calls[1].u32("mask"), old_mask);
     EXPECT_EQ(calls[2].u32("mask"), 1u);
+    EXPECT_EQ(calls[3].u32("mask"), old_mask);
 }
 
 TEST_F(AudioEventQueue, NextTakesTheFirstEventAndFreesItsItem) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/audio/filter_design.h"
+#include "game/audio/names.h"
 #include "game/audio/records.h"
 #include "game/frame.h"
 #include "game/hud/angles.h"
@@ -15,11 +16,15 @@ using namespace game::audio;
 using game::vaddr;
 
 // The design's arctangent is faked with the host's, so what is checked is
-// the design around it.
+// the design around it. The damping scale is planted apart from 1, so that
+// its factor shows.
 class LowpassDesign : public test::AudioFixture {
 protected:
+    static constexpr float damping = 1.75f;
+
     void SetUp() override {
         AudioFixture::SetUp();
+        write_f32(game::audio_at::lowpass_damping_scale, damping);
         neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) {
             c->f0.fl = std::atan2(c->f12.fl, c->f14.fl);
         });
@@ -60,7 +65,7 @@ TEST_F(LowpassDesign, ASecondOrderLowPassWithTheCutoffBelowTheUpperFrequency) {
         EXPECT_EQ(b2, b0);
         const float a1 = read_f32(a + 4), a2 = read_f32(a + 8);
         // The design in double precision, from the same angle.
-        const double k = double(w) / row.q, w2 = double(w) * w, d = w2 + 1 + k;
+        const double k = double(damping) * w / row.q, w2 = double(w) * w, d = w2 + 1 + k;
         EXPECT_NEAR(b0, w2 / d, 1e-6);
         EXPECT_NEAR(a1, 2 * (w2 - 1) / d, 1e-6);
         EXPECT_NEAR(a2, (w2 + 1 - k) / d, 1e-6);

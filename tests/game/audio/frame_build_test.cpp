@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/audio/effects.h"
 #include "game/audio/external_routines.h"
 #include "game/dialogue/speech.h"
+#include "game/kernel/standard_library.h"
 #include "synth_fixture.h"
 
 namespace frame_build_test {
@@ -155,7 +157,7 @@ TEST_F(SynthFrame, TheSpeechStreamMayFillTheChunkItself) {
 // mixed; the other bus starts with a cleared send.
 TEST_F(SynthFrame, BusesInOrderWithTheirFilters) {
     const vaddr params = place_words({1, 64, 0, 8, 0, 0, 0x4000, 0, 0, 0});
-    make_synth({.buses = 2, .fx_type = {6, 6}, .fx_params = {params, params}});
+    make_synth({.buses = 2, .rate = 32000, .fx_type = {6, 6}, .fx_params = {params, params}});
     neighbours.fake(handler_a, 1000000);
     add_client(handler_a);
     const auto filter_of = [&](uint32_t b) { return read_u32(bus(b) + fx_bus::filter); };
@@ -187,8 +189,19 @@ TEST_F(SynthFrame, BusesInOrderWithTheirFilters) {
     filtered.insert(filtered.end(), mixes.begin(), mixes.end());
     EXPECT_EQ(chunk(), filtered);
     EXPECT_EQ(read_u16(filter + lowpass_filter::resonance), 10u) << "raised to 10 by the design";
-    EXPECT_NE(read_u16(filter + lowpass_filter::coefficients), 0u);
     EXPECT_EQ(read_u32(filter + lowpass_filter::first), 0u);
+    // Designed at the synthesizer's output rate: a record of the same cutoff
+    // and resonance designed at that rate has the same coefficients (and
+    // one designed at the voice filter's 22050 Hz does not).
+    const auto designed_at = [&](float rate) {
+        const vaddr copy = reserve(lowpass_filter::size);
+        write_u16(copy + lowpass_filter::cutoff, 2000);
+        write_u16(copy + lowpass_filter::resonance, 10);
+        call(game::filter_compute_coefs, copy, game::float_bits(rate));
+        return bytes_at(copy + lowpass_filter::coefficients, 32);
+    };
+    EXPECT_EQ(bytes_at(filter + lowpass_filter::coefficients, 32), designed_at(32000.0f));
+    EXPECT_NE(designed_at(32000.0f), designed_at(22050.0f));
 
     // Coefficients are designed again only when flagged.
     write_u16(filter + lowpass_filter::coefficients, 0x1234);
@@ -220,8 +233,16 @@ TEST_F(SynthFrame, ReturnsAreMixedByTheBusMode) {
 
 // Voices of gain group 64 and up are pulled first and their mix scaled by
 // the largest group's gain; then the others, and retired voices on bus 0.
+// The bus's gain constant is planted apart from the voice's, and the root
+// comes from the kernel's sqrtf.
 TEST_F(SynthFrame, GroupedVoicesShareOneGain) {
     make_synth({.pvoices = 6, .buses = 2});
+    write_f32(game::audio_at::bus_class_gain_scale, 30000.0f);
+    std::vector<float> roots;
+    neighbours.fake(game::fn::sqrtf, [&](uint8_t*, recomp_context* c) {
+        roots.push_back(c->f12.fl);
+        c->f0.fl = std::sqrt(c->f12.fl);
+    });
     const vaddr wave = wave_table({.frames = 100});
     struct Voice {
         uint8_t group;
@@ -246,8 +267,9 @@ TEST_F(SynthFrame, GroupedVoicesShareOneGain) {
     make(3, true, 0);   // counted: it writes commands
     make(10, false, 0); // not counted: silent
     const Lines lines = pull_bus(0);
-    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2), (Lines{"gain 4E0 x8 f2236", "gain 650 x8 f2236"}))
-        << "m = 70 - 62 = 8: 24770 / sqrt(8) = 8757.5, rounded";
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2), (Lines{"gain 4E0 x8 f296F", "gain 650 x8 f296F"}))
+        << "m = 70 - 62 = 8: 30000 / sqrt(8) = 10606.6, rounded";
+    EXPECT_EQ(roots, std::vector<float>{8.0f});
     EXPECT_EQ(read_u32(count), 3u);
 
     // A voice whose owner lost its physical voice is pulled with the others.
@@ -255,14 +277,29 @@ TEST_F(SynthFrame, GroupedVoicesShareOneGain) {
     write_u32(loud.voice + synth_voice::pvoice, 0);
     EXPECT_EQ(names(pull_bus(0))[0], "book");
 
-    // A lone group 64: m = 2, half.
+    // A lone grouped voice on bus 1: 65536 / m up to m = 6, rounded; the
+    // root from m = 7.
     const Voice alone = make(64, false, 1);
-    EXPECT_EQ(pull_bus(1), (Lines{"gain 4E0 x2 f8000", "gain 650 x2 f8000"}));
+    const struct {
+        uint8_t group;
+        const char* gain;
+        std::vector<float> roots;
+    } rows[] = {
+        {68, "x6 f2AAB", {}},      // 10922.67
+        {69, "x7 f2C4B", {7.0f}},  // 30000 / sqrt(7) = 11338.93
+        {64, "x2 f8000", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.group));
+        roots.clear();
+        write_u8(alone.pv + pvoice::gain_group, row.group);
+        EXPECT_EQ(pull_bus(1), (Lines{std::string("gain 4E0 ") + row.gain, std::string("gain 650 ") + row.gain}));
+        EXPECT_EQ(roots, row.roots);
+    }
     // Retired voices (no owner) finish only on bus 0.
     const Voice retired = make(0, true, 1);
     write_u32(retired.pv + pvoice::owner, 0);
     EXPECT_EQ(pull_bus(1).size(), 2u);
-    (void)alone;
 }
 
 // A list that fills stops taking commands; the frame's count says how many

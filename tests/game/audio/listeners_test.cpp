@@ -1,12 +1,19 @@
 // The listener law, the listeners' refresh and choice, path sources, the
 // pan of a direction, and sounds started and updated at a point. The game's
 // constants are planted so that an arcsine of 1 is a quarter turn (64) and
-// a heading is already in byte angles.
+// a heading unit is half a byte angle.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+
 #include "channel_fixture.h"
 #include "game/audio/listeners.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/vectors.h"
 
 namespace listeners_test {
 
@@ -81,11 +88,16 @@ TEST_F(Listeners, PanFollowsTheAngleFromTheHeading) {
         float heading;
         uint32_t pan;
     } rows[] = {
-        {{0, 0, -1000}, 0, 0x40},    {{0, 0, -1000}, 31, 126},   {{0, 0, -1000}, 32, 0xFF},
-        {{0, 0, -1000}, 64, 0xDF},   {{0, 0, -1000}, -32, 0},    {{0, 0, -1000}, -33, 0x82},
-        {{0, 0, -1000}, -96, 0xC1},  {{0, 0, -1000}, 96, 0xC0},  {{0, 0, -1000}, 100, 0xC0},
+        {{0, 0, -1000}, 0, 0x40},    {{0, 0, -1000}, 62, 126},   {{0, 0, -1000}, 64, 0xFF},
+        {{0, 0, -1000}, 128, 0xDF},  {{0, 0, -1000}, -64, 0},    {{0, 0, -1000}, -66, 0x82},
+        {{0, 0, -1000}, -192, 0xC1}, {{0, 0, -1000}, 192, 0xC0}, {{0, 0, -1000}, 200, 0xC0},
         {{0, 0, 1000}, 0, 0xC0},     {{1000, 0, 0}, 0, 0xDF},    {{-1000, 0, 0}, 0, 0xA1},
-        {{10, 0, 5}, 20, 0x40},      {{30, 0, 0}, 20, 0x40},
+        {{10, 0, 5}, 40, 0x40},      {{30, 0, 0}, 40, 0x40},
+        // The angle turned by the heading: 64 - 30 = 34, the rear zone.
+        {{1000, 0, 0}, -60, 0xFD},
+        // c = 31.9 and -32.4 are truncated toward zero (31 and -32), neither
+        // rounded nor floored.
+        {{0, 0, -1000}, 63.8f, 126}, {{0, 0, -1000}, -64.8f, 0},
     };
     for (const Row& r : rows) {
         law(r.eye, r.heading, {0, 0, 100}, 1100, 100);
@@ -170,6 +182,15 @@ TEST_F(Listeners, TheNearestListenerHears) {
         write_u32(game::audio_ext::last_view_index, static_cast<uint32_t>(r.last_view));
         EXPECT_EQ(gain_at(r.point), r.gain) << r.last_view << " " << r.point.z;
     }
+    // Squares are compared unsigned: listener 0's eye lies 48,000 away (a
+    // square above 2^31, negative if read signed), listener 1's 1,000, so
+    // listener 1 hears from 1,250 away.
+    write_u32(game::audio_ext::last_view_index, 1);
+    set_listener(0, {-20000, 0, 0}, {28000, 0, 0});
+    set_listener(1, {-20000, 0, 1250}, {-19000, 0, 0});
+    EXPECT_EQ(gain_at({-20000, 0, 0}), static_cast<uint32_t>(0x7FFF - (-1000 * 32768) / -2000));
+
+    set_listener(0, {0, 0, 0}, {0, 0, 0});
     write_u32(game::audio_ext::last_view_index, 0);
     const vaddr results = reserve(12);
     EXPECT_EQ(call(game::sound_point_to_listener, 0, 0, 1100, 0x4000, 2100, 100, results, results + 4, results + 8),
@@ -232,6 +253,73 @@ TEST_F(PathSources, AnEmptyPathStoresNothing) {
     EXPECT_EQ(distance(), 0xAAAAu);
 }
 
+// On a bent path off every axis the projection goes through the game's
+// vector services: the dot product of the segment d and the way e from its
+// start to the hearing point, the length of d (on the first segment only
+// when that product is not negative), and d scaled onto the foot of the
+// perpendicular (left whole when the foot lies past the segment's end).
+TEST_F(PathSources, TheProjectionGoesThroughTheVectorServices) {
+    set_path({{0, 0, 0}, {1000, 200, -300}, {1700, 600, -200}, {2600, 600, -1000}});
+    std::vector<std::string> seen;
+    const auto vector = [](const test::DeclaredCall& call, const char* word) {
+        const std::vector<float> v = call.held<float>(word, 3);
+        return testing::PrintToString(v);
+    };
+    neighbours.fake(game::fn::fast_vec3_dot, [&](uint8_t* r, recomp_context* c) {
+        const auto call = neighbours.last(game::fn::fast_vec3_dot);
+        seen.push_back("dot " + vector(call, "a") + " " + vector(call, "b"));
+        game::fast_vec3_dot(r, c);
+    });
+    neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* r, recomp_context* c) {
+        seen.push_back("length " + vector(neighbours.last(game::fn::fast_vec3_length), "v"));
+        game::fast_vec3_length(r, c);
+    });
+    neighbours.fake(game::fn::vec3_scale, [&](uint8_t* r, recomp_context* c) {
+        const auto call = neighbours.last(game::fn::vec3_scale);
+        EXPECT_EQ(call.address("out"), call.address("v")) << "d itself is scaled";
+        seen.push_back("scale " + vector(call, "v"));
+        game::vec3_scale(r, c);
+    });
+    const auto v = [](float x, float y, float z) { return testing::PrintToString(std::vector<float>{x, y, z}); };
+    const std::string after = v(900, 0, -800), middle = v(700, 400, 100), start = v(1000, 200, -300);
+    // The law's distance from the hearing point to the source point.
+    const auto approx = [](P d) {
+        std::array<int32_t, 3> a = {std::abs(d.x), std::abs(d.y), std::abs(d.z)};
+        std::sort(a.begin(), a.end());
+        return static_cast<uint32_t>(a[2] + (a[1] * 11 >> 5) + (a[0] >> 2));
+    };
+    struct Row {
+        P hear, source;
+        std::vector<std::string> calls;
+        const char* what;
+    } rows[] = {
+        {{2757, 914, 671}, {1857, 600, -340}, {"dot " + after + " " + v(1057, 314, 871), "length " + after, "scale " + after},
+         "the foot on the segment after the nearest vertex"},
+        {{2051, 23, -32},
+         {1812, 600, -300},
+         {"dot " + middle + " " + v(1051, -177, 268), "length " + middle, "dot " + after + " " + v(351, -577, 168),
+          "length " + after, "scale " + after},
+         "past the end of the segment before it: the one after"},
+        {{1064, -279, -165},
+         {936, 187, -280},
+         {"dot " + middle + " " + v(64, -479, 135), "dot " + start + " " + v(1064, -279, -165), "length " + start,
+          "scale " + start},
+         "behind the segment after it: no length, the one before"},
+        {{1069, 111, -1412},
+         {1000, 200, -300},
+         {"dot " + middle + " " + v(69, -89, -1112), "dot " + start + " " + v(1069, 111, -1412), "length " + start},
+         "past the end of the second segment: its end point"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        seen.clear();
+        const uint32_t want = approx({r.source.x - r.hear.x, r.source.y - r.hear.y, r.source.z - r.hear.z});
+        EXPECT_EQ(source_distance(r.hear), want);
+        EXPECT_EQ(distance(), want);
+        EXPECT_EQ(seen, r.calls);
+    }
+}
+
 TEST_F(Listeners, AOneShotAtAPointStartsWithItsLevels) {
     set_listener(0, {0, 0, 0}, {0, 0, 0});
     const uint16_t h = static_cast<uint16_t>(call(game::sound_play_3d_impl, 0, 9, 0x6000, 0, 0x11, 0, 1000, 0, 0, 100, 2100));
@@ -275,6 +363,37 @@ TEST_F(Listeners, UpdatesSendEveryParameterForThePoint) {
         EXPECT_EQ(events_for(state_of(other)), (std::vector<std::pair<uint16_t, uint32_t>>{
                                                    {se::pan, r.pan}, {se::fx_send, r.send}, {se::prepare, 0}}))
             << r.point.x << "," << r.point.z;
+    }
+}
+
+// The word the three callers do not read themselves reaches the level
+// computation as it came (all ones from the re-pan), with the point and
+// distances in their places, for a replacement that reads it.
+TEST_F(Listeners, TheUnreadWordReachesTheLevelComputation) {
+    neighbours.fake(game::fn::sound_levels_at, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 4), 0x45);
+        c->r2 = 0x6000;
+    });
+    const uint16_t h = play();
+    struct Row {
+        const char* caller;
+        std::function<void()> run;
+        std::string levels;
+    } rows[] = {
+        {"one-shot",
+         [&] { call(game::sound_play_3d_impl, 0, 9, 0x6000, 0, 0x11, 0xC0FFEE, 310, -47, 1200, 150, 2600); },
+         "sound_levels_at not_read_a=0xC0FFEE x=310 y=-47 z=1200 near=150 far=2600"},
+        {"move", [&] { call(game::sound_update_position, h, 0x4000, 100, 0x21, 0xBADF00D, -820, 33, 415, 90, 1700); },
+         "sound_levels_at not_read_a=0xBADF00D x=-820 y=33 z=415 near=90 far=1700"},
+        {"re-pan", [&] { call(game::sound_update_pan, h, 77, -5, -640); },
+         "sound_levels_at not_read_a=0xFFFFFFFF x=77 y=-5 z=-640 near=32760 far=32765"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caller);
+        neighbours.clear_calls();
+        row.run();
+        ASSERT_EQ(neighbours.count(game::fn::sound_levels_at), 1u);
+        EXPECT_EQ(neighbours.last(game::fn::sound_levels_at).describe(), row.levels);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/audio/music_service.h"
 #include "game/behaviours/block2/ambient_effects.h"
 #include "game/framework/weather.h"
+#include "game/scripting/entity_volumes.h"
 #include "music_fixture.h"
 
 namespace music_handlers_test {
@@ -327,6 +328,24 @@ TEST_F(MusicRequests, PointLevelGatesChannels13And14OfTrack77AndPassesTheRestToT
     EXPECT_TRUE(fresh(1).empty()) << "the gates go only when the level changes";
 }
 
+// The point handler asks for its point's volume and pan and for no
+// distance, so a replacement of the level routine is handed 0 there.
+TEST_F(MusicRequests, PointLevelAsksForNoDistance) {
+    host(1, 77);
+    neighbours.fake(game::fn::sound_point_to_listener, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 7), 0x3456);
+        c->r2 = 1234;
+    });
+    run(game::music_handler_point_level, 0, 0);
+    ASSERT_EQ(neighbours.count(game::fn::sound_point_to_listener), 1u);
+    const test::DeclaredCall levels = neighbours.last(game::fn::sound_point_to_listener);
+    EXPECT_EQ(levels.describe(), "sound_point_to_listener x=0 y=-377 z=8227 volume=32767 far=4000 near=3000");
+    EXPECT_NE(levels.address("pan"), 0u);
+    EXPECT_NE(levels.address("volume_out"), 0u);
+    EXPECT_EQ(levels.address("distance"), 0u);
+    EXPECT_EQ(fresh(1), gates(0x6000, 0x34 * 255 / 100)) << "the level is the volume's bits 8-15";
+}
+
 TEST_F(MusicRequests, ThreePointsSetTrack34UpAndServeItsRequestsInRoom29) {
     const vaddr r34 = host(0, 34);
     // Set up once, wherever the track plays; outside room 29 it is stopped.
@@ -548,6 +567,88 @@ TEST_F(MusicRequests, Room66HoldsController92OnTrack88AndClosesChannel12Once) {
     EXPECT_EQ(run(game::music_cb_room66, 3), 2u);
     EXPECT_EQ(fresh(0), controller92_everywhere(0));
     EXPECT_EQ(read_u32(eighty_eight + mt::base_volume), 16000u);
+}
+
+// Room 19: set up once (channels 0 and 1 fade to 0x10, channel 2 shut);
+// in the room channels 0 and 1 open with the camera's nearness to the
+// room's point and channel 2 with its depth, while player 0 is in entity
+// 0x041. A gate goes out only when it changes: channels 0 and 1 against the
+// state, channel 2 against its level.
+TEST_F(MusicRequests, Room19GatesChannelsZeroToTwoByTheCamerasPlace) {
+    uint32_t outside = 0;
+    neighbours.fake(game::fn::entity_test_for_player, [&](uint8_t*, recomp_context* c) {
+        EXPECT_EQ(U32(c->r4), 0u);
+        EXPECT_EQ(U32(c->r5), 0x4041u);
+        c->r2 = outside;
+    });
+    const vaddr level2 = read_u32(player_of(1) + music::sp::channels) + 60 * 2 + channel_state::level;
+    const auto camera = [&](uint32_t state, float x, float y, float z) {
+        return U32(call(game::music_cb_room19_distance, state, 1, game::float_bits(x), game::float_bits(y),
+                        game::float_bits(z)));
+    };
+    write_u32(ext::current_room, 18);
+    EXPECT_EQ(camera(0, 600, -250, 800), 1u);
+    EXPECT_EQ(fresh(1), joined({fades(0x3, 0, 0x10), gates(0x4, 0)}));
+    EXPECT_EQ(camera(1, 600, -250, 800), 1u);
+    EXPECT_TRUE(fresh(1).empty()) << "outside the room nothing more";
+
+    // 1,000 from the point of 3,000: 4 + 251 x 2/3; 250 below of 1,000: 0x20 + 223 / 4.
+    write_u32(ext::current_room, 19);
+    EXPECT_EQ(camera(1, 600, -250, 800), 171u);
+    EXPECT_EQ(fresh(1), joined({gates(0x3, 171), gates(0x4, 0x20 + 55)}));
+    game::write_u8(rdram, level2, 0x20 + 55);
+    EXPECT_EQ(camera(171, 600, -250, 800), 171u);
+    EXPECT_TRUE(fresh(1).empty()) << "nothing changed";
+
+    // Past the reach, above the height, then with player 0 outside the entity.
+    EXPECT_EQ(camera(171, 2800, 40, -1300), 4u);
+    EXPECT_EQ(fresh(1), joined({gates(0x3, 4), gates(0x4, 0x20)}));
+    game::write_u8(rdram, level2, 0x20);
+    outside = 1;
+    EXPECT_EQ(camera(4, 2800, -5000, -1300), 4u);
+    EXPECT_EQ(fresh(1), gates(0x4, 0));
+}
+
+// Room 49 hands track 62 to 61 (controller 92 off, full volume) unless
+// track 9 plays, then holds; elsewhere the state follows the handler level
+// word and track 62 quietens by 10 a unit of distance from (-4000, 0).
+TEST_F(MusicRequests, Room49HandsTrack62OverAndElsewhereSetsItsVolumeByDistance) {
+    row(61, 0x3000);
+    row(62, 0x4000);
+    const vaddr sixty_two = host(0, 62);
+    const auto camera = [&](uint32_t state, float x, float z) {
+        return U32(call(game::music_cb_room49, state, 0, game::float_bits(x), game::float_bits(-700.0f),
+                        game::float_bits(z)));
+    };
+    write_u32(ext::current_room, 49);
+    EXPECT_EQ(camera(0, 0, 0), 2u);
+    EXPECT_EQ(fresh(0), controller92_everywhere(0));
+    EXPECT_EQ(read_u32(sixty_two + mt::base_volume), 0x7FFFu);
+    EXPECT_NE(U32(call(game::music_find_track, 61)), 0u) << "the crossfade queues track 61";
+    ASSERT_NE(successor(sixty_two), 0u);
+    EXPECT_EQ(track(successor(sixty_two)), 0) << "and an empty record ends 62's slot";
+    EXPECT_EQ(camera(2, 0, 0), 0u) << "state 2 gives 0";
+    EXPECT_TRUE(fresh(0).empty());
+
+    call(game::music_setup);
+    const vaddr held = host(0, 62);
+    host(1, 9);
+    write_u32(held + mt::base_volume, 1234);
+    EXPECT_EQ(camera(5, 0, 0), 2u);
+    EXPECT_TRUE(fresh(0).empty()) << "track 9 plays: nothing is handed over";
+    EXPECT_EQ(read_u32(held + mt::base_volume), 1234u);
+    EXPECT_EQ(successor(held), 0u);
+    EXPECT_EQ(U32(call(game::music_find_track, 61)), 0u);
+
+    write_u32(ext::current_room, 48);
+    write_u32(at::music_handler_level, 0);
+    EXPECT_EQ(camera(2, -4000 + 300, 400), 1u) << "a level word of 0 counts as 1";
+    EXPECT_EQ(read_u32(held + mt::base_volume), static_cast<uint32_t>(0x7FFF - 10 * 500));
+    write_u32(at::music_handler_level, 7);
+    EXPECT_EQ(camera(1, 1000, 4000), 7u);
+    EXPECT_EQ(read_u32(held + mt::base_volume), 100u) << "no quieter than 100";
+    EXPECT_EQ(camera(7, -4000, 0), 7u);
+    EXPECT_EQ(read_u32(held + mt::base_volume), 0x7FFFu);
 }
 
 TEST_F(MusicRequests, TheOriginDistanceOpensChannels13And14AsTheListenerMovesAway) {

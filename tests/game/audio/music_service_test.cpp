@@ -158,6 +158,25 @@ TEST_F(MusicService, NoteReportsSetSlotFlagsAndLayerEnvelopes) {
     EXPECT_EQ(pulse.words({"expression", "priority", "time", "face_timer"}), (std::vector<uint32_t>{0x44, 1, 0x12, 5}));
 }
 
+TEST_F(MusicService, EveryNoteReportMakesItsSlotTheLastToReport) {
+    row(5, 0x6000);
+    const vaddr one = host(1, 5), two = host(2, 5);
+    set_player_state(1, 1);
+    set_player_state(2, 1);
+    layer_tables(one, {{1, 0x0001}}, {});
+    layer_tables(two, {{1, 0x0001}}, {});  // kind 4 lights no layer
+    report(1, 0x10 | 1);
+    call(game::music_slot_reports, 1);
+    EXPECT_EQ(read_u8(at::music_report_slot), 1);
+    report(2, 0x10 | 4);
+    call(game::music_slot_reports, 2);
+    EXPECT_EQ(read_u8(at::music_report_slot), 2) << "a note report of a kind without layers";
+    EXPECT_EQ(slot_flags(2), 0);
+    report(1, 4);
+    call(game::music_slot_reports, 1);
+    EXPECT_EQ(read_u8(at::music_report_slot), 2) << "not a note report";
+}
+
 TEST_F(MusicService, LayerActionsThatHalveTheRateAndThatPairTwoLayers) {
     row(5, 0x6000);
     const vaddr h = host(0, 5);

@@ -67,6 +67,63 @@ TEST_F(MusicTracks, AllocationTakesTheTableVolumeAndRunsOutAtTwelve) {
     EXPECT_EQ(alloc(7), 0u) << "a 13th record";
 }
 
+TEST_F(MusicTracks, LookUpsTakeHostsBeforeSuccessorsAndTheReleaseOnlyTheLinkedOnes) {
+    const vaddr four = host(0, 4), twelve_waiting = waiting(0, 12);
+    const vaddr six = host(1, 6), thirteen_first = waiting(1, 13);
+    const vaddr twelve = host(2, 12), thirteen_second = waiting(2, 13);
+    const auto find = [&](recomp_func_t* routine, uint32_t id) { return U32(call(routine, id)); };
+    EXPECT_EQ(find(game::music_find_track, 12), twelve) << "slot 2's host before slot 0's successor";
+    EXPECT_EQ(find(game::music_find_track, 13), thirteen_first) << "successors in slot order";
+    EXPECT_EQ(find(game::music_find_slot_track, 12), twelve);
+    EXPECT_EQ(find(game::music_find_slot_track, 13), 0u) << "hosts only";
+    EXPECT_EQ(find(game::music_find_track, 99), 0u);
+
+    // Records linked to a loose one follow themselves once it is released;
+    // records off the slots and other links are not visited.
+    const vaddr loose = alloc(30), other_loose = alloc(31);
+    for (vaddr r : {four, twelve_waiting, thirteen_first, other_loose}) write_u32(r + mt::sync, loose);
+    write_u32(twelve + mt::sync, six);
+    call(game::music_track_release_controller, loose);
+    for (vaddr r : {four, twelve_waiting, thirteen_first}) EXPECT_EQ(read_u32(r + mt::sync), r);
+    EXPECT_EQ(read_u32(twelve + mt::sync), six);
+    EXPECT_EQ(read_u32(six + mt::sync), six);
+    EXPECT_EQ(read_u32(thirteen_second + mt::sync), thirteen_second);
+    EXPECT_EQ(read_u32(other_loose + mt::sync), loose);
+}
+
+TEST_F(MusicTracks, SetUpFillsTheLayerWordsStopsEachPlayerAndFreesEveryRecord) {
+    for (uint32_t s = 0; s < 3; s++) {
+        host(s, 5 + s);
+        for (uint32_t i = 0; i < 16; i++) {
+            write_u32(at::music_layer_envelopes + 0x40 * s + 4 * i, 0x1234);
+            write_u32(at::music_layer_rates + 0x40 * s + 4 * i, 0x5678);
+        }
+        for (vaddr w : {at::music_marker0_times, at::music_marker1_times, at::music_marker_intervals}) {
+            write_u32(w + 4 * s, 0x77 + s);
+        }
+    }
+    write_u8(at::music_report_slot, 9);
+    call(game::music_setup);
+    for (uint32_t s = 0; s < 3; s++) {
+        SCOPED_TRACE(s);
+        for (uint32_t i = 0; i < 16; i++) {
+            EXPECT_EQ(read_u32(at::music_layer_envelopes + 0x40 * s + 4 * i), 0x8000u) << i;
+            EXPECT_EQ(read_u32(at::music_layer_rates + 0x40 * s + 4 * i), 0x100u) << i;
+        }
+        for (vaddr w : {at::music_marker0_times, at::music_marker1_times, at::music_marker_intervals}) {
+            EXPECT_EQ(read_u32(w + 4 * s), 0u);
+        }
+        EXPECT_EQ(host_at(s), 0u);
+        EXPECT_EQ(pending_types(s), (std::vector<uint16_t>{seq_type::stop}));
+    }
+    EXPECT_EQ(read_u8(at::music_report_slot), 0);
+    for (uint32_t k = 0; k < mt::count; k++) {
+        std::vector<uint8_t> cleared(mt::size, 0);
+        for (uint32_t b = 4; b < 8; b++) cleared[b] = 0xFF;
+        EXPECT_EQ(bytes_at(music_record_at(k), mt::size), cleared) << "record " << k << ": cleared, id -1";
+    }
+}
+
 TEST_F(MusicTracks, TrackVolumeClampsAndWaitsForTheApplyOnASlot) {
     const vaddr playing = host(1, 4);
     const vaddr next = waiting(1, 9);
@@ -158,6 +215,9 @@ TEST_F(MusicTracks, AppliedVolumeIsTheBaseThroughTheThreeRamps) {
         {full, 0x4000, 0x4000, 0x1800},
         {0x2000, full, 0x4000, 0x0C00},
         {full, full, full, 0x6000},
+        // Fades with low bits: ((level x fade) >> 15) x duck >> 15, then the
+        // base; any other grouping of the four gives 0x03E2.
+        {0x2C4C, 0x15F6, 0x5740, 0x03E1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.sent);
@@ -580,7 +640,11 @@ TEST_F(MusicTracks, KindsOneAndThreeEndWhileTheOthersPlayOn) {
     const vaddr seven = host(1, 7);
     const vaddr nine = host(2, 9);
     write_u32(spare + mt::track, static_cast<uint32_t>(mt::free_id));
+    // The stop reads the kinds from the table itself: a replacement of the
+    // kind query that takes every track for kind 1 does not reach it.
+    neighbours.fake(game::fn::music_track_is_kind_1_or_3, 1u);
     call(game::music_stop_kinds_1_and_3);
+    EXPECT_EQ(neighbours.count(game::fn::music_track_is_kind_1_or_3), 0u);
     EXPECT_EQ(track(three), mt::free_id) << "a waiting kind-1 track is dropped";
     EXPECT_EQ(successor(five), 0u);
     EXPECT_EQ(read_u32(five + mt::sync), 0u) << "no link to a freed record stays";

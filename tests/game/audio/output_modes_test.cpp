@@ -57,6 +57,9 @@ TEST_F(BusModes, TheOutputModeReappliesTheBuses) {
         {1, 0, 1, 0, {0, 0}, {0, 0}},
         {3, 0, 0, 1, {0, 0}, {1, 0}},
         {0, 0, 0, 0, {0, 0}, {1, 0}},
+        // The mode is a byte: the rest of the word is not looked at.
+        {0x104, 1, 0, 0, {0, 1}, {1, 0}},
+        {0x201, 0, 1, 0, {0, 0}, {0, 0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);

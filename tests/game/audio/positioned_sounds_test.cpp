@@ -229,19 +229,50 @@ TEST_F(PositionedSounds, OnlyChangedParametersAreSent) {
 }
 
 TEST_F(PositionedSounds, DopplerFollowsTheApproachSpeed) {
-    game::write_f32(rdram, at::doppler_constant, 367.0f);
-    game::write_f32(rdram, at::doppler_smoothing, 0.5f);
-    write_u32(game::audio_ext::frame_ticks, 3);
-    const uint16_t h = create({.z = -1500, .far = 3000, .callback = owner_routine, .flags = sf::doppler});
-    frame();
-    frame();
-    EXPECT_EQ(changes(h), Events{}) << "at rest the factor is K / 367 = 1";
-    move(0, 0, -1400);
-    frame();
-    const float factor = 367.0f / static_cast<float>(367 - 100);
-    const float ratio = 1.0f + (factor * 1.0f - 1.0f) * 0.5f;
-    EXPECT_EQ(changes(h), (Events{{se::volume, read_u16(slot(0) + ps::last_volume)}, {se::pitch, game::float_bits(ratio)}}));
-    EXPECT_EQ(game::read_f32(rdram, slot(0) + ps::ratio), ratio);
+    constexpr float k = 380.0f, smoothing = 0.375f;
+    game::write_f32(rdram, at::doppler_constant, k);
+    game::write_f32(rdram, at::doppler_smoothing, smoothing);
+    write_u32(game::audio_ext::frame_ticks, 2);
+    call(game::cents_to_ratio, 300);
+    const float pitch = ctx.f0.fl;
+    const uint16_t h =
+        create({.z = -1500, .far = 3000, .callback = owner_routine, .flags = sf::doppler, .pitch = 300});
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(game::read_f32(rdram, slot(0) + ps::ratio), pitch) << "started at the pitch's own ratio";
+    frame();  // fresh
+    // Each pass: v = (last distance - distance) x 2 / 3; the factor is
+    // K / (367 - v) within 0.5..2.0, or 2.0 from v = 367 on; the applied
+    // ratio moves R of the way toward factor x the pitch's ratio.
+    // Only the volume may change besides: at the near distance and within
+    // it the volume is full.
+    struct Row {
+        int32_t z;
+        float factor;
+        bool volume_changes;
+        const char* what;
+    } rows[] = {
+        {-1500, k / 367.0f, false, "at rest: K / 367"},
+        {-1399, k / 300.0f, true, "101 nearer: v = 202 / 3 = 67"},
+        {-1000, 2.0f, true, "399 nearer: v = 266, K / 101 held at 2.0"},
+        {-400, 2.0f, false, "600 nearer: v = 400, past 367"},
+        {-1400, 0.5f, true, "1,000 farther: v = -666, K / 1033 held at 0.5"},
+    };
+    float ratio = pitch;
+    size_t before = changes(h).size();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        move(0, 0, r.z);
+        frame();
+        ratio = ratio + (r.factor * pitch - ratio) * smoothing;
+        EXPECT_EQ(game::read_f32(rdram, slot(0) + ps::ratio), ratio);
+        const Events all = changes(h);
+        Events sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        before = all.size();
+        Events expected;
+        if (r.volume_changes) expected.push_back({se::volume, read_u16(slot(0) + ps::last_volume)});
+        expected.push_back({se::pitch, game::float_bits(ratio)});
+        EXPECT_EQ(sent, expected) << "the ratio sent as one";
+    }
 }
 
 TEST_F(PositionedSounds, KeysFindStopAndRekeySlots) {
@@ -369,6 +400,27 @@ TEST_F(PositionedSounds, PauseFreezesTheSlots) {
     EXPECT_EQ(handle(0), h) << "the resume frame still holds";
     frame();
     EXPECT_EQ(handle(0), 0) << "then the slot follows again";
+}
+
+// The one-shot hands each of its words to the start at a point: the level
+// computation gets the spare word and the point, the start the id, volume,
+// pitch and send.
+TEST_F(PositionedSounds, TheOneShotHandsItsWordsToTheStartAtAPoint) {
+    neighbours.fake(game::fn::sound_levels_at, [](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, game::arg_word(r, c, 4), 0x45);
+        c->r2 = 0x6000;
+    });
+    const uint16_t h = static_cast<uint16_t>(
+        call(game::sound_play_3d, 1, 0x5000, 100, 0x21, 0xC0FFEE, 410, -37, -720, 130, 2300));
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(neighbours.last(game::fn::sound_levels_at).describe(),
+              "sound_levels_at not_read_a=0xC0FFEE x=410 y=-37 z=-720 near=130 far=2300");
+    const vaddr s = state_of(h);
+    call(game::cents_to_ratio, 100);
+    EXPECT_EQ(game::read_f32(rdram, s + ss::requested_pitch), ctx.f0.fl);
+    EXPECT_EQ(read_u16(s + ss::volume), (0x5000 * 0x6000) >> 15);
+    EXPECT_EQ(read_u8(s + ss::pan), 0x45);
+    EXPECT_EQ(read_u8(s + ss::fx_mix), 0x21);
 }
 
 TEST_F(PositionedSounds, OneShotAtAPointBeyondFarStartsNothing) {

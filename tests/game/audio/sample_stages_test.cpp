@@ -129,6 +129,29 @@ TEST_F(AudioCommandList, AShortLoopRepeatsWithinOneChunk) {
     EXPECT_EQ(read_u32(pv + pvoice::loop_count), 0xFFFFFFFFu) << "endless";
 }
 
+// A loop starting 5 samples into a frame: each pass resumes with that
+// frame's history, decodes what follows it and moves from its sixth sample;
+// the chunk ends 7 samples into frame 3.
+TEST_F(AudioCommandList, ALoopStartingInsideAFrame) {
+    const vaddr table = wave_table({.frames = 8, .loop_count = -1, .loop_start = 37, .loop_end = 80});
+    const uint32_t data = phys(read_u32(table + wave_table::base));
+    attach(table, true);
+    const std::string decoder = state(pvoice::decoder_state), loop = "loop " + state(pvoice::loop_state);
+    const std::string pass_load = "load 0 18 " + hex(data + 24);  // frames from 3, at byte 27
+    const Lines want = {book(table),
+                        "load 0 30 " + hex(data),
+                        "adpcm " + decoder + " f1 nA0 a0 o170",  // samples 0-79
+                        pass_load, loop, "adpcm " + decoder + " f2 n40 a3 o260", "move 26A 230 56",  // 43: 37-79
+                        pass_load, loop, "adpcm " + decoder + " f2 n40 a3 o2A0", "move 2AA 286 56",
+                        "load 0 10 " + hex(data + 24), loop, "adpcm " + decoder + " f2 nE a3 o2E0",
+                        "move 2EA 2DC 24",  // 18: 37-54
+                        "move 190 0 170"};
+    EXPECT_EQ(resample(), want);
+    EXPECT_EQ(read_u32(pv + pvoice::sample), 55u);
+    EXPECT_EQ(read_u32(pv + pvoice::frame_position), 7u);
+    EXPECT_EQ(read_u32(pv + pvoice::next_frame), read_u32(table + wave_table::base) + 4 * 9);
+}
+
 TEST_F(AudioCommandList, ALoopCountedDownPlaysOnToTheEnd) {
     const vaddr table = wave_table({.frames = 20, .loop_count = 1, .loop_start = 0, .loop_end = 160});
     attach(table, true);
@@ -241,7 +264,7 @@ TEST_F(AudioCommandList, TheEnvelopeSendsGainsOnlyAfterAChange) {
 
     write_u32(pv + pvoice::active, 1);
     write_u16(pv + pvoice::volume, 0x4000);
-    write_u16(pv + pvoice::pan, 0);
+    write_u16(pv + pvoice::pan, 20);
     write_u16(pv + pvoice::left_gain, 100);
     write_u16(pv + pvoice::right_gain, 9000);
     write_u16(pv + pvoice::send_left, 0x7FFC);
@@ -250,11 +273,15 @@ TEST_F(AudioCommandList, TheEnvelopeSendsGainsOnlyAfterAChange) {
     write_u32(pv + pvoice::envelope_changed, 1);
     EXPECT_TRUE(envelope(0).empty()) << "no samples asked for";
     const std::string mixer = state(pvoice::envmixer_state);
-    const int16_t left = static_cast<int16_t>((0x4000 * test::planted::pan_gain(0)) >> 15);
+    // The left gain from entry 20, the right from entry 107.
+    const int16_t left = static_cast<int16_t>((0x4000 * test::planted::pan_gain(20)) >> 15);
+    const int16_t right = static_cast<int16_t>((0x4000 * test::planted::pan_gain(107)) >> 15);
+    ASSERT_LT(right, 9000);
     const Lines lines = envelope();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(Lines(lines.begin() + 4, lines.end()),
-              (Lines{"volume 6 64 7FFC 4", "volume 4 0 8000 0", "volume 0 " + hex(left) + " 7FFF FFFF", "envmix 2328 " + mixer}))
+              (Lines{"volume 6 64 7FFC 4", "volume 4 " + hex(right) + " 8000 0", "volume 0 " + hex(left) + " 7FFF FFFF",
+                     "envmix 2328 " + mixer}))
         << "a zero-length ramp jumps: up for the left, down for the right";
     EXPECT_EQ(read_u16(out), 368u);
     EXPECT_EQ(envelope().back(), "envmix " + mixer);

@@ -22,7 +22,7 @@ void SeqPlayerFixture::plant_listener_law() {
     neighbours.fake(game::fn::asinf_table, [](uint8_t*, recomp_context* c) { c->f0.fl = std::asin(c->f12.fl); });
     write_f32(game::audio_at::listener_pan_threshold, 1e-6f);
     write_u64(game::audio_at::listener_asin_to_angle, std::bit_cast<uint64_t>(64.0 / (std::numbers::pi / 2)));
-    write_f32(game::audio_at::listener_heading_to_angle, 1.0f);
+    write_f32(game::audio_at::listener_heading_to_angle, 0.5f);
     write_u32(game::audio_ext::last_view_index, 0);
 }
 

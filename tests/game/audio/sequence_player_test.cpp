@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "game/audio/effects.h"
@@ -93,6 +94,45 @@ TEST_F(SequencePlayer, ANewPlayerIsStoppedAndTicks) {
     EXPECT_EQ(now(), 48000u);
 }
 
+// Each setting from its own word of the configuration, each pool from the
+// audio heap at its record's size.
+TEST_F(SequencePlayer, CreationTakesEachSettingFromItsConfig) {
+    const vaddr config = reserve(0x20);
+    write_u32(config + 0x00, 3);  // voice states
+    write_u32(config + 0x04, 6);  // event items
+    write_u8(config + 0x08, 9);   // channels
+    write_u8(config + 0x09, 0x5A);
+    write_u32(config + 0x0C, heap);
+    write_u32(config + 0x10, 0x80001210);
+    write_u32(config + 0x14, 0x80001214);
+    write_u32(config + 0x18, 0x80001218);
+    const vaddr p = reserve(sp::size);
+    const uint32_t heap_before = read_u32(heap + audio_heap::current);
+    call(game::seqplayer_new, p, config);
+    EXPECT_EQ(read_u8(p + sp::max_voices), 3u);
+    EXPECT_EQ(read_u8(p + sp::channel_count), 9u);
+    EXPECT_EQ(read_u8(p + sp::debug_flags), 0x5Au);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(p + sp::osc_start), read_u32(p + sp::osc_update),
+                                     read_u32(p + sp::osc_stop)}),
+              (std::vector<uint32_t>{0x80001210, 0x80001214, 0x80001218}));
+    EXPECT_EQ(read_u16(p + sp::volume), 0x7FFFu);
+    EXPECT_EQ(read_u16(p + sp::channel_mask), 0xFFFFu);
+    EXPECT_EQ((std::vector<float>{read_f32(p + sp::fx_send_offset), read_f32(p + sp::fx_send_scale)}),
+              (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(read_u32(p + sp::marker_queue), 0u);
+    const auto length = [&](vaddr head) {
+        uint32_t n = 0;
+        for (vaddr i = head; i != 0 && n < 100; i = read_u32(i)) n++;
+        return n;
+    };
+    EXPECT_EQ(length(read_u32(p + sp::voices_free)), 3u);
+    EXPECT_EQ(length(read_u32(p + sp::queue + event_queue::free_list)), 6u);
+    // 9 channels of 60 bytes, 3 voice states of 68 and 6 items of 28, each
+    // rounded up to 16.
+    EXPECT_EQ(read_u32(heap + audio_heap::current) - heap_before, 544u + 208u + 176u);
+    EXPECT_EQ(read_u8(read_u32(p + sp::channels) + 8 * ch_::size + ch_::level), 255u) << "the last channel set up";
+}
+
 TEST_F(SequencePlayer, VoiceStatePoolAndLists) {
     std::vector<vaddr> taken;
     for (int i = 0; i < 4; i++) taken.push_back(U32(call(game::voice_state_alloc, player, 60, 100, 0)));
@@ -145,6 +185,46 @@ TEST_F(SequencePlayer, ReleaseInTheAttackDropsItsEnvelopeEvents) {
         }
     }
     EXPECT_EQ(ends, 2);
+}
+
+// A note's pending end counts from the player's time through every event
+// before it: kept when it falls due within the limit, taken out (its time
+// going to the event after it) when it falls later, and a voice with no end
+// pending counts as taken out.
+TEST_F(SequencePlayer, CancellingANotesEndComparesItsDueTimeWithTheLimit) {
+    const struct {
+        const char* name;
+        int32_t end;  // 0: none posted
+        uint32_t result;
+        bool kept;
+    } rows[] = {
+        {"due exactly at the limit", 50000, 0, true},
+        {"just inside", 49999, 0, true},
+        {"a microsecond past it", 50001, 1, false},
+        {"no end pending", 0, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        make_player(4);
+        const vaddr vs = U32(call(game::voice_state_alloc, player, 60, 100, 0));
+        const vaddr other = U32(call(game::voice_state_alloc, player, 61, 100, 0));
+        const vaddr voice = vs + vs_::voice;
+        const auto post = [&](uint16_t type, uint32_t word4, int32_t due) {
+            const vaddr e = reserve(16);
+            write_u16(e, type);
+            write_u32(e + 4, word4);
+            call(game::event_post, player + sp::queue, e, due, 0);
+        };
+        post(seq_type::note_end, other + vs_::voice, 10000);  // another voice's end
+        post(seq_type::priority, 0, 20000);
+        if (row.end != 0) post(seq_type::note_end, voice, row.end);
+        post(seq_type::priority, 0, 60000);
+        EXPECT_EQ(U32(call(game::voice_cancel_end, player, voice, 50000)), row.result);
+        std::vector<std::pair<int32_t, uint16_t>> expected{{10000, seq_type::note_end}, {20000, seq_type::priority}};
+        if (row.kept) expected.push_back({row.end, seq_type::note_end});
+        expected.push_back({60000, seq_type::priority});
+        EXPECT_EQ(pending(), expected);
+    }
 }
 
 TEST_F(SequencePlayer, SoundLookupBisectsKeyAndVelocityRanges) {
@@ -238,6 +318,10 @@ TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
         bool reaches_released;
     } cases[] = {{10, true}, {71, true}, {7, false}, {91, false}};
     write_u32(game::audio_at::seq_controller_handlers + 4 * 20, game::fn::ctl_gain_group.address);
+    // An effect send of the player's own, which a note's start and the
+    // send event apply and a channel's mix change does not.
+    write_f32(player + sp::fx_send_offset, 0.25f);
+    write_f32(player + sp::fx_send_scale, 0.5f);
     for (const Case& c : cases) {
         const size_t s = updates_of(sounding), r = updates_of(released);
         midi(0xB0, c.controller, 40);
@@ -247,6 +331,13 @@ TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
     const vaddr send = read_u32(pvoice_of(sounding + vs_::voice) + pvoice::updates_tail);
     EXPECT_EQ(read_u16(send + param_update::type), 16);
     EXPECT_EQ(read_u32(send + param_update::value), 40u) << "controller 91's send, the channel's own";
+    // The flag handler pushes the channel's byte with its new flag.
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 21, game::fn::ctl_fx_flag.address);
+    midi(0xB0, 21, 3);
+    EXPECT_EQ(last_update(sounding, 16), 0x80u | 40u) << "bit 0 of the value as the flag";
+    EXPECT_EQ(read_u8(channel(0) + ch_::fx_mix), 0x80u | 40u);
+    midi(0xB0, 21, 2);
+    EXPECT_EQ(last_update(sounding, 16), 40u) << "only bit 0 counts";
     // On channel 1 it is that channel's send; channel 0 keeps its flag clear.
     midi(0xB1, 91, 30);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(channel(1) + ch_::fx_mix), read_u8(channel(0) + ch_::fx_mix)}),
@@ -266,12 +357,14 @@ TEST_F(SequencePlayer, NoteVolumeAndPan) {
         uint8_t channel_volume, level;
         uint16_t expected;
     } cases[] = {
-        {127, 127, 127, 127, 0x7FFF, 127, 255, 31505},  // the gate left out
-        {127, 127, 127, 127, 0x7FFF, 127, 0, 0},        // a closed gate
-        {127, 127, 127, 127, 0x7FFF, 127, 128, 15752},
-        {127, 127, 127, 127, 0x7FFF, 127, 1, 123},
-        {127, 100, 127, 127, 0x7FFF, 127, 255, 24808},
-        {64, 127, 127, 127, 0x7FFF, 127, 255, 15877},
+        // Each byte its own value, so that one read for another shows.
+        {120, 100, 90, 110, 0x6000, 80, 255, 6797},  // the gate left out
+        {120, 100, 90, 110, 0x6000, 80, 0, 0},       // a closed gate
+        {120, 100, 90, 110, 0x6000, 80, 128, 3398},
+        {120, 100, 90, 110, 0x6000, 80, 1, 26},
+        {120, 60, 90, 110, 0x6000, 80, 255, 4078},
+        {64, 100, 90, 110, 0x6000, 80, 255, 3625},
+        {127, 127, 127, 127, 0x7FFF, 127, 255, 31505},  // full scale
     };
     for (const Case& k : cases) {
         write_u8(vs + vs_::tremolo, k.tremolo);
@@ -359,6 +452,32 @@ TEST_F(SequencePlayer, ASecondSlideRetargetsWithoutASecondEvent) {
     EXPECT_EQ(read_u16(player + sp::channel_mask) & 1, 0u) << "a closed gate clears the channel's bit";
 }
 
+// A fade runs as a chain of its own events: each step posts the handled
+// event again (the channel's controller 254 and the target), which comes
+// due a step later and moves the level on until it reaches the target.
+TEST_F(SequencePlayer, AFadeStepsToItsTargetThroughItsOwnEvents) {
+    ready();
+    write_u32(player + sp::usec_per_tick, 500);  // steps 50,000 us apart (k = 1)
+    const vaddr c = channel(1);
+    write_u8(c + ch_::level, 40);
+    write_u8(c + ch_::level_target, 40);
+    write_u8(c + ch_::slide_rate, 4);  // 60 over 4 events: 15 a step, upward not doubled
+    const uint32_t start = now();
+    midi(0xB1, 255, 100);
+    std::vector<uint32_t> levels = {read_u8(c + ch_::level)};
+    for (uint32_t k = 1; k <= 4; k++) {
+        run_until(start + 50000 * k - 1);
+        EXPECT_EQ(read_u8(c + ch_::level), levels.back()) << "not before its step is due: " << k;
+        run_until(start + 50000 * k);
+        levels.push_back(read_u8(c + ch_::level));
+    }
+    EXPECT_EQ(levels, (std::vector<uint32_t>{55, 70, 85, 100, 100}));
+    size_t steps = 0;
+    for (auto [due, type] : pending()) steps += type == seq_type::midi;
+    EXPECT_EQ(steps, 0u) << "at the target the chain ends";
+    EXPECT_EQ(read_u8(channel(0) + ch_::level), 255u) << "the other channels keep their levels";
+}
+
 TEST_F(SequencePlayer, PitchBendAroundTheCentre) {
     ready();
     struct Case {
@@ -370,6 +489,33 @@ TEST_F(SequencePlayer, PitchBendAroundTheCentre) {
         EXPECT_FLOAT_EQ(read_f32(channel(0) + ch_::bend_ratio), cents(k.cents)) << k.cents;
     }
     EXPECT_FLOAT_EQ(cents(0), 1.0f);
+}
+
+// A bend reaches every sounding note of its channel: the pitch is the key's
+// ratio times the bend times the note's vibrato, and a filtered channel's
+// cutoff follows with the same two factors, taken in that order.
+TEST_F(SequencePlayer, ABendMovesItsChannelsNotesPitchAndCutoff) {
+    constexpr uint16_t pitch_update = 7, cutoff_update = 19;
+    ready();
+    write_u8(channel(0) + ch_::resonance, 10);
+    write_u8(channel(0) + ch_::cutoff_offset, 0x43);
+    const vaddr vs = note(62);  // two keys above the sound's base
+    const vaddr other = note(64, 100, 1);
+    ASSERT_NE(vs, 0u);
+    ASSERT_NE(other, 0u);
+    const float vibrato = 1.0457f;
+    game::write_f32(rdram, vs + vs_::vibrato, vibrato);
+    const size_t other_updates = updates_of(other);
+
+    midi(0xE0, 0x55, 0x55);  // +2773 of 8192 over 200 cents: 67 cents
+    const float bend = cents(67);
+    EXPECT_EQ(read_f32(channel(0) + ch_::bend_ratio), bend);
+    const float key_ratio = read_f32(vs + vs_::key_ratio);
+    EXPECT_EQ(last_update(vs, pitch_update), game::float_bits(key_ratio * bend * vibrato));
+    const float unbent = semitones(3 + 2) * 440.0f;
+    ASSERT_NE(unbent * bend * vibrato, unbent * (bend * vibrato)) << "values at which the two groupings differ";
+    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(unbent * bend * vibrato));
+    EXPECT_EQ(updates_of(other), other_updates) << "another channel's note is left alone";
 }
 
 TEST_F(SequencePlayer, PauseThenPlayResumesTheTimeLeft) {
@@ -542,11 +688,13 @@ TEST_F(SequencePlayer, TremoloOscillatorSteps) {
         EXPECT_EQ(read_u16(osc + oscillator::phase), step);
         EXPECT_FLOAT_EQ(read_f32(out), 100.0f + 20.0f * std::sin(step / 3.0f * scale));
     }
-    // Another kind steps nothing and writes nothing.
+    // Another kind still steps, and writes no value.
     write_u8(osc + oscillator::kind, 7);
     write_u32(out, 0xABCD);
-    EXPECT_EQ(U32(call(game::osc_update, osc, out)), 16000u);
-    EXPECT_EQ(read_u16(osc + oscillator::phase), 1u);
+    for (uint32_t step : {2u, 0u}) {
+        EXPECT_EQ(U32(call(game::osc_update, osc, out)), 16000u);
+        EXPECT_EQ(read_u16(osc + oscillator::phase), step);
+    }
     EXPECT_EQ(read_u32(out), 0xABCDu);
 }
 
@@ -582,14 +730,20 @@ TEST_F(SequencePlayer, ANotesOscillatorsStepItsVolumeAndPitchAndStopWithIt) {
     EXPECT_EQ(read_f32(started + start_update::filter_cutoff), semitones(3 + 2) * 440.0f);
 
     // The vibrato's first step (a quarter period) moves the pitch and, with
-    // the filter on, the cutoff; it comes again after 16 ms.
+    // the filter on, the cutoff, both under the channel's bend; it comes
+    // again after 16 ms.
+    midi(0xE0, 0x55, 0x44);  // 14 cents
+    const float bend = read_f32(channel(0) + ch_::bend_ratio);
+    ASSERT_NE(bend, 1.0f);
     run_until(start + (1 << 14));
     const float scale = read_f32(game::audio_at::osc_vibrato_phase_scale);
     const float v = cents(static_cast<int32_t>(read_f32(vibrato + oscillator::amplitude) * std::sin(0.25f * scale)));
     ASSERT_NE(v, 1.0f);
     EXPECT_EQ(read_f32(vs + vs_::vibrato), v);
-    EXPECT_EQ(last_update(vs, pitch_update), game::float_bits(key_ratio * v * 1.0f));
-    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(semitones(3 + 2) * 440.0f * v));
+    EXPECT_EQ(last_update(vs, pitch_update), game::float_bits(key_ratio * v * bend));
+    const float unbent = semitones(3 + 2) * 440.0f;
+    ASSERT_NE(unbent * bend * v, unbent * (bend * v)) << "values at which the two groupings differ";
+    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(unbent * bend * v));
     EXPECT_EQ(due(seq_type::vibrato), 16000 - (static_cast<int32_t>(now() - start) - (1 << 14)));
 
     // The tremolo's first step, a fifth of its period, changes the volume
@@ -605,6 +759,27 @@ TEST_F(SequencePlayer, ANotesOscillatorsStepItsVolumeAndPitchAndStopWithIt) {
     EXPECT_EQ(free_oscillators(), free);
     EXPECT_EQ(due(seq_type::tremolo), -1);
     EXPECT_EQ(due(seq_type::vibrato), -1);
+}
+
+// A note's vibrato event carries its channel in the byte at +0xC; the
+// tremolo event carries the note and the oscillator only.
+TEST_F(SequencePlayer, TheVibratoEventNamesItsChannelInAByte) {
+    ready({.tremolo = {1, 0xFE, 40, 2}, .vibrato = {0x80, 0xFF, 100, 1}});
+    const vaddr vs = note(62, 100, 1);
+    ASSERT_NE(vs, 0u);
+    std::map<uint16_t, vaddr> events;
+    for (vaddr i = read_u32(player + sp::queue + event_queue::pending); i != 0; i = read_u32(i)) {
+        events[read_u16(i + event_item::event)] = i + event_item::event;
+    }
+    ASSERT_TRUE(events.contains(seq_type::vibrato));
+    ASSERT_TRUE(events.contains(seq_type::tremolo));
+    const vaddr vibrato = events[seq_type::vibrato], tremolo = events[seq_type::tremolo];
+    EXPECT_EQ(read_u32(vibrato + 4), vs);
+    EXPECT_EQ(read_u32(vibrato + 8), read_u32(vs + vs_::vibrato_osc));
+    EXPECT_EQ(read_u32(vibrato + 0x0C), 0x01000000u) << "channel 1 as a byte";
+    EXPECT_EQ(read_u32(tremolo + 4), vs);
+    EXPECT_EQ(read_u32(tremolo + 8), read_u32(vs + vs_::tremolo_osc));
+    EXPECT_EQ(read_u32(tremolo + 0x0C), 0u);
 }
 
 TEST_F(SequencePlayer, NotesWithoutOscillatorsOrWhoseSoundLiesOutsideMemory) {
@@ -694,12 +869,18 @@ TEST_F(SequencePlayer, ChannelSettingsByController) {
     // Controller 74 moves the cutoff offset; with the filter on, every note
     // of the channel follows from its key.
     constexpr uint16_t resonance_update = 18, cutoff_update = 19;
+    // An offset below 64 counts down, and the channel's bend scales the
+    // cutoff after the 440 Hz: at -3 semitones and this bend the three
+    // groupings of the product are three floats.
     write_u8(channel(0) + ch_::resonance, 12);
     const vaddr vs = note(63);
-    midi(0xB0, 74, 0x42);
-    EXPECT_EQ(read_u8(channel(0) + ch_::cutoff_offset), 0x42u);
+    constexpr float bend = 0.943874f;
+    write_f32(channel(0) + ch_::bend_ratio, bend);
+    midi(0xB0, 74, 0x3A);
+    EXPECT_EQ(read_u8(channel(0) + ch_::cutoff_offset), 0x3Au);
     EXPECT_EQ(last_update(vs, resonance_update), 12u);
-    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(semitones(2 + 3) * 440.0f));
+    EXPECT_EQ(last_update(vs, cutoff_update), game::float_bits(semitones(-6 + 3) * 440.0f * bend));
+    write_f32(channel(0) + ch_::bend_ratio, 1.0f);
 
     // A sound whose key map has gone out of memory gets the resonance, and
     // no cutoff.
@@ -752,6 +933,26 @@ TEST_F(SequencePlayer, StateLevelAndEffectParameterControls) {
     effect_param(0, 9, 700);
     EXPECT_EQ(read_u16(filter + lowpass_filter::cutoff), 500u);
     write_u32(synth + synthesizer::fx_bus_count, buses);
+}
+
+// Written at once, no event: the whole mask, and the level and target of
+// the player's channels only.
+TEST_F(SequencePlayer, ResettingChannelLevelsReachesTheChannelCountOnly) {
+    for (uint8_t c = 0; c < 16; c++) {
+        write_u8(channel(c) + ch_::level, 10 + c);
+        write_u8(channel(c) + ch_::level_target, 40 + c);
+    }
+    write_u16(player + sp::channel_mask, 0x0F0F);
+    write_u8(player + sp::channel_count, 8);
+    const size_t waiting = pending().size();
+    call(game::seqplayer_reset_channel_levels, player);
+    EXPECT_EQ(read_u16(player + sp::channel_mask), 0xFFFFu);
+    for (uint8_t c = 0; c < 16; c++) {
+        const bool reset = c < 8;
+        EXPECT_EQ(read_u8(channel(c) + ch_::level), reset ? 255u : 10u + c) << int{c};
+        EXPECT_EQ(read_u8(channel(c) + ch_::level_target), reset ? 255u : 40u + c) << int{c};
+    }
+    EXPECT_EQ(pending().size(), waiting);
 }
 
 TEST_F(SequencePlayer, InsertingKeepsEqualDueTimesAhead) {
@@ -900,6 +1101,16 @@ TEST_F(SequencePlayer, BankLoadAcceptsOnlyAlignedDirectMappedAnswers) {
     EXPECT_EQ(neighbours.count(loader), 0u);
     EXPECT_EQ(U32(call(game::bank_load, synth, high_slot, 1u)), 0x80001230u) << "the slot before it is in memory";
 
+    // Retaining hands the retain routine the instrument, or the record in
+    // the instrument's sound slot.
+    neighbours.clear_calls();
+    call(game::bank_retain, synth, inst, static_cast<uint32_t>(-1));
+    call(game::bank_retain, synth, inst, 2u);
+    const auto retained = neighbours.calls_to(retain);
+    ASSERT_EQ(retained.size(), 2u);
+    EXPECT_EQ(retained[0].args[0], inst);
+    EXPECT_EQ(retained[1].args[0], read_u32(inst + 16 + 8));
+
     // Through a program change: a refused answer leaves the channel waiting.
     answer = inst | 2;
     EXPECT_EQ(call(game::program_change, player, 0u, 3u), 1u);
@@ -1024,6 +1235,28 @@ TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
     ASSERT_FALSE(notes_probe.calls().empty());
     EXPECT_EQ(U32(notes_probe.calls()[0].r4), vs);
     EXPECT_EQ(U32(notes_probe.calls()[0].r5), player);
+}
+
+// A note's effect send: the channel's flag kept, the player's offset
+// times 127 truncated, the sum times the scale truncated, then clamped.
+TEST_F(SequencePlayer, ANotesEffectSendTruncatesTwiceAndClamps) {
+    ready();
+    const vaddr vs = note(60);
+    const struct {
+        float offset, scale;
+        uint8_t mix, expected;
+    } rows[] = {
+        {0.25f, 0.5f, 20, 25},           // (31 + 20) x 0.5
+        {0.5f, 1.5f, 0x82, 0x80 | 97},   // (63 + 2) x 1.5: 97.5 truncated, the flag kept
+        {1.0f, 2.0f, 100, 127},          // 454 clamped
+        {-1.0f, 1.0f, 0x8A, 0x80 | 0},   // -117 clamped to 0, the flag kept
+    };
+    for (const auto& row : rows) {
+        write_f32(player + sp::fx_send_offset, row.offset);
+        write_f32(player + sp::fx_send_scale, row.scale);
+        write_u8(channel(0) + ch_::fx_mix, row.mix);
+        EXPECT_EQ(U32(call(game::voice_state_fx_mix, vs, player)), row.expected) << row.offset << " " << row.scale;
+    }
 }
 
 TEST_F(SequencePlayer, PriorityAndEffectSendEvents) {

@@ -111,6 +111,18 @@ TEST_F(SequenceReader, EventsOfTheWholeSequence) {
     }
 }
 
+// A meta event of another type leaves the event record as it was, its
+// type included, and reads nothing past its type byte.
+TEST_F(SequenceReader, AnUnknownMetaTypeLeavesTheEventAsItWas) {
+    start({{4, TrackBytes().delta(0).bytes({0xFF, 0x01, 0x33, 0x44}).delta(0).end()}});
+    for (uint32_t i = 0; i < audio_event::size; i++) write_u8(event + i, static_cast<uint8_t>(0xA0 + i));
+    const auto before = bytes_at(event, audio_event::size);
+    EXPECT_EQ(call(game::seq_track_event, seq, 4, event, 1), 1);
+    EXPECT_EQ(bytes_at(event, audio_event::size), before);
+    EXPECT_EQ(read_u32(seq + cseq::valid), 1u << 4);
+    EXPECT_EQ(call(game::cseq_read_byte, seq, 4), 0x33) << "the byte after the type is still to be read";
+}
+
 TEST_F(SequenceReader, BytesResolveBackReferences) {
     const struct {
         const char* name;
@@ -215,6 +227,34 @@ TEST_F(SequenceReader, MarkersKeepTheFirstLoopStartAndReplayIt) {
     EXPECT_EQ(next(), (Event{last_end, 0}));
 }
 
+// The scan reads with loops off, and each loop end it passes puts its
+// running count, kept in the data, back to its count: a scan that has found
+// every marker reads no further.
+TEST_F(SequenceReader, AMarkerScanStopsAtItsLastMarker) {
+    TrackBytes track = TrackBytes().delta(3).note(0x90, 62, 64, 1).delta(2).loop_start(2, 0);
+    const uint32_t body = track.size();
+    track.delta(2).note(0x90, 60, 64, 1).delta(0);
+    const uint32_t loop_end_at = track.size();
+    track.loop_end(4, 1, body).delta(6).loop_start(3, 0).delta(0).end();
+    const struct {
+        const char* name;
+        uint32_t count;
+        uint8_t running_after;
+    } rows[] = {
+        {"the one marker asked for comes before the loop end", 1, 1},
+        {"marker 3 comes after it", 2, 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        start({{0, track}});
+        const vaddr markers = reserve(seq_location::size * row.count);
+        call(game::cseq_find_markers, seq, markers, row.count, 2);
+        EXPECT_EQ(read_u32(markers + seq_location::ticks), 3u);
+        const vaddr running = data + test::track_offset({{0, track}}, 0) + loop_end_at + 3;
+        EXPECT_EQ(read_u8(running), row.running_after);
+    }
+}
+
 TEST_F(SequenceReader, AMarkerScanEndsWhenItsOnlyTrackLeavesRam) {
     // Track 0's offset leads outside console RAM: the reader ends the track
     // without an end-of-sequence event, and the scan must end with it.
@@ -265,6 +305,14 @@ TEST_F(SequenceReader, SemitoneRatios) {
     EXPECT_NEAR(ratio(-12), 0.5f, 5e-6);
     EXPECT_NEAR(ratio(7), std::exp2(7.0 / 12), 1e-5);
     EXPECT_NEAR(ratio(-31), std::exp2(-31.0 / 12), 2e-6);
+    // The step ratio's squares multiplied by the step count's bits, lowest
+    // first: at 11 and -6 a power function and repeated multiplication give
+    // other floats.
+    const float up = test::planted::semitone_ratio_up(), down = test::planted::semitone_ratio_down();
+    const float up2 = up * up, up4 = up2 * up2, up8 = up4 * up4;
+    const float down2 = down * down, down4 = down2 * down2;
+    EXPECT_EQ(ratio(11), (up * up2) * up8);
+    EXPECT_EQ(ratio(-6), down2 * down4);
     EXPECT_EQ(ratio(INT_MIN), 0.0f) << "the largest step count ends";
 }
 

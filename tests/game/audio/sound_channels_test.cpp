@@ -116,9 +116,12 @@ TEST_F(SoundChannels, StartArgumentsDecideWhetherASoundStarts) {
 }
 
 TEST_F(SoundChannels, AStartHandsThePlayerItsParameters) {
+    // The rows take turns with the room's default bus, the one a plain play
+    // is given.
+    write_u32(synth + game::audio::synthesizer::fx_bus_count, 2);
     struct Row {
-        uint8_t fx, offset, send;
-    } rows[] = {{0x85, 0x7C, 0xFF}, {0x05, 0x10, 0x15}, {0x7F, 0, 0x7F}, {0x40, 0x40, 0x7F}, {0x80, 0x7F, 0xFF}};
+        uint8_t fx, offset, send, bus;
+    } rows[] = {{0x85, 0x7C, 0xFF, 0}, {0x05, 0x10, 0x15, 1}, {0x7F, 0, 0x7F, 0}, {0x40, 0x40, 0x7F, 1}, {0x80, 0x7F, 0xFF, 0}};
     float octave = 0;
     {
         call(game::cents_to_ratio, 1200);
@@ -127,7 +130,7 @@ TEST_F(SoundChannels, AStartHandsThePlayerItsParameters) {
     for (const Row& r : rows) {
         call(game::sound_positional_reset);
         write_u8(at::sound_fx_offset, r.offset);
-        write_u8(at::sound_default_bus, 1);
+        write_u8(at::sound_default_bus, r.bus);
         const uint16_t h = play(5 | hold_bit, 0x1234, 0x1A, 1200, r.fx);
         const vaddr s = state_of(h);
         ASSERT_NE(s, 0u);
@@ -135,7 +138,7 @@ TEST_F(SoundChannels, AStartHandsThePlayerItsParameters) {
         EXPECT_EQ(read_u16(s + ss::sound_index), 4) << "id 5 is the bank's fifth sound";
         EXPECT_EQ(read_u16(s + ss::volume), 0x1234);
         EXPECT_EQ(read_u8(s + ss::pan), 0x1A);
-        EXPECT_EQ(read_u8(s + ss::fx_bus), 1);
+        EXPECT_EQ(read_u8(s + ss::fx_bus), r.bus);
         EXPECT_EQ(game::read_f32(rdram, s + ss::requested_pitch), octave);
         EXPECT_EQ(read_u32(s + ss::owner_word), channel(0) + ch::state);
         EXPECT_EQ(read_u16(channel(0) + ch::id_word), 5 | hold_bit);
@@ -147,7 +150,7 @@ TEST_F(SoundChannels, ABareChannelNumberOnlyAsksWhetherTheChannelPlays) {
     EXPECT_TRUE(valid(3));
     EXPECT_TRUE(valid(h));
     EXPECT_FALSE(valid(4));
-    EXPECT_FALSE(valid(0)) << "handle 0 is no sound, not channel 0";
+    EXPECT_FALSE(valid(0)) << "channel 0 holds nothing";
     call(game::sound_set_param, 3, sound_param::volume, 0x100);
     EXPECT_EQ(events_for(state_of(h)).size(), 1u) << "a bare channel number changes nothing";
     EXPECT_EQ(call(game::sound_handle_loops, h), 0u);
@@ -160,6 +163,17 @@ TEST_F(SoundChannels, ABareChannelNumberOnlyAsksWhetherTheChannelPlays) {
     finish(h);
     EXPECT_FALSE(valid(h)) << "an ended sound keeps its handle but is not valid";
     EXPECT_EQ(call(game::sound_id_playing, 1), 0u);
+
+    // 0 is channel 0's bare number as well; other operations refuse it.
+    const uint16_t zero = start_on(0, 9);
+    ASSERT_EQ(zero & 15, 0);
+    EXPECT_TRUE(valid(0));
+    const size_t posted = events_for(state_of(zero)).size();
+    call(game::sound_set_param, 0, sound_param::volume, 0x100);
+    EXPECT_EQ(events_for(state_of(zero)).size(), posted);
+    EXPECT_EQ(call(game::sound_handle_loops, 0), 0u);
+    finish(zero);
+    EXPECT_FALSE(valid(0));
 }
 
 TEST_F(SoundChannels, ParameterChangesPostTheirEvent) {
@@ -363,14 +377,20 @@ TEST_F(SoundRooms, EachRoomSetsItsBusBoostAndGroupLevels) {
 }
 
 TEST_F(SoundRooms, GroupVolumeApproachesTheRoomsTargetExactly) {
+    // The first step is the truncated fraction of the distance at the
+    // room's own rate: 23,000 x 0.25 for room 4, -9,000 x 0.125 for 0x31.
     struct Row {
         uint32_t room;
-        int32_t from, to;
-    } rows[] = {{4, 0, 23000}, {0x31, 23000, 14000}};
+        int32_t from, to, after_first;
+    } rows[] = {{4, 0, 23000, 5750}, {0x31, 23000, 14000, 21875}};
     for (const Row& r : rows) {
         call(game::sound_level_setup, r.room);
         int32_t previous = current();
         EXPECT_EQ(previous, r.from);
+        game::audio::sound_group_volume_step(rdram, &ctx);
+        EXPECT_EQ(group(0), static_cast<uint16_t>(r.from));
+        EXPECT_EQ(current(), r.after_first) << r.room;
+        previous = current();
         int frames = 0;
         while (current() != r.to && frames < 1000) {
             game::audio::sound_group_volume_step(rdram, &ctx);

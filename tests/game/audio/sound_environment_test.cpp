@@ -29,6 +29,8 @@ namespace ext = game::audio_ext;
 constexpr float constants[9] = {0.1f, 600.0f, 0.2f, 0.5f, 0.3f, 0.25f, 1000.0f, 0.5f, 900.0f};
 constexpr float default_resonance[2] = {10.0f, 20.0f}, default_cutoff[2] = {3000.0f, 4000.0f};
 constexpr uint32_t cutoff = 9, resonance = 8;
+// The game's frame time: the phase's step.
+constexpr float frame_time = 0.75f;
 
 // What one frame sent: the send level of the three players (scaled back to
 // 0..127) and each (bus, parameter) value.
@@ -46,7 +48,7 @@ protected:
             game::write_f32(rdram, at::sound_env_default_resonances + 4 * b, default_resonance[b]);
             game::write_f32(rdram, at::sound_env_default_cutoffs + 4 * b, default_cutoff[b]);
         }
-        game::write_f32(rdram, ext::frame_time, 1.0f);
+        game::write_f32(rdram, ext::frame_time, frame_time);
         neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
         neighbours.fake(game::fn::music_player_set_fx_send);
         neighbours.fake(game::fn::music_player_set_effect_param);
@@ -91,8 +93,8 @@ TEST_F(SoundEnvironment, WobblingCutoffIsSentEveryFrameTheRestOnlyWhenItChanges)
     const Sent second = frame_in(2);
     EXPECT_FALSE(second.level.has_value());
     EXPECT_EQ(second.params.size(), 1u);
-    EXPECT_EQ(second.params.at({0, cutoff}), trunc_w_s(200.0f * std::sin((p0 + 1.0f) * constants[2]) + 450.0f));
-    EXPECT_FLOAT_EQ(phase(), p0 + 2.0f);
+    EXPECT_EQ(second.params.at({0, cutoff}), trunc_w_s(200.0f * std::sin((p0 + frame_time) * constants[2]) + 450.0f));
+    EXPECT_FLOAT_EQ(phase(), p0 + 2 * frame_time);
 
     // The request lasts one frame: the next returns bus 0 to its defaults.
     const Sent after = frame();
@@ -100,6 +102,16 @@ TEST_F(SoundEnvironment, WobblingCutoffIsSentEveryFrameTheRestOnlyWhenItChanges)
     EXPECT_EQ(after.params.at({0, cutoff}), 3000);
     EXPECT_EQ(after.params.at({0, resonance}), 10);
     EXPECT_EQ(frame().params.size(), 0u);
+}
+
+// Mode 1 wobbles bus 0's cutoff around its own centre K2 at its own rate K1.
+TEST_F(SoundEnvironment, ModeOneWobblesAroundItsOwnCentre) {
+    const float p0 = phase();
+    const Sent s = frame_in(1);
+    EXPECT_FLOAT_EQ(s.level.value_or(-1.0f), 13.0f);
+    EXPECT_EQ(s.params.at({0, cutoff}), trunc_w_s(200.0f * std::sin(p0 * constants[0]) + constants[1]));
+    EXPECT_EQ(s.params.at({0, resonance}), 127);
+    EXPECT_EQ(s.params.size(), 2u) << "bus 1 keeps its defaults";
 }
 
 TEST_F(SoundEnvironment, ModeChoice) {

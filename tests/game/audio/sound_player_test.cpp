@@ -54,6 +54,55 @@ protected:
     vaddr sp = 0;
 };
 
+// Made again from a configuration of distinct values: each setting from
+// its word, the pools from the audio heap, the free list in array order;
+// each allocation takes the free list's head and puts it at the head of the
+// active list.
+TEST_F(SoundPlayer, CreationFromItsConfigAndTheOrderOfTheLists) {
+    const vaddr cfg = reserve(0x18);
+    write_u32(cfg + 0x00, 3);           // states
+    write_u32(cfg + 0x04, 5);           // event items
+    write_u32(cfg + 0x08, 7);           // voice limit
+    write_u32(cfg + 0x0C, heap);
+    write_u32(cfg + 0x10, 0x00ABC000);  // sample ROM base
+    write_u16(cfg + 0x14, 3);           // groups
+    const uint32_t heap_before = read_u32(heap + audio_heap::current);
+    call(game::sound_player_new, cfg);
+    ASSERT_EQ(read_u32(game::audio_at::sound_player), sp) << "the record the word names";
+    EXPECT_EQ(read_u32(sp + sound_player::voice_limit), 7u);
+    EXPECT_EQ(read_u32(sp + sound_player::sample_rom_base), 0x00ABC000u);
+    EXPECT_EQ(read_u32(sp + sound_player::last_started), 0u);
+    EXPECT_EQ(read_u32(sp + sound_player::synth), synth);
+    EXPECT_EQ(read_u32(sp + sound_player::frame_time), 16000u);
+    EXPECT_EQ(read_u32(sp + sound_player::next_delta), 16000u) << "the tick, taken as the next event";
+    EXPECT_EQ(read_u16(sp + sound_player::next_event), se::tick);
+    // 3 states of 88 bytes, 5 items of 28, 3 groups of 2 bytes, each rounded
+    // up to 16.
+    EXPECT_EQ(read_u32(heap + audio_heap::current) - heap_before, 272u + 144u + 16u);
+    const vaddr states = read_u32(sp + sound_player::states);
+    const vaddr groups = read_u32(game::audio_at::sound_group_volumes);
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(groups), read_u16(groups + 2), read_u16(groups + 4)}),
+              (std::vector<uint16_t>{0x7FFF, 0x7FFF, 0x7FFF}));
+    const auto s_ = [&](uint32_t i) { return states + ss::size * i; };
+    // The link words of states 0, 1 and 2.
+    const auto links = [&](auto field) {
+        return std::vector<uint32_t>{read_u32(s_(0) + field), read_u32(s_(1) + field), read_u32(s_(2) + field)};
+    };
+    EXPECT_EQ(read_u32(game::audio_at::sound_states_free), s_(0));
+    EXPECT_EQ(links(ss::next), (std::vector<uint32_t>{s_(1), s_(2), 0}));
+    EXPECT_EQ(links(ss::prev), (std::vector<uint32_t>{0, s_(0), s_(1)}));
+
+    const vaddr bank = sounds({NoteSound{}});
+    std::vector<vaddr> taken;
+    for (int i = 0; i < 3; i++) taken.push_back(U32(call(game::sound_state_alloc, bank, 0)));
+    EXPECT_EQ(taken, (std::vector<vaddr>{s_(0), s_(1), s_(2)}));
+    EXPECT_EQ(U32(call(game::sound_state_alloc, bank, 0)), 0u);
+    EXPECT_EQ(read_u32(game::audio_at::sound_states_active_head), s_(2)) << "the newest first";
+    EXPECT_EQ(read_u32(game::audio_at::sound_states_active_tail), s_(0)) << "the first, taken into an empty list";
+    EXPECT_EQ(links(ss::next), (std::vector<uint32_t>{0, s_(0), s_(1)}));
+    EXPECT_EQ(links(ss::prev), (std::vector<uint32_t>{s_(1), s_(2), 0}));
+}
+
 TEST_F(SoundPlayer, SixtyFourStatesThenNone) {
     const vaddr bank = sounds({NoteSound{}});
     const vaddr owner = reserve(4);
@@ -97,6 +146,30 @@ TEST_F(SoundPlayer, ASoundPlaysThroughTheFrameBuildAndStops) {
     EXPECT_EQ(U32(call(game::sound_state_active, owner)), 0u);
     EXPECT_EQ(voiced(), 0u);
     EXPECT_EQ(read_u32(game::audio_at::sound_states_free), s);
+}
+
+// The activity read is a state read of the game thread: it disables
+// interrupts around it, as the handle tests do, and leaves the interrupt
+// mask of the list updates alone.
+TEST_F(SoundPlayer, TheActivityReadDisablesInterrupts) {
+    const vaddr bank = sounds({NoteSound{}});
+    const vaddr owner = reserve(4);
+    const vaddr s = start(bank, 1, 0x7FFF, 1.0f, owner);
+    ASSERT_NE(s, 0u);
+    neighbours.fake(game::fn::disable_interrupts_recomp, 0x5A5Au);
+    neighbours.fake(game::fn::restore_interrupts_recomp);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::sound_state_active, owner)), ps::waiting_data);
+    EXPECT_EQ(neighbours.count(game::fn::disable_interrupts_recomp), 1u);
+    const auto restored = neighbours.calls_to(game::fn::restore_interrupts_recomp);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0].u32("mask"), 0x5A5Au) << "the word the disabling gave";
+    EXPECT_EQ(neighbours.count(game::fn::set_interrupt_mask_recomp), 0u);
+    // An empty owner word is answered before any bracket.
+    write_u32(owner, 0);
+    neighbours.clear_calls();
+    EXPECT_EQ(U32(call(game::sound_state_active, owner)), 0u);
+    EXPECT_TRUE(neighbours.calls().empty());
 }
 
 TEST_F(SoundPlayer, StopAllReachesOnlyStartedStates) {
@@ -250,12 +323,29 @@ TEST_F(SoundPlayer, ARefreshingSoundTakesItsDetuneAtTheDecay) {
     EXPECT_EQ(read_f32(pitch_event + event_item::event + 8), ctx.f0.fl * 1.5f);
 }
 
-TEST_F(SoundPlayer, ASoundThatNeverLoadsEndsAfterItsTries) {
+// The start asks for its data every frame until it comes, however long
+// that takes, spending a load try each time; an event that reaches the
+// sound once they are spent ends it.
+TEST_F(SoundPlayer, ASoundWaitsForItsDataAndOtherEventsEndItOnceItsTriesAreSpent) {
     loading = true;
-    const vaddr s = start(sounds({NoteSound{}}), 1);
-    run_until(time() + 200000);
-    EXPECT_EQ(play_state(s), ps::free);
-    EXPECT_EQ(loads, 3u) << "the first request and two retries";
+    const vaddr bank = sounds({NoteSound{}});
+    const vaddr late = start(bank, 1);
+    run_until(time() + 6 * 33333);
+    EXPECT_EQ(play_state(late), ps::waiting_data);
+    EXPECT_EQ(loads, 6u) << "the first request and a retry every frame";
+    EXPECT_LT(S32(read_u32(late + ss::load_tries)), 1);
+    loading = false;
+    const uint32_t limit = time() + 33333;
+    while (play_state(late) == ps::waiting_data && time() <= limit) call(game::sound_player_voice_handler, sp);
+    EXPECT_EQ(play_state(late), ps::playing) << "it plays once its data has come";
+
+    loading = true;
+    const vaddr waiting = start(bank, 1);
+    run_until(time() + 3 * 33333);
+    ASSERT_EQ(play_state(waiting), ps::waiting_data);
+    call(game::sound_player_post, waiting, se::mix_class, 3);
+    run_until(time() + 1000);
+    EXPECT_EQ(play_state(waiting), ps::free);
 }
 
 TEST_F(SoundPlayer, EnvelopeTimesAndVolumeRamps) {

@@ -59,6 +59,7 @@ void SynthFixture::make_synth(const SynthSpec& spec) {
         write_u32(config + synth_config::fx_params[b], spec.fx_params[b]);
     }
     synth = reserve(0x100);
+    for (uint32_t i = 0; i < 0x100; i += 4) write_u32(synth + i, spec.arena_fill * 0x01010101u);
     call(game::audio_init, synth, config);
 }
 

@@ -28,7 +28,7 @@ struct SynthSpec {
     uint32_t pvoices = 4, updates = 16, buses = 1, rate = 22020;
     uint8_t fx_type[2] = {0, 0};
     vaddr fx_params[2] = {0, 0};
-    uint8_t arena_fill = 0;  // what the audio heap's memory holds before
+    uint8_t arena_fill = 0;  // what the audio heap's memory and the synthesizer record hold before
 };
 
 // A wave table of ADPCM frames in RAM (its base is a console address).

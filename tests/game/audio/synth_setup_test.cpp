@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 
 #include "game/audio/effects.h"
 #include "game/audio/sample_dma.h"
@@ -39,9 +40,10 @@ TEST_F(SynthSetup, BusCountIsHeldToOneOrTwo) {
 }
 
 // A bus of effect type 0 has no effect but its filter records like any bus.
+// The heap's memory holds garbage, so every clear shows.
 TEST_F(SynthSetup, EveryBusGetsAnIdleFilterAndTypedBusesAnEffect) {
     const vaddr params = place_words({1, 16, 0, 8, 0, 0, 0x4000, 0, 0, 0});
-    make_synth({.buses = 2, .fx_type = {0, 6}, .fx_params = {0, params}});
+    make_synth({.buses = 2, .fx_type = {0, 6}, .fx_params = {0, params}, .arena_fill = 0xA5});
     EXPECT_EQ(read_u32(bus(0) + fx_bus::effect), 0u);
     const vaddr effect = read_u32(bus(1) + fx_bus::effect);
     EXPECT_NE(effect, 0u);
@@ -55,13 +57,20 @@ TEST_F(SynthSetup, EveryBusGetsAnIdleFilterAndTypedBusesAnEffect) {
         EXPECT_NE(read_u32(filter + lowpass_filter::state[0]), 0u);
         EXPECT_NE(read_u32(filter + lowpass_filter::state[1]), read_u32(filter + lowpass_filter::state[0]));
         EXPECT_EQ(read_u32(bus(b) + fx_bus::voices), 0u);
+        EXPECT_EQ(read_u32(bus(b) + fx_bus::voices + 4), 0u);
     }
     const vaddr main = read_u32(synth + synthesizer::main_bus);
     EXPECT_EQ(read_u32(main + main_bus::pull_handler), game::fn::fx_bus_pull.address);
 }
 
+// On a heap and a synthesizer record holding garbage, so that every field
+// the set-up clears shows.
 TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
-    make_synth({.pvoices = 3, .updates = 5, .rate = 32000});
+    // The update pool is linked by the set-up itself: the routine that frees
+    // an update is never entered.
+    neighbours.fake(game::fn::synth_free_update);
+    make_synth({.pvoices = 3, .updates = 5, .rate = 32000, .arena_fill = 0xA5});
+    EXPECT_EQ(neighbours.count(game::fn::synth_free_update), 0u);
     EXPECT_EQ(read_u32(synth + synthesizer::output_rate), 32000u);
     EXPECT_EQ(read_u32(synth + synthesizer::chunk_samples), 184u);
     EXPECT_EQ(read_u32(synth + synthesizer::max_pvoices), 3u);
@@ -69,6 +78,17 @@ TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
     EXPECT_EQ(read_u32(synth + synthesizer::release), release_routine);
     EXPECT_EQ(read_u32(synth + synthesizer::heap), heap);
     EXPECT_EQ(free_updates(), 5u);
+    // The last update made is at the head, the first at the end.
+    const vaddr head = read_u32(synth + synthesizer::free_updates);
+    for (vaddr u = head, k = 0; u != 0; u = read_u32(u + param_update::next), k++) {
+        EXPECT_EQ(u, head - param_update::size * k);
+    }
+    const std::initializer_list<uint32_t> cleared = {synthesizer::clients, synthesizer::param_time,
+                                                     synthesizer::sample_clock, synthesizer::allocated_pvoices + 4,
+                                                     synthesizer::retiring_pvoices + 4};
+    for (uint32_t word : cleared) {
+        EXPECT_EQ(read_u32(synth + word), 0u) << "synthesizer +" << word;
+    }
     EXPECT_TRUE(list_of(synthesizer::allocated_pvoices).empty());
     EXPECT_TRUE(list_of(synthesizer::retiring_pvoices).empty());
 
@@ -96,6 +116,17 @@ TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
                             pvoice::filter_state}) {
             EXPECT_NE(read_u32(pv + buffer), 0u);
         }
+        for (auto half : {pvoice::pan, pvoice::send_left, pvoice::send_right, pvoice::filter_cutoff,
+                          pvoice::filter_resonance}) {
+            EXPECT_EQ(read_u16(pv + half), 0u) << "halfword +" << half;
+        }
+        const std::initializer_list<uint32_t> zero_words = {
+            pvoice::frame_position, pvoice::next_frame,   pvoice::unity_pitch,  pvoice::resampler_carry, pvoice::ramp_time,
+            pvoice::ramp_length,    pvoice::updates_head, pvoice::updates_tail, pvoice::filter_flags};
+        for (uint32_t word : zero_words) {
+            EXPECT_EQ(read_u32(pv + word), 0u) << "word +" << word;
+        }
+        EXPECT_EQ(read_u8(pv + pvoice::gain_group), 0u);
     }
     // The DMA set-up is handed each voice's own state word.
     EXPECT_EQ(neighbours.calls_to(game::fn::sample_dma_setup)[0].address("state"), free[2] + pvoice::dma_state);
@@ -117,6 +148,13 @@ TEST_F(SynthSetup, OnlyTheFirstAudioInitCounts) {
     EXPECT_EQ(read_u32(synth + synthesizer::clients), 0u);
     EXPECT_EQ(read_u32(game::audio_at::audio_globals), 0u);
     EXPECT_EQ(read_u32(game::audio_at::audio_synthesizer), 0u);
+
+    // With a synthesizer still named, the globals are kept but nothing is set up.
+    write_u32(game::audio_at::audio_synthesizer, synth);
+    call(game::audio_init, other, config);
+    EXPECT_EQ(read_u32(game::audio_at::audio_globals), other);
+    EXPECT_EQ(read_u32(game::audio_at::audio_synthesizer), synth);
+    EXPECT_EQ(read_u32(heap + audio_heap::current), heap_used);
 }
 
 TEST_F(SynthSetup, TimeConversions) {
@@ -166,11 +204,19 @@ TEST_F(SynthSetup, TheNextClientIsTheEarliestDueTheFirstOnTies) {
     };
     EXPECT_EQ(next(), std::make_pair(0u, 0u)) << "no client";
 
+    // Each link is made with the interrupt mask at 1, then the old mask back.
+    constexpr uint32_t old_mask = 0x3FFF01;
+    neighbours.fake(game::fn::set_interrupt_mask_recomp, old_mask);
     vaddr clients[3];
     for (auto& c : clients) {
         c = reserve(audio_client::size);
+        neighbours.clear_calls();
         call(game::synth_add_client, c);
         EXPECT_EQ(read_u32(c + audio_client::due), 1000u) << "due at once";
+        const auto masks = neighbours.calls_to(game::fn::set_interrupt_mask_recomp);
+        ASSERT_EQ(masks.size(), 2u);
+        EXPECT_EQ(masks[0].u32("mask"), 1u);
+        EXPECT_EQ(masks[1].u32("mask"), old_mask);
     }
     EXPECT_EQ(read_u32(synth + synthesizer::clients), clients[2]) << "linked at the head";
     EXPECT_EQ(next(), std::make_pair(clients[2], 1000u)) << "the first of equals in list order";

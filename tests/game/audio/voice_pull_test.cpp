@@ -139,6 +139,34 @@ TEST_F(VoicePull, TheStartSetsTheWholeVoice) {
     }
 }
 
+// A start's pan follows the output mode, and its gains the pan it keeps;
+// the phase request of the effect mix is taken in surround only.
+TEST_F(VoicePull, TheStartsPanAndPhaseFollowTheOutputMode) {
+    const vaddr second = new_voice();
+    const vaddr pv2 = pvoice_of(second);
+    const struct {
+        uint8_t surround, mono, narrow;
+        int16_t pan;
+        int16_t phase;
+    } rows[] = {
+        {0, 0, 0, 20, 0}, {0, 0, 1, 42, 0}, {0, 1, 0, 64, 0}, {0, 1, 1, 42, 0}, {1, 0, 0, 20, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << int(row.surround) << int(row.mono) << int(row.narrow));
+        write_u8(game::audio_at::audio_surround_flag, row.surround);
+        write_u8(game::audio_at::audio_mono_flag, row.mono);
+        write_u8(game::audio_at::audio_narrow_pan_flag, row.narrow);
+        set_param_time(368);
+        start(second, {.wave = wave, .volume = 0x6000, .pan = 20, .fx_mix = 0x85});
+        call(game::func_10020000, pv2, 368, list);
+        EXPECT_EQ(s16(pv2 + pvoice::pan), row.pan);
+        EXPECT_EQ(s16(pv2 + pvoice::left_gain), static_cast<int16_t>((0x6000 * test::planted::pan_gain(row.pan)) >> 15));
+        EXPECT_EQ(s16(pv2 + pvoice::right_gain),
+                  static_cast<int16_t>((0x6000 * test::planted::pan_gain(127 - row.pan)) >> 15));
+        EXPECT_EQ(s16(pv2 + pvoice::send_left), (test::planted::pan_gain(5) & 0xFFFC) | row.phase);
+    }
+}
+
 // The types no voice operation of the synthesizer posts itself (a wave
 // table, unity pitch, a start without parameters) act as their codes say:
 // a queued update is given the type. The others reach the voice's own
@@ -244,21 +272,31 @@ TEST_F(VoicePull, EffectSendPhaseOnlyInSurround) {
         int16_t pan;
         uint32_t mix;
         int16_t left_flags, right_flags;  // the two low bits after the update
+        int16_t left_before = 0, right_before = 0;
     } rows[] = {
         {0, 20, 0x80, 0, 0},  // no surround: the phase bits are left alone
         {0, 100, 0xFF, 0, 0},
+        {0, 20, 0x80, 3, 2, 3, 2},
         {1, 20, 0x7F, 0, 3},  // 127 counts as a phase request; pan < 65: right, bit 1 as pan > 16
         {1, 10, 0x80, 0, 1},  // pan 10: no re-initialise bit
         {1, 100, 0x80, 3, 0}, // pan >= 65: left, bit 1 as pan < 111
         {1, 120, 0x80, 1, 0},
         {1, 100, 0x20, 0, 0}, // no phase change asked
+        // The request is measured against the phase the sides already have:
+        // one side's bit 0 set is a change by itself, a request then undoes it.
+        {1, 20, 0x80, 1, 0, 1, 0},
+        {1, 20, 0x20, 1, 3, 1, 0},
+        {1, 100, 0x20, 1, 1, 1, 1},
+        {1, 100, 0x20, 2, 0, 1, 0},  // bit 0 toggled off, not set
+        {1, 20, 0x20, 0, 2, 0, 1},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << int(row.surround) << " " << row.pan << " " << row.mix);
+        SCOPED_TRACE(testing::Message() << int(row.surround) << " " << row.pan << " " << row.mix << " from "
+                                        << row.left_before << "," << row.right_before);
         write_u8(game::audio_at::audio_surround_flag, row.surround);
         write_u16(pv + pvoice::pan, static_cast<uint16_t>(row.pan));
-        write_u16(pv + pvoice::send_left, 0);
-        write_u16(pv + pvoice::send_right, 0);
+        write_u16(pv + pvoice::send_left, static_cast<uint16_t>(0x1230 | row.left_before));
+        write_u16(pv + pvoice::send_right, static_cast<uint16_t>(0x4560 | row.right_before));
         vaddr u = static_cast<vaddr>(call(game::param_alloc));
         write_u32(u + param_update::time, 0);
         write_u16(u + param_update::type, 16);

@@ -259,11 +259,41 @@ TEST_F(SynthVoices, AStolenVoiceFadesThenSoundsForItsNewOwner) {
 }
 
 TEST_F(SynthVoices, NoVoiceToBeHad) {
-    for (int i = 0; i < 4; i++) new_voice(9);
+    const vaddr held = pvoice_of(new_voice(9));
+    for (int i = 0; i < 3; i++) new_voice(9);
+    // A reused record still naming another voice's physical voice.
     const vaddr voice = reserve(synth_voice::size);
+    write_u32(voice + synth_voice::pvoice, held);
+    write_u32(voice + synth_voice::wave_table, 0x80123450);
+    write_u16(voice + synth_voice::state, 3);
     EXPECT_FALSE(allocate(voice, 8));
-    EXPECT_EQ(pvoice_of(voice), 0u);
+    EXPECT_EQ(pvoice_of(voice), 0u) << "it no longer reaches the other voice's";
+    EXPECT_EQ(read_u32(voice + synth_voice::wave_table), 0u);
+    EXPECT_EQ(read_u16(voice + synth_voice::state), 0u);
     EXPECT_EQ(read_u16(voice + synth_voice::priority), 8u) << "the request is still copied";
+}
+
+// A steal with too few free updates skips what it cannot queue: with one,
+// the fade only; with none, nothing, the voice still taken over.
+TEST_F(SynthVoices, AStealWithoutFreeUpdatesSkipsTheFadeOrTheStop) {
+    for (uint32_t free_updates : {1u, 0u}) {
+        SCOPED_TRACE(free_updates);
+        write_u32(game::audio_at::audio_globals, 0);
+        write_u32(game::audio_at::audio_synthesizer, 0);
+        make_synth({.pvoices = 1, .updates = 2, .buses = 2, .rate = 32000});
+        const vaddr old = new_voice(1, 1);
+        const vaddr pv = pvoice_of(old);
+        for (uint32_t taken = free_updates; taken < 2; taken++) ASSERT_NE(call(game::param_alloc), 0u);
+        set_param_time(700);
+        const vaddr taker = reserve(synth_voice::size);
+        EXPECT_TRUE(allocate(taker, 5, 0));
+        EXPECT_EQ(pvoice_of(taker), pv);
+        EXPECT_EQ(pvoice_of(old), 0u);
+        EXPECT_EQ(read_u32(pv + pvoice::sample_offset), 552u);
+        EXPECT_EQ(queued(pv), free_updates == 1 ? (Queue{{700, 11}}) : Queue{});
+        EXPECT_EQ(read_u32(pv + pvoice::updates_tail), read_u32(pv + pvoice::updates_head))
+            << "the tail stays with the head";
+    }
 }
 
 TEST_F(SynthVoices, ResetKeepsPanGainsSendsAndQueue) {
@@ -279,6 +309,10 @@ TEST_F(SynthVoices, ResetKeepsPanGainsSendsAndQueue) {
     write_u16(pv + pvoice::filter_resonance, 40);
     write_u32(pv + pvoice::sample, 77);
     write_f32(pv + pvoice::resampler_carry, 0.5f);
+    // Unlike what the set-up left, so each store of the reset shows.
+    write_u32(pv + pvoice::envelope_changed, 0);
+    write_u32(pv + pvoice::resampler_first, 0);
+    write_u32(pv + pvoice::ramp_length, 552);
     call(game::voice_stop, voice);
     const vaddr head = read_u32(pv + pvoice::updates_head);
 
@@ -294,6 +328,9 @@ TEST_F(SynthVoices, ResetKeepsPanGainsSendsAndQueue) {
     EXPECT_EQ(read_u32(pv + pvoice::sample), 0u) << "the decoder rewinds";
     EXPECT_EQ(read_u32(pv + pvoice::next_frame), read_u32(wave + wave_table::base));
     EXPECT_EQ(read_f32(pv + pvoice::resampler_carry), 0.0f);
+    EXPECT_EQ(read_u32(pv + pvoice::envelope_changed), 1u);
+    EXPECT_EQ(read_u32(pv + pvoice::resampler_first), 1u);
+    EXPECT_EQ(read_u32(pv + pvoice::ramp_length), 0u);
 
     // A parameter nothing handles changes nothing.
     std::vector<uint8_t> before(pvoice::size), after(pvoice::size);
@@ -326,21 +363,31 @@ TEST_F(SynthVoices, AttachingAWaveTable) {
     const vaddr pv = pvoice_of(new_voice());
     const vaddr looped = wave_table({.frames = 8, .loop_count = 3, .loop_start = 20, .loop_end = 100});
     write_u32(looped + wave_table::length, 100);
+    const vaddr book = read_u32(looped + wave_table::codebook);
+    write_u32(book + codebook::predictors, 3);  // each factor of the size shows
     call(game::adpcm_set_param, pv, 5, looped);
     EXPECT_EQ(read_u32(looped + wave_table::length), 99u);
-    EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 32u) << "order 2, one predictor";
+    EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 96u) << "2 x order 2 x 3 predictors x 8";
     EXPECT_EQ(read_u32(pv + pvoice::loop_start), 20u);
     EXPECT_EQ(read_u32(pv + pvoice::loop_end), 100u);
     EXPECT_EQ(read_u32(pv + pvoice::loop_count), 3u);
     const vaddr loop = read_u32(looped + wave_table::loop);
     EXPECT_EQ(bytes_at(read_u32(pv + pvoice::loop_state), 32), bytes_at(loop + loop_record::state, 32));
 
-    // A codebook word that is not a RAM address: no loop.
-    write_u32(looped + wave_table::codebook, 0x00123400);
-    call(game::adpcm_set_param, pv, 5, looped);
-    EXPECT_EQ(read_u32(pv + pvoice::loop_count), 0u);
-    EXPECT_EQ(read_u32(pv + pvoice::loop_end), 0u);
-    EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 32u) << "left as it was";
+    // A codebook word that is not a word-aligned RAM address: no loop, and
+    // the codebook size is left as it was.
+    for (const vaddr word : {vaddr{0x00123400}, book + 2}) {
+        SCOPED_TRACE(word);
+        write_u32(looped + wave_table::codebook, book);
+        call(game::adpcm_set_param, pv, 5, looped);
+        ASSERT_EQ(read_u32(pv + pvoice::loop_count), 3u);
+        write_u32(pv + pvoice::codebook_size, 48);
+        write_u32(looped + wave_table::codebook, word);
+        call(game::adpcm_set_param, pv, 5, looped);
+        EXPECT_EQ(read_u32(pv + pvoice::loop_count), 0u);
+        EXPECT_EQ(read_u32(pv + pvoice::loop_end), 0u);
+        EXPECT_EQ(read_u32(pv + pvoice::codebook_size), 48u);
+    }
 }
 
 } // namespace voices_test

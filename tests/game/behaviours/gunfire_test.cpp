@@ -177,10 +177,14 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
     const vaddr aslant = spawn({0, f(0.0f), f(0.0f), f(0.0f), f(12.0f), f(-9.0f), f(-20.0f), f(30.0f), f(1.0f), f(4.0f),
                                 f(100.0f), 600, 7, 0, 0, 0, 0, 0, 0, 0, 5, 0});
     write_u8(aslant + sk::drawn, 1);
-    test::LengthSpy lengths(neighbours, fn::fast_vec3_length, game::fast_vec3_length);
+    // The distance is tested against the step and the arrival radius, so it
+    // is vec3_length's to give.
+    test::LengthSpy lengths(neighbours, fn::vec3_length, game::vec3_length);
+    test::LengthSpy fast(neighbours, fn::fast_vec3_length, game::fast_vec3_length);
     update(aslant);
     EXPECT_FALSE(alive(aslant)) << "25 units off at 30 a step";
-    EXPECT_TRUE(lengths.saw({12.0f, -9.0f, -20.0f})) << "the distance to the target, through the length routine";
+    EXPECT_TRUE(lengths.saw({12.0f, -9.0f, -20.0f})) << "the distance to the target, through vec3_length";
+    EXPECT_TRUE(fast.seen().empty());
     ASSERT_EQ(made(fn::surface_impact_effect).size(), 2u);
     EXPECT_EQ(made(fn::surface_impact_effect)[1].words({"x", "y", "z", "mode", "kind", "triangle", "player"}),
               (std::vector<uint32_t>{f(12.0f), f(-9.0f), f(-20.0f), 1, 5, 0, 255}));
@@ -393,12 +397,15 @@ TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
     EXPECT_EQ(read_u8(s + sk::drawn), 1);
 
     // Slanted and seen from off every axis, the front's side (-50, 50, -20)
-    // x (0, 0.6, 0.8) is measured by the length routine.
+    // x (0, 0.6, 0.8) is measured by vec3_length (a side of length 0 draws
+    // nothing, so the length itself is tested).
     {
-        test::LengthSpy lengths(neighbours, fn::fast_vec3_length, game::fast_vec3_length);
+        test::LengthSpy lengths(neighbours, fn::vec3_length, game::vec3_length);
+        test::LengthSpy fast(neighbours, fn::fast_vec3_length, game::fast_vec3_length);
         vec(s + sk::direction, 0.0f, 0.6f, 0.8f);
         vec(cameras + 2464 + 0x2F8, 50, 10, 100);
         EXPECT_NE(U32(call(game::streak_draw, dl, s, 1u)), dl);
+        EXPECT_TRUE(fast.seen().empty());
         ASSERT_EQ(lengths.seen().size(), 2u) << "front and back";
         EXPECT_NEAR(lengths.seen()[0].x, 52.0f, 1e-4f);
         EXPECT_NEAR(lengths.seen()[0].y, 40.0f, 1e-4f);
@@ -676,12 +683,15 @@ TEST_F(StrafingFire, HomingRunsThirtyTicksPastItsCharacterThenEnds) {
 
 // The way left to the target is measured across all three axes, through the
 // length routine.
-TEST_F(StrafingFire, TheWayToTheTargetIsMeasuredByTheLengthRoutine) {
+TEST_F(StrafingFire, TheWayToTheTargetIsMeasuredByVec3Length) {
+    // The way is tested (against the step, and for 0) before it divides.
     const vaddr target = character(3, 30, 40, -120);
     ASSERT_EQ(U32(call(game::strafe_start_homing, 0u, 0u, 0u, target, 26u, float_bits(100.0f))), 1u);
-    test::LengthSpy lengths(neighbours, fn::fast_vec3_length, game::fast_vec3_length);
+    test::LengthSpy lengths(neighbours, fn::vec3_length, game::vec3_length);
+    test::LengthSpy fast(neighbours, fn::fast_vec3_length, game::fast_vec3_length);
     update(in_slot(0));
     EXPECT_TRUE(lengths.saw({30.0f, 40.0f, -120.0f}));
+    EXPECT_TRUE(fast.seen().empty());
 }
 
 TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
@@ -1661,7 +1671,7 @@ TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash)
 }
 
 // A player aiming along a camera line: g's traced shot and f's tracer take
-// the line's cells, and every other word the Part's table gives; the six
+// the line's cells, and every other word the routine's table gives; the six
 // flash sprites share one life and take their sizes, end point, alpha and
 // flip each from its own draws.
 TEST_F(AttachmentGuns, CameraLineShotsCarryEveryWordAndTheFlashSpritesTheirDraws) {

@@ -402,18 +402,18 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     write_f32(o + 0x84, 0.0f);
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_f32(o + 0x00), 34.0f) << "740 units: target 34";
-    // Nearer, the whole distance in three dimensions, through the length
-    // routine: 70 units give a target of -33, the spring's first step a
-    // quarter of that.
+    // Nearer, the whole distance in three dimensions, through vec3_length
+    // (the distance is capped at 740, so the length itself is tested): 70
+    // units give a target of -33, the spring's first step a quarter of that.
     write_u16(o + 0x10, 10);
     write_u16(o + 0x12, 20);
     write_u16(o + 0x14, 30);
     vec(player + 0x14, 30.0f, 50.0f, 90.0f);
     write_f32(o + 0x00, 0.0f);
     std::vector<game::Vec3> measured;
-    neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* r, recomp_context* c) {
-        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::fast_vec3_length).address("v")));
-        game::fast_vec3_length(r, c);
+    neighbours.fake(game::fn::vec3_length, [&](uint8_t* r, recomp_context* c) {
+        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::vec3_length).address("v")));
+        game::vec3_length(r, c);
     });
     call(game::dbobj_angle_spring_update, o);
     ASSERT_EQ(measured.size(), 1u);

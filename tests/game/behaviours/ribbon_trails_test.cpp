@@ -13,6 +13,7 @@
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/behaviours/common/lit_objects.h"
+#include "game/camera/camera_record.h"
 #include "game/hud/angles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -56,6 +57,7 @@ struct Point {
 class RibbonTrails : public test::GameFixture {
 protected:
     static constexpr vaddr trail = 0x80600000, ring = 0x80601000, tail = 0x80602000, eye = 0x80603000;
+    static constexpr vaddr cameras = 0x80630000;  // the camera records, view 1's eye at the origin
     static constexpr vaddr block = 0x80610000, dl = 0x80680000;
     static constexpr uint32_t view = 1;
     static constexpr vaddr chunk = 0x80620000, parts = 0x80621000, chunk_tail = 0x80622000;
@@ -67,6 +69,8 @@ protected:
                                 game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
         neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
+        write_u32(game::camera_records, cameras);
+        game::write_vec3(rdram, view_eye(), {0, 0, 0});
         game::store(rdram, trail, rt::ring, ring);
         game::store(rdram, trail, rt::tail, tail);
         game::store(rdram, tail, tl::alpha_scale, 256);
@@ -112,6 +116,7 @@ protected:
     }
 
     vaddr draw() { return U32(call(game::ribbon_trail_draw, trail, dl, view)); }
+    static vaddr view_eye() { return cameras + game::camera_record::size * view + game::camera_record::eye.offset; }
 
     Vertex vertex(vaddr v) {
         return {static_cast<int16_t>(read_u16(v)),     static_cast<int16_t>(read_u16(v + 2)),
@@ -214,6 +219,21 @@ TEST_F(RibbonTrails, TwoPointsMakeOneSegmentFacingTheCamera) {
 // The render state before the strip, in its order, every call after the
 // texture sharing the one pending-sync flag; the palette bits of the last
 // sprite texture join the high other-mode word.
+// The eye is the view's camera record's own, read in place: an answer of
+// camera_eye_position (here an eye straight above the points) is not taken.
+TEST_F(RibbonTrails, TheEyeIsReadFromTheViewsCameraRecord) {
+    plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
+    game::write_vec3(rdram, eye, {5, 400, -100});
+    game::write_vec3(rdram, view_eye(), {-30, 20, 40});
+    const std::vector<vaddr> loads = segment_loads(draw());
+    ASSERT_EQ(loads.size(), 1u);
+    // c = (10, 0, 0) x ((10, 0, -100) - eye) = (0, 1400, -200): the side c x (5 / |c|).
+    const Vertex plus = vertex(loads[0]), minus = vertex(loads[0] + 16);
+    EXPECT_EQ(std::vector<int>({plus.x, plus.y, plus.z, minus.x, minus.y, minus.z}),
+              std::vector<int>({10, 4, -100, 10, -4, -99}));
+    EXPECT_EQ(neighbours.count(game::fn::camera_eye_position), 0u);
+}
+
 TEST_F(RibbonTrails, TheRenderStateInItsOrder) {
     plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
     game::store(rdram, tail, tl::grey, 0x5A);

@@ -269,7 +269,7 @@ protected:
             const vaddr block = game::read_u32(m, slot);
             game::write_u32(m, U32(x->r7), block != 0 ? block + (odd_frame ? 64 : 0) : 0);
             const vaddr fresh_at = game::read_u32(m, U32(x->r29) + 0x10);
-            if (fresh_at != 0) game::write_u8(m, fresh_at, fresh);
+            if (fresh_at != 0) game::write_u8(m, fresh_at, fresh ? 1 : 0);  // a byte, as the scratch routine writes it
         });
     }
     static constexpr vaddr o = 0x80390000, placement = 0x80391000, scratch = 0x80392000;

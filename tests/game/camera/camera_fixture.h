@@ -118,7 +118,7 @@ protected:
               game::fn::camera_kind_script_update.address, game::fn::camera_input_filter.address,
               game::fn::camera_aim_view_step.address, game::fn::camera_aim_view_exit.address,
               game::fn::func_15128CB0.address, game::fn::camera_occlusion_update.address,
-              game::fn::camera_recoil_advance.address, game::fn::camera_mode_400000_stub.address,
+              game::fn::camera_mode_400000_stub.address,
               game::fn::camera_shake_stop.address, game::fn::camera_shake_update.address,
               game::fn::camera_rail_update.address, game::fn::camera_close_behind_view.address,
               game::fn::camera_shot_update.address, game::fn::camera_room_handler.address,

@@ -816,6 +816,35 @@ TEST_F(CameraView, AFirstPersonKickStepsThroughItsTable) {
     }
 }
 
+// A kick started outside the aim view steps through its table and ends
+// there, adding none of its entries: the angles only decay.
+TEST_F(CameraView, AKickOutsideTheAimViewStillAdvancesAndEnds) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0), table = 0x80231000;
+    put_vec(c, cam::eye, 0.0f, 0.0f, 100.0f);
+    put(c, cam::time_step, 0.0f);
+    write_u32(cd::recoil_tables + 4, table);
+    write_u32(cd::recoil_counts + 4, 3);
+    for (uint32_t i = 0; i < 18; i++) write_f32(table + 0xC + 4 * i, 40.0f + static_cast<float>(i));
+    write_f32(cd::recoil_decay, 0.25f);
+    put(state(0), ps::aim_requested, 0);
+    put(c, cam::recoil_roll, 1.0f);
+    put(c, cam::recoil_pitch, 2.0f);
+    put(c, cam::recoil_yaw, 4.0f);
+    call(game::camera_recoil_start, c, 1);
+    const struct {
+        uint8_t state, frame;
+    } frames[] = {{2, 0}, {2, 2}, {0, 4}};  // two ticks a frame, three entries
+    for (const auto& f : frames) {
+        run(game::camera_compute_view, c);
+        EXPECT_EQ(get(c, cam::recoil_state), f.state);
+        EXPECT_EQ(get(c, cam::recoil_frame), f.frame);
+    }
+    EXPECT_EQ((std::array{get(c, cam::recoil_roll), get(c, cam::recoil_pitch), get(c, cam::recoil_yaw)}),
+              (std::array{0.421875f, 0.84375f, 1.6875f}))
+        << "three frames of decay by a quarter";
+}
+
 // Through the aim view the shake turns the view as well as moving it.
 TEST_F(CameraView, AFirstPersonShakeTurnsThenMovesTheView) {
     const vaddr c = camera(0);

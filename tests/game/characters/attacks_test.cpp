@@ -214,18 +214,16 @@ TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
         uint8_t link;
         bool eye_point, player;
         bool hit, tested;
-        float start_y, direction_y, start_z = 0.0f, direction_z = 0.0f;  // of the segment test
+        std::vector<float> start, direction;  // of the segment test: the eye, and the line to the aim point as it is
     };
     // Eye (0, 8, 0) to the aim point (40, 20, 0): 41.8 apart.
-    const float along = 12.0f / std::sqrt(1744.0f);
     const Row rows[] = {
-        {"nothing in the way", false, 0.0f, 0, false, false, true, true, 8.0f, along},
-        {"a wall nearer than the target", true, 30.0f, 0, false, false, false, true, 8.0f, along},
-        {"a wall beyond the target", true, 50.0f, 0, false, false, true, true, 8.0f, along},
-        {"the linked target needs no line", true, 30.0f, 6, false, false, true, false, 0.0f, 0.0f},
-        {"from the attacker's eye point", false, 0.0f, 0, true, false, true, true, 10.0f, 10.0f / std::sqrt(1709.0f),
-         3.0f, -3.0f / std::sqrt(1709.0f)},
-        {"to a player's aim height", false, 0.0f, 0, false, true, true, true, 8.0f, 22.0f / std::sqrt(2084.0f)},
+        {"nothing in the way", false, 0.0f, 0, false, false, true, true, {0, 8, 0}, {40, 12, 0}},
+        {"a wall nearer than the target", true, 30.0f, 0, false, false, false, true, {0, 8, 0}, {40, 12, 0}},
+        {"a wall beyond the target", true, 50.0f, 0, false, false, true, true, {0, 8, 0}, {40, 12, 0}},
+        {"the linked target needs no line", true, 30.0f, 6, false, false, true, false, {}, {}},
+        {"from the attacker's eye point", false, 0.0f, 0, true, false, true, true, {0, 10, 3}, {40, 10, -3}},
+        {"to a player's aim height", false, 0.0f, 0, false, true, true, true, {0, 8, 0}, {40, 22, 0}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -246,10 +244,8 @@ TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
         const auto tests = calls_to(game::fn::col_segment_test);
         ASSERT_EQ(tests.size(), r.tested ? 1u : 0u);
         if (r.tested) {
-            EXPECT_EQ(tests[0].f32("y"), r.start_y);
-            EXPECT_FLOAT_EQ(tests[0].f32("dy"), r.direction_y);
-            EXPECT_EQ(tests[0].f32("z"), r.start_z);
-            EXPECT_FLOAT_EQ(tests[0].f32("dz"), r.direction_z);
+            EXPECT_EQ((std::vector{tests[0].f32("x"), tests[0].f32("y"), tests[0].f32("z")}), r.start);
+            EXPECT_EQ((std::vector{tests[0].f32("dx"), tests[0].f32("dy"), tests[0].f32("dz")}), r.direction);
         }
     }
 }
@@ -1439,6 +1435,82 @@ TEST_F(TargetSearch, AFartherIdleCandidateReplacesABusyOne) {
         write_u16(yaw_out, 0xABCD);
         EXPECT_EQ(search(seeker), r.found);
         EXPECT_EQ(read_u16(yaw_out), r.found == 0xFF ? 0xABCD : 0);
+    }
+}
+
+// The sight test runs from 80 above the seeker along the line to the
+// candidate as it is; a wall rejects the candidate when its squared distance
+// is below the candidate's.
+TEST_F(TargetSearch, AWallNearerThanTheCandidateHidesIt) {
+    write_f32(ad::target_reach_long, 1e8f);
+    float wall_at = 0.0f;
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rdram, recomp_context* ctx) {
+        game::write_f32(rdram, neighbours.last(game::fn::col_segment_test).address("out_distance"), wall_at);
+        ctx->r2 = wall_at != 0.0f ? 1 : 0;
+    });
+    // The candidate is 134.5 from the seeker (squared 18099.25).
+    const struct {
+        const char* what;
+        float wall;
+        uint32_t found;
+    } rows[] = {{"nothing in the way", 0.0f, 3}, {"a wall short of it", 134.0f, 0xFF}, {"a wall beyond it", 135.0f, 3}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        wall_at = r.wall;
+        const vaddr seeker = character(1, 10, {-20, 15, 9});
+        const vaddr o = character(3, 10, {100, -12, -45.5f});
+        game::store(rdram, o, cr::flags, 0x40);
+        EXPECT_EQ(search(seeker), r.found);
+        const auto tests = calls_to(game::fn::col_segment_test);
+        ASSERT_EQ(tests.size(), 1u);
+        EXPECT_EQ((std::vector{tests[0].f32("x"), tests[0].f32("y"), tests[0].f32("z")}), (std::vector<float>{-20, 95, 9}));
+        EXPECT_EQ((std::vector{tests[0].f32("dx"), tests[0].f32("dy"), tests[0].f32("dz")}),
+                  (std::vector<float>{120, -27, -54.5f}));
+    }
+}
+
+// The candidate's heading seen from the seeker must lie within the window's
+// half width below to one byte angle short of it above the seeker's facing,
+// and its elevation (29 byte angles up for one 90 above at 100 across, 29
+// down for one 90 below) within 16 below to 15 above the expected one.
+TEST_F(TargetSearch, TheCandidateMustLieInTheHeadingAndElevationWindows) {
+    write_f32(ad::target_reach_long, 1e8f);
+    // Straight along +x: heading 0, the facings around it.
+    const struct {
+        const char* what;
+        uint16_t facing;
+        uint32_t found;
+    } headings[] = {
+        {"20 to the right of the facing", 20 * 256, 3},
+        {"just past 20 to the right", 20 * 256 + 1, 0xFF},
+        {"19 to the left", 65536 - 19 * 256, 3},
+        {"20 to the left", 65536 - 20 * 256, 0xFF},
+    };
+    for (const auto& r : headings) {
+        SCOPED_TRACE(r.what);
+        const vaddr seeker = character(1, 10, {-20, 15, 9});
+        game::store(rdram, seeker, cr::yaw, r.facing);
+        const vaddr o = character(3, 10, {110, 15, 9});
+        game::store(rdram, o, cr::flags, 0x40);
+        EXPECT_EQ(call(game::char_find_target, seeker, yaw_out, 0u, 0xFEu, 20u), r.found);
+    }
+    const struct {
+        const char* what;
+        float height;
+        uint32_t expected;
+        uint32_t found;
+    } elevations[] = {
+        {"above, 15 over the expected", 90, 14, 3},  {"above, 16 over", 90, 13, 0xFF},
+        {"above, 16 under the expected", 90, 45, 3}, {"above, 17 under", 90, 46, 0xFF},
+        {"below, not up", -90, 14, 0xFF},            {"below, looked for below", -90, 0xE3, 3},
+    };
+    for (const auto& r : elevations) {
+        SCOPED_TRACE(r.what);
+        const vaddr seeker = character(1, 10, {-20, 15, 9});
+        const vaddr o = character(3, 10, {40, 15 + r.height, -71});
+        game::store(rdram, o, cr::flags, 0x40);
+        EXPECT_EQ(call(game::char_find_target, seeker, yaw_out, r.expected, 0xFEu, 64u), r.found);
     }
 }
 

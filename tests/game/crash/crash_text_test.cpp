@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <string>
+#include <vector>
 
 #include "crash/crash_fixture.h"
+#include "game/kernel/standard_library.h"
 
 namespace {
 
@@ -154,6 +156,41 @@ TEST_F(CrashText, FloatSpecialsAndTheOverlaysOwnEngine) {
     char out[16];
     game::read_bytes(rdram, buffer, out, sizeof out);
     EXPECT_STREQ(out, "[ 3.14|0X2A|ab]");
+}
+
+// The overlay's memory copy and string length are routines of its own: with
+// the kernel's memcpy and strlen answering nothing they still work, and the
+// overlay's sprintf copies each piece through crash_memcpy.
+TEST_F(CrashText, OverlayCopiesAndMeasuresWithItsOwnRoutines) {
+    neighbours.fake(game::fn::memcpy);
+    neighbours.fake(game::fn::strlen, 0);
+    const vaddr from = plant("wxyz"), to = 0x80200100;
+    write_u32(to, 0x11111111);
+    EXPECT_EQ(U32(call(game::crash_memcpy, to, from, 3)), to);
+    EXPECT_EQ(read_u32(to), 0x77787911u);
+    EXPECT_EQ(call(game::crash_strlen, from), 4u);
+
+    const vaddr buffer = 0x80200000;
+    EXPECT_EQ(call(game::crash_sprintf, buffer, plant("[%s|%d]"), plant("ab"), 42), 7u);
+    char out[8];
+    game::read_bytes(rdram, buffer, out, sizeof out);
+    EXPECT_STREQ(out, "[ab|42]");
+    EXPECT_EQ(neighbours.count(game::fn::memcpy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::strlen), 0u);
+
+    // A replacement of crash_memcpy receives every piece the output routine
+    // copies into the buffer.
+    neighbours.fake(game::fn::crash_memcpy, [](uint8_t* r, recomp_context* c) {
+        for (uint32_t i = 0; i < U32(c->r6); i++) game::write_u8(r, U32(c->r4) + i, game::read_u8(r, U32(c->r5) + i));
+        c->r2 = c->r4;
+    });
+    call(game::crash_sprintf, buffer, plant("[%s|%d]"), plant("ab"), 42);
+    std::vector<uint32_t> into_buffer;
+    for (const auto& c : neighbours.calls_to(game::fn::crash_memcpy)) {
+        const vaddr d = c.address("destination");
+        if (d >= buffer && d < buffer + 8) into_buffer.push_back(d - buffer);
+    }
+    EXPECT_EQ(into_buffer, (std::vector<uint32_t>{0, 1, 3, 4, 6}));
 }
 
 TEST_F(CrashText, LargestFloatFitsThePrinterBuffer) {

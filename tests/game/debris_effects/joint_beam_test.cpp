@@ -151,9 +151,10 @@ TEST_F(JointBeams, TheBandSwellsWithItsLengthAndCollapsesAlongTheSightLine) {
     }
 }
 
-// Both lengths, the beam's and its side's, are vec3_length's, taken across
-// all three axes: a slanted beam (3, 4, 12) seen from off every axis has a
-// side c = d x v of (-360, -30, 100), scaled to the half width 35.
+// The beam's length, which the swell tests, is vec3_length's, taken across
+// all three axes; its side's only divides and is worked out in place: a
+// slanted beam (3, 4, 12) seen from off every axis has a side c = d x v of
+// (-360, -30, 100), scaled to the half width 35.
 TEST_F(JointBeams, TheBeamAndItsSideAreMeasuredInThreeDimensions) {
     const vaddr b = beam();
     test::GuardedScratch guard(rdram, b + 0x14, 0, scratch, jb::vertex_bytes, 0);
@@ -166,7 +167,7 @@ TEST_F(JointBeams, TheBeamAndItsSideAreMeasuredInThreeDimensions) {
         game::vec3_length(rd, cx);
     });
     call(game::char_joint_beam_draw, list, b, 0u);
-    EXPECT_EQ(measured, (std::vector<std::array<float, 3>>{{3.0f, 4.0f, 12.0f}, {-360.0f, -30.0f, 100.0f}}));
+    EXPECT_EQ(measured, (std::vector<std::array<float, 3>>{{3.0f, 4.0f, 12.0f}}));
     const vaddr v = guard.current();
     const float across[3] = {float(s16(v + 16) - s16(v)), float(s16(v + 18) - s16(v + 2)), float(s16(v + 20) - s16(v + 4))};
     EXPECT_NEAR(std::hypot(across[0], across[1], across[2]), 70.0f, 2.0f) << "twice the half width across the band";

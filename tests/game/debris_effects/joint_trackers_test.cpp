@@ -18,6 +18,7 @@
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 #include "support/library_copies.h"
 
 namespace joint_trackers_test {
@@ -194,8 +195,9 @@ TEST_F(JointHandlers, MessageSixtyOneEndsTheCharactersHandlersByPointerOrId) {
 
 class LightTrails : public JointTrackerFixture {};
 
-// The point's move is measured in three dimensions:
-// (3, 11.8, 3) is past the threshold of 12 though its x and z alone are not.
+// The point's move is measured in three dimensions, by vec3_length (it is
+// held against the threshold): (3, 11.8, 3) is past the threshold of 12
+// though its x and z alone are not.
 TEST_F(LightTrails, ThePointsMoveIsMeasuredInThreeDimensions) {
     const vaddr t = tracker();
     const game::Vec3 points[] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {3.0f, 11.8f, 3.0f}};
@@ -210,8 +212,13 @@ TEST_F(LightTrails, ThePointsMoveIsMeasuredInThreeDimensions) {
     frame++;
     call(game::joint_tracker_update, t);
     frame++;
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     call(game::joint_tracker_update, t);
     EXPECT_EQ(read_u32(t + jt::trail.offset), 0u) << "not steady: no trail";
+    ASSERT_EQ(lengths.seen().size(), 1u);
+    EXPECT_EQ(std::vector<float>({lengths.seen()[0].x, lengths.seen()[0].y, lengths.seen()[0].z}),
+              std::vector<float>({3.0f, 11.8f, 3.0f}))
+        << "the point less where it was";
 }
 
 TEST_F(LightTrails, ASteadyPointMakesTheTrailAndAMoveOfTheThresholdDetachesIt) {

@@ -66,6 +66,7 @@
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/script_lists.h"
 #include "game/characters/player_stats.h"
+#include "support/length_spy.h"
 #include "support/library_copies.h"
 #include "game/behaviours/common/vectors.h"
 
@@ -1973,14 +1974,20 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     EXPECT_EQ(pc[0].words({"lights", "word", "region", "tag", "group"}), (std::vector<uint32_t>{3, 0x44, 0x80447000, 255, 1}));
 }
 
-// The reach is measured in three dimensions: a player
-// 28 away across the floor but 40 above is 49 from the touch point.
+// The reach is measured in three dimensions, by vec3_length (the distance
+// less the radius is held against the reach): a player 28 away across the
+// floor but 40 above is 49 from the touch point.
 TEST_F(StatPickup, TheReachIsMeasuredInThreeDimensions) {
     namespace sp = game::stat_pickup;
     write_u8(model + sp::value, 9);
     player(3, 0, 20.0f, 40.0f, 20.0f);
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 1u);
     EXPECT_EQ(neighbours.count(game::fn::func_15085710), 0u) << "out of reach";
+    ASSERT_EQ(lengths.seen().size(), 1u);
+    EXPECT_EQ(std::vector<float>({lengths.seen()[0].x, lengths.seen()[0].y, lengths.seen()[0].z}),
+              std::vector<float>({-20.0f, -40.0f, -20.0f}))
+        << "from the bounds centre to the touch point";
 }
 
 TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {

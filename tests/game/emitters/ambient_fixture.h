@@ -3,7 +3,6 @@
 // the heap (or refused for the slots a test names), recording fakes for the
 // textures, the slot animations and the ambient creators, and a camera that
 // follows a character.
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -14,12 +13,11 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/framework/ambient_flyers.h"
-#include "game/sprite_particles/emitter_particles.h"
 #include "game/framework/particle_clusters.h"
+#include "game/framework/tumbling_pieces.h"
 #include "game/gfx/asset_loader.h"
 #include "game/lights/quad_effects.h"
 #include "support/cartridge_fixture.h"
-#include "support/random_draws.h"
 #include "game/framework/asset_tree.h"
 
 namespace test {
@@ -33,9 +31,6 @@ namespace eas = game::effect_asset_slot;
 namespace fp = game::flyer_params;
 namespace cr = game::character_record;
 using Words = std::vector<uint32_t>;
-
-// The particles kind 9 makes, their argument words in the creator's order.
-inline std::vector<Words> puffs;
 
 class Ambient : public CartridgeFixture {
 protected:
@@ -76,13 +71,7 @@ protected:
         write_u32(cameras + game::camera_record::size + game::camera_record::followed.offset, character);
         write_f32(character + cr::speed.offset, 24.0f);
         for (uint32_t i = 0; i < 3; i++) write_f32(character + cr::pos[i].offset, -10.75f + 100.0f * i);
-        puffs.clear();
-        draws.emplace(neighbours);
-        neighbours.fake(game::fn::emitter_particle_create, [](uint8_t* r, recomp_context* c) {
-            Words a;
-            for (uint32_t i = 0; i < 31; i++) a.push_back(game::arg_word(r, c, i));
-            puffs.push_back(a);
-        });
+        neighbours.fake(game::fn::chunk_burst);
     }
 
     vaddr slot(uint32_t n) { return effect_asset_slots + eas::size * n; }
@@ -123,7 +112,6 @@ protected:
     std::vector<uint32_t> downloads;  // the slots served
     std::vector<uint32_t> asked;      // every slot asked for
     std::set<uint32_t> failing;
-    std::optional<test::RandomDraws> draws;  // the puffs' offsets and sizes
 };
 
 } // namespace ambient_fixture

@@ -49,28 +49,23 @@ TEST_F(Ambient, FourSetsInUseRefuseEveryKind) {
         EXPECT_TRUE(asked.empty());
         EXPECT_EQ(made().first, 0u);
     }
-    EXPECT_TRUE(puffs.empty());
+    EXPECT_EQ(neighbours.count(game::fn::chunk_burst), 0u);
 }
 
-TEST_F(Ambient, FloorPuffsUseTheFollowedCharacterAndReserveNothing) {
+// Kind 9 bursts the framework's floor chunks round the followed character.
+TEST_F(Ambient, FloorChunksUseTheFollowedCharacterAndReserveNothing) {
     write_bytes(ambient_set_in_use, {1, 1, 0, 0});
     EXPECT_EQ(start(9, 4), 2);
     EXPECT_EQ(in_use(2), 0);
     // The character stands at (-10.75, 89.25, 189.25) with a size of 24:
-    // the point is truncated toward zero before the offsets are added.
-    ASSERT_EQ(puffs.size(), 4u);
-    for (const Words& a : puffs) {
-        const int32_t x = S32(a[0]), z = S32(a[2]), w = S32(a[23]);
-        EXPECT_EQ(S32(a[1]), 89);
-        EXPECT_TRUE(x >= -10 - 32 && x <= -10 + 31) << x;
-        EXPECT_TRUE(z >= 189 - 32 && z <= 189 + 31) << z;
-        EXPECT_TRUE(w >= 12 && w <= 24 && a[24] == a[23]) << w;
-    }
-    EXPECT_EQ(start(9), 2);
-    puffs.clear();
-    write_f32(character + cr::speed.offset, 11.5f);
-    EXPECT_EQ(start(9), 2);
-    EXPECT_TRUE(puffs.empty()) << "a size below 12 makes none";
+    // the point is truncated toward zero.
+    const auto bursts = neighbours.calls_to(game::fn::chunk_burst);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(bursts[0].f32("size"), 24.0f);
+    EXPECT_EQ((std::vector<int32_t>{S32(bursts[0].u32("x")), S32(bursts[0].u32("y")), S32(bursts[0].u32("z")),
+                                    S32(bursts[0].u32("count"))}),
+              (std::vector<int32_t>{-10, 89, 189, 4}));
+    EXPECT_EQ(made().first, 0u) << "no other creator";
 }
 
 TEST_F(Ambient, KindsThatGiveMinusOneLeaveTheSetFree) {
@@ -92,7 +87,7 @@ TEST_F(Ambient, KindsThatGiveMinusOneLeaveTheSetFree) {
 TEST_F(Ambient, ACameraFollowingNoCharacterGivesMinusOne) {
     write_u32(cameras + game::camera_record::size + game::camera_record::followed.offset, 0);
     for (uint32_t kind : {3u, 9u}) EXPECT_EQ(start(kind), -1) << kind;
-    EXPECT_TRUE(puffs.empty());
+    EXPECT_EQ(neighbours.count(game::fn::chunk_burst), 0u);
     EXPECT_EQ(in_use(0), 0);
 }
 

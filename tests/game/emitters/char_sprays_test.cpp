@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/common/vectors.h"
 #include "game/emitters/char_sprays.h"
 #include "game/frame.h"
 #include "support/game_fixture.h"
@@ -189,15 +190,18 @@ TEST_F(CharacterSprays, PiecesOnlyWhileMovingFastOutOfWater) {
         EXPECT_EQ(pieces.size(), c.pieces);
     }
     // Fast only in three dimensions: (3, 2, 3.5) is just over 5, measured by
-    // the length routine (its x and z alone are under 5).
+    // vec3_length, as a speed held against the threshold (its x and z alone
+    // are under 5).
     pieces.clear();
     attached = true;
     write_u8(character + 0xAD, 0);
     game::write_vec3(rdram, velocity, {3.0f, 2.0f, 3.5f});
-    test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    test::LengthSpy fast(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
     spawn(0.5f);
     EXPECT_EQ(pieces.size(), 1u);
     EXPECT_TRUE(lengths.saw({3.0f, 2.0f, 3.5f}));
+    EXPECT_TRUE(fast.seen().empty());
 }
 
 TEST_F(CharacterSprays, PieceTemplateMotionAndDrawOrder) {

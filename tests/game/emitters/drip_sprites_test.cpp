@@ -48,7 +48,7 @@ protected:
             game::write_u32(rd, received.address("slots") + 4 * received.u32("index"), scratch);
             game::write_u32(rd, received.address("result"), scratch_fails ? 0 : scratch + 64);
             const vaddr fresh = received.address("fresh");
-            if (fresh != 0) game::write_u8(rd, fresh, 1);
+            if (fresh != 0) game::write_u8(rd, fresh, 1);  // a byte, as the scratch routine writes it
         });
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_bounds; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {

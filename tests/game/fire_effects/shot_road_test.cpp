@@ -23,6 +23,7 @@
 #include "game/modes/object_lists.h"
 #include "support/library_copies.h"
 #include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 #include "support/vertex_gap.h"
 
 namespace {
@@ -541,7 +542,16 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
                   {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter"}),
               (std::vector<uint32_t>{22, 0, 0, 20, 0, 0, 0}))
         << "the tracer's own motion and streak builder";
-    EXPECT_EQ(update(t), 1u);
+    {
+        // The way to the eye is tested (not 0, within the flight left, in
+        // the cone), so vec3_length measures it.
+        const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+        EXPECT_EQ(update(t), 1u);
+        const Vec3 at = position(t);
+        ASSERT_EQ(lengths.seen().size(), 1u);
+        EXPECT_EQ(std::vector<float>({lengths.seen()[0].x, lengths.seen()[0].y, lengths.seen()[0].z}),
+                  std::vector<float>({150.0f - at.x, -20.0f - at.y, 35.0f - at.z}));
+    }
     ASSERT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
     // The tracer on the x axis as seen from the eye, the same offset for the eye and the ear.

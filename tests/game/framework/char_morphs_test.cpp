@@ -35,6 +35,7 @@ protected:
         neighbours.fake(game::fn::asset_load, [this](uint8_t* mem, recomp_context* c) {
             const uint32_t s = game::arg_word(mem, c, 5);
             loads++;
+            load_words.push_back({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7), game::arg_word(mem, c, 4), s});
             if (s == failing_shape) {
                 c->r2 = 0;
                 return;
@@ -65,6 +66,7 @@ protected:
 
     vaddr c = 0;
     int loads = 0;
+    std::vector<std::vector<uint32_t>> load_words;  // size word, count, then the path
     uint32_t failing_shape = 0xFF;  // a shape whose load fails
 };
 
@@ -161,7 +163,8 @@ TEST_F(CharMorphs, AShapeThatFailsToLoadWritesNothing) {
 // for the table goes back and the row keeps no cache.
 TEST_F(CharMorphs, TheShapeCacheIsBuiltWholeOrNotAtAll) {
     write_u16(m::mesh_counts + 2 * model, 2);
-    write_u32(firsts + 4, 0);
+    write_u32(firsts + 4, 3);                   // the second mesh starts at vertex 3
+    write_u16(m::sets + 8 + 4, 1);              // and has one vertex
     neighbours.fake(game::fn::bzero, [](uint8_t* mem, recomp_context* ctx) { game::bzero(mem, ctx); });
     int allocations = 0;
     std::vector<vaddr> taken;
@@ -191,6 +194,14 @@ TEST_F(CharMorphs, TheShapeCacheIsBuiltWholeOrNotAtAll) {
         EXPECT_EQ(clears[1 + mesh].address("address"), read_u32(table + 4 * mesh)) << mesh;
         EXPECT_EQ(clears[1 + mesh].u32("length"), 24u) << "three shapes of 8 bytes";
     }
+    // Each mesh's destination shape, then its source: path (19, row 1, mesh, shape).
+    EXPECT_EQ(load_words, (std::vector<std::vector<uint32_t>>{
+                              {0, 4, 19, 1, 0, 1}, {0, 4, 19, 1, 0, 0}, {0, 4, 19, 1, 1, 1}, {0, 4, 19, 1, 1, 0}}));
+    // Each mesh's written vertices go back from the cache.
+    std::vector<std::vector<uint32_t>> written;
+    for (const auto& w : neighbours.calls_to(game::fn::dcache_writeback_recomp)) written.push_back(w.words({"start", "size"}));
+    EXPECT_EQ(written, (std::vector<std::vector<uint32_t>>{{buffer + 16 * 1, 2 * 16}, {buffer + 16 * 3, 1 * 16}}));
+    EXPECT_EQ(x(2), 100) << "the second mesh's vertex, at t = 1";
 }
 
 } // namespace char_morphs_test

@@ -215,11 +215,18 @@ struct StrengthRow {
     float on, off;
 };
 
+// With a spread of 0.11, k = ((s - 1) x 0.11) x 5 rounds otherwise than
+// (s - 1) x (0.11 x 5) or ((s - 1) x 5) x 0.11 for strengths 4 and 7.
 TEST_F(Controllers, RumbleStrengthsBecomePulsePatterns) {
-    write_f32(strength_spread, 0.25f);
+    write_f32(strength_spread, 0.11f);
     write_u8(rumble_present + 2, 1);
     write_u8(port_of_player + 1, 2);
-    const StrengthRow rows[] = {{200, 20, 0}, {8, 20, 0}, {0, 0, 99}, {1, 2, 7}, {3, 4.5f, 4.5f}};
+    const StrengthRow rows[] = {{200, 20, 0},
+                                {8, 20, 0},
+                                {0, 0, 99},
+                                {1, 2, 7},
+                                {4, 1.64999986f + 2.0f, 7.0f - 1.64999986f},
+                                {7, 3.29999971f + 2.0f, 7.0f - 3.29999971f}};
     for (const StrengthRow& r : rows) {
         SCOPED_TRACE(r.strength);
         write_u8(rumble_request + 2, 0);
@@ -238,19 +245,23 @@ TEST_F(Controllers, RumbleStrengthsBecomePulsePatterns) {
     call(game::rumble_stop, 3);
 }
 
+// On 1.0 and off 1.5: the motor runs while the phase is below the on time
+// (a phase equal to it stops it) and the phase wraps past on + off (a phase
+// equal to the period does not wrap).
 TEST_F(Controllers, PulseRunsTheMotorWhileThePhaseIsBelowTheOnTime) {
     write_u8(rumble_present, 1);
-    call(game::rumble_pulse_start, 0, game::float_bits(1.0f), game::float_bits(1.0f));
+    call(game::rumble_pulse_start, 0, game::float_bits(1.0f), game::float_bits(1.5f));
+    EXPECT_EQ(read_f32(rumble_period), 2.5f);
     write_f32(frame_time, 0.5f);
     std::vector<float> phases;
     std::vector<int> running;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         call(game::rumble_update);
         phases.push_back(read_f32(rumble_phase));
         running.push_back(read_u8(rumble_running));
     }
-    EXPECT_EQ(phases, (std::vector<float>{0.5f, 1.0f, 1.5f, 2.0f, 0.5f, 1.0f}));
-    EXPECT_EQ(running, (std::vector<int>{1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(phases, (std::vector<float>{0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 0.5f, 1.0f}));
+    EXPECT_EQ(running, (std::vector<int>{1, 0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(neighbours.count(game::fn::motor_start_recomp), 2u);
     // A pattern of no length does not hang the frame.
     call(game::rumble_pulse_start, 0, game::float_bits(0.0f), game::float_bits(0.0f));
@@ -278,16 +289,78 @@ TEST_F(Controllers, StopRequestStopsOnceAndHoldFreezes) {
     EXPECT_EQ(read_u8(rumble_stop_request), 0) << "one-shot";
 }
 
+// A pak found again starts from the rest pattern with its motor stopped; a
+// pak that was there all along keeps its pattern.
 TEST_F(Controllers, ReprobeFindsANewPakAndDropsAMissingOne) {
+    const auto plant = [this](uint32_t port, uint8_t request, float phase, float on, float off) {
+        write_u8(rumble_request + port, request);
+        write_u8(rumble_previous + port, 1);
+        write_u8(rumble_running + port, 1);
+        write_f32(rumble_phase + 4 * port, phase);
+        write_f32(rumble_on + 4 * port, on);
+        write_f32(rumble_off + 4 * port, off);
+        write_f32(rumble_period + 4 * port, on + off);
+    };
+    plant(0, 1, 0.75f, 3.0f, 4.5f);
     write_u8(rumble_present + 1, 1);
+    write_u8(rumble_present + 2, 1);
+    plant(2, 7, 0.75f, 3.0f, 4.5f);  // a request that leaves the motor as it is
     neighbours.fake(game::fn::motor_init_recomp, [this](uint8_t*, recomp_context* c) {
-        c->r2 = neighbours.last(game::fn::motor_init_recomp).u32("channel") == 1 ? 1 : 0;
+        const uint32_t channel = neighbours.last(game::fn::motor_init_recomp).u32("channel");
+        c->r2 = channel == 1 || channel == 3 ? 1 : 0;
     });
     write_u8(rumble_reprobe, 1);
     call(game::rumble_update);
-    EXPECT_EQ(read_u8(rumble_present + 0), 1);
-    EXPECT_EQ(read_u8(rumble_present + 1), 0);
+    EXPECT_EQ((std::array{read_u8(rumble_present), read_u8(rumble_present + 1), read_u8(rumble_present + 2),
+                          read_u8(rumble_present + 3)}),
+              (std::array<uint8_t, 4>{1, 0, 1, 0}));
+    EXPECT_EQ((std::array{read_u8(rumble_request), read_u8(rumble_previous), read_u8(rumble_running)}),
+              (std::array<uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ((std::array{read_f32(rumble_phase), read_f32(rumble_on), read_f32(rumble_off), read_f32(rumble_period)}),
+              (std::array{0.0f, 1.0f, 1.0f, 2.0f}));
+    EXPECT_EQ((std::array{read_f32(rumble_phase + 8), read_f32(rumble_on + 8), read_f32(rumble_off + 8)}),
+              (std::array{0.75f, 3.0f, 4.5f}));
+    EXPECT_EQ(read_u8(rumble_running + 2), 1);
+    const auto stops = neighbours.calls_to(game::fn::motor_stop_recomp);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].address("pack"), motor_records);
     EXPECT_EQ(read_u8(rumble_reprobe), 0);
+}
+
+// Each of the hold bytes freezes a pulse as it stands for the frame; the two
+// stop bytes first stop the motor and drop the request, and are one-shot.
+TEST_F(Controllers, EveryHoldByteFreezesThePulse) {
+    struct Row {
+        vaddr byte;
+        bool stops;
+    };
+    const Row rows[] = {{rumble_hold, false},
+                        {rumble_hold + 1, false},
+                        {rumble_hold + 2, false},
+                        {rumble_stop_request, true},
+                        {rumble_stop_byte, true}};
+    write_f32(frame_time, 1.5f);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.byte);
+        for (const Row& other : rows) write_u8(other.byte, 0);
+        write_u8(rumble_present, 1);
+        write_u8(rumble_request, 1);
+        write_u8(rumble_previous, 1);
+        write_u8(rumble_running, 1);
+        write_f32(rumble_phase, 0.25f);
+        write_f32(rumble_on, 1.0f);
+        write_f32(rumble_period, 2.0f);
+        write_u8(r.byte, 1);
+        neighbours.clear_calls();
+        call(game::rumble_update);
+        EXPECT_EQ(read_f32(rumble_phase), 0.25f) << "frozen";
+        EXPECT_EQ(read_u8(rumble_previous), 1);
+        EXPECT_EQ(read_u8(rumble_request), r.stops ? 0 : 1);
+        EXPECT_EQ(read_u8(rumble_running), r.stops ? 0 : 1);
+        EXPECT_EQ(neighbours.count(game::fn::motor_stop_recomp), r.stops ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::motor_start_recomp), 0u);
+        EXPECT_EQ(read_u8(r.byte), r.stops ? 0 : 1);
+    }
 }
 
 TEST_F(Controllers, TimerArmsOnceAReadIsDone) {

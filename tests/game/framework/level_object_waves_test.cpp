@@ -25,7 +25,8 @@ namespace w = game::dbobj_wave;
 constexpr vaddr objects = 0x80200000, base = 0x80210000, buffer = 0x80220000;
 
 // One object (id 7) at (50, 1000, -20) with a three-vertex mesh, on the real
-// heap, over a quarter-wave table of cos(i·pi/128).
+// heap, over a quarter-wave table of cos(i·pi/128); distance to phase units
+// 0.75 without a radius and 2 with one, so taking the other shows.
 class LevelObjectWaves : public test::GameFixture {
 protected:
     void SetUp() override {
@@ -35,8 +36,8 @@ protected:
         for (uint32_t i = 0; i <= 64; i++) {
             write_f32(game::quarter_wave_table + 4 * i, static_cast<float>(std::cos(i * M_PI / 128.0)));
         }
-        write_f32(game::dbobj_wave_data::phase_per_unit, 1.0f);
-        write_f32(game::dbobj_wave_data::phase_per_unit_radius, 1.0f);
+        write_f32(game::dbobj_wave_data::phase_per_unit, 0.75f);
+        write_f32(game::dbobj_wave_data::phase_per_unit_radius, 2.0f);
         write_u32(game::dbobjs, objects);
         write_u32(game::dbobj_count, 1);
         write_u8(objects + dbobj::id, 7);
@@ -98,23 +99,22 @@ TEST_F(LevelObjectWaves, PhasesByDistanceAndWeightsWithinTheRadius) {
     create(w::weighted, 7, 10.0f, 0, 2);
     const vaddr rec = animator(0);
     for (uint32_t v = 0; v < 3; v++) EXPECT_EQ(read_f32(read_u32(rec + w::weights) + 4 * v), 0.0f);
-    // Distances 0, 5 and 10 from the centre, phase scale 2.
+    // Distances 0, 5 and 10 from the centre by 0.75 (no radius), phase scale 2.
     const vaddr phases = read_u32(rec + w::phases);
-    EXPECT_EQ(read_u8(phases), 0);
-    EXPECT_EQ(read_u8(phases + 1), 10);
-    EXPECT_EQ(read_u8(phases + 2), 20);
+    EXPECT_EQ((std::array{read_u8(phases), read_u8(phases + 1), read_u8(phases + 2)}), (std::array<uint8_t, 3>{0, 6, 14}));
     call(game::dbobj_waves_update);
     EXPECT_EQ(at(1, 1), 1100);
 
-    // Radius 20: weight = amplitude × (distance - 20)² / 20², falling to 0 at the radius.
+    // Radius 20 by 2: e = 2 x distance - 40, weight = 1 / 40² x amplitude x e²,
+    // falling to 0 at the radius. The square comes first: ((1/1600 x 12) x e) x e
+    // would give 11.999999 and 2.9999998 for e = -40 and -20.
     call(game::dbobj_waves_clear);
-    create(w::weighted, 7, 10.0f, 20, 0);
+    create(w::weighted, 7, 12.0f, 20, 0);
     const vaddr weights = read_u32(animator(0) + w::weights);
-    EXPECT_FLOAT_EQ(read_f32(weights), 10.0f);
-    EXPECT_FLOAT_EQ(read_f32(weights + 4), 10.0f * 225.0f / 400.0f);
+    EXPECT_EQ((std::array{read_f32(weights), read_f32(weights + 4), read_f32(weights + 8)}), (std::array{12.0f, 6.75f, 3.0f}));
     call(game::dbobj_waves_update);
     // Every phase 0 (scale 0): each vertex rises by its own weight.
-    EXPECT_EQ((std::array{at(0, 1), at(1, 1), at(2, 1)}), (std::array<int16_t, 3>{1110, 1106, 1102}));
+    EXPECT_EQ((std::array{at(0, 1), at(1, 1), at(2, 1)}), (std::array<int16_t, 3>{1112, 1107, 1103}));
 }
 
 TEST_F(LevelObjectWaves, ObjectsOutOfTheFrameKeepTheirTime) {
@@ -138,15 +138,15 @@ TEST_F(LevelObjectWaves, PhasesAlongADirectionAndTheAnglesOfMode2) {
     write_f32(slope_to_byte, 10.0f);
     neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.8f; });
     neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.2f; });
-    // (3v, 4v) from the centre: D = -2.4 x 3v... = trunc(-1.6v): 0, -1, -3.
+    // (3v, 4v) from the centre: D = trunc(2 x (-0.8 x 3v + 0.2 x 4v)) = trunc(-3.2v): 0, -3, -6.
     call(game::dbobj_wave_create, uint32_t{w::directional | w::weighted | 2}, 7u, 50u, 1100u, static_cast<uint32_t>(-20),
          game::float_bits(30.0f), 2u, game::float_bits(10.0f), 0u, 2u, 0u, 0u, 0u, 0u, 0u, 0u);
     EXPECT_EQ(neighbours.last(game::fn::sinf).f32("x"), -15.0f) << "minus the direction, scaled";
     const vaddr rec = animator(0);
     const vaddr phases = read_u32(rec + w::phases), weights = read_u32(rec + w::weights), angles = read_u32(rec + w::angles);
-    EXPECT_EQ((std::array{read_u8(phases), read_u8(phases + 1), read_u8(phases + 2)}), (std::array<uint8_t, 3>{0, 0xFE, 0xFA}));
-    // Within a radius of 2 by the size of the distance: 10 x (e / 2)^2.
-    EXPECT_EQ((std::array{read_f32(weights), read_f32(weights + 4), read_f32(weights + 8)}), (std::array{10.0f, 2.5f, 0.0f}));
+    EXPECT_EQ((std::array{read_u8(phases), read_u8(phases + 1), read_u8(phases + 2)}), (std::array<uint8_t, 3>{0, 0xFA, 0xF4}));
+    // Within a radius of 2 x 2 by the size of the distance: 10 x (e / 4)^2.
+    EXPECT_EQ((std::array{read_f32(weights), read_f32(weights + 4), read_f32(weights + 8)}), (std::array{10.0f, 0.625f, 0.0f}));
     EXPECT_EQ((std::array{read_u8(angles), read_u8(angles + 1), read_u8(angles + 2)}), (std::array<uint8_t, 3>{60, 60, 60}));
 
     call(game::dbobj_waves_clear);

@@ -14,6 +14,7 @@
 #include "game/sections/console_library.h"
 #include "recomp/save_memory.h"
 #include "support/game_fixture.h"
+#include "support/library_copies.h"
 
 namespace save_records_test {
 
@@ -21,14 +22,17 @@ using namespace game::save_data;
 using game::vaddr;
 
 // The save records on the runtime's 16 Kbit save memory. The pacing timer
-// is a fake console timer on a test clock in microseconds: a wait for its
+// is a fake console timer on a test clock in console counts: a wait for its
 // message moves the clock to the timer's end.
 class SaveRecords : public test::GameFixture {
 protected:
     static constexpr vaddr tasks = 0x80300000;
     static constexpr vaddr widths_asset = 0x80301000;  // widths from +8
     static constexpr vaddr entries = 0x80302000;
-    static constexpr uint64_t rate = 1000000;          // counts per second: 1 per microsecond
+    // Counts per second: 12 ms are 562,500 counts, multiplied before the
+    // division (divided first they would be 552,000).
+    static constexpr uint64_t rate = 46875000;
+    static constexpr uint64_t countdown = 562500;
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -46,8 +50,13 @@ protected:
             osEepromWrite_recomp(mem, c);
         });
         neighbours.fake(game::fn::timer_set_recomp, [this](uint8_t*, recomp_context* c) {
-            EXPECT_EQ(U32(c->r4), pacing_timer);
-            due = now + U32(c->r7);
+            const test::DeclaredCall timer = neighbours.last(game::fn::timer_set_recomp);
+            EXPECT_EQ(timer.address("timer"), pacing_timer);
+            EXPECT_EQ((std::vector<uint32_t>{timer.u32("interval_high"), timer.u32("interval_low")}), (std::vector<uint32_t>{0, 0}));
+            EXPECT_EQ(timer.address("queue"), pacing_queue);
+            EXPECT_EQ(timer.u32("message"), pacing_message);
+            const uint64_t counts = uint64_t{timer.u32("countdown_high")} << 32 | timer.u32("countdown_low");
+            due = now + counts;
             armed = true;
         });
         neighbours.fake(game::fn::message_receive_recomp, [this](uint8_t*, recomp_context* c) {
@@ -100,16 +109,33 @@ protected:
     int32_t summary_counter(uint32_t s) { return static_cast<int32_t>(read_u32(slot_summaries + 16 * s + 8)); }
     int8_t summary_physical(uint32_t s) { return static_cast<int8_t>(read_u8(slot_summaries + 16 * s + 0xE)); }
 
-    // A valid record of a logical slot in a physical slot of the image.
-    void put_record(uint32_t p, uint8_t logical, int32_t counter, uint8_t task_byte) {
+    // A record of a logical slot in a physical slot of the image.
+    struct Copy {
+        uint8_t logical;
+        int32_t counter;
+        uint8_t task_byte;
+        uint8_t room = 12;
+        uint32_t play_time = 0;
+        uint16_t total = 0;
+        uint8_t last_trigger_byte = 0;  // byte 0x800D2E68 once loaded
+        bool damaged = false;           // its checksum does not hold
+    };
+    void put_copy(uint32_t p, const Copy& c) {
         const vaddr rec = 0x80390000;
         for (uint32_t i = 0; i < 128; ++i) write_u8(rec + i, 0);
-        write_u8(rec + 2, logical);
-        write_bytes(rec + 3, {0, 0, 0, static_cast<uint8_t>(counter)});
-        write_u8(rec + 7, task_byte);
-        write_u8(rec + 43, 12);
-        write_u16(rec, game::save_record_checksum(rdram, rec, 127));
+        write_u8(rec + 2, c.logical);
+        write_bytes(rec + 3, {0, 0, 0, static_cast<uint8_t>(c.counter)});
+        write_u8(rec + 7, c.task_byte);
+        write_u8(rec + 42, c.last_trigger_byte);
+        write_u8(rec + 43, c.room);
+        write_bytes(rec + 45, {static_cast<uint8_t>(c.total >> 8), static_cast<uint8_t>(c.total)});
+        write_bytes(rec + 47, {static_cast<uint8_t>(c.play_time >> 24), static_cast<uint8_t>(c.play_time >> 16),
+                               static_cast<uint8_t>(c.play_time >> 8), static_cast<uint8_t>(c.play_time)});
+        write_u16(rec, static_cast<uint16_t>(game::save_record_checksum(rdram, rec, 127) + (c.damaged ? 1 : 0)));
         recomp::save_write(rdram, (gpr)(int32_t)rec, 32 + 128 * p, 128);
+    }
+    void put_record(uint32_t p, uint8_t logical, int32_t counter, uint8_t task_byte) {
+        put_copy(p, {logical, counter, task_byte});
     }
 
     void widths(std::initializer_list<std::pair<uint32_t, uint8_t>> rows) {
@@ -182,7 +208,7 @@ TEST_F(SaveRecords, SavesAlternatePhysicalSlotsAndArePaced) {
         EXPECT_EQ(writes[0].first_byte, 0xFE);
         for (uint32_t b = 0; b < 16; ++b) {
             EXPECT_EQ(writes[1 + b].block, first_block(p) + b);
-            EXPECT_EQ(writes[1 + b].time - writes[0].time, 12000u * (b + 1)) << "one block per 12 ms";
+            EXPECT_EQ(writes[1 + b].time - writes[0].time, countdown * (b + 1)) << "one block per 12 ms";
         }
         EXPECT_EQ(summary_counter(0), i);
     }
@@ -342,6 +368,77 @@ TEST_F(SaveRecords, AScannedSlotWithFewerTasksLeavesTheBestProgress) {
     EXPECT_EQ(read_u8(tasks), 0x0F);
 }
 
+// Each read of the scan keeps the best progress found so far: a damaged copy
+// (whose reset moves the bit set to a new block and clears it), an older
+// copy and one with fewer tasks each get the backup copied back; the best
+// flag comes from the copy that reached the best count and is never cleared.
+TEST_F(SaveRecords, ScanKeepsTheBestProgressPastWorseCopies) {
+    constexpr vaddr moved = tasks + 0x100;
+    neighbours.fake(game::fn::game_progress_clear, [](uint8_t* mem, recomp_context*) {
+        game::write_u32(mem, task_progress_ptr, moved);
+        for (uint32_t i = 0; i < task_progress_bytes; ++i) game::write_u8(mem, moved + i, 0);
+    });
+    struct Case {
+        const char* name;
+        uint8_t first_copy_trigger, last_copy_trigger;
+        uint8_t best_flag;
+    };
+    for (const Case c : {Case{"the best copy's flag", 0x20, 0x00, 1}, Case{"a lesser copy's flag", 0x00, 0x20, 0}}) {
+        SCOPED_TRACE(c.name);
+        write_u32(task_progress_ptr, tasks);
+        put_copy(0, {.logical = 0, .counter = 5, .task_byte = 0x0F, .room = 31, .play_time = 0x00012345,
+                     .total = 0x0456, .last_trigger_byte = c.first_copy_trigger});
+        put_copy(1, {.logical = 0, .counter = 9, .task_byte = 0xFF, .damaged = true});
+        put_copy(2, {.logical = 0, .counter = 3, .task_byte = 0x01});
+        put_copy(3, {.logical = 1, .counter = 2, .task_byte = 0x03, .last_trigger_byte = c.last_copy_trigger});
+        call(game::save_slots_reset_info);
+        call(game::save_slot_read, 0u);
+        EXPECT_EQ(read_u8(tasks), 0x0F);
+        call(game::save_slot_read, 1u);
+        EXPECT_EQ(read_u8(moved), 0x0F) << "the damaged copy's reset";
+        call(game::save_slot_read, 2u);
+        EXPECT_EQ(read_u8(moved), 0x0F) << "the older copy";
+        call(game::save_slot_read, 3u);
+        EXPECT_EQ(read_u8(moved), 0x0F) << "the copy with fewer tasks";
+        EXPECT_EQ(read_u8(save_best_flag), c.best_flag);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(save_best_tasks)), 4);
+        const vaddr first = slot_summaries;
+        EXPECT_EQ((std::vector<uint32_t>{read_u32(first + 0), read_u32(first + 4), read_u32(first + 8), read_u8(first + 0xC),
+                                         read_u8(first + 0xD), read_u8(first + 0xE)}),
+                  (std::vector<uint32_t>{0x00012345, 0x0456, 5, 31, 4, 0}));
+        EXPECT_EQ(summary_counter(1), 2);
+        EXPECT_EQ(read_u8(slot_summaries + 16 + 0xD), 2u);
+        EXPECT_EQ(static_cast<int8_t>(read_u8(save_slot_map + 1)), -1) << "a damaged copy names no slot";
+    }
+}
+
+// The write's clear of the flag bytes and the read's backup of the task
+// progress bits go through the library's clear and copy: the backup lies in
+// the read's own frame.
+TEST_F(SaveRecords, RecordClearsAndCopiesGoThroughTheLibrary) {
+    widths({{2, 9}});
+    call(game::save_slots_reset_info);
+    neighbours.clear_calls();
+    test::watch_library_copies(neighbours);
+    call(game::save_slot_write, 0);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), (std::vector<std::string>{test::library_clear(save_buffer + 51, 69)}));
+    drain();
+
+    neighbours.fake(game::fn::bcopy, [](uint8_t* r, recomp_context* c) { game::bcopy(r, c); });
+    for (uint32_t i = 0; i < 27; ++i) write_u8(tasks + i, static_cast<uint8_t>(0x40 + i));
+    neighbours.clear_calls();
+    call(game::save_slot_read, 3u);  // not newer than its summary: the backup goes back
+    const auto copies = neighbours.calls_to(game::fn::bcopy);
+    ASSERT_EQ(copies.size(), 2u);
+    const auto words = [](const test::DeclaredCall& d) { return d.words({"source", "destination", "length"}); };
+    const vaddr backup = copies[0].address("destination");
+    EXPECT_EQ(words(copies[0]), (std::vector<uint32_t>{tasks, backup, 27}));
+    EXPECT_EQ(words(copies[1]), (std::vector<uint32_t>{backup, tasks, 27}));
+    EXPECT_LT(backup, stack_top);
+    EXPECT_GT(backup, stack_top - 0x1000) << "in the read's frame";
+    EXPECT_EQ(read_u8(tasks + 26), 0x40 + 26);
+}
+
 TEST_F(SaveRecords, ErasingBreaksEveryScannedCopy) {
     for (uint32_t p = 0; p < 4; ++p) write_u8(save_slot_map + p, p % 2 == 0 ? 1 : 0);
     fill_image(0x11);
@@ -358,13 +455,88 @@ TEST_F(SaveRecords, ErasingBreaksEveryScannedCopy) {
     EXPECT_EQ(image()[32], 0x11);
 }
 
+// A new paced write and a block read first finish the write still going
+// out, block by block at its pace, so records never interleave.
+TEST_F(SaveRecords, APendingWriteIsFinishedBeforeTheNextWriteOrRead) {
+    for (uint32_t i = 0; i < 28; ++i) write_u8(frontend_setup_bytes + i, static_cast<uint8_t>(0x20 + i));
+    call(game::frontend_options_save);
+    call(game::mode_settings_save);
+    ASSERT_EQ(writes.size(), 4u) << "the options are out before the settings start";
+    drain();
+    std::vector<uint32_t> blocks;
+    for (const Write& w : writes) blocks.push_back(w.block);
+    std::vector<uint32_t> expected = {0, 1, 2, 3};
+    for (uint32_t b = 68; b < 82; ++b) expected.push_back(b);
+    EXPECT_EQ(blocks, expected);
+    for (uint32_t b = 1; b < 4; ++b) EXPECT_EQ(writes[b].time - writes[b - 1].time, countdown) << b;
+    EXPECT_GE(writes[4].time - writes[3].time, countdown);
+
+    // A load right after a save reads what the save puts out.
+    for (uint32_t i = 0; i < 28; ++i) write_u8(frontend_setup_bytes + i, static_cast<uint8_t>(0x40 + i));
+    call(game::frontend_options_save);
+    for (uint32_t i = 0; i < 28; ++i) write_u8(frontend_setup_bytes + i, 0);
+    call(game::frontend_options_load);
+    EXPECT_EQ(writes.size(), 18u + 4u);
+    EXPECT_EQ(read_u8(frontend_setup_bytes), 0x40);
+    EXPECT_EQ(read_u8(frontend_setup_bytes + 27), 0x40 + 27);
+}
+
+// A load request names the region to read; a negative index starts a new
+// game instead; an index past the four regions, or one made while the room's
+// entry settings hold requests off, asks for nothing.
+TEST_F(SaveRecords, LoadRequestsByIndex) {
+    struct Case {
+        int32_t index;
+        uint8_t blocked;
+        uint8_t request, slot;
+        bool new_game;
+    } cases[] = {{0, 0, 1, 0, false}, {3, 0, 1, 3, false}, {4, 0, 0, 9, false}, {2, 1, 0, 9, false}, {-1, 0, 0, 9, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        write_u8(save_request_byte, 0);
+        write_u8(save_request_slot, 9);
+        write_u8(transitions_blocked, c.blocked);
+        neighbours.clear_calls();
+        call(game::load_request, static_cast<uint32_t>(c.index));
+        EXPECT_EQ((std::vector<uint8_t>{read_u8(save_request_byte), read_u8(save_request_slot)}),
+                  (std::vector<uint8_t>{c.request, c.slot}));
+        EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), c.new_game ? 1u : 0u);
+    }
+}
+
+// A new game: the progress wiped first, then every room's flag set cleared
+// (nothing past them), the first room, no play time and the new-game byte.
+TEST_F(SaveRecords, ANewGameStateClearsEveryRoomsFlags) {
+    constexpr uint64_t outside = 0x5A5A5A5A5A5A5A5Aull;
+    write_u64(room_flag_sets - 8, outside);
+    write_u64(room_flag_sets + 8 * room_flag_set_count, outside);
+    for (uint32_t n = 0; n < room_flag_set_count; ++n) write_u64(room_flag_sets + 8 * n, 0x0123456789ABCDEFull + n);
+    write_u8(resume_room, 7);
+    write_u32(play_time, 0x01020304);
+    write_u8(new_game_byte, 0);
+    uint64_t flags_seen = 0;
+    neighbours.fake(game::fn::game_progress_clear, [&](uint8_t* mem, recomp_context*) {
+        flags_seen = game::read_u64(mem, room_flag_sets + 8 * 68);
+    });
+    call(game::game_state_reset);
+    EXPECT_EQ(flags_seen, 0x0123456789ABCDEFull + 68) << "the progress is wiped first";
+    for (uint32_t n = 0; n < room_flag_set_count; ++n) EXPECT_EQ(read_u64(room_flag_sets + 8 * n), 0u) << n;
+    EXPECT_EQ(read_u64(room_flag_sets - 8), outside);
+    EXPECT_EQ(read_u64(room_flag_sets + 8 * room_flag_set_count), outside);
+    EXPECT_EQ(read_u8(resume_room), 24);
+    EXPECT_EQ(read_u32(play_time), 0u);
+    EXPECT_EQ(read_u8(new_game_byte), 1);
+}
+
 TEST_F(SaveRecords, PacedWriterSteps) {
     EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 0u) << "no job";
     EXPECT_EQ(neighbours.count(game::fn::message_receive_recomp), 0u);
     call(game::eeprom_write_start, controller_queue, 10, save_buffer, 16);
     EXPECT_EQ(U32(call(game::eeprom_write_save, 0)), 0u) << "12 ms not passed";
+    now += countdown - 1;
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 0)), 0u) << "one count short of 12 ms";
     EXPECT_EQ(read_u32(eeprom_write_state + 12), 16u);
-    now += 12000;
+    now += 1;
     EXPECT_EQ(U32(call(game::eeprom_write_save, 0)), 1u);
     EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 1u);
     EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 0u) << "the message after the last block ends the job";
@@ -376,6 +548,21 @@ TEST_F(SaveRecords, PacedWriterSteps) {
     call(game::eeprom_write_start, controller_queue, 10, save_buffer, 0);
     drain();
     EXPECT_EQ(writes.size(), 2u);
+
+    // A block the memory refuses abandons the rest of the job, re-arming nothing.
+    neighbours.fake(game::fn::osEepromWrite_recomp, [this](uint8_t*, recomp_context* c) {
+        writes.push_back({U32(c->r5), now, 0});
+        c->r2 = U32(c->r5) == 21 ? 1 : 0;
+    });
+    call(game::eeprom_write_start, controller_queue, 20, save_buffer, 32);
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 1u);
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 0u) << "the refused block ends the job";
+    EXPECT_EQ(read_u32(eeprom_write_state), 0u);
+    EXPECT_EQ(read_u32(eeprom_write_state + 12), 0u);
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(U32(call(game::eeprom_write_save, 1)), 0u);
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_EQ(writes[3].block, 21u);
 }
 
 // The options and the mode settings go out paced to their own blocks, each

@@ -106,12 +106,12 @@ TEST_F(AnimKeyDecode, AnglesTakeTheShortWayAndScalesFollowTheirAngle) {
     // 4-bit angle without scale, Z constant.
     header(1, 0, 3);
     descriptors(block + ab::cycle_motion, {0x001B, 0x4004, 0x1004, 0x2340});
-    key(0, bit_stream({{11, 2040}, {4, 8}, {4, 2}}));
-    key(1, bit_stream({{11, 8}, {4, 0}, {4, 6}}));
+    key(0, bit_stream({{11, 2040}, {4, 8}, {4, 3}}));
+    key(1, bit_stream({{11, 8}, {4, 0}, {4, 9}}));
     decode(100, 1.0f);  // weight 256
     EXPECT_EQ(angle(0), 0x0010 + (2040 + 4) * 32 % 65536) << "forward through 0, not back by 2,032";
     EXPECT_EQ(scale(0), 0x4000 + ((8 * 128 + ((-8 * 256) >> 3)) >> 2));
-    EXPECT_EQ(angle(1), 0x1000 + 3 * 32);
+    EXPECT_EQ(angle(1), 0x1000 + (3 + (6 * 256 >> 10)) * 32) << "the step in whole fields: 4, not 4.5, times 32";
     EXPECT_EQ(scale(1), 0) << "no scale descriptor";
     EXPECT_EQ(angle(2), 0x2340);
     EXPECT_EQ(U32(ctx.r13), angles + 6u);
@@ -186,12 +186,12 @@ TEST_F(AnimKeyDecode, TranslationOffsetsByMaskThenTheBitStream) {
 
 TEST_F(AnimKeyDecode, AdjustListAddsAnglesAndMultipliesScales) {
     header(1, 0, 3);
-    descriptors(block + ab::cycle_motion, {0x1010, 0x4000, 0x2000, 0x0010, 0x6000});
-    adjust({{0x800, 0x2000}, {0x802, 0x2000}, {2, -0x100}, {0x804, 0x4000}});
+    descriptors(block + ab::cycle_motion, {0x1010, 0x4000, 0x2000, 0x0010, 0xC000});
+    adjust({{0x800, 0x2000}, {0x802, 0x2000}, {2, -0x100}, {0x804, 0x2000}});
     decode(10, 0.0f);
     EXPECT_EQ(scale(0), 0x2000) << "halved";
     EXPECT_EQ(scale(1), 0x2000) << "a channel without scale counts as 0x4000";
-    EXPECT_EQ(scale(2), 0x6000);
+    EXPECT_EQ(scale(2), 0xE000) << "0xC000 read signed: -0x4000 x 0x2000, shifted as unsigned";
     EXPECT_EQ(angle(1), 0x1F00);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -760,6 +761,70 @@ TEST_F(SkyBox, ColourAndMatrixCommands) {
     EXPECT_EQ(count(cmds, 0xFB), 0u);
 }
 
+// View 2 of four at parity 1: the fixed matrix goes to slot 2 x 2 + 1, the
+// view's own normalisation follows it, and the tiles are written into the
+// view's buffer of that parity.
+TEST_F(SkyBox, TheMatrixSlotAndBufferOfTheViewAndParity) {
+    constexpr vaddr view2_vertices = 0x80270000;
+    write_u32(game::current_room, 12);
+    set_views(4);
+    write_u32(game::current_viewport, 2);
+    write_u8(game::frame_parity, 1);
+    write_u32(sky_vertex_buffers + 16, view2_vertices);
+    write_u32(sky_vertex_buffers + 20, view2_vertices + 16 * buffer_vertices);
+    write_u16(records + 2 * 384 + game::viewport_record::persp_norm, 0x1234);
+    write_u16(records + game::viewport_record::persp_norm, 0x0BAD);
+    const auto cmds = sky(0, 0, 320);
+    EXPECT_TRUE(has(cmds, 0xDA380007, matrices + 5 * 64));
+    EXPECT_TRUE(has(cmds, 0xDB0E0000, 0x1234));
+    std::vector<uint32_t> vertex_addresses;
+    for (const auto& r : cmds) {
+        if (r.w0 >> 24 == 0x01) vertex_addresses.push_back(r.w1);
+    }
+    ASSERT_FALSE(vertex_addresses.empty());
+    EXPECT_EQ(vertex_addresses.front(), view2_vertices + 16 * buffer_vertices);
+}
+
+// The five format tables, planted for formats 0 and 1, and the tile-format
+// bytes of face 0 (two columns, two rows, bytes by column then row): each
+// tile loads its texels, palette and texture tile by its format; the texture
+// command is written only when the format changes, and again at the end since
+// a face's changes are not handed back.
+TEST_F(SkyBox, EachTileLoadsByItsFormat) {
+    write_u32(game::current_room, 12);
+    write_bytes(fmt_load_add, {0x20, 0x40});
+    write_bytes(fmt_load_shift, {1, 2});
+    write_u16(fmt_palette_offset, 0x400);
+    write_u16(fmt_palette_offset + 2, 0x800);
+    write_bytes(fmt_palette_last, {15, 255});
+    write_bytes(fmt_draw_tile, {1, 2});
+    face(0, 120, 60);
+    face(3, 60, 30);
+    write_bytes(formats, {1, 1, 0, 1});  // face 3's one tile reads byte 3 x 1 + 0
+    const auto cmds = sky(0, 45, 320);   // faces 0 and 3
+    ASSERT_EQ(loaded, (std::vector<uint32_t>{100, 102, 101, 103, 400})) << "rows outer, columns inner";
+    auto address = [](uint32_t id) { return 0x80700000u + 0x1000u * id; };
+    std::vector<uint32_t> loads, palettes, palette_loads, textures;
+    bool image = false;
+    for (const auto& r : cmds) {
+        const uint32_t op = r.w0 >> 24;
+        if (op == 0xF3) loads.push_back(r.w1);
+        if (op == 0xF0) palette_loads.push_back(r.w1);
+        if (op == 0xD7) textures.push_back(r.w0);
+        if (op == 0xFD) {
+            if (image) palettes.push_back(r.w1);
+            image = !image;
+        }
+    }
+    const uint32_t load0 = 0x07000000 | (((0x20 + 2048) >> 1) - 1) << 12;
+    const uint32_t load1 = 0x07000000 | (((0x40 + 2048) >> 2) - 1) << 12;
+    EXPECT_EQ(loads, (std::vector<uint32_t>{load1, load0, load1, load1, 0x077FF000}));
+    EXPECT_EQ(palettes, (std::vector<uint32_t>{address(100) + 0x800, address(102) + 0x400, address(101) + 0x800,
+                                               address(103) + 0x800, address(400) + 0x800}));
+    EXPECT_EQ(palette_loads, (std::vector<uint32_t>{0x063FC000, 0x0603C000, 0x063FC000, 0x063FC000, 0x063FC000}));
+    EXPECT_EQ(textures, (std::vector<uint32_t>{0xD7000002, 0xD7000202, 0xD7000102, 0xD7000202, 0xD7000202}));
+}
+
 TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
     write_u32(game::current_room, 12);
     write_u8(header + header_variant, 0);
@@ -778,6 +843,9 @@ TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
     EXPECT_EQ(loads[0].raw().args[3], 3u) << "the path's last word: the variant";
     EXPECT_EQ(read_u8(header + header_variant), 3);
     EXPECT_EQ(count_calls("texture_release"), 0u) << "nothing preloaded";
+    const auto freed = calls_to("heap_free");
+    ASSERT_EQ(freed.size(), 1u) << "the old table is handed back, none as 0";
+    EXPECT_EQ(freed[0].address("data"), 0u);
 }
 
 // The star field replaces the sky: the kind changes, the format table goes
@@ -835,6 +903,93 @@ TEST_F(Backdrops, StarFieldDependsOnlyOnTheRandomState) {
         ASSERT_GE(fields[0][8 * s + 7], 64u) << s;
         ASSERT_LE(fields[0][8 * s + 7], 254u) << s;
     }
+}
+
+// Each star from its four draws: the azimuth's and elevation's draws, then
+// the brightness and the type; the height from the elevation's sine, x and z
+// from the azimuth's sine and cosine over the circle left at that height.
+TEST_F(Backdrops, StarRecordsFromTheirDraws) {
+    test::start_game_heap(rdram, &ctx, neighbours, 1u << 20);
+    write_f32(star_azimuth_scale, 0.0001745f);
+    write_f32(star_elevation_scale, 0.01f);
+    write_f32(star_radians, 0.01745f);
+    // Star 0: f = 400 (elevation 89 - 20); star 1: f = -900 (30 - 89).
+    const std::vector<uint32_t> draws = {123457, 792100 + 40000 + 1584400, 1000, 13, 7, 792100 - 90000, 190, 4};
+    size_t drawn = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* c) {
+        c->r2 = drawn < draws.size() ? draws[drawn] : 0;
+        ++drawn;
+    });
+    std::vector<float> sines, cosines;
+    neighbours.fake(game::fn::fast_sinf, [&](uint8_t*, recomp_context* c) {
+        sines.push_back(c->f12.fl);
+        c->f0.fl = std::sin(c->f12.fl);
+    });
+    neighbours.fake(game::fn::fast_cosf, [&](uint8_t*, recomp_context* c) {
+        cosines.push_back(c->f12.fl);
+        c->f0.fl = std::cos(c->f12.fl);
+    });
+    call(game::star_field_generate);
+    EXPECT_EQ(drawn, 4u * 8000u);
+    const vaddr stars = read_u32(sky_tile_formats);
+    struct Star {
+        uint32_t azimuth_draw;
+        float elevation;
+        uint8_t brightness, type;
+    };
+    const Star expected[2] = {{123457 % 36000, 69.0f, 64 + 1000 % 191, 13 % 5}, {7, -59.0f, 64 + 190 % 191, 4}};
+    auto upper = [](int32_t v) { return static_cast<uint16_t>(float_bits(static_cast<float>(v)) >> 16); };
+    for (uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Star& e = expected[i];
+        const float azimuth = static_cast<float>(e.azimuth_draw) * 0.0001745f;
+        EXPECT_EQ(sines.at(2 * i), e.elevation * 0.01745f) << "the elevation in radians";
+        EXPECT_EQ(sines.at(2 * i + 1), azimuth);
+        EXPECT_EQ(cosines.at(i), azimuth);
+        const int32_t y = static_cast<int32_t>(std::sin(e.elevation * 0.01745f) * 256.0f);
+        const float r = std::sqrt(static_cast<float>(65536 - y * y));
+        const int32_t x = static_cast<int32_t>(std::sin(azimuth) * r), z = static_cast<int32_t>(std::cos(azimuth) * r);
+        const vaddr star = stars + 8 * i;
+        EXPECT_EQ((std::vector<uint32_t>{read_u16(star), read_u16(star + 2), read_u16(star + 4)}),
+                  (std::vector<uint32_t>{upper(x), upper(y), upper(z)}));
+        EXPECT_EQ(read_u8(star + 7), e.brightness);
+        EXPECT_EQ(read_u8(star + 6), e.type);
+    }
+    EXPECT_GT(static_cast<int16_t>(read_u16(stars + 2)), 0) << "star 0 above the horizon";
+    EXPECT_LT(static_cast<int16_t>(read_u16(stars + 8 + 2)), 0) << "star 1 below it";
+}
+
+// A rotation by three angles turns about y first, then x, then z; the view's
+// form then applies the view's projection matrix.
+TEST_F(Backdrops, RotationsFromThreeAngles) {
+    constexpr vaddr m = 0x80280000, a = m + 64, b = a + 64, c = b + 64, ab = c + 64, expected = ab + 64;
+    auto product = [&](vaddr first, vaddr second, vaddr third, vaddr out) {
+        game::fn::mtx_mul(rdram, &ctx, game::ptr(first), game::ptr(second), game::into(ab));
+        game::fn::mtx_mul(rdram, &ctx, game::ptr(ab), game::ptr(third), game::into(out));
+    };
+    auto words = [&](vaddr at) {
+        std::vector<uint32_t> out;
+        for (uint32_t i = 0; i < 16; ++i) out.push_back(read_u32(at + 4 * i));
+        return out;
+    };
+    game::fn::mtx_from_angles(rdram, &ctx, game::into(a), 0.0f, 50.0f, 0.0f);
+    game::fn::mtx_from_angles(rdram, &ctx, game::into(b), 30.0f, 0.0f, 0.0f);
+    game::fn::mtx_from_angles(rdram, &ctx, game::into(c), 0.0f, 0.0f, 70.0f);
+    product(a, b, c, expected);
+    game::fn::mtx_rotate_yxz(rdram, &ctx, game::into(m), 30.0f, 50.0f, 70.0f);
+    EXPECT_EQ(words(m), words(expected));
+    product(b, a, c, expected);
+    EXPECT_NE(words(m), words(expected)) << "x first gives another turn";
+
+    // View 2's projection, every element distinct.
+    const vaddr projection = records + 2 * 384 + game::viewport_record::projection;
+    for (uint32_t i = 0; i < 16; ++i) write_f32(projection + 4 * i, 0.25f * static_cast<float>(i) - 1.5f);
+    game::fn::mtx_rotate_yxz(rdram, &ctx, game::into(c), 10.0f, 20.0f, 35.0f);
+    game::fn::mtx_mul(rdram, &ctx, game::ptr(c), game::ptr(projection), game::into(expected));
+    game::fn::viewport_rotation_matrix(rdram, &ctx, 2u, game::into(m), 10.0f, 20.0f, 35.0f);
+    EXPECT_EQ(words(m), words(expected));
+    game::fn::mtx_mul(rdram, &ctx, game::ptr(projection), game::ptr(c), game::into(expected));
+    EXPECT_NE(words(m), words(expected)) << "the turn comes first";
 }
 
 TEST_F(Backdrops, WithoutHeapMemoryThereAreNoStars) {

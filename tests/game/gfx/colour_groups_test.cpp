@@ -164,6 +164,46 @@ TEST_F(ColourBlends, ObjectsBlendTheirOwnBufferFromTheirFirstBaseEntry) {
     EXPECT_EQ(rgb(object_buffer, 3), 0xB13264u) << "no object with that id";
 }
 
+// An object's blend asks for flag bit 1 alone (bit 0 is the level's), bit 2
+// skips the test for the saved colours, and a mode other than 0 and 1 takes
+// the object's path without any test.
+TEST_F(ColourBlends, AnObjectsBlendTakesItsOwnFlagBit) {
+    namespace cg = game::colour_groups;
+    constexpr vaddr saved = 0x80150000;
+    write_u32(game::dbobjs, objects);
+    write_u32(game::dbobj_count, 3);
+    const vaddr o = objects + game::dbobj::size * 2;
+    write_u8(o + game::dbobj::id, 42);
+    write_u16(o + game::dbobj::model_id, 1);
+    write_u32(o + game::dbobj::vertex_buffers, object_buffer);
+    write_u16(first_colours + 4, 2);
+    write_bytes(base + 3 * 5, {100, 100, 100});
+    write_u32(cg::saved_colours, saved);
+    write_u32(saved + 4, saved + 0x10);
+    write_u32(saved + 0x10, saved + 0x20);
+    write_bytes(saved + 0x20, {0, 0, 0});
+    struct Row {
+        const char* what;
+        uint8_t flags;
+        uint32_t mode, rgb;
+    };
+    const Row rows[] = {
+        {"bit 1 alone", cg::objects_have_groups, 1, 0xB13264},
+        {"bit 0 alone", cg::level_has_groups, 1, 0},
+        {"bit 2: the saved colours", cg::from_saved, 1, 0x7F0032},
+        {"mode 2 without flags", 0, 2, 0xB13264},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(object_buffer + 16 * 3 + 12, 0x000000AA);
+        write_u8(info + cg::level_flags, r.flags);
+        if (r.mode == 1) call(game::dbobj_draw_group, 128u, 0u, 42u);
+        else call(game::dbobj_group_draw_impl, 1u, r.mode, 128u, 0u, 2u);
+        EXPECT_EQ(rgb(object_buffer, 3), r.rgb);
+        EXPECT_EQ(rgb(level, 3), 0u) << "not the level's buffer";
+    }
+}
+
 TEST_F(ColourBlends, SavedBaseColoursSkipTheFlagTest) {
     namespace cg = game::colour_groups;
     constexpr vaddr saved = 0x80150000;

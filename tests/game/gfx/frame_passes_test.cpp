@@ -111,6 +111,20 @@ TEST_F(FramePasses, ViewUpdateMarksItsPhaseAndTheCameraPitch) {
     call(game::view_update_once, 0);
     EXPECT_EQ(read_u16(camera_pitch_depth), 5000);
     EXPECT_FALSE(called("fade_tick"));
+
+    // The view's own fade channel, which stops advancing once it is done.
+    write_u8(game::game_paused, 0);
+    for (uint32_t done : {0u, 1u}) {
+        SCOPED_TRACE(done);
+        on("fade_is_done", [done](uint8_t*, recomp_context* c) { c->r2 = done; });
+        neighbours.clear_calls();
+        log.clear();
+        call(game::view_update_once, 2);
+        EXPECT_EQ(calls_to("fade_is_done").at(0).u32("channel"), 2u);
+        EXPECT_EQ(called("fade_tick"), done == 0);
+        if (done == 0) EXPECT_EQ(calls_to("fade_tick").at(0).u32("channel"), 2u);
+        EXPECT_EQ(calls_to("room_warp_update").at(0).u32("slot"), 2u);
+    }
 }
 
 struct WorldCase {
@@ -210,16 +224,182 @@ TEST_F(FramePasses, PausedScreenPassDrawsTheOtherParitysFrameAsBackground) {
     EXPECT_TRUE(called("screen_overlays_draw"));
     EXPECT_TRUE(called("screen_pulse_draw"));
     std::vector<int> states{read_u8(pause_snapshot_state)};
+    std::vector<uint32_t> smoothed;
     for (int i = 0; i < 5; ++i) {
         pass(game::screen_draw_pass);
         states.push_back(read_u8(pause_snapshot_state));
+        for (const auto& c : calls_to("fb_pass_b")) smoothed.push_back(c.address("image"));
     }
     EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 5, 5}));
-    EXPECT_EQ(count_calls("fb_pass_b"), 0u) << "the last frame was at 5";
+    EXPECT_EQ(smoothed, std::vector<uint32_t>(4, zbuffer)) << "one step on the snapshot in each of the next four frames, none at 5";
     write_u8(game::game_paused, 0);
     pass(game::screen_draw_pass);
     EXPECT_EQ(read_u8(pause_snapshot_state), 0);
     EXPECT_TRUE(called("hud_draw"));
+}
+
+struct ScreenCase {
+    const char* what;
+    uint32_t fade_full;
+    uint8_t request;
+    std::vector<std::string> calls;
+};
+
+TEST_F(FramePasses, ScreenPassSkipsTheOverlaysUnderAFullFadeAndTheHudWhenAPauseIsAsked) {
+    const ScreenCase cases[] = {
+        {"all drawn", 0, 0,
+         {"screen_overlays_draw", "screen_fill_pass", "letterbox_draw", "screen_pulse_draw", "hud_draw", "sprite_begin"}},
+        {"view 0 faded out", 1, 0, {"screen_pulse_draw", "hud_draw", "sprite_begin"}},
+        {"a pause asked for", 0, 1,
+         {"screen_overlays_draw", "screen_fill_pass", "letterbox_draw", "screen_pulse_draw", "sprite_begin"}},
+    };
+    write_u32(game::current_room, 17);
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        on("fade_is_full", [&](uint8_t*, recomp_context* r) { r->r2 = c.fade_full; });
+        write_u8(game::frame_state::pause_request, c.request);
+        pass(game::screen_draw_pass);
+        EXPECT_EQ(calls_among({"screen_overlays_draw", "screen_fill_pass", "letterbox_draw", "screen_pulse_draw",
+                               "hud_draw", "sprite_begin"}),
+                  c.calls);
+        EXPECT_EQ(calls_to("fade_is_full").at(0).u32("channel"), 0u);
+        if (c.fade_full == 0) EXPECT_EQ(calls_to("screen_overlays_draw").at(0).u32("not_read_a"), 17u);
+    }
+}
+
+TEST_F(FramePasses, TheFullScreenEffectRunsInTheWholeScreenOrTheActorPassByItsMode) {
+    for (uint8_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(int{mode});
+        write_u8(screen_pass_mode, mode);
+        pass(game::screen_draw_pass);
+        EXPECT_EQ(calls_among({"screen_effect_pass", "gfx_set_scissor"}),
+                  mode == 1 ? (std::vector<std::string>{"screen_effect_pass", "gfx_set_scissor"})
+                            : (std::vector<std::string>{"gfx_set_scissor"}))
+            << "before the whole-screen viewport";
+        pass(game::view_draw_actors, {0});
+        auto actors = calls_among({"dbobj_draw_pass", "screen_effect_pass", "objects_draw_pass"});
+        actors.resize(3);
+        EXPECT_EQ(actors, mode == 2 ? (std::vector<std::string>{"dbobj_draw_pass", "screen_effect_pass", "objects_draw_pass"})
+                                    : (std::vector<std::string>{"dbobj_draw_pass", "objects_draw_pass", "objects_draw_pass"}))
+            << "after the first scenery pass, before object group 6";
+    }
+}
+
+TEST_F(FramePasses, LateUpdateGatesTheClassHooksByThePauseAndTheMetersByTheArena) {
+    enter(address_of("game_update_late"), game::game_update_late);
+    struct Row {
+        uint8_t paused, arena;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {0, 0, {"object_classes_frame_hooks", "char_morph_cache_age", "hud_meters_update"}},
+        {1, 0, {"char_morph_cache_age", "hud_meters_update"}},
+        {0, 1, {"object_classes_frame_hooks", "char_morph_cache_age"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int{r.paused} << " " << int{r.arena});
+        write_u8(game::game_paused, r.paused);
+        write_u8(mp_room_flag, r.arena);
+        log.clear();
+        call(game::game_update_late);
+        EXPECT_EQ(log, r.calls);
+    }
+}
+
+struct OverlayCase {
+    const char* what;
+    uint16_t hidden, image;
+    bool death;
+};
+
+TEST_F(FramePasses, OverlayPassDrawsTheViewsScreenEffectsAndItsDeathImage) {
+    enter(address_of("view_draw_overlays"), game::view_draw_overlays);
+    set_views(2);
+    // The tint draws one command: the routines after it go on from there.
+    on("screen_tint_draw", [](uint8_t* mem, recomp_context* c) { draw_commands(mem, c, 1); });
+    const OverlayCase cases[] = {
+        {"no death", 0, 0, false},
+        {"view 1 hidden", 2, 0, true},
+        {"view 1 shows the death image", 0, 2, true},
+        {"view 0's bits", 1, 1, false},
+    };
+    for (const OverlayCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_u16(game::frame_state::death_hide_views, c.hidden);
+        write_u16(game::frame_state::death_image_views, c.image);
+        const auto cmds = pass(game::view_draw_overlays, {1});
+        ASSERT_FALSE(cmds.empty());
+        EXPECT_EQ(cmds[0].w0, 0xDC080008u);
+        EXPECT_EQ(cmds[0].w1, records + 384 + 0x40 + 16) << "view 1's RSP viewport of parity 1";
+        std::vector<std::string> order{"gfx_set_scissor", "screen_tint_draw", "fade_draw", "iris_draw"};
+        if (c.death) order.push_back("eliminated_overlay_draw");
+        order.insert(order.end(), {"objects_draw_pass", "objects_draw_pass"});
+        EXPECT_EQ(calls_among({"gfx_set_scissor", "screen_tint_draw", "fade_draw", "iris_draw", "eliminated_overlay_draw",
+                               "objects_draw_pass"}),
+                  order);
+        EXPECT_EQ(calls_to("gfx_set_scissor").at(0).u32("view"), 1u);
+        EXPECT_EQ(calls_to("screen_tint_draw").at(0).u32("view"), 1u);
+        EXPECT_EQ(calls_to("fade_draw").at(0).address("list"), list1 + 16);
+        EXPECT_EQ(calls_to("fade_draw").at(0).u32("channel"), 1u);
+        EXPECT_EQ(calls_to("iris_draw").at(0).u32("view"), 1u);
+        if (c.death) EXPECT_EQ(calls_to("eliminated_overlay_draw").at(0).u32("view"), 1u);
+        std::vector<uint32_t> groups;
+        for (const auto& g : calls_to("objects_draw_pass")) groups.push_back(g.u32("layer") * 100 + g.u32("view") * 10 + g.u32("group"));
+        EXPECT_EQ(groups, (std::vector<uint32_t>{410, 411})) << "group 4 for view 1, sub-passes 0 and 1";
+        EXPECT_EQ(end, list1 + 16);
+    }
+}
+
+TEST_F(FramePasses, SceneryLayersDrawSurfacesObjectsAndTheRoomsHook) {
+    enter(address_of("view_draw_layer_a"), game::view_draw_layer_a);
+    enter(address_of("view_draw_layer_b"), game::view_draw_layer_b);
+    write_u32(game::current_room, 17);
+    // The surfaces take the address of the position and leave it one command on.
+    on("anim_surface_draw", [](uint8_t* mem, recomp_context* c) {
+        const vaddr at = game::read_u32(mem, U32(c->r4));
+        game::write_u32(mem, at, 0xE7000000);
+        game::write_u32(mem, at + 4, 0);
+        game::write_u32(mem, U32(c->r4), at + 8);
+    });
+    const auto groups = [&] {
+        std::vector<uint32_t> out;
+        for (const auto& g : calls_to("objects_draw_pass")) out.push_back(g.u32("layer") * 100 + g.u32("view") * 10 + g.u32("group"));
+        return out;
+    };
+    for (uint8_t arena : {0, 1}) {
+        SCOPED_TRACE(int{arena});
+        write_u8(mp_room_flag, arena);
+        pass(game::view_draw_layer_a, {1});
+        const vaddr after = list1 + (arena == 0 ? 8 : 0);
+        EXPECT_EQ(calls_among({"anim_surface_draw", "objects_draw_pass", "scene_draw_hook"}),
+                  arena == 0 ? (std::vector<std::string>{"anim_surface_draw", "objects_draw_pass", "objects_draw_pass", "scene_draw_hook"})
+                             : (std::vector<std::string>{"objects_draw_pass", "objects_draw_pass", "scene_draw_hook"}));
+        if (arena == 0) {
+            const auto surfaces = calls_to("anim_surface_draw");
+            EXPECT_EQ(surfaces[0].held<uint32_t>("listp", 1)[0], list1);
+            EXPECT_EQ(surfaces[0].u32("layer"), 1u);
+        }
+        EXPECT_EQ(groups(), (std::vector<uint32_t>{10, 11}));
+        EXPECT_EQ(calls_to("objects_draw_pass").at(0).address("dl"), after);
+        const auto hook = calls_to("scene_draw_hook");
+        EXPECT_EQ(hook.at(0).address("list"), after);
+        EXPECT_EQ(hook.at(0).u32("not_read_a"), 17u);
+        EXPECT_EQ(hook.at(0).u32("view"), 1u);
+        EXPECT_EQ(end, after);
+
+        // Layer B draws its surfaces in the arena too, last.
+        pass(game::view_draw_layer_b, {1});
+        EXPECT_EQ(calls_among({"anim_surface_draw", "objects_draw_pass", "room_draw_hook_b"}),
+                  (std::vector<std::string>{"room_draw_hook_b", "objects_draw_pass", "objects_draw_pass", "anim_surface_draw"}));
+        const auto hook_b = calls_to("room_draw_hook_b");
+        EXPECT_EQ(hook_b.at(0).u32("not_read_a"), 17u);
+        EXPECT_EQ(hook_b.at(0).u32("view"), 1u);
+        EXPECT_EQ(groups(), (std::vector<uint32_t>{110, 111}));
+        const auto surfaces = calls_to("anim_surface_draw");
+        EXPECT_EQ(surfaces.at(0).held<uint32_t>("listp", 1)[0], list1);
+        EXPECT_EQ(surfaces.at(0).u32("layer"), 2u);
+        EXPECT_EQ(end, list1 + 8);
+    }
 }
 
 TEST_F(FramePasses, WholeScreenPassesUseTheFullScreenRecord) {

@@ -339,6 +339,19 @@ TEST_F(OneFrame, StaleListsAndRememberedViewRequestsAreServedFirst) {
               (std::vector<std::string>{"view_angles_replay", "view_clip_replay", "controller_update"}));
 }
 
+TEST_F(OneFrame, EachParitysFrameRestartsAfterItsOwnPreamble) {
+    for (uint8_t p : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int{p});
+        neighbours.clear_calls();
+        write_u8(game::frame_parity, p);
+        write_u32(game::frame_data::frame_dl_cursor, 0x80380000);  // where the last frame ended
+        run_one(retrace);
+        const auto first = calls_to("gfx_set_framebuffer");
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].address("list"), (p == 0 ? list0 : list1) + 40);
+    }
+}
+
 TEST_F(OneFrame, ServicesHandCameraZerosListenerAndReseedTheFrontEndScreen) {
     const vaddr listener = cameras + camera0_listener;
     write_f32(listener, 11.5f);

@@ -103,16 +103,19 @@ TEST_F(LeafMaths, RandUnitScalesTheLow16Bits) {
     EXPECT_EQ(read_u64(game::rand_state), 0x100001000u) << "one step, as rand_u32";
 }
 
-// Synthetic constants of the right roles: the Taylor terms of the sine, a
-// quarter turn, 1/pi and pi split in two parts.
+// Synthetic constants of the right roles: the Taylor terms of the sine for
+// small arguments, a minimax set for reduced ones (so that each path shows
+// which set it reads), a quarter turn, 1/pi and pi split in two parts.
+constexpr float small_coefs[4] = {1.0f / 362880, -1.0f / 5040, 1.0f / 120, -1.0f / 6};
+constexpr float reduced_coefs[4] = {2.7183114e-6f, -1.9515296e-4f, 8.3321608e-3f, -0.16666654f};
+
 class FastSine : public test::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        const float coefs[4] = {1.0f / 362880, -1.0f / 5040, 1.0f / 120, -1.0f / 6};
         for (int i = 0; i < 4; i++) {
-            write_f32(game::fast_sinf_small_coefs + 4 * i, coefs[i]);
-            write_f32(game::fast_sinf_reduced_coefs + 4 * i, coefs[i]);
+            write_f32(game::fast_sinf_small_coefs + 4 * i, small_coefs[i]);
+            write_f32(game::fast_sinf_reduced_coefs + 4 * i, reduced_coefs[i]);
         }
         const float pi_high = std::numbers::pi_v<float>;
         write_f32(game::fast_cosf_quarter_turn, std::numbers::pi_v<float> / 2);
@@ -153,6 +156,50 @@ TEST_F(FastSine, OddMultiplesOfPiNegate) {
             EXPECT_NEAR(run(game::fast_sinf, shifted), -run(game::fast_sinf, x), 1e-5) << x << " + " << k << " pi";
         }
     }
+}
+
+// The odd polynomial's tail of either path: ((k1 z + k2) z + k3) z + k4.
+float tail(const float (&k)[4], float z) {
+    float p = k[0] * z;
+    p = k[1] + p;
+    p = p * z;
+    p = k[2] + p;
+    p = p * z;
+    return k[3] + p;
+}
+
+// Bit for bit at arguments where the other grouping of each path's last
+// products gives another float: below 1.5 p·(z·x) with the small set, above
+// it (p·z)·r with the reduced set after a reduction by the nearest multiple
+// of pi (-1.8 is reduced by -pi, 5.3 by 2 pi; truncation would take 0 and pi).
+TEST_F(FastSine, EachPathTakesItsOwnCoefficientsAndGrouping) {
+    for (float x : {0.9827004f, 1.4f}) {
+        const float z = x * x;
+        EXPECT_EQ(run(game::fast_sinf, x), tail(small_coefs, z) * (z * x) + x) << x;
+    }
+    const float pi_high = std::numbers::pi_v<float>;
+    const float pi_low = static_cast<float>(std::numbers::pi - pi_high);
+    for (float x : {-1.8f, 5.3f}) {
+        const float n = std::nearbyint(x * std::numbers::inv_pi_v<float>);
+        float r = x - pi_high * n;
+        r = r - pi_low * n;
+        const float z = r * r;
+        const float p = tail(reduced_coefs, z) * z;
+        const float sine = p * r + r;
+        EXPECT_EQ(run(game::fast_sinf, x), static_cast<int32_t>(n) % 2 != 0 ? -sine : sine) << x;
+    }
+}
+
+// The cosine runs the sine's steps itself on the angle plus a quarter turn
+// (left in f12), so a replaced fast_sinf changes no cosine.
+TEST_F(FastSine, CosineRunsTheSineStepsItself) {
+    const float quarter = std::numbers::pi_v<float> / 2;
+    const float want[2] = {run(game::fast_sinf, 0.7f + quarter), run(game::fast_sinf, -1.8f + quarter)};
+    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 7.0f; });
+    EXPECT_EQ(run(game::fast_cosf, 0.7f), want[0]);
+    EXPECT_EQ(ctx.f12.fl, 0.7f + quarter);
+    EXPECT_EQ(run(game::fast_cosf, -1.8f), want[1]);
+    EXPECT_EQ(neighbours.count(game::fn::fast_sinf), 0u);
 }
 
 TEST_F(LeafMaths, TrapReportsItselfAndTheCaller) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 #include "game/frame.h"
@@ -124,15 +125,19 @@ TEST_F(Matrices, FixedIdentityScaleAndTranslation) {
     for (int i = 0; i < 16; i++) {
         EXPECT_EQ(halves(fixed, i), std::make_pair(uint16_t(i % 5 == 0 ? 1 : 0), uint16_t{0})) << i;
     }
-    call(game::mtx_scale_fixed, fixed, float_bits(2.0f), float_bits(-0.5f), float_bits(0.75f));
+    call(game::mtx_scale_fixed, fixed, float_bits(2.0f), float_bits(-0.5f), float_bits(2.0f / 3));
     EXPECT_EQ(halves(fixed, 0), std::make_pair(uint16_t{2}, uint16_t{0}));
     EXPECT_EQ(halves(fixed, 5), std::make_pair(uint16_t{0xFFFF}, uint16_t{0x8000}));
-    EXPECT_EQ(halves(fixed, 10), std::make_pair(uint16_t{0}, uint16_t{0xC000}));
+    EXPECT_EQ(halves(fixed, 10), std::make_pair(uint16_t{0}, uint16_t{0xAAAA})) << "truncated, not 0xAAAB";
     EXPECT_EQ(halves(fixed, 15), std::make_pair(uint16_t{1}, uint16_t{0}));
     EXPECT_EQ(halves(fixed, 12), std::make_pair(uint16_t{0}, uint16_t{0}));
 }
 
 TEST_F(Matrices, FloatBuildersStoreTheirArgumentsBitForBit) {
+    // Each writes its own identity: a replaced mtx_identity changes neither.
+    neighbours.fake(game::fn::mtx_identity, [](uint8_t* mem, recomp_context* c) {
+        for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, U32(c->r4) + 4 * i, 5.0f);
+    });
     const uint32_t payload_nan = 0x7FC01234;
     call(game::mtx_translate, mtx_a, payload_nan, float_bits(-0.0f), float_bits(3.0f));
     EXPECT_EQ(read_u32(mtx_a + 48), payload_nan);
@@ -254,6 +259,86 @@ TEST_F(Matrices, FixedRotationTakesCosineThenSineOfEachAngle) {
     EXPECT_EQ(halves(fixed, 15), std::make_pair(uint16_t{1}, uint16_t{0}));
 }
 
+// Sines and cosines the builders are handed, one value per call in turn,
+// so that every element is checked against its written form bit for bit
+// and each angle against its own routine's degree factor.
+class FakedTrig : public Matrices {
+protected:
+    static constexpr float cosines[3] = {0.7660444f, 0.9659258f, -0.3420201f};
+    static constexpr float sines[3] = {0.6427876f, 0.8660254f, -0.7071068f};
+
+    template <typename Cos, typename Sin>
+    void fake_trig(const Cos& cos_routine, const Sin& sin_routine) {
+        auto next_cos = std::make_shared<int>(0), next_sin = std::make_shared<int>(0);
+        neighbours.fake(cos_routine, [next_cos](uint8_t*, recomp_context* c) { c->f0.fl = cosines[(*next_cos)++ % 3]; });
+        neighbours.fake(sin_routine, [next_sin](uint8_t*, recomp_context* c) { c->f0.fl = sines[(*next_sin)++ % 3]; });
+    }
+    // The angles handed, cosine then sine of each.
+    template <typename Cos, typename Sin>
+    void expect_angles(const Cos& cos_routine, const Sin& sin_routine, const char* word, std::array<float, 3> radians) {
+        ASSERT_EQ(neighbours.calls().size(), 6u);
+        for (int i = 0; i < 6; i++) {
+            EXPECT_EQ(neighbours.calls()[i].vram, i % 2 == 0 ? cos_routine.address : sin_routine.address) << i;
+        }
+        for (int k = 0; k < 3; k++) {
+            EXPECT_EQ(neighbours.calls_to(cos_routine)[k].f32(word), radians[k]) << k;
+            EXPECT_EQ(neighbours.calls_to(sin_routine)[k].f32(word), radians[k]) << k;
+        }
+    }
+};
+
+TEST_F(FakedTrig, RotationElementsAreFormedAsWritten) {
+    write_f32(game::mtx_from_angles_factor, 0.0175f);
+    write_f32(game::mtx_from_angles_fixed_factor, 0.0172f);
+    const float cx = cosines[0], sx = sines[0], cy = cosines[1], sy = sines[1], cz = cosines[2], sz = sines[2];
+    const float sxsy = sx * sy, cxsy = cx * sy;
+    // The shared factors first: (sx·sy)·cz and (cx·sy)·cz, not sx·(sy·cz).
+    const float want[9] = {cy * cz,           cy * sz,           -sy,
+                           sxsy * cz - cx * sz, sxsy * sz + cx * cz, sx * cy,
+                           cxsy * cz + sx * sz, cxsy * sz - sx * cz, cx * cy};
+    fake_trig(game::fn::fast_cosf, game::fn::fast_sinf);
+    for (int i = 0; i < 16; i++) write_f32(mtx_a + 4 * i, 9.0f);
+    call(game::mtx_from_angles, mtx_a, float_bits(10.0f), float_bits(20.0f), float_bits(30.0f));
+    expect_angles(game::fn::fast_cosf, game::fn::fast_sinf, "angle", {10.0f * 0.0175f, 20.0f * 0.0175f, 30.0f * 0.0175f});
+    for (int i = 0; i < 16; i++) {
+        const float w = i == 15 ? 1.0f : (i % 4 == 3 || i >= 12) ? 0.0f : want[3 * (i / 4) + i % 4];
+        EXPECT_EQ(read_u32(mtx_a + 4 * i), float_bits(w)) << i;
+    }
+
+    neighbours.clear_calls();
+    fake_trig(game::fn::cosf, game::fn::sinf);
+    for (int i = 0; i < 64; i++) write_u8(fixed + i, 0xEE);
+    call(game::mtx_from_angles_fixed, fixed, float_bits(10.0f), float_bits(20.0f), float_bits(30.0f));
+    expect_angles(game::fn::cosf, game::fn::sinf, "x", {10.0f * 0.0172f, 20.0f * 0.0172f, 30.0f * 0.0172f});
+    for (int i = 0; i < 16; i++) {
+        // Truncated toward zero: -sy is 0xFFFF/0x224D, rounded it would be 0x224C.
+        const int32_t v = i == 15 ? 0x10000 : (i % 4 == 3 || i >= 12) ? 0 : static_cast<int32_t>(want[3 * (i / 4) + i % 4] * 65536.0f);
+        EXPECT_EQ(halves(fixed, i), std::make_pair(static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16), static_cast<uint16_t>(v))) << i;
+    }
+}
+
+TEST_F(FakedTrig, RotateScaleElementsAreFormedAsWritten) {
+    write_f32(game::mtx_rotate_scale_factor, 0.0177f);
+    fake_trig(game::fn::fast_cosf, game::fn::fast_sinf);
+    for (int i = 0; i < 16; i++) write_f32(mtx_a + 4 * i, 9.0f);
+    const float sx = 1.7f, sy = 0.3f, sz = -2.9f;
+    call(game::mtx_rotate_scale, mtx_a, float_bits(30.0f), float_bits(50.0f), float_bits(-20.0f), float_bits(sx),
+         float_bits(sy), float_bits(sz));
+    expect_angles(game::fn::fast_cosf, game::fn::fast_sinf, "angle", {30.0f * 0.0177f, 50.0f * 0.0177f, -20.0f * 0.0177f});
+    const float ca = cosines[0], sa = sines[0], cb = cosines[1], sb = sines[1], cc = cosines[2], sc = sines[2];
+    // (ca·sc) and (sa·sc) first, each row's scale last.
+    const float want[3][3] = {
+        {(cc * cb) * sx, sc * sx, -(cc * sb) * sx},
+        {(sa * sb - (ca * sc) * cb) * sy, (ca * cc) * sy, ((ca * sc) * sb + sa * cb) * sy},
+        {((sa * sc) * cb + ca * sb) * sz, -(sa * cc) * sz, (ca * cb - (sa * sc) * sb) * sz},
+    };
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) {
+            EXPECT_EQ(read_u32(mtx_a + 16 * r + 4 * c), float_bits(r < 3 && c < 3 ? want[r][c] : 9.0f)) << r << c;
+        }
+    }
+}
+
 TEST_F(Matrices, RotateScaleWritesTheScaledRotationOnly) {
     for (int i = 0; i < 16; i++) write_f32(mtx_a + 4 * i, 9.0f);
     auto rotate_scale = [&](float a, float b, float c, float sx, float sy, float sz) {
@@ -315,6 +400,16 @@ TEST_F(Matrices, VectorRoutines) {
     put(a, 2.0f, -3.0f, 6.0f);
     call(game::fast_vec3_length, a);
     EXPECT_EQ(ctx.f0.fl, 7.0f);
+
+    // The first two terms are summed first: grouped the other way the dot
+    // is 6e-8 and the length 1.5000001.
+    put(a, 1.0f, 3e-8f, 1.0f);
+    put(b, 1.0f, 1.0f, -1.0f);
+    call(game::fast_vec3_dot, a, b);
+    EXPECT_EQ(ctx.f0.fl, 0.0f);
+    put(a, 1.5f, 2.44862983e-4f, 2.44862983e-4f);
+    call(game::fast_vec3_length, a);
+    EXPECT_EQ(ctx.f0.fl, 1.5f);
 }
 
 } // namespace

@@ -88,9 +88,9 @@ protected:
         write_u32(object(i) + dbobj::vertex_buffers + 4, vertices + 0x1000);
     }
 
-    vaddr draw(uint32_t i, uint32_t pass, vaddr at = frame_list) {
+    vaddr draw(uint32_t i, uint32_t pass, vaddr at = frame_list, uint32_t view = 0) {
         neighbours.clear_calls();
-        return U32(call(game::dbobj_draw, at, object(i), matrices + 64 * i, 0u, 0u, pass));
+        return U32(call(game::dbobj_draw, at, object(i), matrices + 64 * i, view, 0u, pass));
     }
 
     std::vector<Cmd> commands(vaddr from, vaddr to) {
@@ -154,25 +154,32 @@ TEST_F(SceneryDrawing, OpacityDecidesThePass) {
     }
 }
 
+// Drawn for view 2: its fade byte, its colours and its view matrix; view
+// 0's fade of 0 would draw nothing.
 TEST_F(SceneryDrawing, AttachedLightGeometryScrollAndCulledCopy) {
-    add(0, 255, 255);
+    add(0, 0, 255);
+    write_u8(object(0) + dbobj::view_fades + 2, 255);
     write_s16_pos(0, 10, 20, 30);
     write_f32(object(0) + dbobj::height_offset, 5.0f);
     write_f32(object(0) + 4, 90.0f);
     write_u16(object(0) + dbobj::tree_test, dbobj::light_by_yaw | dbobj::light_plain | dbobj::scroll_texture);
     write_u8(object(0) + dbobj::collision_flags, dbobj::geometry_bit);
     write_u8(object(0) + dbobj::flags, dbobj::cull_triangles);
-    const vaddr end = draw(0, 16);
+    const vaddr end = draw(0, 16, frame_list, 2);
     const auto stub = neighbours.calls_to(game::fn::draw_stub_a);
     ASSERT_EQ(stub.size(), 1u);
     EXPECT_EQ(neighbours.count(game::fn::draw_stub_b), 0u) << "only the first matching light routine";
     EXPECT_EQ(stub[0].f32("y"), 25.0f);
     EXPECT_EQ(stub[0].f32("value"), 90.0f) << "the yaw";
+    EXPECT_EQ(stub[0].u32("view"), 2u);
+    const auto colours = neighbours.calls_to(game::fn::gfx_level_colours);
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_EQ(colours[0].u32("view"), 2u);
     EXPECT_EQ(neighbours.count(game::fn::texture_scroll_tiles), 1u);
     const auto copy = neighbours.calls_to(game::fn::dl_copy_cull_triangles);
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_EQ(copy[0].address("source"), model);
-    EXPECT_EQ(copy[0].address("matrix"), 0x800D9C10u);
+    EXPECT_EQ(copy[0].address("matrix"), 0x800D9C10u + 2 * 64) << "view 2's matrix";
     EXPECT_EQ(copy[0].u32("bias"), vertices - 0x01000000);
     const auto cmds = commands(frame_list, end);
     EXPECT_EQ(cmds[2], (Cmd{0xD9FFFFFF, 0x00400000}));
@@ -213,20 +220,30 @@ TEST_F(SceneryDrawing, AnObjectCrossingTheLimitIsTakenBackOut) {
     EXPECT_GT(draw(0, 16, start), start);
 }
 
+// View 2 at parity 1: its list and count, its light set and ambient
+// record, and parity 1's matrix buffer.
 TEST_F(SceneryDrawing, PassDrawsTheListInOrderAndClosesWithTheIdentity) {
-    add(0, 255, 255);
-    add(1, 255, 255);
+    constexpr vaddr list2_word = list_word + 8, list2 = list_buffer + 0x200;
+    constexpr vaddr matrix1_word = matrix_word + 4, matrices1 = matrices + 0x1000;
+    write_u32(dbobj_visible_lists + 8, list2_word);
+    write_u32(list2_word, list2);
+    write_u32(dbobj_matrix_buffers + 4, matrix1_word);
+    write_u32(matrix1_word, matrices1);
+    write_u8(game::frame_parity, 1);
+    add(0, 0, 255);
+    add(1, 0, 255);
+    for (uint32_t i = 0; i < 2; i++) write_u8(object(i) + dbobj::view_fades + 2, 255);
     write_u8(object(1) + dbobj::collision_flags, dbobj::second_pass);
-    write_u16(dbobj_visible_counts, 2);
-    write_u32(list_buffer, 0x00010000);
-    write_u32(list_buffer + 4, 0x00000002);  // object 0 at depth 2: view 2 would see it faded out
-    write_u8(object(0) + dbobj::view_fades + 2, 0);
+    write_u16(dbobj_visible_counts + 4, 2);
+    write_u32(list2, 0x00010000);
+    write_u32(list2 + 4, 0x00000002);
     // The view's light set, its slot count and its cached count byte.
     namespace wp = game::world_pass_state;
-    write_u32(wp::view_light_sets, 0x80640000);
+    write_u32(wp::view_light_sets + 4, 0x80630000);
+    write_u32(wp::view_light_sets + 8, 0x80640000);
     write_u8(wp::view_light_set_size, 3);
     write_u8(wp::light_cache_byte, 0x82);
-    const vaddr end = U32(call(game::dbobj_draw_pass, frame_list, 1u, 0u));
+    const vaddr end = U32(call(game::dbobj_draw_pass, frame_list, 1u, 2u));
     const auto cmds = commands(frame_list, end);
     ASSERT_GE(cmds.size(), 6u);
     EXPECT_EQ(cmds[0], (Cmd{0xD9A3FFFF, 0}));
@@ -234,14 +251,14 @@ TEST_F(SceneryDrawing, PassDrawsTheListInOrderAndClosesWithTheIdentity) {
     const std::vector<Cmd> tail(cmds.end() - 3, cmds.end());
     EXPECT_EQ(tail, (std::vector<Cmd>{{0xDA380003, 0x80089470}, {0xD9AFFDFF, 0}, {0xD9FFFFFF, 0x00020000}}));
     // Object 1 belongs to the second pass: only object 0's matrix is loaded.
-    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices}), 1);
-    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices + 64}), 0);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices1}), 1);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices1 + 64}), 0);
     const auto lights = neighbours.calls_to(game::fn::light_set_emit_cached);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(lights[0].address("lights"), 0x80640000u);
     EXPECT_EQ(lights[0].u32("slots"), 3u);
     EXPECT_EQ(lights[0].u32("count"), 0x82u);
-    EXPECT_EQ(lights[0].address("ambient"), 0x800D9BD0u);
+    EXPECT_EQ(lights[0].address("ambient"), 0x800D9BD0u + 16 * 2 + 8) << "view 2's record of parity 1";
 }
 
 TEST_F(SceneryDrawing, MatricesByKind) {
@@ -306,7 +323,9 @@ TEST_F(SceneryDrawing, AJointFollowerTakesTheJointPositionLiftedByTheHeight) {
     add(0, 255, 255);
     write_u16(dbobj_visible_counts, 1);
     write_u8(object(0) + dbobj::matrix_kind, 101);
-    for (uint32_t k = 0; k < 3; k++) write_f32(object(0) + dbobj::scale + 4 * k, 1.0f);
+    // Scaled unevenly: the lift goes through the scaled y row.
+    const float scales[3] = {1.5f, 2.5f, 0.5f};
+    for (uint32_t k = 0; k < 3; k++) write_f32(object(0) + dbobj::scale + 4 * k, scales[k]);
     const vaddr c1 = game::character_of_slot(1), joints = 0x80170000;
     write_u32(c1 + 0x1D4, joints);
     write_f32(joints + 48, 10.5f);
@@ -315,7 +334,7 @@ TEST_F(SceneryDrawing, AJointFollowerTakesTheJointPositionLiftedByTheHeight) {
     write_u16(c1 + 0x90, 40);
     call(game::dbobj_matrices_build);
     EXPECT_EQ(static_cast<int16_t>(read_u16(object(0) + dbobj::pos)), 10);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(object(0) + dbobj::pos + 2)), 60);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(object(0) + dbobj::pos + 2)), 120) << "20 + 40 x 2.5";
     EXPECT_EQ(static_cast<int16_t>(read_u16(object(0) + dbobj::pos + 4)), -30);
 }
 

@@ -158,21 +158,25 @@ TEST_F(SceneryVisibility, InactiveViewsKeepLastFramesLists) {
 }
 
 TEST_F(SceneryVisibility, CutsceneListingAndRegionTest) {
+    // asked: the listing queries, one by the listing step while the listing
+    // is not waived, one by the region step in every cutscene it reaches.
     struct Row {
         const char* what;
         uint8_t cutscene, waived;
         gpr held, region_hidden;
         uint16_t tree_bits;
         bool listed;
+        size_t asked;
     };
     const Row rows[] = {
-        {"no cutscene", 0, 0, 0, 0, 0, true},
-        {"cutscene without the object", 1, 0, 0, 0, 0, false},
-        {"cutscene with the listing waived", 1, 1, 0, 0, 0, true},
-        {"cutscene holding the object", 1, 0, 1, 0, 0, true},
-        {"region hidden", 0, 0, 0, 1, dbobj::region_test, false},
-        {"region hidden but not asked", 0, 0, 0, 1, 0, true},
-        {"a cutscene's own object skips the region test", 1, 0, 1, 1, dbobj::region_test, true},
+        {"no cutscene", 0, 0, 0, 0, 0, true, 0},
+        {"cutscene without the object", 1, 0, 0, 0, 0, false, 1},
+        {"cutscene with the listing waived", 1, 1, 0, 0, 0, true, 1},
+        {"cutscene holding the object", 1, 0, 1, 0, 0, true, 2},
+        {"region hidden", 0, 0, 0, 1, dbobj::region_test, false, 0},
+        {"region hidden but not asked", 0, 0, 0, 1, 0, true, 0},
+        {"waived, not held: the region test decides", 1, 1, 0, 1, dbobj::region_test, false, 1},
+        {"a cutscene's own object skips the region test", 1, 0, 1, 1, dbobj::region_test, true, 2},
     };
     // Object 2 of screen 0, off the diagonal, its two radii apart: each
     // query is handed every word in its own place.
@@ -192,6 +196,7 @@ TEST_F(SceneryVisibility, CutsceneListingAndRegionTest) {
         neighbours.clear_calls();
         call(game::dbobj_visibility_update, 0u);
         EXPECT_EQ(listed().size(), r.listed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::scene_holds_scenery), r.asked);
         for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::scene_holds_scenery)) {
             EXPECT_EQ(c.words({"n", "slot"}), (std::vector<uint32_t>{2, 0}));
         }
@@ -308,11 +313,17 @@ TEST_F(SceneryVisibility, FacePlayerTurnsTowardRestOutOfRange) {
     write_f32(params + 0x04, 0.5f);
     write_f32(params + 0x08, 10.0f);
     write_f32(params + 0x2C, 100.0f);  // range
-    write_f32(object(0) + 4, 30.0f);   // 30 degrees off its rest yaw 0
+    // Rest yaw 22 and rest pitch -15.3 (the target 344.7).
+    write_f32(params + 0x24, 22.0f);
+    write_f32(params + 0x28, -15.3f);
+    write_f32(object(0) + 4, 30.0f);
     write_f32(game::character_data::character_records + 0x14, 5000.0f);
     write_u16(face_player_sound_timer, 0);
     call(game::dbobj_face_player_update, object(0));
-    EXPECT_FLOAT_EQ(read_f32(object(0) + 4), 25.0f) << "the step of 10 at rate 0.5";
+    EXPECT_FLOAT_EQ(read_f32(object(0) + 4), 26.0f) << "8 back toward rest at rate 0.5";
+    EXPECT_NEAR(read_f32(object(0) + 0), 7.65f, 1e-4) << "half of 360 - 344.7, without a step limit";
+    write_f32(object(0) + 0, 0.0f);
+    write_f32(object(0) + 4, 30.0f);
     EXPECT_EQ(static_cast<int16_t>(read_u16(face_player_sound_timer)), -1)
         << "no repeat time: the sound never plays and the shared timer stays due";
     call(game::dbobj_face_player_update, object(0));
@@ -335,24 +346,25 @@ TEST_F(SceneryVisibility, FacePlayerTurnsTowardRestOutOfRange) {
 }
 
 TEST_F(SceneryVisibility, FacePlayerTracksWithinItsLimits) {
-    // Rest yaw and pitch 0, yaw limits +-45 (margin 10), pitch +-30
-    // (margin 5), steps of at most 10 degrees at rate 1 (rest rate 0.5).
+    // Rest yaw 20 and pitch 10, yaw limits +-45 (margin 10) around the rest
+    // yaw, pitch +-30 (margin 5), steps of at most 10 degrees at rate 1 (rest
+    // rate 0.5).
     constexpr vaddr params = 0x80130000, player = game::character_data::character_records + 0x14;
     neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) {  // atan2 in 0..2pi, as the game's
         const float a = std::atan2(c->f12.fl, c->f14.fl);
         c->f0.fl = a < 0.0f ? a + 6.2831855f : a;
     });
     write_f32(game::scenery_state::face_player_degrees, 57.29578f);
-    const float p[12] = {1.0f, 0.5f, 10.0f, 45.0f, -45.0f, 10.0f, 30.0f, -30.0f, 5.0f, 0.0f, 0.0f, 1000.0f};
+    const float p[12] = {1.0f, 0.5f, 10.0f, 45.0f, -45.0f, 10.0f, 30.0f, -30.0f, 5.0f, 20.0f, 10.0f, 1000.0f};
     for (uint32_t i = 0; i < 12; i++) write_f32(params + 4 * i, p[i]);
     struct Case { float x, y, z, start_yaw, yaw, pitch; const char* what; };
     const Case cases[] = {
         {100, -65, 100, 0.0f, 10.0f, 0.0f, "45 degrees right: one full step"},
         {100, -65 + 50, 100, 0.0f, 10.0f, 340.52878f, "19.5 degrees up: the pitch follows at once"},
         {100, -65 + 500, 100, 0.0f, 10.0f, 0.0f, "74 degrees up, past the pitch margin: level"},
-        {-100, -65, 10, 10.0f, 5.0f, 0.0f, "past the yaw limit: back toward rest at the rest rate"},
-        {100, -65, 80, 0.0f, 10.0f, 0.0f, "51 degrees, inside the margin: clamped to 45, a full step"},
-        {10, -65, 100, 0.0f, 5.7105932f, 0.0f, "5.7 degrees right: reached within the step"},
+        {-100, -65, 10, 10.0f, 15.0f, 355.0f, "past the yaw limit: back toward rest at the rest rate"},
+        {100, -65, 36.397023f, 60.0f, 65.0f, 0.0f, "50 past rest, inside the margin: clamped to rest + 45"},
+        {10, -65, 100, 0.0f, 5.7105932f, 0.0f, "14.3 left of rest: reached within the step"},
     };
     add(0);
     write_u32(object(0) + dbobj::routine_params, params);

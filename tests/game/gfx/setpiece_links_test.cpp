@@ -95,6 +95,45 @@ TEST_F(SetpieceLinks, AMovingPieceSpreadsItsStateThroughItsGroup) {
     EXPECT_EQ(read_u32(game::setpiece_link_count), 0u);
 }
 
+// A later call of a registered piece: a moving sender (1 or 2) hands its
+// state to the other member unless the member already rests where the move
+// leads or is selective while the sender is not; a resting sender hands
+// nothing.
+TEST_F(SetpieceLinks, ALaterCallSpreadsOnlyAMove) {
+    struct Row {
+        const char* what;
+        uint8_t sender;
+        bool sender_selective;
+        uint8_t member;
+        bool member_selective;
+        uint8_t after;
+    };
+    const Row rows[] = {
+        {"sender shut", 0, false, 2, false, 2},
+        {"sender open", 3, false, 1, false, 1},
+        {"closing: a shut member stays", 1, false, 0, false, 0},
+        {"closing: an open member closes", 1, false, 3, false, 1},
+        {"closing: an opening member turns", 1, false, 2, false, 1},
+        {"opening: an open member stays", 2, false, 3, false, 3},
+        {"opening: a shut member opens", 2, false, 0, false, 2},
+        {"selective to selective", 1, true, 3, true, 1},
+        {"plain to selective", 1, false, 3, true, 3},
+        {"selective to plain", 2, true, 0, false, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u32(game::setpiece_link_count, 0);
+        make(0, 5, r.sender, r.sender_selective);
+        make(1, 5, r.member, r.member_selective);
+        call(game::setpiece_link_update, piece(0), 9u);
+        call(game::setpiece_link_update, piece(1), 9u);
+        call(game::setpiece_link_update, piece(0), 9u);
+        EXPECT_EQ(state(1), r.after);
+        EXPECT_EQ(read_u8(piece(1) + dbobj::set_up_byte) & 0xF4, 0xF0 | (r.member_selective ? 4 : 0)) << "other bits kept";
+        EXPECT_EQ(state(0), r.sender);
+    }
+}
+
 TEST_F(SetpieceLinks, StubsAnswerTheirFirstArgument) {
     EXPECT_EQ(U32(call(game::draw_stub_a, 0x80123450u, 1u, 2u, 3u, 4u, 5u)), 0x80123450u);
     EXPECT_EQ(U32(call(game::draw_stub_b, 0x80123458u, 1u, 2u, 3u, 4u)), 0x80123458u);

@@ -7,7 +7,7 @@
 #include "game/gfx/anim_keys.h"
 #include "game/gfx/skeletal_pose.h"
 #include "platform/memory.h"
-#include "support/console_fixture.h"
+#include "support/game_fixture.h"
 
 namespace skeletal_pose_test {
 
@@ -32,10 +32,10 @@ float stored_sine(uint32_t i) {
 struct Joint { uint8_t parent, slot, group; float x, y, z; };
 struct Group { uint16_t x, y, z, sx = 0, sy = 0, sz = 0; };
 
-class SkeletalPose : public test::ConsoleFixture {
+class SkeletalPose : public test::GameFixture {
 protected:
     void SetUp() override {
-        ConsoleFixture::SetUp();
+        GameFixture::SetUp();
         enter_game_routines();
         ASSERT_TRUE(platform::protect_memory(rdram + 0x80000000u + 0x150A9000u, 0x2000, platform::Protection::read_write));
         for (uint32_t i = 0; i <= 512; i++) write_f32(game::sine_quarter_table + 4 * i, stored_sine(i));
@@ -70,9 +70,14 @@ protected:
         write_f32(state + as::frame_count, 1.0f);
         write_f32(state + as::frame_count + 4, 1.0f);
     }
-    void pose(vaddr anim = state, vaddr callbacks = 0) {
+    void pose(vaddr anim = state, vaddr callbacks = 0, int32_t height = 0) {
         write_u32(cursor, buffer);
-        call(game::skel_pose_matrices, cursor, root, anim, joints, joint_count, list, callbacks, 0u);
+        call(game::skel_pose_matrices, cursor, root, anim, joints, joint_count, list, callbacks,
+             static_cast<uint32_t>(height));
+    }
+    void root_matrix(const float (&rows)[4][3]) {
+        for (uint32_t r = 0; r < 4; r++)
+            for (uint32_t c = 0; c < 4; c++) write_f32(root + 16 * r + 4 * c, c < 3 ? rows[r][c] : r == 3 ? 1.0f : 0.0f);
     }
     float at(uint32_t slot, uint32_t e) { return read_f32(buffer + 64 * slot + 4 * e); }
 
@@ -243,6 +248,155 @@ TEST_F(SkeletalPose, BlendedTranslationOffsetsByWhichPoseHasThem) {
     }
 }
 
+TEST_F(SkeletalPose, TheRootTranslationMovesTheFirstJointsParent) {
+    // One unturned joint at the origin: its world translation is the root's
+    // translation moved by the decoded root translation r turned by the
+    // root's rows, T + ((r0·R0 + r1·R1) + r2·R2), at values where another
+    // grouping, the root's columns or a missing 1/1024 give other floats.
+    const float rows[4][3] = {{-0.341f, -0.554f, 0.623f}, {0.97f, 0.705f, 0.612f}, {0.637f, 0.48f, -0.547f},
+                              {3.53f, -28.89f, -94.2f}};
+    root_matrix(rows);
+    skeleton({{0, 0, 0, 0, 0, 0}});
+    animation(state + as::block, {{0, 0, 0}});
+    animation(state + as::previous_block, {{0, 0, 0}});
+    auto root_bases = [&](vaddr block, int8_t x, int8_t y, int8_t z) {
+        write_u8(block + ab::root_x, static_cast<uint8_t>(x));
+        write_u8(block + ab::root_y, static_cast<uint8_t>(y));
+        write_u8(block + ab::root_z, static_cast<uint8_t>(z));
+    };
+    root_bases(state + as::block, 3, -2, 5);
+    root_bases(state + as::previous_block, -5, 4, -3);
+    auto moved = [&](const float r[3], uint32_t c) {
+        return rows[3][c] + ((r[0] * rows[0][c] + r[1] * rows[1][c]) + r[2] * rows[2][c]);
+    };
+    struct Row {
+        const char* what;
+        int16_t weight;
+        float r[3];  // the root translation in world units
+    };
+    const float keep = 1.0f - 300.0f / 1024.0f;
+    const Row cases[] = {
+        // Bases in units of 4, the height of 7 added to y: (3, -2 + 7, 5) x 4.
+        {"one pose", 0, {12.0f, 20.0f, 20.0f}},
+        // The previous pose's (-5, 4 + 7, -3) x 4096 plus (current - previous) x (1 - W).
+        {"blended at 300", 300,
+         {(-20480.0f + (12288.0f - -20480.0f) * keep) * 0.0009765625f,
+          (45056.0f + (20480.0f - 45056.0f) * keep) * 0.0009765625f,
+          (-12288.0f + (20480.0f - -12288.0f) * keep) * 0.0009765625f}},
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.what);
+        write_u16(state + as::blend_weight, static_cast<uint16_t>(row.weight));
+        pose(state, 0, 7);
+        for (uint32_t c = 0; c < 3; c++) EXPECT_EQ(at(0, 12 + c), moved(row.r, c)) << c;
+        for (uint32_t r = 0; r < 3; r++)
+            for (uint32_t c = 0; c < 3; c++) EXPECT_EQ(at(0, 4 * r + c), rows[r][c]) << "the root's rows unchanged";
+    }
+}
+
+// The rotation a unit quaternion q = (w, x, y, z) gives a row vector v.
+void rotate(const double q[4], const double v[3], double out[3]) {
+    const double u[3] = {q[1], q[2], q[3]};
+    auto cross = [](const double a[3], const double b[3], double o[3]) {
+        o[0] = a[1] * b[2] - a[2] * b[1], o[1] = a[2] * b[0] - a[0] * b[2], o[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    double t[3], c[3];
+    cross(u, v, t);
+    for (double& e : t) e *= 2;
+    cross(u, t, c);
+    for (int i = 0; i < 3; i++) out[i] = v[i] + q[0] * t[i] + c[i];
+}
+
+// Hamilton product p q.
+void qmul(const double p[4], const double q[4], double out[4]) {
+    out[0] = p[0] * q[0] - p[1] * q[1] - p[2] * q[2] - p[3] * q[3];
+    out[1] = p[0] * q[1] + p[1] * q[0] + p[2] * q[3] - p[3] * q[2];
+    out[2] = p[0] * q[2] - p[1] * q[3] + p[2] * q[0] + p[3] * q[1];
+    out[3] = p[0] * q[3] + p[1] * q[2] - p[2] * q[1] + p[3] * q[0];
+}
+
+TEST_F(SkeletalPose, BlendsOfTurnsAboutEveryAxis) {
+    // Two poses turning about X, Y and Z (one angle of each negative) mixed at
+    // weight 300, against the exact rotations: each pose's quaternion is
+    // qz·qy·qx of its half angles (the table's step leaves out the angles'
+    // low six bits), the mix takes the short way and is normalised.
+    const float identity[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    root_matrix(identity);
+    skeleton({{0, 0, 0, 0, 0, 0}});
+    const Group current{0x1240, 0xE4C0, 0x3080}, previous{0x2A00, 0x1380, 0xF140};
+    animation(state + as::block, {current});
+    animation(state + as::previous_block, {previous});
+    write_u16(state + as::blend_weight, 300);
+    pose();
+    auto pose_quaternion = [](const Group& g, double q[4]) {
+        double axis[3][4];
+        const uint16_t angles[3] = {g.x, g.y, g.z};
+        for (int k = 0; k < 3; k++) {
+            const double half = ((static_cast<int16_t>(angles[k] & 0xFFE0) >> 6) << 6) * M_PI / 65536.0;
+            for (int j = 0; j < 4; j++) axis[k][j] = 0;
+            axis[k][0] = std::cos(half), axis[k][1 + k] = std::sin(half);
+        }
+        double zy[4];
+        qmul(axis[2], axis[1], zy);
+        qmul(zy, axis[0], q);
+    };
+    double q1[4], q2[4], q[4];
+    pose_quaternion(current, q1);
+    pose_quaternion(previous, q2);
+    const double w = 300.0 / 1024.0;
+    const double sign = q1[0] * q2[0] + q1[1] * q2[1] + q1[2] * q2[2] + q1[3] * q2[3] < 0 ? -1.0 : 1.0;
+    double n = 0;
+    for (int j = 0; j < 4; j++) q[j] = q1[j] * (1 - w) + sign * q2[j] * w, n += q[j] * q[j];
+    for (double& e : q) e /= std::sqrt(n);
+    for (int i = 0; i < 3; i++) {
+        const double basis[3] = {i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0};
+        double row[3];
+        rotate(q, basis, row);
+        for (int j = 0; j < 3; j++) EXPECT_NEAR(at(0, 4 * i + j), row[j], 1e-5) << i << j;
+    }
+}
+
+TEST_F(SkeletalPose, BlendsLookTheirQuaternionsUpThroughTheSubroutine) {
+    // A replacement of the quaternion-terms subroutine decides the blend: it
+    // plants q1 = (0.6, 0.8, 0, 0) for the first triple and q2 = (0.8, 0, 0.6,
+    // 0) for the second; halfway the joint turns by (0.7, 0.4, 0.3, 0).
+    const float identity[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    root_matrix(identity);
+    skeleton({{0, 0, 0, 0, 0, 0}});
+    animation(state + as::block, {{0x1000, 0x2000, 0x3000}});
+    animation(state + as::previous_block, {{0x4000, 0x5000, 0x6000}});
+    write_u16(state + as::blend_weight, 512);
+    struct Seen { uint32_t s0, s2, t3, s6; };
+    std::vector<Seen> seen;
+    neighbours.fake(game::fn::euler_to_quat_terms, [&](uint8_t*, recomp_context* c) {
+        seen.push_back({U32(c->r16), U32(c->r18), U32(c->r11), U32(c->r22)});
+        for (fpr* f : {&c->f6, &c->f7, &c->f8, &c->f9, &c->f10, &c->f11, &c->f12, &c->f13, &c->f18, &c->f19}) f->fl = 0;
+        if (seen.size() % 2 == 1) {
+            c->f10.fl = 0.6f, c->f12.fl = 0.8f;               // qw = f10 + f11, qx = f12 - f13
+        } else {
+            c->f10.fl = 0.8f, c->f7.fl = 0.6f, c->f18.fl = 1;  // qy = f7·f18 + f8·f19
+        }
+        c->r16 = game::reg_of(U32(c->r17) + U32(c->r12));  // s0 = s1 + t4
+    });
+    pose();
+    const vaddr angles = read_u32(game::skel::scratch_angles);
+    ASSERT_EQ(seen.size(), 2u) << "one call for each pose's triple";
+    EXPECT_EQ(seen[0].s0, angles) << "the current pose's triple";
+    EXPECT_EQ(seen[1].s0, angles + 6) << "then the previous pose's, where the first call left s0";
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.s2, game::sine_quarter_table);
+        EXPECT_EQ(s.t3, 0x7FCu);
+        EXPECT_EQ(s.s6, 0x800u);
+    }
+    const double q[4] = {0.7 / std::sqrt(0.74), 0.4 / std::sqrt(0.74), 0.3 / std::sqrt(0.74), 0};
+    for (int i = 0; i < 3; i++) {
+        const double basis[3] = {i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0};
+        double row[3];
+        rotate(q, basis, row);
+        for (int j = 0; j < 3; j++) EXPECT_NEAR(at(0, 4 * i + j), row[j], 1e-6) << i << j;
+    }
+}
+
 TEST_F(SkeletalPose, KeyToKeyRootMotionAndReportedYaw) {
     // Stepped keys with a root-motion Z field and a reported yaw; group 0
     // has an 8-bit Y angle. Key K: Z 10, Y 4; key K+1: Z 30, Y 8.
@@ -396,6 +550,7 @@ TEST_F(SkeletalPose, EulerToQuatTermsHalfAngles) {
     write_u16(angles, 0x4000), write_u16(angles + 2, 0xC000), write_u16(angles + 4, 0);
     ctx.r16 = game::reg_of(angles);
     ctx.r17 = game::reg_of(angles + 0x100), ctx.r12 = 6;
+    ctx.r18 = game::reg_of(game::sine_quarter_table);
     game::euler_to_quat_terms(rdram, &ctx);
     const float h = stored_sine(256);
     EXPECT_EQ(ctx.f0.fl, h);
@@ -407,6 +562,14 @@ TEST_F(SkeletalPose, EulerToQuatTermsHalfAngles) {
     EXPECT_EQ(ctx.f6.fl, h * -h);
     EXPECT_EQ(ctx.f10.fl, (h * -h) * 1.0f);
     EXPECT_EQ(U32(ctx.r16), angles + 0x106);
+
+    // The table is the one s2 names.
+    const vaddr other = 0x80260000;
+    for (uint32_t i = 0; i <= 512; i++) write_f32(other + 4 * i, 0.25f);
+    ctx.r16 = game::reg_of(angles), ctx.r18 = game::reg_of(other);
+    game::euler_to_quat_terms(rdram, &ctx);
+    EXPECT_EQ(ctx.f1.fl, 0.25f);
+    EXPECT_EQ(ctx.f18.fl, 0.25f);
 }
 
 } // namespace skeletal_pose_test

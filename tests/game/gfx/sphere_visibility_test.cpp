@@ -32,8 +32,10 @@ protected:
         // same for y below and above.
         const float planes[12] = {c, 0, -c, -c, 0, -c, 0, c, -c, 0, -c, -c};
         for (int i = 0; i < 12; i++) write_f32(record + game::viewport_record::plane_left + 4 * i, planes[i]);
-        write_f32(game::view_cone_x, 1.0f);
-        write_f32(game::view_cone_y, 1.0f);
+        // Cone factors of their own, so a swap or a factor on the wrong side
+        // changes which spheres the depth test keeps.
+        write_f32(game::view_cone_x, 1.25f);
+        write_f32(game::view_cone_y, 0.75f);
     }
 
     struct Sphere {
@@ -92,13 +94,16 @@ TEST_F(SphereVisibility, ViewDepth) {
         {{0, 0, 0.3f, 2, 2, 100}, 1, 0, "a depth that rounds to 0"},
         {{0, 0, -0.9f, 0, 0, 100}, 1, 0, "nearer than near"},
         {{0, 0, -112, 10, 10, 100}, 1, 0, "wholly beyond far"},
-        {{11.5f, 0, -10, 1, 1, 100}, 1, 10, "right, inside the cone with the margin"},
-        {{12.5f, 0, -10, 1, 1, 100}, 1, 0, "right, outside"},
-        {{12.5f, 0, -10, 1, 1, 100}, 2, 10, "a larger margin widens the cone"},
-        {{-12.5f, 0, -10, 1, 1, 100}, 1, 0, "left"},
-        {{0, 12.5f, -10, 1, 0, 100}, 1, 0, "above"},
-        {{0, 12.5f, -10, 3, 0, 100}, 1, 10, "the depth margin takes the horizontal radius"},
-        {{0, -12.5f, -10, 1, 0, 100}, 1, 0, "below"},
+        // Horizontally (x - r') x 1.25 against e = 10 + r'; vertically (y - rv') x 0.75.
+        {{9.5f, 0, -10, 1, 1, 100}, 1, 10, "right, inside the cone with the margin"},
+        {{10.5f, 0, -10, 1, 1, 100}, 1, 0, "right, outside"},
+        {{10.5f, 0, -10, 1, 1, 100}, 2, 10, "a larger margin widens the cone"},
+        {{-10.5f, 0, -10, 1, 1, 100}, 1, 0, "left"},
+        {{0, 14, -10, 1, 0, 100}, 1, 10, "below the top: 14 x 0.75 <= 11"},
+        {{0, 15, -10, 1, 0, 100}, 1, 0, "above"},
+        {{0, 15, -10, 3, 0, 100}, 1, 10, "the depth margin takes the horizontal radius"},
+        {{0, 19, -10, 1, 2, 100}, 2, 10, "the margin widens the vertical radius too: (19 - 4) x 0.75 <= 12"},
+        {{0, -15, -10, 1, 0, 100}, 1, 0, "below"},
         {{0, 0, -10, nan, 1, 100}, 1, 10, "a NaN radius never makes it outside"},
         {{0, 0, -10, 1, 1, nan}, 1, 10, "nor a NaN far distance"},
     };

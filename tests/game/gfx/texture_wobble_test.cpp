@@ -97,7 +97,7 @@ TEST_F(TextureWobble, OneRecordPerRoomMovesItsSavedCoordinates) {
         write_u16(vertices1 + 16 * j + 8, static_cast<uint16_t>(10 * j));
         write_u16(vertices1 + 16 * j + 10, static_cast<uint16_t>(-10 * static_cast<int32_t>(j)));
     }
-    const vaddr rec = U32(call(game::texture_wobble_setup, asset, 0u, 0x4000u, 117u));
+    const vaddr rec = U32(call(game::texture_wobble_setup, asset, 0u, 0x2000u, 117u));
     ASSERT_NE(rec, 0u);
     EXPECT_EQ(read_u32(rec + tw::saved), 0u) << "block 0 keeps no array";
     EXPECT_EQ(read_u8(rec + tw::counts + 1), 2);
@@ -109,13 +109,16 @@ TEST_F(TextureWobble, OneRecordPerRoomMovesItsSavedCoordinates) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(vertices1 + 32 + 8)), 20) << "phase 0: ds 0";
     EXPECT_EQ(static_cast<int16_t>(read_u16(vertices1 + 32 + 10)), -20 + 117) << "dt the amplitude";
     EXPECT_EQ(static_cast<int16_t>(read_u16(vertices1 + 8 + 16)), 10) << "outside the run";
-    write_u32(0x800BE9E4, 1);  // a quarter turn
+    // Three ticks: 3/8 of a turn, where 117 x 0.7071 = 82.73 and the
+    // offsets truncate toward zero, +82 and -82.
+    write_u32(0x800BE9E4, 3);
     call(game::texture_wobble_update);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(vertices1 + 48 + 8)), 30 + 117);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(vertices1 + 48 + 10)), -30);
+    EXPECT_EQ(read_u16(rec + tw::phase), 0x6000);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(vertices1 + 48 + 8)), 30 + 82);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(vertices1 + 48 + 10)), -30 - 82);
     write_u8(rec + tw::paused, 1);
     call(game::texture_wobble_update);
-    EXPECT_EQ(read_u16(rec + tw::phase), 0x4000);
+    EXPECT_EQ(read_u16(rec + tw::phase), 0x6000);
 }
 
 } // namespace

@@ -91,18 +91,31 @@ TEST_F(VertexWaves, ColoursFollowTheWave) {
     EXPECT_EQ(bytes12(1), 0x640AC8u);
     EXPECT_EQ(height(0), 1005);
     EXPECT_EQ(height(1), 1001);
+    // Between the extremes: m = round(±0.3827 x 1024) = ±392, and the shift
+    // takes a negative product down: red 100 + 13 and 100 - 14 (a division
+    // would give 87, a truncated m 112 and 87), green 60 + 2 and 60 - 3,
+    // blue 30 + 76 and 30 - 77 cut to 8 bits.
+    mesh({48, 80}, 5.0f);
+    write_bytes(colours, {100, 34, 60, 7, 30, 200});
+    call(game::wave_height_colour_uniform, dst, 2u, state, colours, offsets, src);
+    EXPECT_EQ(bytes12(0), 0x713E6Au);
+    EXPECT_EQ(bytes12(1), 0x5639D1u);
 }
 
 TEST_F(VertexWaves, NormalsTiltWithTheSlope) {
-    mesh({0, 0, 64, 64}, 10.0f);
+    mesh({0, 0, 64, 64, 24}, 10.0f);
     write_f32(amplitudes + 4, 0.0f);
-    write_bytes(azimuths, {0, 0, 0, 64});
-    call(game::wave_height_normals, dst, 4u, state, azimuths, offsets, amplitudes, src);
+    write_bytes(azimuths, {0, 0, 0, 64, 20});
+    call(game::wave_height_normals, dst, 5u, state, azimuths, offsets, amplitudes, src);
     EXPECT_EQ(bytes12(0), 0x007F00u) << "a crest has no tilt";
     EXPECT_EQ(bytes12(1), 0x007F00u) << "no amplitude: straight up";
     // a = 64: the steepest slope, a quarter turn of tilt: ny 0, h 127.
     EXPECT_EQ(bytes12(2), 0x00007Fu) << "azimuth 0: all in z";
     EXPECT_EQ(bytes12(3), 0x7F0000u) << "azimuth 64: all in x";
+    // a = 24: the tilt rounds 64 x 0.5556 = 35.56 to 36 (35 would give ny 83),
+    // ny = round(127 w(36)), h = 127 w(228); nx = h sb, nz = h cb of azimuth 20.
+    EXPECT_EQ(bytes12(4), 0x2E5157u);
+    EXPECT_EQ(height(4), 1004 + 8);
 }
 
 // The normal routine's six values a vertex come from the lookup entry at its

@@ -12,11 +12,18 @@ using game::bits_float;
 using game::float_bits;
 using namespace game::viewport_record;
 
-// Two views set up by hand: base angles 60 and 50, half sizes 80 x 60,
-// screen scales 1, tangent factors 1.
+// Two views set up by hand: base angles 60 and 50, half sizes 80 x 60, and
+// screen scales and tangent factors that differ between x and y and are no
+// 1, so that each factor's grouping and fields show.
 class ViewSetup : public test::ViewFixture {
 protected:
     static constexpr game::vaddr records = 0x80300000;
+    static constexpr float tan_x = 0.0137f, tan_y = 0.0191f, screen_x = 0.93f, screen_y = 0.49f;
+
+    // (tangent factor × (screen scale × ((cos a × half size) ÷ sin a))) × scale
+    static float factor(float tan, float screen, float half, float a, float scale) {
+        return (tan * (screen * ((std::cos(a) * half) / std::sin(a)))) * scale;
+    }
 
     void SetUp() override {
         ViewFixture::SetUp();
@@ -25,8 +32,8 @@ protected:
         for (uint32_t i = 0; i < 2; i++) {
             const game::vaddr r = records + size * i;
             const std::pair<uint32_t, float> fields[] = {
-                {half_width, 80.0f}, {half_height, 60.0f}, {scale_x, 1.0f}, {scale_y, 1.0f},
-                {tan_factor_x, 1.0f}, {tan_factor_y, 1.0f}, {base_angle_h, 60.0f}, {base_angle_v, 50.0f},
+                {half_width, 80.0f}, {half_height, 60.0f}, {scale_x, screen_x}, {scale_y, screen_y},
+                {tan_factor_x, tan_x}, {tan_factor_y, tan_y}, {base_angle_h, 60.0f}, {base_angle_v, 50.0f},
                 {cone_base_x, 1.5f}, {cone_base_y, 2.0f}, {view_scale, 1.0f},
             };
             for (const auto& [offset, value] : fields) write_f32(r + offset, value);
@@ -60,8 +67,8 @@ TEST_F(ViewSetup, PerspectiveAnglesAndFactors) {
     EXPECT_EQ(field(1, angle_v), 49.0f);
     const float to_radians = std::numbers::pi_v<float> / 180;
     const float a = 74.0f * to_radians, b = 49.0f * to_radians;
-    EXPECT_EQ(field(1, proj_factor_x), (1.0f * (1.0f * ((std::cos(a) * 80.0f) / std::sin(a)))) * 2.0f);
-    EXPECT_EQ(field(1, proj_factor_y), (1.0f * (1.0f * ((std::cos(b) * 60.0f) / std::sin(b)))) * 2.0f);
+    EXPECT_EQ(field(1, proj_factor_x), factor(tan_x, screen_x, 80.0f, a, 2.0f));
+    EXPECT_EQ(field(1, proj_factor_y), factor(tan_y, screen_y, 60.0f, b, 2.0f));
     const auto p = last_projection();
     EXPECT_EQ(p[0], 49.0f);
     EXPECT_EQ(p[1], 74.0f);
@@ -129,7 +136,7 @@ TEST_F(ViewSetup, HooksInThePerspectiveSetUp) {
     EXPECT_EQ(fov.calls()[0].r16, 1u) << "s0 = the view";
     EXPECT_EQ(ctx.r16, 0x5555u) << "s0 is the caller's again";
     const float a = 30.0f * (std::numbers::pi_v<float> / 180);
-    EXPECT_EQ(field(1, proj_factor_x), (1.0f * (1.0f * ((std::cos(a) * 80.0f) / std::sin(a)))) * 1.0f)
+    EXPECT_EQ(field(1, proj_factor_x), factor(tan_x, screen_x, 80.0f, a, 1.0f))
         << "the factors use the zoomed angle";
 
     ASSERT_EQ(fov_4_3.count(), 1u);
@@ -232,18 +239,20 @@ TEST_F(ViewSetup, FrameMatricesAreViewThenProjection) {
     const game::vaddr cameras = 0x80340000;
     write_u32(game::camera_view_matrices + 4, cameras);
     for (uint32_t v = 0; v < 2; v++) {
-        // Camera: a translation by (v + 1, 0, 0); projection: scale by 2.
+        // Camera: a translation by (v + 1, 0, 0); projection: scale by v + 2,
+        // so each view's product shows whose projection it took.
+        const float k = static_cast<float>(v + 2);
         call(game::mtx_translate_fixed, cameras + 64 * v, float_bits(static_cast<float>(v + 1)), 0, 0);
-        call(game::mtx_scale_fixed, record(v) + projection_fixed + 64, float_bits(2.0f), float_bits(2.0f),
-             float_bits(2.0f));
+        call(game::mtx_scale_fixed, record(v) + projection_fixed + 64, float_bits(k), float_bits(k), float_bits(k));
     }
     call(game::viewports_build_matrices);
     for (uint32_t v = 0; v < 2; v++) {
         SCOPED_TRACE(v);
         EXPECT_EQ(read_f32(game::view_matrices + 64 * v + 48), static_cast<float>(v + 1));
         // The translation is scaled too: view first, then projection.
-        EXPECT_EQ(read_f32(game::view_proj_matrices + 64 * v + 48), 2.0f * static_cast<float>(v + 1));
-        EXPECT_EQ(read_f32(game::view_proj_matrices + 64 * v + 20), 2.0f);
+        const float k = static_cast<float>(v + 2);
+        EXPECT_EQ(read_f32(game::view_proj_matrices + 64 * v + 48), k * static_cast<float>(v + 1));
+        EXPECT_EQ(read_f32(game::view_proj_matrices + 64 * v + 20), k);
         EXPECT_EQ(read_f32(game::view_proj_matrices + 64 * v + 60), 1.0f);
     }
     EXPECT_EQ(neighbours.count(game::fn::cosf), 4u) << "the culling planes of both views";
@@ -296,8 +305,8 @@ TEST_F(ViewSetup, RunsOnTheGamesOwnMaths) {
     use_real_maths();
     set_perspective(1, 0.0f, 0.0f, 1.0f, 0.0f);
     const double to_radians = std::numbers::pi / 180;
-    EXPECT_NEAR(field(1, proj_factor_x), 80 * std::cos(60 * to_radians) / std::sin(60 * to_radians), 1e-4);
-    EXPECT_NEAR(field(1, proj_factor_y), 60 * std::cos(50 * to_radians) / std::sin(50 * to_radians), 1e-4);
+    EXPECT_NEAR(field(1, proj_factor_x), tan_x * screen_x * 80 * std::cos(60 * to_radians) / std::sin(60 * to_radians), 1e-5);
+    EXPECT_NEAR(field(1, proj_factor_y), tan_y * screen_y * 60 * std::cos(50 * to_radians) / std::sin(50 * to_radians), 1e-5);
     // The projection: cotangents of half the view angles, near 10, far 5000.
     const game::vaddr p = record(1) + projection;
     EXPECT_NEAR(read_f32(p), 1 / std::tan(30 * to_radians), 1e-5);

@@ -4,6 +4,7 @@
 #include "game/hud/angles.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
+#include "game/kernel/standard_library.h"
 #include "support/display_list_decoder.h"
 #include "support/view_fixture.h"
 
@@ -196,6 +197,10 @@ TEST_F(Viewports, PointProjection) {
     setup(0);
     const float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.5f, -1, 0, 0, 1, 0};  // w = -z
     for (int i = 0; i < 16; i++) write_f32(game::view_proj_matrices + 4 * i, m[i]);
+    // The depth comes from the current parity's RSP viewport (parity 1 here):
+    // its z scale and translation differ, and the other slot holds neither.
+    write_u16(record(0) + rsp_viewports + 16 + 4, 700);
+    write_u16(record(0) + rsp_viewports + 16 + 12, 300);
     const game::vaddr out = 0x80310000;
     auto project = [&](float x, float y, float z) {
         call(game::view_project_point, 0, float_bits(x), float_bits(y), float_bits(z), out, out + 4, out + 8);
@@ -204,11 +209,38 @@ TEST_F(Viewports, PointProjection) {
     const auto centre = project(0, 0, -10);
     EXPECT_EQ(centre[0], 160.0f) << "a point on the view axis lands on the centre";
     EXPECT_EQ(centre[1], 120.0f);
-    // pz × q = (0.5 × -10 + 1) / 10; depth = (0x1FF + that × 0x1FF) × 32.
-    EXPECT_EQ(centre[2], (511.0f + ((-4.0f) * (1.0f / 10.0f)) * 511.0f) * 32.0f);
-    const auto p = project(1, 1, -4);
-    EXPECT_EQ(p[0], ((160.0f + 5.0f) * 2.0f) * 0.25f + 160.0f);
-    EXPECT_EQ(p[1], 120.0f - ((120.0f + 5.0f) * 2.0f) * 0.25f) << "screen y grows downwards";
+    // pz × q = (0.5 × -10 + 1) / 10; depth = (translation + that × scale) × 32.
+    EXPECT_EQ(centre[2], (300.0f + ((-4.0f) * (1.0f / 10.0f)) * 700.0f) * 32.0f);
+    // w = 9: ((165 × 10) × q) and (165 × (10 × q)) round apart.
+    const float q = 1.0f / 9.0f;
+    const auto p = project(5, 5, -9);
+    EXPECT_EQ(p[0], ((160.0f + 5.0f) * 10.0f) * q + 160.0f);
+    EXPECT_EQ(p[1], 120.0f - ((120.0f + 5.0f) * 10.0f) * q) << "screen y grows downwards";
+}
+
+TEST_F(Viewports, TheRspViewportIsCopiedIntoBothParitySlotsByBcopy) {
+    neighbours.fake(game::fn::bcopy, [](uint8_t* r, recomp_context* c) { game::bcopy(r, c); });
+    setup(3);
+    const game::vaddr copies = read_u32(game::viewport_vp_copies);
+    const auto calls = neighbours.calls_to(game::fn::bcopy);
+    ASSERT_EQ(calls.size(), 10u) << "two copies for each of the five records";
+    for (uint32_t i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        const game::vaddr slots = record(i) + rsp_viewports;
+        EXPECT_EQ(calls[2 * i].address("source"), copies + 16 * i);
+        EXPECT_EQ(calls[2 * i].address("destination"), slots + 16) << "the current parity's slot first";
+        EXPECT_EQ(calls[2 * i + 1].address("source"), slots + 16);
+        EXPECT_EQ(calls[2 * i + 1].address("destination"), slots);
+        for (const auto& c : {calls[2 * i], calls[2 * i + 1]}) EXPECT_EQ(c.u32("length"), 16u);
+        // The copy the first is handed: scale x and y, z >> 1, then the
+        // translation in quarter pixels.
+        const int32_t w = i == 4 ? 320 : 158, h = i == 4 ? 240 : 118;
+        const int16_t cx = i == 4 ? 160 : (i % 2 == 0 ? 80 : 240), cy = i == 4 ? 120 : (i < 2 ? 60 : 180);
+        EXPECT_EQ(calls[2 * i].held<int16_t>("source", 8),
+                  (std::vector<int16_t>{static_cast<int16_t>((w + 10) * 2), static_cast<int16_t>((h + 10) * 2), 0x1FF, 0,
+                                        static_cast<int16_t>(cx * 4), static_cast<int16_t>(cy * 4), 0x1FF, 0}));
+        for (uint32_t k = 0; k < 16; k += 2) EXPECT_EQ(read_u16(slots + k), read_u16(slots + 16 + k)) << k;
+    }
 }
 
 TEST_F(Viewports, CullingPlanesAndTheirHook) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/framework/scene_hooks.h"
 #include "game/gfx/world_pass.h"
 #include "support/display_list_decoder.h"
@@ -48,7 +50,8 @@ protected:
 struct WorldRow {
     const char* what;
     uint32_t room;
-    uint8_t trees, hidden_by_cutscene;
+    uint8_t trees, cutscene, world_hidden;
+    uint16_t death_hidden;
     std::vector<uint32_t> lists;
     std::vector<std::string> calls;
     uint8_t ucode_b;
@@ -57,19 +60,27 @@ struct WorldRow {
 TEST_F(WorldPass, RowsByRoomTreesAndHiddenViews) {
     write_u32(room_geometry_lists + 4, second);
     write_u32(room_geometry_lists + 8, third);
+    const std::vector<uint32_t> all{0x12345678, second, third};
+    const std::vector<std::string> walked{"world_dl_build_visible", "light_set_emit_cached"};
     const WorldRow rows[] = {
-        {"walked", 12, 1, 0, {0x12345678, second, third}, {"world_dl_build_visible", "light_set_emit_cached"}, 0},
-        {"trees not ready", 12, 0, 0, {world, third}, {"light_set_emit_cached"}, 1},
-        {"whole list in room 50", 50, 1, 0, {world, second, third}, {"light_set_emit_cached"}, 0},
-        {"room 5: no lists 0 and 1", 5, 1, 0, {third}, {"light_set_emit_cached"}, 1},
-        {"hidden by a cutscene", 12, 1, 1, {}, {}, 1},
+        {"walked", 12, 1, 0, 0, 0, all, walked, 0},
+        {"trees not ready", 12, 0, 0, 0, 0, {world, third}, {"light_set_emit_cached"}, 1},
+        {"whole list in room 50", 50, 1, 0, 0, 0, {world, second, third}, {"light_set_emit_cached"}, 0},
+        {"room 5: no lists 0 and 1", 5, 1, 0, 0, 0, {third}, {"light_set_emit_cached"}, 1},
+        {"hidden by a cutscene", 12, 1, 1, 1, 0, {}, {}, 1},
+        {"a cutscene that hides nothing", 12, 1, 1, 0, 0, all, walked, 0},
+        {"the hide byte outside a cutscene", 12, 1, 0, 1, 0, all, walked, 0},
+        {"the cutscene flag at 2", 12, 1, 2, 1, 0, all, walked, 0},
+        {"hidden by the death sequence", 12, 1, 0, 0, 1, {}, {}, 1},
+        {"another view's death", 12, 1, 0, 0, 2, all, walked, 0},
     };
     for (const WorldRow& r : rows) {
         SCOPED_TRACE(r.what);
         write_u32(game::current_room, r.room);
         write_u8(col_trees_ready, r.trees);
-        write_u8(game::cutscene_flag, r.hidden_by_cutscene);
-        write_u8(cutscene_world_hidden, r.hidden_by_cutscene);
+        write_u8(game::cutscene_flag, r.cutscene);
+        write_u8(cutscene_world_hidden, r.world_hidden);
+        write_u16(game::frame_state::death_hide_views, r.death_hidden);
         const auto cmds = pass();
         EXPECT_EQ(lists_called(cmds), r.lists);
         EXPECT_EQ(calls_among({"world_dl_build_visible", "light_set_emit_cached"}), r.calls);
@@ -92,6 +103,39 @@ TEST_F(WorldPass, WalkGetsTheViewsMatrixAndBit) {
     EXPECT_EQ(walks[0].address("world"), world);
     EXPECT_EQ(walks[0].address("matrix"), view_matrices + 128);
     EXPECT_EQ(walks[0].u32("mask"), 4u) << "1 << view";
+}
+
+TEST_F(WorldPass, LightSetsFromTheTruncatedEyeAndTheViewsRecords) {
+    const vaddr camera = cameras + game::camera_record::size;
+    write_f32(camera + 0x2F8, -12.75f);
+    write_f32(camera + 0x2FC, 34.5f);
+    write_f32(camera + 0x300, -0.5f);
+    write_u32(view_light_sets + 4, 0x80261000);
+    write_u32(view_light_sets, 0x80262000);
+    write_u8(view_light_set_size, 11);
+    write_u8(light_cache_byte, 0x33);
+    // The light routine leaves its count in the byte it is handed; the
+    // cached call is handed that byte's value afterwards.
+    on("light_set_emit", [](uint8_t* mem, recomp_context* c) {
+        game::write_u8(mem, game::arg_word(mem, c, 9), 0x85);
+    });
+    pass(1);
+    const vaddr ambient = view_ambient_records + 16 + 8;
+    const auto emit = calls_to("light_set_emit");
+    ASSERT_EQ(emit.size(), 1u);
+    EXPECT_EQ(emit[0].words({"view", "x", "y", "z", "shade", "slots", "group_mask", "flags"}),
+              (std::vector<uint32_t>{1, U32(-12), 34, 0, 0, 11, 1, 37}))
+        << "the eye truncated toward zero";
+    EXPECT_EQ(emit[0].address("lights"), 0x80261000u);
+    EXPECT_EQ(emit[0].address("ambient"), ambient);
+    EXPECT_EQ(emit[0].address("count"), light_cache_byte);
+    EXPECT_EQ(emit[0].raw().stack[7], 0u) << "no previous set";
+    EXPECT_EQ(emit[0].address("chosen"), light_cache_block);
+    const auto cached = calls_to("light_set_emit_cached");
+    ASSERT_EQ(cached.size(), 1u);
+    EXPECT_EQ(cached[0].address("lights"), 0x80261000u);
+    EXPECT_EQ(cached[0].words({"slots", "count"}), (std::vector<uint32_t>{11, 0x85}));
+    EXPECT_EQ(cached[0].address("ambient"), ambient);
 }
 
 TEST_F(WorldPass, RoomBindingsAndScrollTiles) {
@@ -207,6 +251,36 @@ TEST_F(LevelColours, LevelsMoveTowardTheirTargetAndPhasesStep) {
     EXPECT_EQ(read_u8(colour_pulse_levels), 107);
 }
 
+TEST_F(LevelColours, EachViewPulsesItsOwnChannelsByItsOwnCamera) {
+    const vaddr camera1 = cameras + game::camera_record::size;
+    write_u32(cameras + 0x5F0, 0);  // view 0's camera does not pulse
+    write_u32(camera1 + 0x5F0, 1);
+    cosine = 1.0f;
+    for (uint32_t k = 0; k < 3; k++) {
+        write_u8(colour_pulse_levels + 3 + k, static_cast<uint8_t>(130 + k));
+        write_u8(colour_pulse_depths + 3 + k, static_cast<uint8_t>(2 * k));
+        write_u8(colour_pulse_default_target + k, static_cast<uint8_t>(130 + k));
+        write_u8(colour_pulse_speeds + 3 + k, static_cast<uint8_t>(0x10 + k));
+        write_u16(colour_pulse_phases + 6 + 2 * k, static_cast<uint16_t>(0x100 * (k + 1)));
+    }
+    write_u8(colour_pulse_targets + 3, 140);  // view 1's own targets
+    write_u8(colour_pulse_targets + 4, 131);
+    write_u8(colour_pulse_targets + 5, 120);
+    std::vector<uint32_t> angles;
+    on("byte_angle_cosf", [&](uint8_t*, recomp_context* c) {
+        angles.push_back(U32(c->r4));
+        c->f0.fl = cosine;
+    });
+    call(game::level_colour_pulse, 1);
+    const auto three = [&](vaddr at) { return std::vector<int>{read_u8(at), read_u8(at + 1), read_u8(at + 2)}; };
+    EXPECT_EQ(angles, (std::vector<uint32_t>{0x10, 0x20, 0x30})) << "phase >> 4 of each channel";
+    EXPECT_EQ(three(colour_pulse_levels + 3), (std::vector<int>{134, 131, 128}));
+    EXPECT_EQ(three(level_prim_colours + 3), (std::vector<int>{7, 6, 5}));
+    EXPECT_EQ(read_u16(colour_pulse_phases + 6 + 4), 0x312u);
+    EXPECT_EQ(read_u8(colour_pulse_targets + 3), 0);
+    EXPECT_EQ(three(level_prim_colours), (std::vector<int>{0, 0, 0})) << "view 0's tint is left";
+}
+
 TEST_F(LevelColours, ColourCommands) {
     write_bytes(level_prim_colours + 3, {1, 2, 3});
     write_bytes(level_env_colours + 3, {4, 5, 6});
@@ -265,6 +339,19 @@ TEST_F(SceneHooks, FogBlendCopiesAtTheEndsAndTakesTheLevelsDistances) {
     EXPECT_EQ(read_u16(game::scene_state::fog_presets + 48 + 0xC), 35) << "(50 + 20) / 2";
 }
 
+// Each field moves by (B - A) x t / 4096 truncated toward zero: a fall of a
+// fraction keeps the nearer whole value, a rise is not rounded up.
+TEST_F(SceneHooks, FogBlendTruncatesTheStepTowardZero) {
+    preset(1, {20, 0, 200, 9}, {100, 0, 0, 0}, -1, 1000);
+    preset(2, {11, 255, 100, 9}, {500, 0, 0, 0}, 20, 1003);
+    blend(1, 2, 1000);
+    EXPECT_EQ(read_u32(env), 0x123EB009u) << "20 - 2.2, 0 + 62.3, 200 - 24.4, 9";
+    EXPECT_EQ(read_u16(env + 8), 197) << "100 + 97.7";
+    EXPECT_EQ(read_u16(env + 0xE), 43) << "the level's 50 - 7.3";
+    EXPECT_EQ(read_u16(env + 0x10), 1000) << "1000 + 0.7";
+    EXPECT_EQ(read_u16(env + 0xC), 1000) << "the factor";
+}
+
 TEST_F(SceneHooks, CodesOutsideTheTableReadTheLevelsOwnEntry) {
     preset(0, {1, 1, 1, 1}, {1, 1, 1, 1}, 7, 8);
     preset(1, {9, 9, 9, 9}, {9, 9, 9, 9}, 9, 9);
@@ -297,9 +384,14 @@ TEST_F(SceneHooks, PresetsInitFromTheLevel) {
     write_u16(header + 0x3E, 33);
     call(game::fog_presets_init, 0);
     EXPECT_EQ(read_u16(header + 0x40), 100) << "fog parameters 2 and 4 both 0";
-    EXPECT_EQ(read_u16(game::scene_state::fog_presets + 0x0A), 100);
+    const vaddr own = game::scene_state::fog_presets;
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(own + 4), read_u16(own + 6), read_u16(own + 8), read_u16(own + 0xA),
+                                     read_u16(own + 0xC), read_u16(own + 0xE)}),
+              (std::vector<uint16_t>{11, 0, 33, 100, 50, 9000}))
+        << "the four parameters, then the level's near and far";
     EXPECT_EQ(read_u32(env), 0x01020304u);
-    EXPECT_EQ(read_u16(env + 8), 11);
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(env + 4), read_u16(env + 8), read_u16(env + 0xE), read_u16(env + 0x10)}),
+              (std::vector<uint16_t>{33, 11, 50, 9000}));
     EXPECT_EQ(read_u8(game::scene_state::level_names_preset), 0);
 
     // A level naming a preset takes that preset whole.
@@ -310,6 +402,22 @@ TEST_F(SceneHooks, PresetsInitFromTheLevel) {
     EXPECT_EQ(read_u32(env), 0x323C4650u);
     EXPECT_EQ(read_u16(env + 8), 500);
     EXPECT_EQ(read_u16(env + 0xE), 20);
+}
+
+// Only a level whose second and fourth fog parameters are both 0 gets 100
+// for the fourth.
+TEST_F(SceneHooks, PresetsInitRaisesTheFourthParameterOnlyWhenBothAreZero) {
+    struct Row {
+        uint16_t second, fourth, fourth_after;
+    };
+    for (const Row& r : {Row{0, 0, 100}, Row{0, 7, 7}, Row{5, 0, 0}, Row{5, 5, 5}}) {
+        SCOPED_TRACE(testing::Message() << r.second << " " << r.fourth);
+        write_u16(header + 0x3C, r.second);
+        write_u16(header + 0x40, r.fourth);
+        call(game::fog_presets_init, 0);
+        EXPECT_EQ(read_u16(header + 0x40), r.fourth_after);
+        EXPECT_EQ(read_u16(game::scene_state::fog_presets + 0x0A), r.fourth_after);
+    }
 }
 
 TEST_F(SceneHooks, EnvironmentSetsTheBackdropColourUnlessTheLevelFixesIt) {
@@ -336,18 +444,73 @@ TEST_F(SceneHooks, DrawHooksWriteSyncAndTwoMatrixLoads) {
         EXPECT_EQ(cmds[1].w1, 0x80089470u);
         EXPECT_EQ(cmds[2].w1, 0x80089470u);
     }
-    // A level routine draws between the matrices with the view.
-    write_u8(header + 0x0C, 2);
-    constexpr vaddr planted_routine = 0x15300000;  // a level's draw routine the test plants, where no routine lies
-    write_u32(game::scene_state::level_draw_routines + 8, planted_routine);
-    std::vector<uint32_t> views;
+    // A level routine draws between the matrices with the view. Each hook
+    // takes its own header byte (+0x0C, +0x0D) and its own table (the second's
+    // starts two words into the first's): routine k of the words planted from
+    // the first table on answers.
+    write_u8(header + 0x0C, 4);
+    write_u8(header + 0x0D, 3);
+    std::vector<std::pair<uint32_t, uint32_t>> ran;  // (routine k, view)
+    for (uint32_t k = 0; k < 9; k++) {
+        const vaddr planted_routine = 0x15300000 + 0x100 * k;  // a level's draw routine the test plants, where no routine lies
+        write_u32(game::scene_state::level_draw_routines + 4 * k, planted_routine);
+        neighbours.fake(planted_routine, [&ran, k](uint8_t* mem, recomp_context* c) {
+            ran.push_back({k, U32(c->r5)});
+            draw_commands(mem, c, 3);
+        });
+    }
+    struct Case {
+        recomp_func_t* hook;
+        uint32_t routine;
+    };
+    for (const Case& c : {Case{&game::scene_draw_hook, 4}, Case{&game::room_draw_hook_b, 2 + 3}}) {
+        SCOPED_TRACE(c.routine);
+        ran.clear();
+        const vaddr end = U32(call(c.hook, list1, 12, 3));
+        EXPECT_EQ(test::decode_display_list(rdram, list1, end).size(), 6u);
+        EXPECT_EQ(ran, (std::vector<std::pair<uint32_t, uint32_t>>{{c.routine, 3}}));
+    }
+}
+
+TEST_F(SceneHooks, FrameHooksRunTheLevelsRoutineAndTheSurfacesOutsideTheArenas) {
+    namespace ss = game::scene_state;
+    constexpr vaddr planted_routine = 0x15300000;  // a level's frame routine the test plants, where no routine lies
+    write_u32(ss::level_frame_routines + 4 * 3, planted_routine);
+    write_u32(ss::tile_offset_args, 0x80261000);
+    write_u32(ss::tile_offset_args + 4, 0x80262000);
+    std::vector<uint32_t> handed;
     neighbours.fake(planted_routine, [&](uint8_t*, recomp_context* c) {
-        views.push_back(U32(c->r5));
-        draw_commands(rdram, c, 3);
+        log.push_back("level routine");
+        handed.push_back(U32(c->r4));
     });
-    const vaddr end = U32(call(game::scene_draw_hook, list1, 12, 2));
-    EXPECT_EQ(test::decode_display_list(rdram, list1, end).size(), 6u);
-    EXPECT_EQ(views, std::vector<uint32_t>{2});
+    write_u32(game::frame_ticks, 3);
+    struct Case {
+        uint8_t routine, arena;
+        uint16_t phase, phase_after;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {3, 0, 0xFFE0, 0x00A0,
+         {"scene_frame_stub", "tex_scroll_update", "texture_wobble_update", "level routine", "anim_surface_frame_driver",
+          "effect_table_update"}},
+        {0, 1, 0x1234, 0x12F4, {"scene_frame_stub", "tex_scroll_update", "texture_wobble_update"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.arena});
+        log.clear();
+        neighbours.clear_calls();
+        handed.clear();
+        write_u8(header + ss::info_frame_routine, c.routine);
+        write_u8(ss::mp_room_flag, c.arena);
+        write_u16(ss::glyph_phase, c.phase);
+        call(game::scene_frame_hooks, 12u, 0x55u);
+        EXPECT_EQ(log, c.calls);
+        EXPECT_EQ(handed, c.routine != 0 ? std::vector<uint32_t>{0x55} : std::vector<uint32_t>{}) << "the hook's second word";
+        const auto scroll = calls_to("tex_scroll_update").at(0);
+        EXPECT_EQ((std::vector<uint32_t>{scroll.address("list_a"), scroll.address("list_b")}),
+                  (std::vector<uint32_t>{0x80261000, 0x80262000}));
+        EXPECT_EQ(read_u16(ss::glyph_phase), c.phase_after) << "64 a tick, wrapping at 16 bits";
+    }
 }
 
 TEST_F(SceneHooks, SharedAnimationCounter) {
@@ -362,7 +525,7 @@ TEST_F(SceneHooks, SharedAnimationCounter) {
 
 TEST_F(SceneHooks, ScrollFadeStopsOnceTheLevelWouldGoNegative) {
     const vaddr r = 0x80260000;
-    write_u32(r + 0x14, 7);
+    write_u32(r + 0x14, static_cast<uint32_t>(-10));  // (8 x -10) / 7 = -11 toward zero
     write_u32(r + 0x18, 30);
     write_u8(r + 0x3F, 250);
     write_u16(r + 0x38, 1);
@@ -374,8 +537,8 @@ TEST_F(SceneHooks, ScrollFadeStopsOnceTheLevelWouldGoNegative) {
     }
     EXPECT_EQ(levels, (std::vector<int>{140, 80, 20, 20, 20})) << "starts from 200";
     EXPECT_EQ(read_u16(r + 0x38), 0);
-    EXPECT_EQ(read_u16(r + 0x34), 21);
-    EXPECT_EQ(read_u16(r + 0x36), 24);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(r + 0x34)), -30);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(r + 0x36)), -33) << "floor would give -36, 8 x (-10 / 7) -24";
 }
 
 TEST_F(SceneHooks, HeightLimitComparesTheTruncatedEye) {

@@ -147,6 +147,20 @@ TEST_F(SpriteQuads, FrameTablesAndParity) {
     EXPECT_EQ(read_u16(object + q::payload + 2), 0u) << "parity 0's buffer untouched";
 }
 
+TEST_F(SpriteQuads, TheFirstCamerasYawTurnsTheCorners) {
+    // Sine 0.6, cosine 0.8: corners (w·c, -h, -w·s), (-w·c, -h, w·s),
+    // (-w·c, h, w·s), (w·c, h, -w·s) around the position.
+    write_f32(game::view0_yaw_sin, 0.6f);
+    write_f32(game::view0_yaw_sin + 4, 0.8f);
+    const int16_t pos[3] = {100, 200, 300};
+    for (uint32_t k = 0; k < 3; k++) write_u16(object + q::payload + q::pos + 2 * k, static_cast<uint16_t>(pos[k]));
+    draw();
+    const int16_t corners[4][3] = {{108, 180, 294}, {92, 180, 306}, {92, 220, 306}, {108, 220, 294}};
+    for (uint32_t i = 0; i < 4; i++)
+        for (uint32_t k = 0; k < 3; k++)
+            EXPECT_EQ(static_cast<int16_t>(read_u16(object + q::payload + 16 * i + 2 * k)), corners[i][k]) << i << k;
+}
+
 // The first angle tilts in y and z, then the second in y and x; corners
 // are rounded to the nearest unit.
 TEST_F(SpriteQuads, TiltAnglesTurnTheCornersInOrder) {

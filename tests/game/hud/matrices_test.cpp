@@ -9,6 +9,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/matrices.h"
 #include "game/hud/projection.h"
+#include "game/kernel/standard_library.h"
 #include "maths_fixture.h"
 
 namespace matrices_test {
@@ -159,6 +160,16 @@ TEST_F(GameMaths, RotationsAndComposedMatrices) {
     call(game::mtx_rotate_axis_f, mtx_a, float_bits(35.0f), float_bits(0.0f), float_bits(0.0f), float_bits(2.0f));
     from_angles(mtx_b, 0, 0, 35);
     expect_near(matrix(mtx_a), matrix(mtx_b), 1e-6f, "about z");
+    // A slanted axis, given at twice its length: the rotation keeps it, and
+    // its trace is 1 + 2 cos 50 degrees.
+    call(game::mtx_rotate_axis_f, mtx_a, float_bits(50.0f), float_bits(0.6f), float_bits(-1.0f), float_bits(1.6f));
+    const Matrix r = matrix(mtx_a);
+    const float length = std::sqrt(0.3f * 0.3f + 0.5f * 0.5f + 0.8f * 0.8f);
+    const std::array<float, 3> axis = {0.3f / length, -0.5f / length, 0.8f / length};
+    for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(axis[0] * r[c] + axis[1] * r[4 + c] + axis[2] * r[8 + c], axis[c], 1e-5f) << "axis kept, " << c;
+    }
+    EXPECT_NEAR(r[0] + r[5] + r[10], 1.0f + 2.0f * std::cos(50.0f * std::numbers::pi_v<float> / 180.0f), 1e-5f);
     call(game::mtx_rotate_axis, mtx_c, float_bits(90.0f), float_bits(0.0f), float_bits(0.0f), float_bits(1.0f));
     EXPECT_EQ(halves(mtx_c, 1), (std::pair<int16_t, uint16_t>{1, 0})) << "[0][1] of 90 degrees about z";
 
@@ -179,9 +190,13 @@ TEST_F(GameMaths, RotationsAndComposedMatrices) {
     for (uint32_t i = 0; i < 3; i++) write_f32(mtx_a + 48 + 4 * i, std::array{5.0f, -6.0f, 7.25f}[i]);
     call(game::mtx_to_fixed, mtx_a, mtx_b);
     for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(mtx_c + i), read_u32(mtx_b + i)) << "fixed word " << i / 4;
-    call(game::mtx_fixed_rot_trans, mtx_c, float_bits(0.0f), float_bits(0.0f), float_bits(90.0f), float_bits(1.5f),
+    // Unscaled: the angles' matrix with the translation in row 3.
+    call(game::mtx_fixed_rot_trans, mtx_c, float_bits(10.0f), float_bits(20.0f), float_bits(30.0f), float_bits(1.5f),
          float_bits(-2.0f), float_bits(3.0f));
-    EXPECT_EQ(halves(mtx_c, 1), (std::pair<int16_t, uint16_t>{1, 0}));
+    from_angles(mtx_a, 10, 20, 30);
+    for (uint32_t i = 0; i < 3; i++) write_f32(mtx_a + 48 + 4 * i, std::array{1.5f, -2.0f, 3.0f}[i]);
+    call(game::mtx_to_fixed, mtx_a, mtx_b);
+    for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(mtx_c + i), read_u32(mtx_b + i)) << "fixed word " << i / 4;
     call(game::pos_from_fixed16, scratch, mtx_c);
     EXPECT_EQ(vec(scratch), (std::array<float, 3>{1.5f, -2, 3}));
     // Fractions of negative values: integer half -1, fraction 0xC000.
@@ -313,6 +328,44 @@ TEST_F(GameMaths, Quaternions) {
     const auto at_b = slerp(id, turned, 1.0f);
     EXPECT_NEAR(at_b[0], turned[0], 1e-6f);
     EXPECT_NEAR(at_b[3], turned[3], 1e-6f);
+}
+
+// The largest-axis path takes its successor axes from the copy of the game's
+// table it makes on the stack: a copy that differs from the table decides.
+TEST_F(GameMaths, TheLargestAxisPathReadsItsStackCopyOfTheSuccessors) {
+    const game::vaddr q = scratch;
+    auto quat = [&] {
+        std::array<float, 4> out;
+        for (uint32_t i = 0; i < 4; i++) out[i] = read_f32(q + 4 * i);
+        return out;
+    };
+    auto plant = [&](game::vaddr at, std::array<uint32_t, 3> n) {
+        for (uint32_t i = 0; i < 3; i++) write_u32(at + 4 * i, n[i]);
+    };
+    // Nearly half a turn about a slanted axis: the trace path is not taken,
+    // and the axes' order shows in w's sign.
+    call(game::mtx_rotate_axis_f, mtx_a, float_bits(179.5f), float_bits(0.3f), float_bits(-0.5f), float_bits(0.8f));
+    call(game::mtx_to_quat, mtx_a, q);
+    const auto forward = quat();
+    plant(game::matrix_data::quat_next_axis, {2, 0, 1});
+    call(game::mtx_to_quat, mtx_a, q);
+    const auto backward = quat();
+    ASSERT_NE(forward, backward) << "the largest-axis path, where the table matters";
+
+    plant(game::matrix_data::quat_next_axis, {1, 2, 0});
+    neighbours.fake(game::fn::memcpy, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall copy = neighbours.last(game::fn::memcpy);
+        plant(copy.address("destination"), {2, 0, 1});
+        c->r2 = copy.address("destination");
+    });
+    const uint32_t sp = static_cast<uint32_t>(ctx.r29);
+    call(game::mtx_to_quat, mtx_a, q);
+    EXPECT_EQ(quat(), backward);
+    ASSERT_EQ(neighbours.count(game::fn::memcpy), 1u);
+    const test::DeclaredCall copy = neighbours.last(game::fn::memcpy);
+    EXPECT_EQ(copy.address("source"), game::matrix_data::quat_next_axis);
+    EXPECT_EQ(copy.u32("length"), 12u);
+    EXPECT_LT(copy.address("destination"), sp) << "on the stack";
 }
 
 TEST_F(GameMaths, PointsOnTheScreen) {

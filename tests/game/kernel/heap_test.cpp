@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "game/hud/text_queue.h"
@@ -148,6 +149,13 @@ TEST_F(Heap, RefusingPolicyLooksOnlyAtTheLargestBlock) {
     init(40000);
     ASSERT_NE(alloc({.size = 8, .owner = Owner::level, .policy = Policy::may_fail}), 0u);
     EXPECT_NE(alloc({.size = 8, .owner = Owner::level, .policy = Policy::refuse_when_low}), 0u);
+
+    // The threshold itself is not refused; one byte below it is, though the
+    // request would fit.
+    for (const auto& [largest, served] : {std::pair{30720u, true}, std::pair{30719u, false}}) {
+        write_u32(largest_size, largest);
+        EXPECT_EQ(alloc({.size = 8, .owner = Owner::level, .policy = Policy::refuse_when_low}) != 0, served) << largest;
+    }
 }
 
 // The first block's data holds end - start - 20 bytes; an end word that is
@@ -168,6 +176,30 @@ TEST_F(Heap, SmallRemaindersAreNotSplitOff) {
             EXPECT_EQ(size_of(p), 64 + r.spare);
             EXPECT_TRUE(free_list().empty());
             EXPECT_EQ(read_u32(free_tail), 0u);
+        }
+        expect_consistent();
+    }
+}
+
+// From the top the spare room lies below the block: a gap of 20 bytes or more
+// stays free in front (8 bytes of data), a smaller one is taken with it.
+TEST_F(Heap, SmallGapsBelowATopBlockAreNotLeftFree) {
+    struct Row {
+        uint32_t spare;
+        bool split;
+    };
+    for (const Row& r : {Row{16, false}, Row{19, false}, Row{20, true}, Row{23, true}}) {
+        init(20 + 64 + r.spare);
+        const vaddr p = alloc({.size = 64, .owner = Owner::level, .direction = Direction::highest});
+        if (r.split) {
+            EXPECT_EQ(p, heap_start + 32) << r.spare;
+            EXPECT_EQ(blocks().front(), (BlockInfo{heap_start, 0, 8})) << r.spare;
+            EXPECT_EQ(size_of(p), 64 + r.spare - 20) << r.spare;
+            EXPECT_EQ(free_list(), std::vector<vaddr>{heap_start});
+        } else {
+            EXPECT_EQ(p, heap_start + 12) << r.spare;
+            EXPECT_EQ(size_of(p), 64 + r.spare) << r.spare;
+            EXPECT_TRUE(free_list().empty());
         }
         expect_consistent();
     }
@@ -208,6 +240,10 @@ TEST_F(HeapWithHoles, HighestFitGoesToTheTopOfTheLastBlockThatFits) {
     // d stays free in front of the new block.
     EXPECT_EQ(size_of(used[3]), 128u - 32 - 12);
     EXPECT_EQ(read_u32(p - 12 + 4), used[3] - 12);
+    expect_consistent();
+    // Any direction but 0 searches from the top.
+    const vaddr q = alloc({.size = 32, .owner = Owner::level, .direction = Direction{2}});
+    EXPECT_EQ(q + 32, p - 12);
     expect_consistent();
 }
 
@@ -272,6 +308,20 @@ TEST_F(HeapWithHoles, LargestFreeBlockIsTracked) {
     EXPECT_EQ(read_u32(largest_block), used[1] - 12);
     call(game::heap_find_largest);
     EXPECT_EQ(read_u32(largest_size), 64u);
+}
+
+// Of free blocks of one size the record keeps the one found first: the lowest
+// after a search, the one it held when a free makes another as large.
+TEST_F(HeapWithHoles, EqualFreeBlocksKeepTheRecordWhereItWas) {
+    alloc({.size = 52, .owner = Owner::level, .direction = Direction::highest});  // d keeps 64 bytes
+    ASSERT_EQ(size_of(used[3]), 64u);
+    EXPECT_EQ(read_u32(largest_block), used[1] - 12);
+    ASSERT_EQ(alloc({.size = 64, .owner = Owner::level}), used[1]);  // b taken whole
+    EXPECT_EQ(read_u32(largest_block), used[3] - 12);
+    free(used[1]);
+    EXPECT_EQ(read_u32(largest_block), used[3] - 12);
+    EXPECT_EQ(read_u32(largest_size), 64u);
+    expect_consistent();
 }
 
 TEST_F(Heap, ExhaustedFatalRequestStopsTheGame) {

@@ -152,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"%E %G %F", {d(-std::numeric_limits<double>::quiet_NaN()), d(1.5e-7), d(1.0)}, "-NaN 1.5E-07 F"},
         Row{"%g %g %.3g", {d(0.0001), d(123456789.0), d(0.0)}, "0.0001 1.23457e+08 0"},
         Row{"%f %.3f", {d(1e-300), d(-999.9996)}, "0.000000 -1000.000"},
-        Row{"%-8.2f|%08.2e", {d(1.005), d(-5.0)}, "1.00    |-5.00e+00"}));
+        Row{"%-8.2f|%08.2e", {d(1.005), d(-5.0)}, "1.00    |-5.00e+00"},
+        // Zeros fill the width only without '-' and, for integers, without
+        // a precision.
+        Row{"[%-05d] [%08.3d] [%-08.2f] [%-#08x]", {w(42), w(static_cast<uint32_t>(-7)), d(3.14159), w(0xAB)},
+            "[42   ] [    -007] [3.14    ] [0xab    ]"}));
 
 TEST_F(PrintEngine, CountStoresKeepTheQualifiersWidth) {
     const vaddr target = 0x80203000;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/kernel/segment_library.h"
+#include "game/kernel/standard_library.h"
 #include "game/sections/console_library.h"
 #include "print_support.h"
 #include "support/game_fixture.h"
@@ -107,6 +108,20 @@ TEST_F(SegmentLibrary, OrthographicExample) {
     EXPECT_EQ(read_f32(a + 4 * 15), 2.0f);
     call(game::util_mtx_float_to_fixed, a, out);
     EXPECT_EQ(bytes64(b), bytes64(out));
+
+    // Bounds away from zero, so that r + l differs from r - l and t + b
+    // from t - b, and a scale that rounds.
+    const float l = 10, r = 330, bo = 20, t = 260, n = 2, f = 50, s = 0.7f;
+    call(game::util_mtx_ortho_float, a, bits(l), bits(r), bits(bo), bits(t), bits(n), bits(f), bits(s));
+    std::array<float, 16> expected{};
+    expected[0] = 2 / (r - l) * s;
+    expected[5] = 2 / (t - bo) * s;
+    expected[10] = -2 / (f - n) * s;
+    expected[12] = -(r + l) / (r - l) * s;
+    expected[13] = -(t + bo) / (t - bo) * s;
+    expected[14] = -(f + n) / (f - n) * s;
+    expected[15] = s;
+    EXPECT_EQ(matrix(a), expected);
 }
 
 TEST_F(SegmentLibrary, ConcatAndTransformAllowAliasing) {
@@ -150,6 +165,38 @@ TEST_F(SegmentLibrary, ConcatAndTransformAllowAliasing) {
     EXPECT_EQ(read_f32(pz), product[2] + product[14]);
 }
 
+// At these values every other order of the product's four terms, and every
+// other grouping of the transform's, rounds to another float.
+TEST_F(SegmentLibrary, ProductAndTransformAddInTheirOrder) {
+    const std::array<float, 16> ma = {-3.96f, -2.75f, 2.85f, -619, 0.47f, 1.01f, -760, 940,
+                                      9.02f,  -66,    -323,  940,  8.71f, -0.85f, -0.9f, -7.24f};
+    const std::array<float, 16> mb = {4.07f, -2.1f, 5.21f, -876, 1.42f, -1.65f, -4.78f, 0.5f,
+                                      -596,  659,   6.29f, -9.53f, 7.67f, -5.83f, 9.41f, 0.11f};
+    put_matrix(a, ma);
+    put_matrix(b, mb);
+    call(game::util_mtx_float_concat, a, b, out);
+    const auto product = matrix(out);
+    for (size_t i = 0; i < 4; i++) {
+        for (size_t j = 0; j < 4; j++) {
+            float e = 0;
+            e += ma[i * 4] * mb[j];
+            e += ma[i * 4 + 1] * mb[4 + j];
+            e += ma[i * 4 + 2] * mb[8 + j];
+            e += ma[i * 4 + 3] * mb[12 + j];
+            EXPECT_EQ(product[i * 4 + j], e) << i << "," << j;
+        }
+    }
+
+    const float x = -0.47f, y = -747, z = -520;
+    const vaddr px = 0x80202000, py = 0x80202004, pz = 0x80202008;
+    call(game::util_mtx_float_transform_point, a, bits(x), bits(y), bits(z), px, py, pz);
+    const vaddr outs[3] = {px, py, pz};
+    for (size_t c = 0; c < 3; c++) {
+        const float expected = ((ma[c] * x + ma[4 + c] * y) + ma[8 + c] * z) + ma[12 + c];
+        EXPECT_EQ(read_f32(outs[c]), expected) << c;
+    }
+}
+
 TEST_F(SegmentLibrary, NormaliseThroughTheKernelSquareRoot) {
     const vaddr px = 0x80202000, py = 0x80202004, pz = 0x80202008;
     write_f32(px, 3);
@@ -159,7 +206,20 @@ TEST_F(SegmentLibrary, NormaliseThroughTheKernelSquareRoot) {
     EXPECT_FLOAT_EQ(read_f32(px), 0.6f);
     EXPECT_EQ(read_f32(py), 0.0f);
     EXPECT_FLOAT_EQ(read_f32(pz), 0.8f);
+
+    // Here x x x + (y x y + z x z) gives another length, and x and y
+    // divided by the length round otherwise than times its reciprocal.
+    const float x = 0.3f, y = 0.7f, z = 1.1f;
+    write_f32(px, x);
+    write_f32(py, y);
+    write_f32(pz, z);
+    call(game::util_normalize3, px, py, pz);
+    const float k = 1 / std::sqrt((x * x + y * y) + z * z);
+    EXPECT_EQ(bits(read_f32(px)), bits(x * k));
+    EXPECT_EQ(bits(read_f32(py)), bits(y * k));
+    EXPECT_EQ(bits(read_f32(pz)), bits(z * k));
     write_f32(px, 0);
+    write_f32(py, 0);
     write_f32(pz, 0);
     call(game::util_normalize3, px, py, pz);
     EXPECT_TRUE(std::isnan(read_f32(px)));
@@ -214,6 +274,10 @@ TEST_F(SegmentLibrary, TimeAddsTheCountSinceTheBaseWithCarry) {
 }
 
 TEST_F(SegmentLibrary, Checksums) {
+    // The boot segment's copies answer wrongly: the game segment's routines
+    // are code of their own and never reach them.
+    neighbours.fake(game::fn::byte_sum16, 0xBAD);
+    neighbours.fake(game::fn::halfword_checksums, 0xBAD);
     const vaddr data = 0x80204000;
     for (vaddr i = 0; i < 300; i++) write_u8(data + i, 0xFF);
     EXPECT_EQ(call(game::util_byte_sum16, data, 300), (300u * 255) & 0xFFFF);
@@ -230,6 +294,8 @@ TEST_F(SegmentLibrary, Checksums) {
     }
     EXPECT_EQ(read_u16(sum), expect_sum);
     EXPECT_EQ(read_u16(complement), expect_complement);
+    EXPECT_EQ(neighbours.count(game::fn::byte_sum16), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::halfword_checksums), 0u);
 }
 
 TEST_F(SegmentLibrary, ControllerStatusRequestAndReplies) {

@@ -175,20 +175,34 @@ TEST_F(StandardLibrary, SquareRoot) {
     EXPECT_TRUE(std::isnan(ctx.f0.fl));
 }
 
-TEST_F(StandardLibrary, BootSine) {
-    const double coefs[5] = {1.0, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
-    for (int i = 0; i < 5; i++) write_u64(game::sinf_boot_coefs + 8 * i, __builtin_bit_cast(uint64_t, coefs[i]));
-    const double pi_high = 3.1415926218032837;  // pi with its low bits cut off
-    write_u64(game::sinf_boot_inv_pi, __builtin_bit_cast(uint64_t, std::numbers::inv_pi));
-    write_u64(game::sinf_boot_pi_high, __builtin_bit_cast(uint64_t, pi_high));
-    write_u64(game::sinf_boot_pi_low, __builtin_bit_cast(uint64_t, std::numbers::pi - pi_high));
-    write_f32(game::sinf_boot_huge_result, 0.0f);
-    write_u32(game::sinf_boot_nan_result, 0x7FC00001);
-    const auto run = [&](float x) {
+// The boot sine's constants, planted as its data holds them.
+struct BootSineData {
+    double coefs[5];  // of x, x^3, x^5, x^7, x^9
+    double inv_pi, pi_high, pi_low;
+};
+constexpr double pi_high = 3.1415926218032837;  // pi with its low bits cut off
+constexpr BootSineData taylor{{1.0, -1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880},
+                              std::numbers::inv_pi, pi_high, std::numbers::pi - pi_high};
+
+class BootSine : public StandardLibrary {
+protected:
+    void plant(const BootSineData& d) {
+        for (int i = 0; i < 5; i++) write_u64(game::sinf_boot_coefs + 8 * i, __builtin_bit_cast(uint64_t, d.coefs[i]));
+        write_u64(game::sinf_boot_inv_pi, __builtin_bit_cast(uint64_t, d.inv_pi));
+        write_u64(game::sinf_boot_pi_high, __builtin_bit_cast(uint64_t, d.pi_high));
+        write_u64(game::sinf_boot_pi_low, __builtin_bit_cast(uint64_t, d.pi_low));
+        write_f32(game::sinf_boot_huge_result, 0.0f);
+        write_u32(game::sinf_boot_nan_result, 0x7FC00001);
+    }
+    float run(float x) {
         ctx.f12.fl = x;
         game::sinf_boot(rdram, &ctx);
         return ctx.f0.fl;
-    };
+    }
+};
+
+TEST_F(BootSine, IsASineWithItsEdges) {
+    plant(taylor);
     for (float x : {0.01f, 0.5f, -1.4f, 1.6f, 3.0f, -20.0f, 12345.0f}) {
         EXPECT_NEAR(run(x), std::sin(static_cast<double>(x)), 1e-5) << x;
     }
@@ -196,6 +210,38 @@ TEST_F(StandardLibrary, BootSine) {
     EXPECT_EQ(run(3.0e8f), 0.0f);
     run(std::nanf(""));
     EXPECT_EQ(ctx.f0.u32l, 0x7FC00001u);
+}
+
+// The reduced range's steps as the game segment's sine writes them, in double:
+// n the nearest whole number of x / pi (a half away from zero), r = (x - n C2)
+// - n C3, then r + (r r^2) P(r^2), negated for an odd n.
+TEST_F(BootSine, ReducedRangeFollowsTheWrittenSteps) {
+    // A reciprocal of pi kept to float precision makes 3 x 2^24 / pi exact in
+    // double and a half: n is 16021061 (odd), not the even 16021060.
+    BootSineData float_inv_pi = taylor;
+    float_inv_pi.inv_pi = static_cast<float>(std::numbers::inv_pi);
+    // No reduction and one coefficient: here r (r^2 x 0.7) and (0.7 r^2) r
+    // round apart and the sum shows it.
+    const BootSineData grouping{{1.0, 0.7, 0, 0, 0}, 0.0, 0.0, 0.0};
+    struct Row {
+        const BootSineData* data;
+        float x;
+    };
+    const Row rows[] = {{&taylor, 2.0f}, {&taylor, -7.25f},  {&taylor, 12345.0f}, {&float_inv_pi, 50331648.0f},
+                        {&float_inv_pi, -50331648.0f}, {&grouping, 8.90625f}};
+    for (const Row& row : rows) {
+        const BootSineData& d = *row.data;
+        plant(d);
+        const double x = row.x;
+        const double t = x * d.inv_pi;
+        const double n = t >= 0 ? std::trunc(t + 0.5) : std::trunc(t - 0.5);
+        const double r = (x - d.pi_high * n) - d.pi_low * n;
+        const double z = r * r;
+        const double p = d.coefs[1] + z * (d.coefs[2] + z * (d.coefs[3] + z * d.coefs[4]));
+        const double s = r + (r * z) * p;
+        const float expected = static_cast<float>(std::fmod(n, 2.0) != 0 ? -s : s);
+        EXPECT_EQ(game::float_bits(run(row.x)), game::float_bits(expected)) << row.x;
+    }
 }
 
 TEST_F(StandardLibrary, WordTableSetMasksInterrupts) {

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 
+#include "game/behaviours/common/vectors.h"
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
 #include "light_fixture.h"
+#include "support/length_spy.h"
 
 namespace {
 
@@ -209,6 +211,31 @@ TEST_F(LightSetEmit, BalanceDirectionsAndTheReferencePoint) {
     game::store(rdram, camera, game::camera_record::lookat[2], 50.0f);
     emit({.n = 3, .flags = 0x01});
     EXPECT_EQ(read_u32(chosen), lights + 64);
+}
+
+// Both lengths the set tests against 0 are the length service's, on the
+// vectors themselves: the light's offset for its direction, the camera's
+// line of sight for the reference point.
+TEST_F(LightSetEmit, DirectionsAndTheReferencePointMeasureThroughTheLengthService) {
+    const vaddr camera = 0x80500000;
+    write_u32(game::camera_records, camera);
+    const float eye[3] = {10.0f, 20.0f, 30.0f}, sight[3] = {300.0f, -400.0f, 1200.0f};  // |sight| = 1300
+    for (uint32_t i = 0; i < 3; i++) {
+        game::store(rdram, camera, game::camera_record::eye[i], eye[i]);
+        game::store(rdram, camera, game::camera_record::lookat[i], eye[i] + sight[i]);
+    }
+    // R = (5, 7, -9) + sight x 1000 / 1300 = (235, -300, 914), truncated.
+    const auto l = plant_lights({{236, -301, 913, 100}, {5, 7, -9, 100}});
+    test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    emit({.x = 5, .y = 7, .z = -9, .n = 2, .flags = 0x03});
+    EXPECT_EQ(chosen_list(1), (std::vector<vaddr>{l[0]})) << "the light next to the reference point";
+    // D = (231, -308, 922): each component x 127 / |D| (999.15), truncated.
+    EXPECT_EQ(read_u8(buffer + 8), 29);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(buffer + 9)), -39);
+    EXPECT_EQ(read_u8(buffer + 10), 117);
+    ASSERT_EQ(lengths.seen().size(), 2u);
+    EXPECT_TRUE(lengths.saw({300.0f, -400.0f, 1200.0f})) << "the line of sight";
+    EXPECT_TRUE(lengths.saw({231.0f, -308.0f, 922.0f})) << "the light's offset";
 }
 
 TEST_F(LightSetEmit, SmoothingOfThePreviousColour) {

@@ -79,11 +79,19 @@ protected:
         write_f32(st::drum_return_speed, 0.25f);
     }
     void at_station(int8_t s) { write_u8(record + fr::in_view, static_cast<uint8_t>(s)); }
-    // The names listed this frame, top to bottom.
+    // The names listed this frame, top to bottom: each line a continued
+    // print at its own pen.
     std::vector<uint32_t> listed() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
-            if (c.address("format") == 0x800AB84C) out.push_back(c.raw().stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text_cont)) {
+            if (c.address("format") == 0x800AB84C) out.push_back(c.raw().args[1]);
+        }
+        return out;
+    }
+    std::vector<std::pair<int32_t, int32_t>> pens() {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::text_set_pen)) {
+            out.emplace_back(static_cast<int16_t>(c.u32("x")), static_cast<int16_t>(c.u32("y")));
         }
         return out;
     }
@@ -107,12 +115,30 @@ TEST_F(MultiplayerSetupKinds, TheListWrapsAtBothEnds) {
     frame(game::game_kind_screen_update);
     EXPECT_EQ(read_u8(record + fr::kind_cursor), 0u);
     EXPECT_EQ(read_u8(record + m::game_kind), 3u);
-    const auto rows = neighbours.calls_to(game::fn::print_text);
-    std::vector<int32_t> ys;
-    for (const auto& c : rows) {
-        if (c.address("format") == 0x800AB84C) ys.push_back(static_cast<int32_t>(c.u32("y")));
+    EXPECT_EQ(pens(), (std::vector<std::pair<int32_t, int32_t>>{{83, 98}, {83, 126}, {83, 154}}));
+    EXPECT_EQ(listed(), (std::vector<uint32_t>{107, 108, 110}));
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+        EXPECT_NE(c.address("format"), 0x800AB84Cu) << "only the title and the rules button start a text";
     }
-    EXPECT_EQ(ys, (std::vector<int32_t>{98, 126, 154}));
+}
+
+// Left or right and up or down at once from the rules button: the cursor
+// comes to the list and the kind moves in the same frame, each with its sound,
+// the switch's before the title and the button are printed.
+TEST_F(MultiplayerSetupKinds, ADiagonalFromTheRulesButtonSoundsTheSwitchAndTheMove) {
+    at_station(2);
+    write_u8(fe::menu_cursor, 1);
+    write_u8(record + fr::kind_cursor, 1);
+    input(0x04 | 0x02);
+    frame(game::game_kind_screen_update);
+    EXPECT_EQ(read_u8(fe::menu_cursor), 0u);
+    EXPECT_EQ(read_u8(record + fr::kind_cursor), 2u);
+    EXPECT_EQ(sounds(), (std::vector<uint32_t>{1581, 1581}));
+    const std::vector<std::string> order =
+        test::described_calls(neighbours, test::routines(game::fn::sound_play, game::fn::print_text));
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0].rfind("sound_play", 0), 0u) << order[0];
+    EXPECT_EQ(order[3].rfind("sound_play", 0), 0u) << order[3];
 }
 
 TEST_F(MultiplayerSetupKinds, EmptyStationsShowNothingAndTakeNoInput) {

@@ -283,9 +283,9 @@ protected:
         // Height 50 and two radii unlike it: only the height reaches up.
         neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall size = neighbours.last(game::fn::func_1507C3E0);
-            game::write_f32(r, size.address("height"), 50.0f);
-            game::write_f32(r, size.address("radius"), 7.0f);
-            game::write_f32(r, size.address("radius_b"), 9.0f);
+            game::write_u16(r, size.address("height"), 50);
+            game::write_u16(r, size.address("radius"), 7);
+            game::write_u16(r, size.address("radius_b"), 9);
         });
         neighbours.fake(game::fn::char_heal, [this](uint8_t* r, recomp_context* c) {
             const vaddr ch = neighbours.last(game::fn::char_heal).address("character");
@@ -401,16 +401,20 @@ protected:
         write_f32(pd::settle_decay, 0.1f);
         write_f32(pd::settle_factor, 0.0f);
         write_f32(pd::shrink, 0.5f);
+        // The size routine writes signed halfwords: height 50, radii unlike it.
         neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, neighbours.last(game::fn::func_1507C3E0).address("height"), 50.0f);
+            const test::DeclaredCall size = neighbours.last(game::fn::func_1507C3E0);
+            game::write_u16(r, size.address("height"), 50);
+            game::write_u16(r, size.address("radius"), 7);
+            game::write_u16(r, size.address("radius_b"), 9);
         });
         neighbours.fake(game::fn::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random; });
         neighbours.fake_all(game::fn::sound_play_character_once, game::fn::sound_play_character_effect_later,
                             game::fn::char_burst_rooms_50_51, game::fn::char_find_attachment, game::fn::script_data);
         object().position(0, 100, 0).f32(db::scale, 2.0f);
     }
-    vaddr player(uint32_t slot, float x, bool moved) {
-        const vaddr c = objects->player(slot, x, 100.0f, 0.0f), state = states + 0x200 * slot;
+    vaddr player(uint32_t slot, float x, bool moved, float y = 100.0f) {
+        const vaddr c = objects->player(slot, x, y, 0.0f), state = states + 0x200 * slot;
         write_u8(c + 0x1CA, 3);
         write_u8(c + 0x300, moved ? 1 : 0);
         write_u8(c + 0x3B, static_cast<uint8_t>(40 + slot));
@@ -468,6 +472,17 @@ TEST_F(SceneryWritersPickups, OnlyTheLowestQualifyingMovingPlayerCollectsAndItSh
     EXPECT_EQ(object().u8(db::no_collision), 1);
     EXPECT_EQ(phase(), ps::growing);
     EXPECT_EQ(object().f32(db::scale), 0.0f);
+}
+
+TEST_F(SceneryWritersPickups, APlayerBelowReachesUpByItsHeight) {
+    // The pickup at 100 with reach 100 reaches down to 0: a player 50 tall at
+    // -60 tops out at -10 and is passed over; the one at -30 tops out at 20.
+    for (int i = 0; i < 4; i++) tick();  // grown in, nobody about
+    player(0, 10.0f, true, -60.0f);
+    player(1, 10.0f, true, -30.0f);
+    tick();
+    EXPECT_EQ(phase(), ps::collected);
+    EXPECT_EQ(object().s32(pd::collector), 41);
 }
 
 TEST_F(SceneryWritersPickups, TheSelectionRuleAndTheCeilingDecideWhoMayCollect) {

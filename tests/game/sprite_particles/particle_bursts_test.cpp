@@ -238,39 +238,4 @@ TEST_F(ParticleBursts, SprayBehaviourSlowsOnlyFastParticles) {
     EXPECT_EQ(call(game::surface_spray_behaviour, particle), 1u);
 }
 
-TEST_F(ParticleBursts, FloorPuffsSpreadRoundThePointAtSizesUpToTheGivenOne) {
-    // Draws per puff: x offset, z offset (the low six bits, less 32), then
-    // the size between half and whole.
-    random->script_u32({0, 63, 64 + 40, 0xFFFFFFC5});
-    random->script_unit({0.0f, 0.75f});
-    game::floor_puffs_spawn(rdram, &ctx, 40.0f, 1000, -20, -2000, 2);
-    ASSERT_EQ(made_particles.size(), 2u);
-    EXPECT_EQ(random->order(), "UURUUR");
-    const Args& a = made_particles[0];
-    const Args& b = made_particles[1];
-    EXPECT_EQ((std::vector<int>{s16(a[X]), s16(a[Y]), s16(a[Z]), s16(a[W]), s16(a[H])}),
-              (std::vector<int>{1000 - 32, -20, -2000 + 31, 20, 20}));
-    EXPECT_EQ((std::vector<int>{s16(b[X]), s16(b[Z]), s16(b[W])}), (std::vector<int>{1000 + 8, -2000 - 27, 35}));
-    for (const Args& p : made_particles) {
-        EXPECT_EQ(p[KIND], 2u) << "the puff behaviour";
-        EXPECT_EQ((Args{p[VXH], p[VXL], p[VZH], p[VZL], p[VY]}), (Args{0, 0, 0, 0, 0})) << "they stay on the floor";
-        EXPECT_NE(p[TIMER], 0u);
-    }
-
-    struct Case {
-        float size;
-        int32_t count;
-        size_t made;
-    };
-    for (const Case& c : {Case{11.99f, 3, 0}, Case{12.0f, 3, 3}, Case{30.0f, 0, 0}}) {
-        SCOPED_TRACE(c.size);
-        made_particles.clear();
-        random->clear();
-        game::floor_puffs_spawn(rdram, &ctx, c.size, 0, 0, 0, c.count);
-        EXPECT_EQ(made_particles.size(), c.made);
-        EXPECT_EQ(random->order().size(), 3 * c.made) << "a refused size draws nothing";
-        for (const Args& p : made_particles) EXPECT_TRUE(S32(p[W]) >= 6 && S32(p[W]) <= 12) << p[W];
-    }
-}
-
 } // namespace

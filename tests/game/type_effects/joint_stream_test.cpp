@@ -45,6 +45,7 @@
 #include "game/modes/sprite_objects.h"
 #include "game/scripting/bot_board.h"
 #include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 #include "support/vertex_gap.h"
 
 namespace joint_stream_test {
@@ -885,7 +886,8 @@ TEST_F(JointStreamDrawing, ARingOf200PointsStaysInItsBlock) {
 }
 
 // A slanted band seen from off every axis: each point's side is its size
-// long, measured across all three axes.
+// long, measured across all three axes by vec3_length (a side of length 0
+// is none, so the length itself is tested).
 TEST_F(JointStreamDrawing, TheSidesOfASlantedBandAreTheirSizeLong) {
     const vaddr s = stream();
     phased(s, {0, 4});
@@ -893,8 +895,13 @@ TEST_F(JointStreamDrawing, TheSidesOfASlantedBandAreTheirSizeLong) {
     game::write_vec3(rdram, point(s, 1) + jp::pos, {40.0f, 30.0f, 20.0f});
     write_f32(point(s, 0) + jp::size, 30.0f);
     write_f32(point(s, 1) + jp::size, 30.0f);
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     const std::vector<vaddr> drawn = loads(list, draw(s));
     ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(lengths.seen().size(), 2u) << "the front pair's side and the back pair's";
+    for (const game::Vec3& c : lengths.seen()) {
+        EXPECT_FLOAT_EQ(40.0f * c.x + 20.0f * c.y + 25.0f * c.z, 0.0f) << "across the segment";
+    }
     EXPECT_NEAR(test::half_gap(rdram, drawn[0], drawn[0] + 16), 30.0f, 1.0f) << "the front pair";
     EXPECT_NEAR(test::half_gap(rdram, drawn[0] + 32, drawn[0] + 48), 30.0f, 1.0f) << "the back pair";
 }
@@ -1849,12 +1856,18 @@ TEST_F(JointChainShape, TheChainIsTrimmedToItsLimitAtTheCrossingPoint) {
     }
 }
 
-// Segment lengths are taken across all three axes: a slanted newest segment
-// of (6, 8, -24) is 26 long.
+// Segment lengths are taken across all three axes by vec3_length (a length
+// of 0 moves no point at the cut, so the length itself is tested): a
+// slanted newest segment of (6, 8, -24) is 26 long.
 TEST_F(JointChainShape, SegmentLengthsAreMeasuredAcrossAllThreeAxes) {
     game::write_vec3(rdram, point(o, 2, 40), {6.0f, 8.0f, -24.0f});
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
     shape();
     EXPECT_FLOAT_EQ(read_f32(point(o, 2, 40) + 0x1C), 26.0f);
+    ASSERT_FALSE(lengths.seen().empty());
+    const game::Vec3 first = lengths.seen()[0];
+    EXPECT_EQ(std::vector<float>({first.x, first.y, first.z}), std::vector<float>({6.0f, 8.0f, -24.0f}))
+        << "the newest point less the head";
 }
 
 TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {

@@ -1273,13 +1273,15 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(s16(p + 64 * i + 2), 18) << i;
     EXPECT_EQ(half_at(band, 5), 9) << "the other frame's buffer untouched";
 
-    // Slanted: the band's length and its side are both the length routine's.
+    // Slanted: the band's length, which the pinch tests, is the length
+    // routine's; its side's length only divides and is worked out in place.
     {
         game::write_vec3(rdram, sbd::first_offset, {0.0f, -10.0f, 30.0f});
         test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
         call(game::stretch_band_draw, list, band, 0u);
-        ASSERT_EQ(lengths.seen().size(), 2u) << "the length, then the side";
-        for (const game::Vec3& v : lengths.seen()) EXPECT_TRUE(v.x != 0.0f && v.y != 0.0f && v.z != 0.0f) << v.x << " " << v.y << " " << v.z;
+        ASSERT_EQ(lengths.seen().size(), 1u) << "the length alone";
+        const game::Vec3 d = lengths.seen()[0];
+        EXPECT_TRUE(d.x != 0.0f && d.y != 0.0f && d.z != 0.0f) << d.x << " " << d.y << " " << d.z;
     }
 
     // Unposed: skipped, alive.

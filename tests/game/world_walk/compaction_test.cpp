@@ -40,6 +40,8 @@ TEST_F(Compaction, GoldenOutputs) {
         {"an equal set tile is skipped, its pipe sync kept", {ST0, TS0, V1, T, ST0, T}, {0, 1}, {E7, ST0, TS0, V1, T, E7, T}},
         {"a texture image after a block load is the palette image",
          {TI, ST7, LB, PI, LP, V1, T}, {0}, {E7, TI, ST7, LB, PI, E6, LP, V1, T}},
+        {"the palette image is the last texture image written: the same image after it is dropped",
+         {TI, ST7, LB, PI, LP, V1, T, PI, V2, T}, {0, 1}, {E7, TI, ST7, LB, PI, E6, LP, V1, T, V2, T}},
         {"a block load drops the palette load before it", {LP, LB, V1, T}, {0}, {E7, LB, V1, T}},
         {"an equal texel image is not written again", {TI, ST0, V1, T, TI, V2, T}, {0, 1}, {E7, TI, ST0, V1, T, V2, T}},
         {"other commands go ahead of held state", {V1, C, D9, DE, T}, {0}, {D9, DE, E7, C, V1, T}},

@@ -59,6 +59,24 @@ TEST_F(ConeFilter, WhichTrianglesPass) {
     EXPECT_EQ(texts(filter({behind, two})), texts({behind, two}));
 }
 
+TEST_F(ConeFilter, RecordsFromTheViewsRowsAndItsConeFactor) {
+    // A turned, moved view with no zero in its x and z rows, and a cone
+    // factor of 1.5: the matrix read by columns, or the factor taken on |z|,
+    // gives other records and passes other triangles.
+    const float m[16] = {0.8f, 0.25f, 0.6f, 0, 0.5f, 0.9f, -0.25f, 0, -0.6f, 0.4f, 0.8f, 0, 30, -20, -200, 1};
+    for (uint32_t i = 0; i < 16; i++) write_f32(matrix_at + 4 * i, m[i]);
+    write_f32(game::view_cone_x, 1.5f);
+    const DlCommand v = load({{0, 0, 0}, {100, 0, 0}, {-100, 50, 0}, {0, 0, 100}, {200, 0, 300}, {-150, 0, -50},
+                              {120, 40, -300}, {-80, -30, 260}, {-140, -230, 10}, {-160, 180, -10}});
+    // Vertex 1 lies at view (110, -140): outside the cone (140 <= 1.5 x 110).
+    const std::array<uint8_t, 3> expected[10] = {{0, 1, 1}, {0, 0, 1}, {1, 1, 1}, {1, 1, 1}, {0, 1, 0},
+                                                 {1, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 0, 1}, {1, 1, 1}};
+    // In front and outside the cone: on both sides of the eye it passes, on one side it does not.
+    const DlCommand both_sides = dl::triangle(1, 6, 7), one_side = dl::triangle(1, 6, 6);
+    EXPECT_EQ(texts(filter({v, both_sides, one_side})), texts({v, both_sides}));
+    for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(record(i), expected[i]) << i;
+}
+
 TEST_F(ConeFilter, ANegativeZeroXCountsAsLeft) {
     // x = -1 * 0 + 0 * (-5) + 0 * (-10) + (-0): every term is -0.
     write_f32(matrix_at, -1.0f);

@@ -83,6 +83,36 @@ TEST_F(DynamicGather, WhatAPointFinds) {
     }
 }
 
+TEST_F(DynamicGather, WhatABoxFinds) {
+    // The box x 0..1000, z -500..500, y -100..100; objects of half size 10
+    // and half height 10 overlapping it on one side, inside it, or touching it.
+    struct Case {
+        const char* what;
+        Object object;
+        bool gathered;
+    };
+    const Case cases[] = {
+        {"inside", {500, 0, 0, 10, 10}, true},
+        {"over the low x edge", {-5, 0, 0, 10, 10}, true},
+        {"touching the low x edge", {-10, 0, 0, 10, 10}, false},
+        {"over the high x edge", {1005, 0, 0, 10, 10}, true},
+        {"touching the high x edge", {1010, 0, 0, 10, 10}, false},
+        {"over the high z edge", {500, 0, 505, 10, 10}, true},
+        {"touching the high z edge", {500, 0, 510, 10, 10}, false},
+        {"over the low z edge", {500, 0, -505, 10, 10}, true},
+        {"touching the low z edge", {500, 0, -510, 10, 10}, false},
+        {"over the top", {500, 105, 0, 10, 10}, true},
+        {"above the top", {500, 110, 0, 10, 10}, false},
+        {"below the bottom", {500, -110, 0, 10, 10}, false},
+    };
+    for (const Case& c : cases) {
+        place({c.object});
+        const uint32_t found = static_cast<uint32_t>(call(game::col_gather_dynamic_impl, 0u, static_cast<uint32_t>(-500),
+                                                          count_b, 0u, 1000u, 500u, static_cast<uint32_t>(-100), 100u));
+        EXPECT_EQ(lists(found).a.size(), c.gathered ? 1u : 0u) << c.what;
+    }
+}
+
 TEST_F(DynamicGather, TheExcludedObjectAndTheListsOrder) {
     place({{0, 0, 0, 50, 50}, {0, 0, 0, 50, 50, 0x40}, {0, 0, 0, 50, 50}, {0, 0, 0, 50, 50}, {0, 0, 0, 50, 50}, {0, 0, 0, 50, 50, 0x60}});
     const auto all = [&](uint32_t excluded) {

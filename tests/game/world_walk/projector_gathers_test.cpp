@@ -120,6 +120,23 @@ TEST_F(ProjectorGathers, RecordsHoldEachCornersProjectionAndOutcode) {
     EXPECT_EQ(r[0][2], (Entry{-300, 200, -100, vertices_at + 0x1020, 0x02 | 0x01}));
 }
 
+TEST_F(ProjectorGathers, RecordsThroughATurnedProjectorAndItsScales) {
+    // A turned, moved projector with scales 2 and 0.5: corner 0 lies inside
+    // horizontally by its x (|x| 235 <= 240) but outside by px (470); corner 1
+    // inside vertically by py (82.5 <= 215), outside were the scales swapped
+    // (330). Every product is exact in single precision.
+    const float m[16] = {0.5f, 0.25f, -0.75f, 0, 0.25f, 1, 0.5f, 0, 0.75f, -0.5f, 0.25f, 0, 10, -20, -300, 1};
+    for (uint32_t i = 0; i < 16; i++) write_f32(matrix_at + 4 * i, m[i]);
+    write_f32(pj::scale_x, 2.0f);
+    write_f32(pj::scale_y, 0.5f);
+    triangles({{ColVertex{-200, -100, -160}, {-180, -100, 0}, {-160, 120, -20}}});
+    const auto r = records(world({1}));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0], (Entry{-470, -45, -240, vertices_at + 0x1000, 0x02}));
+    EXPECT_EQ(r[0][1], (Entry{-210, -82.5f, -215, vertices_at + 0x1010, 0}));
+    EXPECT_EQ(r[0][2], (Entry{-110, 35, -125, vertices_at + 0x1020, 0}));
+}
+
 TEST_F(ProjectorGathers, BitmaskWordsAndTheLimit) {
     std::vector<std::array<ColVertex, 3>> many(70, facing);
     triangles(many);

@@ -111,6 +111,65 @@ TEST_F(RegionWalk, CornerOutcodes) {
     }
 }
 
+// The walk asks view_corner_outcode for each corner, on its own registers:
+// the point in t0-t2, the view in the float registers, the code in t3; its
+// answers alone decide the node. A corner inside after one outside ends the
+// test; one outside after inside corners does not.
+TEST_F(RegionWalk, CornersAreAskedOfTheOutcodeRoutine) {
+    const float m[16] = {0.5f, 1.5f, 2.5f, 0, 3.5f, 4.5f, 5.5f, 0, 6.5f, 7.5f, 8.5f, 0, 9.5f, 10.5f, 11.5f, 1};
+    write_f32(game::view_cone_x, 1.25f);
+    write_f32(game::view_cone_y, 0.75f);
+    write_f32(game::view_far_z, -9000.0f);
+    struct Call {
+        int32_t x, y, z;
+    };
+    std::vector<Call> calls;
+    std::vector<uint32_t> answers;
+    std::vector<float> view_registers;
+    neighbours.fake(game::fn::view_corner_outcode, [&](uint8_t*, recomp_context* c) {
+        if (calls.empty()) {
+            view_registers = {c->f20.fl, c->f22.fl, c->f24.fl, c->f26.fl, c->f1.fl, c->f3.fl, c->f5.fl, c->f7.fl,
+                              c->f2.fl,  c->f4.fl,  c->f6.fl,  c->f8.fl,  c->f28.fl, c->f27.fl, c->f29.fl, c->f0.fl};
+        }
+        calls.push_back({S32(c->r8), S32(c->r9), S32(c->r10)});
+        c->r11 = answers.at(calls.size() - 1);
+    });
+    // The high y word carries the view's bit, which the corners leave out.
+    const vaddr node = tree(leaf(100, -5000, 50, {3}, -10, 21)).front();
+    const std::vector<Call> order = {{150, -10, -4950}, {150, 20, -4950}, {50, -10, -4950}, {50, 20, -4950},
+                                     {150, -10, -5050}, {150, 20, -5050}, {50, -10, -5050}, {50, 20, -5050}};
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> answers;
+        size_t asked;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"all outside one limit: rejected", std::vector<uint32_t>(8, 0x10), 8, false},
+        {"inside after outside: partly, at once", {0x10, 0, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10}, 2, true},
+        {"outside after inside: all eight asked", {0, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02}, 8, true},
+        {"outside two limits, none shared: partly", {0x10, 0x08, 0x10, 0x08, 0x10, 0x08, 0x10, 0x08}, 8, true},
+        {"all inside", std::vector<uint32_t>(8, 0), 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t i = 0; i < 16; i++) write_f32(matrix_at + 4 * i, m[i]);
+        calls.clear();
+        answers = c.answers;
+        walk(1);
+        ASSERT_EQ(calls.size(), c.asked);
+        for (size_t k = 0; k < calls.size(); k++) {
+            EXPECT_EQ((std::vector<int32_t>{calls[k].x, calls[k].y, calls[k].z}),
+                      (std::vector<int32_t>{order[k].x, order[k].y, order[k].z}))
+                << "corner " << k;
+        }
+        EXPECT_EQ(view_registers, (std::vector<float>{0.5f, 3.5f, 6.5f, 9.5f, 1.5f, 4.5f, 7.5f, 10.5f, 2.5f, 5.5f, 8.5f,
+                                                      11.5f, -1.25f, -0.75f, -9000.0f, 0.0f}));
+        EXPECT_EQ(seen(node, 1), c.seen);
+        EXPECT_EQ(visible(), c.seen ? std::vector<uint32_t>{3} : std::vector<uint32_t>{});
+    }
+}
+
 } // namespace region_walk_test
 
 namespace region_walk_test {

@@ -146,6 +146,9 @@ TEST(ApplicationSetupLimits, ThreadsAndTextureMemoryFollowTheMachine) {
     EXPECT_EQ(Prism::workerThreadCounts(16), (Prism::WorkerThreadCounts{8, 14, 4}));
     EXPECT_EQ(Prism::textureMemoryLimit(600ull << 20), 0x20000000ull); // two thirds is 400 MiB: the floor wins
     EXPECT_EQ(Prism::textureMemoryLimit(3ull << 30), 2ull << 30);
+    // Doubled before the division: for 8 GiB (3k + 2 bytes) dividing first
+    // would give one byte less.
+    EXPECT_EQ(Prism::textureMemoryLimit(8ull << 30), 5726623061ull);
     EXPECT_EQ(Prism::textureMemoryLimit(0), 0x20000000ull);
 }
 

@@ -117,6 +117,9 @@ TEST(BridgeMappingUpdate, OnlyTheSettingsThatNeedItDiscardOrRebuildMultisampling
         {"nothing, requested", [](GraphicsConfig&) {}, true, {.apply = true}},
         {"refresh target", [](GraphicsConfig& c) { c.rr_manual_value = 120; }, false, {.apply = true}},
         {"height ratio", [](GraphicsConfig& c) { c.hr_option = 1; }, false, {.apply = true}},
+        {"refresh mode", [](GraphicsConfig& c) { c.rr_option = 2; }, false, {.apply = true}},
+        {"framebuffer precision", [](GraphicsConfig& c) { c.hpfb_option = 1; }, false, {.apply = true}},
+        {"graphics API", [](GraphicsConfig& c) { c.api_option = 2; }, false, {.apply = true}},
         {"developer mode", [](GraphicsConfig& c) { c.developer_mode = true; }, false, {.apply = true}},
         {"resolution", [](GraphicsConfig& c) { c.res_option = 1; }, false, {.apply = true, .discard = true}},
         {"aspect", [](GraphicsConfig& c) { c.ar_option = 1; }, false, {.apply = true, .discard = true}},
@@ -190,6 +193,13 @@ TEST(BridgeMappingApi, BackEndsTranslateBothWays) {
     }
     EXPECT_EQ(hr::from_graphics_api(7), G::Automatic);
     EXPECT_EQ(hr::from_graphics_api(-1), G::Automatic);
+}
+
+TEST(BridgeMappingPresentation, TheFactorysModeIsKeptFrom0To2AndAnyOtherIsConsole) {
+    using Mode = Prism::EnhancementConfiguration::PresentationMode;
+    const std::pair<int32_t, Mode> cases[] = {{0, Mode::Console}, {1, Mode::SkipBuffering}, {2, Mode::PresentEarly},
+                                              {3, Mode::Console}, {-1, Mode::Console},      {0x102, Mode::Console}};
+    for (const auto& [given, mode] : cases) EXPECT_EQ(hr::to_presentation_mode(given), mode) << given;
 }
 
 TEST(BridgeMappingApiDeathTest, AnUntranslatableBackEndEndsTheProcess) {

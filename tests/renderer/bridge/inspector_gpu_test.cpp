@@ -142,6 +142,27 @@ TEST_F(InspectorKeys, F3FlipsWhatIsPresentedAndF2AndF4AreTakenWithoutEffect) {
     EXPECT_FALSE(inspectorOpen(app));
 }
 
+// The open inspector keeps a key while ImGui wants the keyboard and a click
+// while it wants the mouse; each flag answers for its own events only.
+TEST_F(InspectorKeys, TheInspectorKeepsKeysWhenItWantsTheKeyboardAndClicksWhenItWantsTheMouse) {
+    Prism::Application& app = create(true);
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.windowID = SDL_GetWindowID(window);
+    struct Case {
+        bool keyboard, mouse;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "keyboard " << c.keyboard << " mouse " << c.mouse);
+        ImGui::GetIO().WantCaptureKeyboard = c.keyboard;
+        ImGui::GetIO().WantCaptureMouse = c.mouse;
+        EXPECT_EQ(press(app, SDL_SCANCODE_A), c.keyboard);
+        EXPECT_EQ(app.filterSdlEvent(&click), c.mouse);
+    }
+}
+
 TEST_F(InspectorKeys, NoEventReachesTheInspectorWhileAFileDialogIsOpen) {
     Prism::Application& app = create(true);
     ASSERT_TRUE(press(app, SDL_SCANCODE_F1));

@@ -86,6 +86,8 @@ TEST_F(TexturePackMods, EnablingQueuesTheModThenWhatItsSwitchSays) {
         {"bool on", boolOption(), true, {enable, on}},
         {"bool off", boolOption(), false, {enable, off}},
         {"a value of another kind", boolOption(), std::string("yes"), {enable, off}},
+        {"a bool switch holding an index", boolOption(), uint32_t(1), {enable, off}},
+        {"an enumeration holding true", enumOption(Switch, 2), true, {enable, off}},
         {"enumeration of three values", enumOption(Switch, 3), uint32_t(1), {enable}},
         {"number", numberOption(), 1.0, {enable}},
     };

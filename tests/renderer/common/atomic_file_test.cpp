@@ -39,4 +39,25 @@ TEST(AtomicFile, FailuresKeepTheTargetAndTellCreatingFromWriting) {
     EXPECT_FALSE(fs::exists(folder / "occupied.new"));
 }
 
+// What stands at the temporary file's name (an earlier run's cut copy, a
+// link to a file elsewhere) is replaced, never written through.
+TEST(AtomicFile, ALeftoverAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
+    test::TempFolder folder;
+    const fs::path target = folder / "a.json", temporary = folder / "a.json.new", elsewhere = folder / "elsewhere";
+    test::write_text(elsewhere, "the player's");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a cut copy");
+        if (link) {
+            fs::create_symlink(elsewhere, temporary);
+        } else {
+            test::write_text(temporary, "{\"cut");
+        }
+        EXPECT_EQ(replaceFileContents(target, "new"), FileReplaceResult::Replaced);
+        EXPECT_EQ(test::read_text(elsewhere), "the player's");
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(test::read_text(target), "new");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+    }
+}
+
 } // namespace

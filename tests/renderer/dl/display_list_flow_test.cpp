@@ -214,9 +214,9 @@ TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
     // A task whose microcode is unknown runs nothing but still completes.
     interrupts.miRegister = 0;
     task.ucode = 0x80200000u;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     processor.sendDisplayList(task);
-    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(interrupts.miRegister, 0x01u);
 
     // A raw RDP list runs from start to end and raises nothing itself; no
@@ -257,6 +257,42 @@ TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
     EXPECT_EQ(state->lastScreenUpdate.width, 0x140u);
     EXPECT_EQ(state->lastScreenUpdate.verticalSync, 0x20Du);
     EXPECT_EQ(state->lastScreenUpdate.currentLine, 0x3FFu);
+}
+
+// Every register lands in its own field: each holds a value of its own with
+// bits above its field's mask, so a swapped pair or a lost mask shows.
+TEST(ScreenUpdateRegisters, EachRegisterIsReadIntoItsFieldWithItsMask) {
+    osemu::ViRegisters r;
+    r.status = 0xA1B2C3D4;
+    r.origin = 0xFE123456;
+    r.width = 0xFFFFF140;
+    r.v_intr = 0x0000FE01;
+    r.v_current = 0x0000FD02;
+    r.burst = 0x03E52239;
+    r.v_sync = 0x0000FA0D;
+    r.h_sync = 0x00150C69;
+    r.leap = 0x0C6F0C6E;
+    r.h_start = 0x006C02EC;
+    r.v_start = 0x002501FF;
+    r.v_burst = 0x000E0204;
+    r.x_scale = 0x01000200;
+    r.y_scale = 0x02000400;
+    Prism::VI expected;
+    expected.status = 0xA1B2C3D4;
+    expected.origin = 0x123456;
+    expected.width = 0x140;
+    expected.interruptLine = 0x201;
+    expected.currentLine = 0x102;
+    expected.burst = 0x03E52239;
+    expected.verticalSync = 0x20D;
+    expected.horizontalSync = 0x00150C69;
+    expected.leap = 0x0C6F0C6E;
+    expected.horizontalStart = 0x006C02EC;
+    expected.verticalStart = 0x002501FF;
+    expected.verticalBurst = 0x000E0204;
+    expected.xScale = 0x01000200;
+    expected.yScale = 0x02000400;
+    EXPECT_EQ(Prism::DisplayListProcessor::readVI(r), expected);
 }
 
 TEST_F(DisplayListFlow, BrokenListsEndInsideMemoryAndInTime) {

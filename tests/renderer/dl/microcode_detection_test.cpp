@@ -21,6 +21,21 @@ using Prism::GBIUCode;
 
 const Prism::GBIVersion* version(const char* name) { return GBIDatabase::findVersion(name); }
 
+// What a call printed on the terminal, standard output and standard error.
+struct Printed {
+    std::string out, err;
+};
+template <class Call>
+Printed printed(Call call) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    call();
+    Printed terminal;
+    terminal.err = testing::internal::GetCapturedStderr();
+    terminal.out = testing::internal::GetCapturedStdout();
+    return terminal;
+}
+
 TEST_F(MicrocodeDetection, TheGameMicrocodeRowsAreRecordTwelveWithItsFlags) {
     use_microcode(test::game_ucode);
     ASSERT_NE(interpreter().gbi, nullptr);
@@ -103,13 +118,15 @@ TEST_F(MicrocodeDetection, TheLargestMatchingPrefixWinsAndOnlySharedVersionsCoun
 
     // A text of one family and data of another share no version.
     plant_microcode(rdram, "S2DEX2.fifo 2.08", 0x22000, 0x23000);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, 0x20000, 0x23000), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    const Printed terminal =
+        printed([&] { EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, 0x20000, 0x23000), nullptr); });
+    EXPECT_EQ(terminal.out,
               "[prism] The cartridge's graphics code is none this program knows (its code and its data belong to "
               "different versions): nothing of the game can be drawn.\n");
+    EXPECT_EQ(terminal.err, "") << "the program goes on: nothing on standard error";
 }
 
+// On standard output, as the program goes on (standard error is for an end).
 TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
     const char* const unknown =
         "[prism] The cartridge's graphics code is none this program knows: nothing of the game can be drawn.\n";
@@ -128,14 +145,16 @@ TEST_F(MicrocodeDetection, UnknownBytesPrintTheNameOnlyWhenTheDataSaysRsp) {
         SCOPED_TRACE(c.text);
         std::fill(rdram + 0x40000, rdram + 0x40000 + 0x1000, 0);
         for (size_t i = 0; c.text[i] != 0; i++) write_u8(0x80040040u + uint32_t(i), uint8_t(c.text[i]));
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, 0x50000, 0x40000), nullptr);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+        const Printed terminal =
+            printed([&] { EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, 0x50000, 0x40000), nullptr); });
+        EXPECT_EQ(terminal.out, c.expected);
+        EXPECT_EQ(terminal.err, "");
     }
     // A data segment at the end of memory is searched only up to it.
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, ram_size - 8, ram_size - 8), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), unknown);
+    const Printed terminal = printed(
+        [&] { EXPECT_EQ(interpreter().gbiDatabase.detect(rdram, ram_size, ram_size - 8, ram_size - 8), nullptr); });
+    EXPECT_EQ(terminal.out, unknown);
+    EXPECT_EQ(terminal.err, "");
 }
 
 // The player is told in the window, once per run, that nothing of the game
@@ -148,10 +167,10 @@ TEST_F(MicrocodeDetection, AMicrocodeNoneKnowsIsToldToThePlayerOnce) {
             static std::vector<std::string> told;
             Prism::host_values::tell_player = [](const char* text) { told.emplace_back(text); };
             std::fill(rdram + 0x60000, rdram + 0x62000, 0x5A);
-            testing::internal::CaptureStderr();
+            testing::internal::CaptureStdout();
             interpreter().loadMicrocode(0x60000, 0x61000, true);
             interpreter().loadMicrocode(0x60800, 0x61800, true);
-            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
             Prism::host_values::tell_player = nullptr;
             std::string fault;
             if (interpreter().gbi != nullptr) fault += "a microcode was detected; ";
@@ -189,9 +208,8 @@ TEST_F(MicrocodeDetection, OtherVersionsOfAFamilyRefreshOnlyTheFlagsAndNoneFamil
     EXPECT_EQ(first->flags.mvpRecalc, 1);
     EXPECT_EQ(first->map, map);
 
-    testing::internal::CaptureStderr();
-    use_microcode("ZSortp 0.33", 0x28000, 0x29000);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const Printed terminal = printed([&] { use_microcode("ZSortp 0.33", 0x28000, 0x29000); });
+    EXPECT_EQ(terminal.out + terminal.err, "");
     ASSERT_EQ(interpreter().gbi, &interpreter().gbiDatabase.record(GBIUCode::None));
     EXPECT_NE(interpreter().gbi->map[0xF6], nullptr); // G_FILLRECT
     EXPECT_EQ(interpreter().gbi->map[0xDE], nullptr); // no G_DL
@@ -213,9 +231,9 @@ TEST_F(MicrocodeDetection, TheSamePairDetectsOnceAndItsAddressesAreMaskedTo8Byte
     EXPECT_EQ(rsp().advancedLighting, 0);
 
     // A new pair with unknown bytes leaves no microcode, and no hook runs.
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     interpreter().loadMicrocode(0x00300000, 0x00310000, true);
-    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(interpreter().gbi, nullptr);
     EXPECT_EQ(interpreter().lastTextAddress, 0x00300000u);
 }

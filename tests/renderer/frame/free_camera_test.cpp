@@ -60,9 +60,11 @@ TEST(FreeCamera, MiddleDragsPanDollyAndTurn) {
     };
     const Case cases[] = {
         // The picture follows the drag: x with it, y against the window's
-        // downward axis.
-        {"pan", drag(400 + 200, 300 + 150), {100 * 0.25f, -100 * 0.25f, 0, 0}},
+        // downward axis. Unequal fractions (0.25 across, 0.1 down) tell the
+        // two apart.
+        {"pan", drag(400 + 200, 300 + 60), {100 * 0.25f, -100 * 0.1f, 0, 0}},
         {"dolly corner to corner", drag(800, 600, true), {0, 0, 200, 0}},
+        {"dolly by the sum of both fractions", drag(800, 150, true), {0, 0, 100 * 1.25f, 0}},
         {"Ctrl wins over Alt", drag(800, 600, true, true), {0, 0, 200, 0}},
     };
     for (const Case& c : cases) {
@@ -93,6 +95,28 @@ TEST(FreeCamera, AltDragAcrossTheWindowTurnsFiveRadians) {
     EXPECT_NEAR(std::remainder(angle + 5.0f, 2.0f * float(M_PI)), 0.0f, 1e-4f);
     EXPECT_NEAR(turned.y, forward.y, 1e-5f);
     EXPECT_EQ(camera.invViewMatrix[3], position);
+}
+
+TEST(FreeCamera, AltDragPitchesAboutTheCamerasOwnRightAxis) {
+    FreeCamera camera = placedCamera();
+    const float4x4 basis = camera.invViewMatrix;
+    PixelPoint last{0, 300};
+    // Yaw 5 x 0.2 = 1 and pitch 5 x 0.1 = 0.5 radians.
+    FreeCamera::processInput(last, camera, drag(160, 360, false, true));
+    const float yaw = 1.0f, pitch = 0.5f;
+    // Each row yawed about the world's vertical axis (a row vector times Y),
+    // then up and forward turned into each other about the new right row.
+    const float3x3 y = rotationMatrixY(yaw);
+    const auto yawed = [&](const float4& row) { return y.rows[0] * row.x + y.rows[1] * row.y + y.rows[2] * row.z; };
+    const float4 right = yawed(basis[0]), up = yawed(basis[1]), forward = yawed(basis[2]);
+    const float c = std::cos(pitch), s = std::sin(pitch);
+    const float4 expected[] = {right, up * c - forward * s, up * s + forward * c};
+    for (int r = 0; r < 3; r++) {
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(camera.invViewMatrix(r, k), expected[r][k], 1e-5f) << r << "," << k;
+        EXPECT_EQ(camera.invViewMatrix(r, 3), 0.0f) << r;
+    }
+    EXPECT_EQ(camera.invViewMatrix[3], basis[3]) << "the camera stays where it was";
+    expectIdentity(mul(camera.viewMatrix, camera.invViewMatrix), 1e-5f);
 }
 
 TEST(FreeCamera, NothingMovesWhileTheUiTakesTheMouseOrTheCameraIsOff) {

@@ -90,8 +90,9 @@ TEST_F(WorkloadRenderingPairs, ATallImageUnderTheVIGetsAHalfScaleTarget) {
 TEST_F(WorkloadRenderingPairs, DepthImagesComeFromTheDepthAddressOrTheColourImage) {
     workload.viSize = VISize{320, 240};
     addPair(0x100000, 320, 240, 0x200000).depthRead = true;
-    addPair(0x300000, 320, 240, 0x200000).colorImageIsDepth = true;
-    addPair(0x100000, 320, 240, 0x200000);
+    addPair(0x300000, 320, 240, 0x200000).flags = FramebufferPair::FlagDepthClear;
+    // Only bit 0 of the flags word marks a depth clear.
+    addPair(0x100000, 320, 240, 0x200000).flags = 2;
 
     PairTargets out;
     ASSERT_TRUE(setupPairTargets(context, 0, out));
@@ -103,7 +104,8 @@ TEST_F(WorkloadRenderingPairs, DepthImagesComeFromTheDepthAddressOrTheColourImag
     EXPECT_NE(out.colorTarget, nullptr);
     EXPECT_NE(out.depthTarget, nullptr);
 
-    // The colour image is the depth buffer: depth only, the scale on it.
+    // A depth clear: its colour image is the depth buffer, drawn as depth
+    // alone, the scale on it.
     params.resolutionScale = {2, 2, 0, 0};
     ASSERT_TRUE(setupPairTargets(context, 1, out));
     EXPECT_EQ(out.colorFb, nullptr);
@@ -117,6 +119,7 @@ TEST_F(WorkloadRenderingPairs, DepthImagesComeFromTheDepthAddressOrTheColourImag
     ASSERT_TRUE(setupPairTargets(context, 2, out));
     EXPECT_EQ(out.depthFb, nullptr);
     EXPECT_EQ(out.depthTarget, nullptr);
+    EXPECT_NE(out.colorTarget, nullptr);
 }
 
 TEST_F(WorkloadRenderingPairs, SpecialTargetsMarkTheirFramebufferKeys) {
@@ -156,7 +159,7 @@ TEST_F(WorkloadRenderingPairs, TheDrawnTargetCarriesTheMisalignmentAndItsComplem
     params.resolutionScale = {4.4f, 3.0f, 0, 0};
     params.downsampleMultiplier = 3;
     addPair(0x100000, 320, 240, 0x200000).depthRead = true;
-    addPair(0x300000, 320, 240).colorImageIsDepth = true;
+    addPair(0x300000, 320, 240).flags = FramebufferPair::FlagDepthClear;
     for (uint32_t n : {0u, 1u}) {
         SCOPED_TRACE(n);
         PairTargets out;

@@ -452,6 +452,87 @@ TEST_F(PresentQueueTest, InterpolatedFramesArePacedAtTheTargetRateAndPublished) 
     EXPECT_EQ(shared.presentFrames[0].presentedCount, 2u);
 }
 
+// The first pixel of every captured frame, the capture asked for again
+// after each so that every present takes one.
+std::mutex framesMutex;
+std::vector<uint32_t> frameColours;
+void captureEveryFrame(const uint8_t* pixels, uint32_t, uint32_t, uint32_t, bool) {
+    {
+        std::lock_guard lock(framesMutex);
+        frameColours.push_back(uint32_t(pixels[0]) << 16 | uint32_t(pixels[1]) << 8 | pixels[2]);
+    }
+    host_values::frame_capture_requested.store(1);
+}
+
+// Each interpolated frame shows the target the workload thread rendered for
+// it: single-sampled, frame 0 shows the shown framebuffer's own target and
+// frame n interpolated target n - 1; multisampled, every frame waits for its
+// target and frame n shows target n. Each frame raises the presented count
+// by one, frame 0 of a single-sampled record excepted (its target is the
+// workload's own).
+TEST_F(PresentQueueTest, EachInterpolatedFrameShowsTheTargetRenderedForIt) {
+    constexpr uint32_t Address = 0x100000;
+    constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, Yellow = 0xFFFF00;
+    const auto paint = [&](RenderTarget& target, uint32_t colour) {
+        target.setupColor(worker.get(), 320, 240);
+        QueueWorkerExecution execution(worker.get());
+        target.ensureColorFramebuffer(worker.get());
+        worker->commandList->barriers(rhi::RenderBarrierStage::GRAPHICS,
+                                      rhi::RenderTextureBarrier::Layout(target.texture.get(),
+                                                                        rhi::RenderTextureLayout::COLOR_WRITE));
+        worker->commandList->setFramebuffer(target.framebuffer.get());
+        const auto channel = [&](int shift) { return float((colour >> shift) & 0xFF) / 255.0f; };
+        worker->commandList->clearColor(0, rhi::RenderColor{channel(16), channel(8), channel(0), 1.0f});
+    };
+    const struct {
+        uint32_t sampleCount;
+        uint32_t rendered;
+        std::vector<uint32_t> shown;
+        uint32_t presented;
+    } rows[] = {
+        {1, 2, {Red, Green, Blue}, 2},
+        {4, 3, {Green, Blue, Yellow}, 3},
+    };
+    start();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sampleCount);
+        // Between records the thread holds no target.
+        shared.renderTargetManager.targets.clear();
+        shared.interpolatedTargets.clear();
+        shared.renderTargetManager.multisampling.sampleCount = row.sampleCount;
+        handOverInterpolated(Address, 3, row.rendered, false);
+        if (row.sampleCount == 1) {
+            paint(shared.renderTargetManager.get(RenderTargetKey{Address, 320, 2, RenderTarget::Color}), Red);
+        }
+        const uint32_t colours[] = {Green, Blue, Yellow};
+        for (uint32_t k = 0; k < 3; k++) paint(*shared.interpolatedTargets[k], colours[k]);
+        {
+            std::lock_guard lock(framesMutex);
+            frameColours.clear();
+        }
+        host_values::frame_capture_callback.store(&captureEveryFrame);
+        host_values::frame_capture_requested.store(1);
+        const int before = swapChain->presents.load();
+        queueRecord(ntscVi(Address));
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (swapChain->presents.load() < before + 3 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        queue->syncWithThread();
+        host_values::frame_capture_callback.store(nullptr);
+        host_values::frame_capture_requested.store(0);
+
+        EXPECT_EQ(swapChain->presents.load() - before, 3);
+        {
+            std::lock_guard lock(framesMutex);
+            EXPECT_EQ(frameColours, row.shown);
+        }
+        std::lock_guard lock(shared.presentMutex);
+        EXPECT_EQ(shared.presentFrames[0].presentedCount, row.presented);
+    }
+    shared.renderTargetManager.multisampling.sampleCount = 1;
+}
+
 TEST_F(PresentQueueTest, ShutDownJoinsWhileTheThreadWaits) {
     struct Row {
         const char* name;

@@ -59,12 +59,14 @@ struct Grid {
     Workload workload;
 };
 
+// Tiles wider than tall, so that each side of a rectangle is measured
+// against its own side of the tile.
 TEST(RectangleLinking, AGridOfTilesLinksRightAndDown) {
     Grid grid;
-    const uint32_t topLeft = grid.add({0, 0, 32, 32, 10});
-    const uint32_t topRight = grid.add({32, 0, 32, 32, 11});
-    const uint32_t bottomLeft = grid.add({0, 32, 32, 32, 12});
-    const uint32_t bottomRight = grid.add({32, 32, 32, 32, 13});
+    const uint32_t topLeft = grid.add({0, 0, 32, 16, 10});
+    const uint32_t topRight = grid.add({32, 0, 32, 16, 11});
+    const uint32_t bottomLeft = grid.add({0, 16, 32, 16, 12});
+    const uint32_t bottomRight = grid.add({32, 16, 32, 16, 13});
     grid.link();
     const struct {
         uint32_t tile, right, down;

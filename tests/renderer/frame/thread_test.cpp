@@ -77,7 +77,8 @@ TEST(ThreadTest, AStackOverflowOnANamedThreadReachesTheCrashLog) {
                 test::overflow_the_stack();
             }).join();
         },
-        ::testing::KilledBySignal(SIGSEGV), "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access\\) at ");
+        ::testing::KilledBySignal(SIGSEGV),
+        "^\\[host\\] exception 0xC0000005 \\(SIGSEGV, a bad memory access to 0x[0-9a-f]+\\) at ");
     EXPECT_NE(test::read_text(folder / "crash.log").find("[host] exception 0xC0000005"), std::string::npos);
 }
 

@@ -37,6 +37,9 @@ TEST(ViRegisters, ViewRectFollowsScanOutGeometry) {
         uint32_t width, height;
     } rows[] = {
         {"ntsc: 237 lines round up to 240", ntscVi(), 320, 240},
+        // 479 half-lines: 239.5 lines round to 240 (not down to 239), which
+        // the multiple of four then takes to 244.
+        {"half a line rounds up, 240 to 244", with(ntscVi(), &VI::verticalStart, 0x00250204), 320, 244},
         {"serrated at unit x scale keeps the width", with(serrated, &VI::xScale, 0x400), 640, 240},
         {"serrated double-width frame halves x", serrated, 320, 476},
         {"no width shows nothing", with(ntscVi(), &VI::width, 0), 0, 0},

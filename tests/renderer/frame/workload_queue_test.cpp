@@ -212,6 +212,30 @@ TEST_F(WorkloadQueueFixture, ThirtyAtSixtyRendersTheSharedFrameThenOneInterpolat
     EXPECT_EQ(shared.gameRefreshRate.load(), 30u);
 }
 
+// Multisampled, no frame draws into the shown target (it is resolved after
+// drawing): each of a workload's frames has an interpolated target of its
+// own, and each is handed to the present side.
+TEST_F(WorkloadQueueFixture, MultisampledEveryInterpolatedFrameHasItsOwnTarget) {
+    trackShown(ShownAddress);
+    shared.renderTargetManager.multisampling.sampleCount = 4;
+    test::InstantPresenter presenter(shared);
+    start(90);
+    finish(submit(30));
+    const auto frames = renderer.snapshot();
+    ASSERT_EQ(frames.size(), 3u);
+    for (uint32_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(frames[i].hasTarget);
+        EXPECT_EQ(frames[i].targetIndex, i + 1);
+        EXPECT_NEAR(frames[i].currentWeight, float(i + 1) / 3.0f, 1e-6);
+    }
+    EXPECT_EQ(shared.interpolatedTargets.size(), 3u);
+    std::lock_guard lock(shared.presentMutex);
+    EXPECT_EQ(shared.currentPresentFrames().frameCount, 3u);
+    EXPECT_EQ(shared.currentPresentFrames().renderedCount, 3u);
+    EXPECT_FALSE(shared.currentPresentFrames().finished);
+}
+
 TEST_F(WorkloadQueueFixture, GameFramesAreMatchedOnlyWhenTheDisplayOutrunsTheGame) {
     // A world transform with an id that moves from workload to workload.
     const auto movingWorld = [](Workload& w) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "framebuffer_gpu_fixture.h"
 #include "pair_fixture.h"
 #include "prism/fb_log.h"
+#include "prism/framebuffers/color_packing.h"
 #include "prism/frame/workload_renderer.h"
 #include "prism/framebuffers/framebuffer_renderer.h"
 #include "prism/framebuffers/render_texture_cache.h"
@@ -234,6 +236,34 @@ TEST_F(WorkloadRenderingFrame, AnInterpolatedFrameDrawsTheShownFramebufferIntoIt
     EXPECT_EQ(queue->framebufferCache->entries.begin()->second.key.extra, 1u) << "its own GPU framebuffer";
 }
 
+// Multisampled, the shown framebuffer's pair draws into its own target (the
+// present side resolves that one), and the frame's interpolated target takes
+// a resolved copy of it, grown to its size.
+TEST_F(WorkloadRenderingFrame, MultisampledAnInterpolatedFrameDrawsTheShownTargetAndCopiesIt) {
+    const std::unique_ptr<ShaderLibrary> library4 = makeLibrary(false, 4);
+    RasterShaderCache shaders4(1, 2);
+    shaders4.setup(device.get(), rhi::RenderShaderFormat::SPIRV, library4.get(), prismtest::multisampling(4));
+    shaders4.getUbershader()->waitForPipelineCreation();
+    queue->ext.shaderCache = &shaders4;
+    WorkloadRenderer multisampled(worker.get(), library4.get());
+    shared->renderTargetManager.setMultisampling(prismtest::multisampling(4));
+    buildRedFill();
+    RenderTarget own(ColorAddress, RenderTarget::Color, prismtest::multisampling(1), false);
+    WorkloadFrame f = frame();
+    f.target = &own;
+    f.targetIndex = 1;
+    multisampled.renderWorkload(*queue, f);
+
+    const RenderTarget& shown = shared->renderTargetManager.get(colorKey);
+    EXPECT_EQ(shown.multisampling.sampleCount, 4u);
+    EXPECT_EQ(shown.width, Size * 2) << "the pair drew into the shown target";
+    ASSERT_EQ(own.width, Size * 2);
+    EXPECT_EQ(redAt(own, 5, 5), 255);
+    EXPECT_EQ(redAt(own, Size * 2 - 1, Size * 2 - 1), 255);
+    EXPECT_EQ(queue->framebufferCache->entries.begin()->second.key.extra, 0u) << "the shown target's framebuffer";
+    queue->ext.shaderCache = shaderCache.get();
+}
+
 TEST_F(WorkloadRenderingFrame, TheHintedTargetIsDrawnIntoAScratchCopyOfItself) {
     // The hinted framebuffer was drawn green before; this frame draws it red.
     RenderTarget& hinted = shared->renderTargetManager.get(colorKey);
@@ -375,6 +405,38 @@ TEST_F(WorkloadRenderingFrame, OnlyAWrittenOrReloadedDepthIsStamped) {
             EXPECT_EQ(depthFb.fmt, Framebuffer::DepthFormat);
         }
     }
+}
+
+// The game clears its depth buffer with a fill of a 16-bit colour image at
+// the depth buffer's address, a pair the display-list state marks as the
+// next pair's depth clear: it clears that image's depth target to the
+// fill's depth, and no colour target stands for the depth buffer.
+TEST_F(WorkloadRenderingFrame, ADepthClearPairClearsTheDepthTargetAndMakesNoColourTarget) {
+    constexpr uint32_t DepthAddress = 0x200000;
+    constexpr uint32_t FillWord = 0x40004000; // depth 0.75
+    buildRedFill(Size, [](Workload& w) {
+        FramebufferPair& pair = w.fbPairs[0];
+        pair.colorAddress = DepthAddress;
+        pair.flags |= FramebufferPair::FlagDepthClear;
+        pair.projections[0].drawCalls[0].fillColor = FillWord;
+    });
+    renderer->renderWorkload(*queue, frame());
+
+    const RenderTargetKey colorAtDepth{DepthAddress, Size, 2, RenderTarget::Color};
+    EXPECT_FALSE(shared->renderTargetManager.targets.contains(colorAtDepth.hash()));
+    RenderTarget& depth = shared->renderTargetManager.get({DepthAddress, Size, 2, RenderTarget::Depth});
+    ASSERT_EQ(depth.width, Size * 2);
+    const std::vector<uint8_t> bytes = readTexture(depth.texture.get());
+    std::vector<float> depths(bytes.size() / 4);
+    std::memcpy(depths.data(), bytes.data(), bytes.size());
+    const float expected = decodeN64Depth(uint16_t(FillWord));
+    for (const size_t i : {size_t(0), depths.size() / 2 + 3, depths.size() - 1}) EXPECT_FLOAT_EQ(depths[i], expected) << i;
+
+    Framebuffer* fb = shared->framebufferManager.find(DepthAddress);
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(fb->lastWriteType, Framebuffer::WriteDepth);
+    EXPECT_EQ(fb->fmt, Framebuffer::DepthFormat);
+    EXPECT_TRUE(fb->everUsedAsDepth);
 }
 
 TEST_F(WorkloadRenderingFrame, GPUTilesAreUpdatedBeforeTheirUpload) {

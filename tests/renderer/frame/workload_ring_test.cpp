@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -213,6 +214,17 @@ TEST(WorkloadQueueParameters, ScaleAspectAndRateFollowTheConfiguration) {
             EXPECT_EQ(p.downsampleMultiplier, 1u);
         }
     }
+}
+
+// The manual extension target is a double: narrowing it before the
+// subtraction rounds the share one step up at these values.
+TEST(WorkloadQueueParameters, ManualExtensionShareIsWorkedInDouble) {
+    UserConfiguration user = config(UserConfiguration::Resolution::Original);
+    user.aspectRatio = UserConfiguration::AspectRatio::Expand;
+    user.extAspectRatio = UserConfiguration::AspectRatio::Manual;
+    user.extAspectTarget = 1.6;
+    const auto p = computeWorkloadParameters({320, 240}, DisplayState{1920, 1080, 60}, user, EmulatorConfiguration{});
+    EXPECT_EQ(std::bit_cast<uint32_t>(p.extAspectPercentage), 0x3F199999u);
 }
 
 struct FrameWeights {

@@ -262,8 +262,11 @@ TEST(WorkloadRecord, DrawColorRectLeavesOutFillsOnlyWhenTheRestHugsOneSide) {
 // with the default clip ratios.
 struct ViewportWorkload : Workload {
     uint32_t addGroup(float x, float y, float width, float height, uint16_t origin = 0x800) {
-        drawData.rspViewports.push_back({{width / 2, height / 2, 1}, {x + width / 2, y + height / 2, 0}});
-        drawData.clipRatios.push_back({1, 1, -1, -1});
+        return addGroup({{width / 2, height / 2, 1}, {x + width / 2, y + height / 2, 0}}, {1, 1, -1, -1}, origin);
+    }
+    uint32_t addGroup(const RSPViewport& viewport, ClipRatios ratios, uint16_t origin = 0x800) {
+        drawData.rspViewports.push_back(viewport);
+        drawData.clipRatios.push_back(ratios);
         drawData.viewportOrigins.push_back(origin);
         return uint32_t(drawData.rspViewports.size() - 1);
     }
@@ -280,6 +283,9 @@ TEST(WorkloadRecord, ProjectionViewportRectCutsThePerspectiveViewportToTheScisso
     const uint32_t full = w.addGroup(0, 0, 320, 240);
     const uint32_t offset = w.addGroup(-40, 10, 400, 200);
     const uint32_t noOrigin = w.addGroup(0, 0, 320, 240, 0);
+    // Each edge its own clip ratio, the edges between 10.2 units: a ratio
+    // taken for another, an added product or a truncation moves an edge.
+    const uint32_t skewed = w.addGroup({{30.3f, 20.1f, 1}, {160.2f, 120.15f, 0}}, {2, 1, -1, -3});
     w.addFramebufferPair(0x100000, 0, 2, 320, 0);
     FramebufferPair& pair = w.fbPairs[0];
     struct Row {
@@ -291,6 +297,8 @@ TEST(WorkloadRecord, ProjectionViewportRectCutsThePerspectiveViewportToTheScisso
     } rows[] = {
         {"full screen", full, ProjectionType::Perspective, {0, 0, 1280, 960}, true, {0, 0, 1280, 960}},
         {"cut by the scissor", offset, ProjectionType::Perspective, {0, 0, 1280, 960}, true, {0, 40, 1280, 840}},
+        // 398.4, 400.2, 762.0 and 721.8 units.
+        {"own clip ratios", skewed, ProjectionType::Perspective, {0, 0, 1280, 960}, true, {398, 400, 762, 722}},
         {"orthographic", full, ProjectionType::Orthographic, {0, 0, 1280, 960}, false, {}},
         {"rectangle", full, ProjectionType::Rectangle, {0, 0, 1280, 960}, false, {}},
         {"triangle", full, ProjectionType::Triangle, {0, 0, 1280, 960}, false, {}},

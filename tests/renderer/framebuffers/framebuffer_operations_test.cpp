@@ -227,13 +227,27 @@ TEST_F(FramebufferManagerOnDevice, ListsOfOnlyWriteChangesRecordNothingButTheirC
     EXPECT_EQ(all.draws, 1u);
 }
 
+// The copy's width and left edge follow the horizontal scale, its height
+// and top edge the vertical one.
 TEST_F(TileCopiesOnDevice, HoldTheRegionAtEachScale) {
-    for (uint32_t scale : {1u, 2u}) {
+    // The 128 x 96 framebuffer's target, then the copy of the key's 64 x 48
+    // pixels from (16, 8), in target pixels.
+    const struct {
+        float2 scale;
+        uint32_t targetWidth, targetHeight, width, height, left, top;
+    } rows[] = {
+        {{1.0f, 1.0f}, 128, 96, 64, 48, 16, 8},
+        {{2.0f, 2.0f}, 256, 192, 128, 96, 32, 16},
+        {{2.0f, 1.5f}, 256, 144, 128, 72, 32, 12},
+    };
+    for (const auto& row : rows) {
+        const float2 scale = row.scale;
+        SCOPED_TRACE(testing::Message() << scale.x << " x " << scale.y);
         manager = std::make_unique<FramebufferManager>();
         targets = std::make_unique<RenderTargetManager>();
         Framebuffer& fb = manager->get(0x2000, 2, 128, 96);
         fb.lastWriteType = Framebuffer::WriteColor;
-        patternTarget(fb, 128 * scale, 96 * scale);
+        patternTarget(fb, row.targetWidth, row.targetHeight);
         TileCopyKey key;
         key.address = 0x2000;
         key.siz = 2;
@@ -248,22 +262,24 @@ TEST_F(TileCopiesOnDevice, HoldTheRegionAtEachScale) {
         RenderTargetSet resized;
         run([&] {
             manager->uploadAndPerformOperations(worker.get(), pool.get(), nullptr, library.get(), nullptr, operations, *targets,
-                                                {float(scale), float(scale)}, 0, 0, &resized);
+                                                scale, 0, 0, &resized);
         });
         EXPECT_TRUE(resized.empty()) << "the target was large enough";
         const TileCopy& copy = manager->tileCopies.at(id);
-        EXPECT_EQ(copy.width, 64 * scale);
-        EXPECT_EQ(copy.height, 48 * scale);
-        EXPECT_EQ(copy.left, 16 * scale);
-        EXPECT_EQ(copy.top, 8 * scale);
-        EXPECT_EQ(copy.ditherOffset[0], 16 * scale);
+        EXPECT_EQ(copy.width, row.width);
+        EXPECT_EQ(copy.height, row.height);
+        EXPECT_EQ(copy.left, row.left);
+        EXPECT_EQ(copy.top, row.top);
+        EXPECT_EQ(copy.ditherOffset[0], copy.left);
+        EXPECT_EQ(copy.ditherOffset[1], copy.top);
         EXPECT_EQ(copy.ditherPattern, 1u);
-        EXPECT_EQ(copy.textureWidth, tileCopyTextureSize(64 * scale));
+        EXPECT_EQ(copy.textureWidth, tileCopyTextureSize(copy.width));
+        EXPECT_EQ(copy.textureHeight, tileCopyTextureSize(copy.height));
         EXPECT_FALSE(copy.textureIsNew);
         const std::vector<Bytes4> texels = readTexels(copy.texture.get());
         for (uint32_t y = 0; y < copy.height; y++)
             for (uint32_t x = 0; x < copy.width; x++)
-                ASSERT_EQ(texels[y * copy.textureWidth + x], patternAt(copy.left + x, copy.top + y)) << scale << ": " << x << "," << y;
+                ASSERT_EQ(texels[y * copy.textureWidth + x], patternAt(copy.left + x, copy.top + y)) << x << "," << y;
     }
     for (const std::string& message : log.take()) ADD_FAILURE() << message;
 }
@@ -449,6 +465,14 @@ Bytes4 expectedTexel(const ReinterpretCase& row, const std::vector<Bytes4>& sour
         const uint8_t i = uint8_t(p >> 8);
         return {i, i, i, uint8_t(p)};
     }
+    if (row.srcSiz == 1 && row.dstSiz == 1) {
+        // An 8-bit image holds one byte a pixel: red for an even column,
+        // green for an odd one. IA8 splits it into intensity and alpha.
+        const uint8_t b = c[x & 1];
+        if (row.dstFmt != 3) return {b, b, b, b};
+        const uint8_t i = uint8_t((b >> 4) * 0x11), a = uint8_t((b & 15) * 0x11);
+        return {i, i, i, a};
+    }
     // RGBA16 read as IA16: the colour quantised to 10 bits a channel.
     uint32_t q[4];
     for (int k = 0; k < 4; k++) q[k] = uint32_t(std::nearbyint(float(c[k]) / 255.0f * 1023.0f));
@@ -464,6 +488,9 @@ TEST_F(TileReinterpretationOnDevice, ReinterpretationsMatchTheConsoleDecoding) {
         {"16-bit colour as 8-bit indices, IA16 palette", 2, 0, 1, 2, 0x77, 0xC000},
         {"a palette the cache does not hold", 2, 0, 1, 2, 0x99, 0x8000},
         {"RGBA16 as IA16", 2, 0, 2, 3, 0, 0},
+        {"8-bit intensity as 8-bit indices", 1, 4, 1, 2, 0, 0},
+        {"8-bit indices as 8-bit intensity", 1, 2, 1, 4, 0, 0},
+        {"8-bit intensity as IA8", 1, 4, 1, 3, 0, 0},
     };
     std::mt19937 random(5);
     std::vector<uint8_t> tmem(4096);

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "framebuffer_gpu_fixture.h"
@@ -198,6 +200,37 @@ TEST_F(FramebufferRendererTest, FillClearsGoToTheColourTargetOrTheDepthAndAreCla
     }
 }
 
+// A pair prepared at a scale other than one in each direction: its constant
+// buffer holds the target's size in console pixels, the scale and the
+// misalignment; its viewport is the framebuffer's width at the horizontal
+// scale by the target's height.
+TEST_F(FramebufferRendererTest, PairConstantsAndViewportFollowTheResolutionScale) {
+    prismtest::PairBuilder b(12, pixels(0, 0, 12, 14));
+    b.projection(Prism::ProjectionType::Rectangle);
+    b.draw(prismtest::fill(pixels(0, 0, 12, 14), 0));
+    Prism::PairLayoutParams p = sameShape();
+    p.resolutionScale = {2.5f, 2.0f};
+    p.framebufferWidth = 12;
+    p.framebufferHeight = 14;
+    p.horizontalMisalignment = 1.5f;
+    prepare(b, true, p);
+    const Prism::FramebufferRenderer::PairEntry& entry = renderer->entries()[0];
+    float params[5];
+    std::memcpy(params, entry.constantBuffer->map(), sizeof(params));
+    entry.constantBuffer->unmap();
+    EXPECT_EQ(params[0], 12.8f) << "32 target pixels at 2.5";
+    EXPECT_EQ(params[1], 16.0f) << "32 target pixels at 2";
+    EXPECT_EQ(params[2], 2.5f);
+    EXPECT_EQ(params[3], 2.0f);
+    EXPECT_EQ(params[4], 1.5f);
+    EXPECT_EQ(entry.viewport.x, 0.0f);
+    EXPECT_EQ(entry.viewport.y, 0.0f);
+    EXPECT_EQ(entry.viewport.width, 30.0f) << "12 pixels at 2.5";
+    EXPECT_EQ(entry.viewport.height, float(Size));
+    EXPECT_EQ(entry.viewport.minDepth, 0.0f);
+    EXPECT_EQ(entry.viewport.maxDepth, 1.0f);
+}
+
 TEST_F(FramebufferRendererTest, LaterPassesReuseTheFirstEntries) {
     prismtest::PairBuilder three(Size, pixels(0, 0, Size, Size));
     for (int i = 0; i < 3; i++) {
@@ -308,7 +341,9 @@ TEST_F(FramebufferRendererTest, PairDrawsFillCopyAndShadedTriangle) {
 // A pass of more textures than two of the device's texture arrays hold:
 // copy-mode rectangles side by side, each of its own solid colour and its
 // own cache slot (in the opposite order, so entries differ from slots).
-// Read back, every rectangle shows its own colour.
+// Read back, every rectangle shows its own colour: also where a vertex
+// test's dispatch, between two draws of the last array, bound the common
+// state again (its first array), so the draw after it binds its own.
 TEST_F(FramebufferRendererTest, APassOfMoreTexturesThanTheArrayHoldsDrawsEachWithItsOwn) {
     const uint32_t arrayLimit = Prism::textureArrayCapacityLimit(device->getCapabilities());
     const uint32_t count = 2 * arrayLimit + 3;
@@ -337,46 +372,67 @@ TEST_F(FramebufferRendererTest, APassOfMoreTexturesThanTheArrayHoldsDrawsEachWit
         }
     }
 
-    prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
-    Prism::DrawData& d = b.workload.drawData;
-    b.projection(Prism::ProjectionType::Rectangle);
-    b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x0001));
-    d.renderParams.push_back({shadeL, shadeH, 0, cycle(3), 0});
-    const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
-    Prism::RDPTile tile;
-    tile.lrs = tile.lrt = 28;
-    tile.shifts = tile.shiftt = 1;
-    tile.cms = tile.cmt = 2;
-    for (uint32_t i = 0; i < count; i++) {
-        const int32_t x = int32_t(i % PerRow * Side), y = int32_t(i / PerRow * Side);
-        Prism::DrawCall rect = prismtest::rectangle(pixels(x, y, x + Side, y + Side), cycle(2));
-        rect.tileIndex = i;
-        rect.tileCount = 1;
-        rect.triPositionStart = 6 * i;
-        b.draw(rect);
-        d.renderParams.push_back({shadeL, shadeH, 0, cycle(2), FlagRectangle});
-        for (const auto& c : corners) {
-            d.triPositionFloats.insert(d.triPositionFloats.end(), {c[0], c[1], 0.0f, 1.0f});
-            d.triTexcoordFloats.insert(d.triTexcoordFloats.end(), {c[0] < 0 ? 0.5f : 3.5f, c[1] > 0 ? 0.5f : 3.5f});
-            d.triColorFloats.insert(d.triColorFloats.end(), {0, 0, 0, 1});
+    // The rectangle the vertex test follows; none for a pass without it.
+    for (const std::optional<uint32_t> tested : {std::optional<uint32_t>{}, std::optional<uint32_t>{count - 2}}) {
+        SCOPED_TRACE(tested ? "a vertex test between the last array's draws" : "no vertex test");
+        prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
+        Prism::DrawData& d = b.workload.drawData;
+        b.projection(Prism::ProjectionType::Rectangle);
+        b.draw(prismtest::fill(pixels(0, 0, Size, Size), 0x0001));
+        d.renderParams.push_back({shadeL, shadeH, 0, cycle(3), 0});
+        const float corners[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, -1}};
+        Prism::RDPTile tile;
+        tile.lrs = tile.lrt = 28;
+        tile.shifts = tile.shiftt = 1;
+        tile.cms = tile.cmt = 2;
+        // The test's start and end: draw calls of no tile, each with render
+        // parameters of their own, so the rectangles keep theirs.
+        const auto vertexTestCall = [&](uint32_t mode) {
+            Prism::DrawCall call = prismtest::rectangle(pixels(0, 0, Size, Size), cycle(2));
+            call.vertexTestMode = mode;
+            b.draw(call);
+            d.renderParams.push_back({shadeL, shadeH, 0, cycle(2), FlagRectangle});
+        };
+        for (uint32_t i = 0; i < count; i++) {
+            const int32_t x = int32_t(i % PerRow * Side), y = int32_t(i / PerRow * Side);
+            Prism::DrawCall rect = prismtest::rectangle(pixels(x, y, x + Side, y + Side), cycle(2));
+            rect.tileIndex = i;
+            rect.tileCount = 1;
+            rect.triPositionStart = 6 * i;
+            b.draw(rect);
+            d.renderParams.push_back({shadeL, shadeH, 0, cycle(2), FlagRectangle});
+            for (const auto& c : corners) {
+                d.triPositionFloats.insert(d.triPositionFloats.end(), {c[0], c[1], 0.0f, 1.0f});
+                d.triTexcoordFloats.insert(d.triTexcoordFloats.end(), {c[0] < 0 ? 0.5f : 3.5f, c[1] > 0 ? 0.5f : 3.5f});
+                d.triColorFloats.insert(d.triColorFloats.end(), {0, 0, 0, 1});
+            }
+            d.rdpTiles.push_back(tile);
+            Prism::DrawCallTile& drawTile = d.drawTiles.emplace_back();
+            drawTile.valid = 1;
+            drawTile.textureHash = SlotTextures::HashBase + (count - 1 - i);
+            d.gpuTiles.emplace_back();
+            if (tested && i == *tested) vertexTestCall(1);
+            if (tested && i == *tested + 1) vertexTestCall(2);
         }
-        d.rdpTiles.push_back(tile);
-        Prism::DrawCallTile& drawTile = d.drawTiles.emplace_back();
-        drawTile.valid = 1;
-        drawTile.textureHash = SlotTextures::HashBase + (count - 1 - i);
-        d.gpuTiles.emplace_back();
-    }
-    d.rdpParams.resize(count + 1);
+        d.rdpParams.resize(d.renderParams.size());
+        if (tested) {
+            // What the dispatch reads: one vertex, one face and room for its
+            // indices; the test guards no face, so it changes nothing drawn.
+            d.worldIndices.assign(3, 0);
+            d.faceIndices.assign(3, 0);
+            b.workload.testZIndexCount = 3;
+        }
 
-    const std::vector<uint8_t> read = drawPass(b, source);
-    EXPECT_EQ(renderer->textureSlots().arraysUsed(), 3u);
-    for (uint32_t i = 0; i < count; i++) {
-        const uint32_t x0 = i % PerRow * Side, y0 = i / PerRow * Side;
-        for (uint32_t p = 0; p < Side * Side; p++) {
-            const uint32_t x = x0 + p % Side, y = y0 + p / Side;
-            const uint8_t* pixel = &read[(y * Size + x) * 4];
-            ASSERT_EQ((std::array<uint8_t, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}), colourOf(i))
-                << "rectangle " << i << " at " << x << "," << y;
+        const std::vector<uint8_t> read = drawPass(b, source);
+        EXPECT_EQ(renderer->textureSlots().arraysUsed(), 3u);
+        for (uint32_t i = 0; i < count; i++) {
+            const uint32_t x0 = i % PerRow * Side, y0 = i / PerRow * Side;
+            for (uint32_t p = 0; p < Side * Side; p++) {
+                const uint32_t x = x0 + p % Side, y = y0 + p / Side;
+                const uint8_t* pixel = &read[(y * Size + x) * 4];
+                ASSERT_EQ((std::array<uint8_t, 4>{pixel[0], pixel[1], pixel[2], pixel[3]}), colourOf(i))
+                    << "rectangle " << i << " at " << x << "," << y;
+            }
         }
     }
 }
@@ -501,23 +557,32 @@ namespace {
 // face's indices, and so does one off the target (left of it and above it,
 // right of it): no depth is drawn there to be behind, and the image is not
 // read outside. The guarded draws themselves draw nothing there: the pair
-// has no colour to draw into.
+// has no colour to draw into. A vertex's place on the target is its screen
+// position times the resolution scale.
 TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
     const struct {
         Prism::float4 screen;
-        bool collapsed;
+        bool collapsed;      // at scale 1
+        bool collapsedWider; // at scale (2, 1)
     } vertices[] = {
-        {{5, 5, 0.3f, 1}, false},
-        {{9, 9, 0.7f, 1}, true},
-        {{-40, -3, 0.7f, 1}, false},
-        {{Size + 40, 9, 0.7f, 1}, false},
-        {{9, Size, 0.7f, 1}, false},
+        {{5, 5, 0.3f, 1}, false, false},
+        {{9, 9, 0.7f, 1}, true, true},
+        {{-40, -3, 0.7f, 1}, false, false},
+        {{Size + 40, 9, 0.7f, 1}, false, false},
+        {{9, Size, 0.7f, 1}, false, false},
+        {{20, 5, 0.7f, 1}, true, false}, // (40, 5) lies right of the target
+        {{5, 20, 0.7f, 1}, true, true},  // (10, 20) inside it
     };
     constexpr uint32_t count = std::size(vertices);
     // A pair with colour and no depth target: nothing was drawn to hide a
     // vertex, and every face stays.
-    for (const bool depthDrawn : {true, false}) {
-        SCOPED_TRACE(depthDrawn ? "depth drawn" : "no depth target");
+    const struct {
+        bool depthDrawn;
+        Prism::float2 scale;
+    } runs[] = {{true, {1, 1}}, {false, {1, 1}}, {true, {2, 1}}};
+    for (const auto& run : runs) {
+        const bool depthDrawn = run.depthDrawn, wider = run.scale.x != 1.0f;
+        SCOPED_TRACE(depthDrawn ? (wider ? "depth drawn, scale (2, 1)" : "depth drawn") : "no depth target");
         withDepth = depthDrawn;
         prismtest::PairBuilder b(Size, pixels(0, 0, Size, Size));
         b.projection(Prism::ProjectionType::Rectangle);
@@ -539,7 +604,9 @@ TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
         for (uint32_t i = 0; i < 6 * count; i++) d.faceIndices.push_back((i + 1) % count);
         d.worldIndices.assign(count, 0);
         b.workload.testZIndexCount = 3 * count;
-        prepare(b, !depthDrawn);
+        Prism::PairLayoutParams params = sameShape();
+        params.resolutionScale = run.scale;
+        prepare(b, !depthDrawn, params);
 
         Prism::float4 screen[count];
         for (uint32_t vertex = 0; vertex < count; vertex++) screen[vertex] = vertices[vertex].screen;
@@ -561,7 +628,8 @@ TEST_F(FramebufferRendererTest, VertexTestsKeepOrCollapseFacesByDepth) {
             SCOPED_TRACE(vertex);
             for (uint32_t i = 0; i < 3; i++) {
                 const uint32_t kept = (6 * vertex + 3 + i + 1) % count;
-                EXPECT_EQ(guarded[3 * vertex + i], depthDrawn && vertices[vertex].collapsed ? vertex : kept);
+                const bool collapsed = wider ? vertices[vertex].collapsedWider : vertices[vertex].collapsed;
+                EXPECT_EQ(guarded[3 * vertex + i], depthDrawn && collapsed ? vertex : kept);
             }
         }
     }

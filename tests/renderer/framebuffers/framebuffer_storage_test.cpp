@@ -380,6 +380,66 @@ TEST_F(FramebufferStorageTest, DownloadsOfEvenAndOddWidthsEncodeEveryPixelByTheR
     }
 }
 
+// 8-bit intensity and palette images and 32-bit colour images against the
+// console rules, both ways. A target of texels whose channels all differ
+// encodes one byte a pixel, red for an even column and green for an odd
+// one, or four bytes, red first; console bytes decode into a target as one
+// intensity in every channel, or as red, green, blue and alpha from the
+// pixel's first byte on. An odd width starts rows inside words.
+TEST_F(FramebufferStorageTest, EightAndThirtyTwoBitImagesConvertByTheRules) {
+    const struct {
+        const char* name;
+        uint8_t siz, fmt;
+    } kinds[] = {{"I8", 1, 4}, {"CI8", 1, 2}, {"RGBA32", 3, 0}};
+    constexpr uint32_t width = 41, height = 12, rowStart = 3, rowEnd = 11;
+    std::mt19937 random(0x0832);
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Framebuffer& fb = framebuffer(framebufferAddress, width, height, kind.siz, kind.fmt);
+        const uint32_t pixelBytes = kind.siz == 3 ? 4 : 1, rowBytes = fb.imageRowBytes(width);
+        RenderTarget& drawn = target(RenderTarget::Color, width, height);
+        std::vector<uint8_t> colours(width * height * 4);
+        for (uint8_t& c : colours) c = uint8_t(random());
+        upload(drawn.texture.get(), colours.data(), width, height, 4);
+        run([&] { fb.copyRenderTargetToRAM(worker.get(), &drawn, width, rowStart, rowEnd, kind.fmt, 5, library.get()); });
+        std::fill_n(memoryBytes.begin() + framebufferAddress, rowBytes * height, 0xEE);
+        fb.readRamRows(memory(), width, rowStart, rowEnd);
+        const std::vector<uint8_t> encoded = consoleBytes(framebufferAddress, rowBytes * height);
+        uint32_t wrong = 0;
+        for (uint32_t y = 0; y < height; y++) {
+            for (uint32_t x = 0; x < width; x++) {
+                const uint8_t* c = &colours[4 * (y * width + x)];
+                for (uint32_t b = 0; b < pixelBytes; b++) {
+                    const bool downloaded = y >= rowStart && y < rowEnd;
+                    const uint8_t expected = !downloaded ? 0xEE : pixelBytes == 4 ? c[b] : c[x % 2];
+                    const uint8_t got = encoded[y * rowBytes + x * pixelBytes + b];
+                    if (got != expected && wrong++ < 4)
+                        ADD_FAILURE() << "encoded " << x << ", " << y << " byte " << b << ": " << int(got) << " not " << int(expected);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+
+        wrong = 0;
+        for (uint32_t i = 0; i < rowBytes * height; i++) memoryBytes[(framebufferAddress + i) ^ 3] = uint8_t(random());
+        const std::vector<uint8_t> console = consoleBytes(framebufferAddress, rowBytes * height);
+        RenderTarget& decoded = target(RenderTarget::Color, width, height);
+        run([&] { load(fb, decoded, height); });
+        const std::vector<uint8_t> texels = readTexture(decoded.texture.get());
+        for (uint32_t y = 0; y < height; y++) {
+            for (uint32_t x = 0; x < width; x++) {
+                for (uint32_t k = 0; k < 4; k++) {
+                    const uint8_t expected = console[y * rowBytes + x * pixelBytes + (pixelBytes == 4 ? k : 0)];
+                    const uint8_t got = texels[4 * (y * width + x) + k];
+                    if (got != expected && wrong++ < 4)
+                        ADD_FAILURE() << "decoded " << x << ", " << y << " channel " << k << ": " << int(got) << " not " << int(expected);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST_F(FramebufferStorageTest, ResetSlotsKeepsTheNewestImageToCompareWith) {
     Framebuffer& fb = framebuffer(framebufferAddress, 16, 8, 2, 0);
     const uint32_t bytes = 16 * 8 * 2;

@@ -111,6 +111,96 @@ TEST(PairLayoutOrigins, AnchoredEdgesSnapToTheVerticalScaleAndTheMisalignment) {
     EXPECT_EQ(Prism::scaleRectToScissor(FixedRect(), {1, 1}, 320, 1.0f, 1.0f, 0, 0, 0).right, 0) << "null rectangle";
 }
 
+// Edges take the horizontal scale and anchored ones snap to the vertical
+// scale's grid: rect (3, 1)-(101, 11), origins left and right, stretch 0.75,
+// scale (2.5, 2). Left: (3 x 0.75) x 2.5 = 5.625; right: ((101 - 320) x
+// 0.75 + 320) x 2.5 = 389.375; then less their remainder by 2 and the
+// misalignment 1.
+TEST(PairLayoutOrigins, EdgesTakeTheHorizontalScaleAndSnapToTheVerticalOne) {
+    const FixedRect rect = pixels(3, 1, 101, 11);
+    const rhi::RenderRect s = Prism::scaleRectToScissor(rect, {2.5f, 2.0f}, 320, 0.75f, 1.0f, 1, 0, 1024);
+    EXPECT_EQ(s.left, 3) << "floor 5, 5 - 1 - 1";
+    EXPECT_EQ(s.right, 389) << "ceil 390, 390 - 0 - 1";
+    EXPECT_EQ(s.top, 2);
+    EXPECT_EQ(s.bottom, 22);
+    const rhi::RenderViewport v = Prism::scaleRectToViewport(rect, {2.5f, 2.0f}, 320, 0.75f, 1.0f, 1.0f, 0, 1024);
+    EXPECT_EQ(v.x, 5.0f) << "round 6, 6 - 0 - 1";
+    EXPECT_EQ(v.x + v.width, 387.0f) << "round 389, 389 - 1 - 1";
+    EXPECT_EQ(v.y, 2.0f);
+    EXPECT_EQ(v.height, 20.0f);
+}
+
+// A 320 x 240 picture on a 1280 x 720 target: scale (4, 3), so the full
+// width F is 1280, the picture's width at the vertical scale B 960, and the
+// extra half width X = F/2 - B/2 = 160.
+PairLayoutParams wideScaledTarget() {
+    PairLayoutParams p = wideTarget();
+    p.resolutionScale = {4.0f, 3.0f};
+    p.targetWidth = 1280;
+    p.targetHeight = 720;
+    return p;
+}
+
+// Rectangles on the 1280 x 720 target (stretch 0.75 about the centre,
+// 160 pixels): where each lands in target pixels, read back from its screen
+// transform, and its scissor.
+TEST(PairLayoutRecords, RectanglesAreStretchedWidenedAndScaledByTheirRules) {
+    const FixedRect full = pixels(0, 0, 320, 240);
+    const struct {
+        const char* what;
+        FixedRect rect, scissor;
+        uint8_t mode;
+        bool tileCopy;
+        float x, y, width, height;
+        rhi::RenderRect scissorPixels;
+    } rows[] = {
+        {"off both edges: stretched", pixels(100, 100, 150, 150), pixels(100, 100, 150, 150), 0, false,
+         460, 300, 150, 150, {460, 300, 610, 450}},
+        {"mode 1: never stretched", pixels(100, 100, 150, 150), pixels(100, 100, 150, 150), 1, false,
+         400, 300, 200, 150, {400, 300, 600, 450}},
+        {"mode 3: unstretched, scaled upright about its scissor's centre", pixels(100, 100, 150, 150),
+         pixels(100, 100, 150, 150), 3, false, 400, 275, 200, 200, {400, 300, 600, 450}},
+        {"sampling a tile copy: not stretched", pixels(100, 100, 150, 150), pixels(100, 100, 150, 150), 0, true,
+         400, 300, 200, 150, {400, 300, 600, 450}},
+        {"spanning the scissor: not stretched", pixels(0, 100, 320, 150), pixels(0, 100, 320, 150), 0, false,
+         0, 300, 1280, 150, {0, 300, 1280, 450}},
+        {"mode 2: stretched though it spans", pixels(0, 100, 320, 150), pixels(0, 100, 320, 150), 2, false,
+         160, 300, 960, 150, {0, 300, 1280, 450}},
+        {"touching the left edge alone: widened to it", pixels(0, 200, 100, 210), full, 0, false,
+         0, 600, 460, 30, {0, 0, 1280, 720}},
+        {"touching the right edge alone: widened to it", pixels(220, 200, 320, 210), full, 0, false,
+         820, 600, 460, 30, {0, 0, 1280, 720}},
+    };
+    constexpr float F = 1280, H = 720;
+    for (const auto& row : rows) {
+        PairBuilder b;
+        b.projection(Prism::ProjectionType::Rectangle);
+        Prism::DrawCall call = prismtest::rectangle(row.rect);
+        call.scissor = row.scissor;
+        call.scissorAlignMode = row.mode;
+        if (row.tileCopy) {
+            call.tileCount = 1;
+            Prism::DrawCallTile& tile = b.workload.drawData.drawTiles.emplace_back();
+            tile.valid = 1;
+            tile.servedByTileCopy = 1;
+        }
+        b.draw(call);
+        const DrawRecord r = layOut(b, wideScaledTarget()).records[0];
+        ASSERT_EQ(r.kind, DrawRecord::Rectangles) << row.what;
+        const float width = r.screenScale.x * F, height = r.screenScale.y * H;
+        const float x = (r.screenOffset.x - 1.0f / F) * (F / 2) + F / 2 - width / 2;
+        const float y = H / 2 - height / 2 - (r.screenOffset.y + 1.0f / H) * (H / 2);
+        EXPECT_NEAR(x, row.x, 1e-2f) << row.what;
+        EXPECT_NEAR(y, row.y, 1e-2f) << row.what;
+        EXPECT_NEAR(width, row.width, 1e-2f) << row.what;
+        EXPECT_NEAR(height, row.height, 1e-2f) << row.what;
+        EXPECT_EQ(r.scissor.left, row.scissorPixels.left) << row.what;
+        EXPECT_EQ(r.scissor.top, row.scissorPixels.top) << row.what;
+        EXPECT_EQ(r.scissor.right, row.scissorPixels.right) << row.what;
+        EXPECT_EQ(r.scissor.bottom, row.scissorPixels.bottom) << row.what;
+    }
+}
+
 TEST(PairLayoutRecords, FillClearsTakeHighlightColourDepthOrImageFormat) {
     struct Row {
         uint8_t siz;
@@ -238,6 +328,35 @@ uint32_t wideView(PairBuilder& b, uint16_t origin = 2048) {
     b.projection(Prism::ProjectionType::Perspective, t);
     b.draw(prismtest::triangles(1, 0));
     return t;
+}
+
+// A 3D view with an origin is not widened: its screen scale is B / F (the
+// forced scale's inverse when the pair is forced) and its offset moves it
+// by ((origin x X / 512 x e + (1 - e) x X) - X) / (F/2), plus 1/F.
+TEST(PairLayoutWideViewport, ThreeDimensionalViewsWithAnOriginAreMovedTowardsIt) {
+    const struct {
+        uint16_t origin;
+        float e, forced;
+        float scaleX, offsetX;
+    } rows[] = {
+        {1024, 1.0f, 1.0f, 0.75f, 160.0f / 640},  // the right edge
+        {0, 1.0f, 1.0f, 0.75f, -160.0f / 640},    // the left edge
+        {1024, 0.5f, 1.0f, 0.75f, 80.0f / 640},   // half way to the centre
+        {1024, 1.0f, 1.25f, 0.8f, 160.0f / 640},  // forced: the scale's inverse
+    };
+    for (const auto& row : rows) {
+        PairBuilder b;
+        wideView(b, row.origin);
+        PairLayoutParams p = wideScaledTarget();
+        p.extendedAspectPercentage = row.e;
+        p.forcedAspectRatioScale = row.forced;
+        const DrawRecord record = layOut(b, p).records[0];
+        EXPECT_EQ(record.kind, DrawRecord::Indexed3D);
+        EXPECT_FLOAT_EQ(record.screenScale.x, row.scaleX) << row.origin << " " << row.e << " " << row.forced;
+        EXPECT_EQ(record.screenScale.y, 1.0f);
+        EXPECT_FLOAT_EQ(record.screenOffset.x, row.offsetX + 1.0f / 1280) << row.origin << " " << row.e << " " << row.forced;
+        EXPECT_FLOAT_EQ(record.screenOffset.y, -1.0f / 720);
+    }
 }
 
 TEST(PairLayoutWideViewport, ViewsCoveringTheWidthAreWidenedUnlessTheyHaveAnOrigin) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "console_pixels_reference.h"
@@ -426,6 +427,47 @@ TEST_F(RenderTargetsTest, SingleSampledConversionsGiveTheConsoleValues) {
         const uint16_t word = prismtest::rgba16OfColor(consoleColor(i % width, i / width));
         EXPECT_EQ(prismtest::wordOfDepth(depths[i]), word & 0xFFFC) << i;
         EXPECT_EQ(converted[i], prismtest::colorOfRGBA16(word & 0xFFFC)) << i;
+    }
+}
+
+// Conversions over rectangles off the origin write those rectangles and no
+// other pixel: colour into depth over (3, 2) 5 x 4, then that depth back into
+// colour over (2, 1) 6 x 3, which also reads depth the first left far.
+TEST_F(RenderTargetsTest, ConversionsOffTheOriginWriteOnlyTheirRectangle) {
+    constexpr uint32_t width = 12, height = 8;
+    const rhi::RenderRect toDepth{3, 2, 8, 6}, toColor{2, 1, 8, 4};
+    const auto inside = [](const rhi::RenderRect& r, uint32_t x, uint32_t y) {
+        return int32_t(x) >= r.left && int32_t(x) < r.right && int32_t(y) >= r.top && int32_t(y) < r.bottom;
+    };
+    std::vector<uint32_t> colors(width * height);
+    for (uint32_t i = 0; i < colors.size(); i++) colors[i] = packed(consoleColor(i % width, i / width));
+    PoolTexture* entry = poolEntry(PoolTexture::Color, width, height, colors, [](uint32_t, uint32_t) { return true; });
+    RenderTarget& source = target(1, RenderTarget::Color);
+    RenderTarget& depth = target(2, RenderTarget::Depth);
+    RenderTarget& back = target(3, RenderTarget::Color);
+    for (RenderTarget* t : {&source, &depth, &back}) t->resize(worker.get(), width, height);
+    run([&] {
+        depth.clearDepthTarget(worker.get());
+        back.clearColorTarget(worker.get());
+        source.copyFromRAM(worker.get(), entry, width, height, 0, library.get());
+        for (const auto& [into, from, r] : {std::tuple{&depth, &source, toDepth}, std::tuple{&back, &depth, toColor}}) {
+            into->copyFromTarget(worker.get(), from, uint32_t(r.left), uint32_t(r.top), uint32_t(r.right - r.left),
+                                 uint32_t(r.bottom - r.top), library.get());
+        }
+    });
+    const std::vector<float> depths = readDepths(depth.texture.get());
+    const std::vector<Bytes4> converted = readColors(back.texture.get());
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            const uint16_t word = prismtest::rgba16OfColor(consoleColor(x, y)) & 0xFFFC;
+            const float d = depths[y * width + x];
+            if (inside(toDepth, x, y)) EXPECT_EQ(prismtest::wordOfDepth(d), word) << x << ", " << y;
+            else EXPECT_EQ(d, 1.0f) << x << ", " << y;
+            const Bytes4 expected = !inside(toColor, x, y) ? Bytes4{0, 0, 0, 255}
+                                    : inside(toDepth, x, y) ? prismtest::colorOfRGBA16(word)
+                                                            : prismtest::colorOfRGBA16(prismtest::wordOfDepth(1.0f));
+            EXPECT_EQ(converted[y * width + x], expected) << x << ", " << y;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "framebuffer_gpu_fixture.h"
@@ -89,7 +90,8 @@ Processed referenceProcess(const Prism::DrawData& d, uint32_t v, float curWeight
             const float r = std::sqrt(delta.x * delta.x + delta.y * delta.y + 2 * delta.z * delta.z);
             if (r > 0.0f) delta = delta / r;
             const float a = std::clamp(Prism::dot3(n, direction(W, delta)) * 4.0f, 0.0f, 1.0f);
-            const float den = 0.0625f * float(l.kc) + 0.5f + (float(l.kl) / 32768.0f) * r + (float(l.kq) / 524288.0f) * r * r;
+            const float den =
+                0.0625f * float(l.kc) + 0.5f + (float(l.kl) / 32768.0f) * r + (float(l.kq) / 524288.0f) * (r * r);
             acc = acc + xyz0(l.col) * (a * std::fmod(1.0f / den, 1.0000009536743164f));
         }
         rgb = {std::min(acc.x, 1.0f), std::min(acc.y, 1.0f), std::min(acc.z, 1.0f), 0.0f};
@@ -216,6 +218,27 @@ TEST_F(RspVertexProcessorsTest, ProcessGivesTheFormulasScreenPositionsTexcoordsA
     // The fixture reaches every branch: fog, clamped light sums, both texgens.
     EXPECT_NE(col[1].w, 40 / 255.0f);
     EXPECT_GT(col[2].y, 0.0f);
+}
+
+// The attenuation's fraction wraps at just above 1: at this distance the
+// denominator with r squared first is 1 - 14 x 2^-24 (the light shows), with
+// (kq x 2^-19 x r) x r it would be one step lower, where the fraction wraps
+// to 0 (the light vanishes), fused last add or not.
+TEST_F(RspVertexProcessorsTest, PointLightAttenuationSquaresTheDistanceFirst) {
+    Prism::DrawData& d = workload->drawData;
+    d.rspLights.push_back({{std::bit_cast<float>(0x42E1C543u), 0, 0}, {0.5f, 0.25f, 0.125f}, {}, 1, 0, 18});
+    d.rspLights.push_back({{}, {0.1f, 0.2f, 0.3f}, {}, 0, 0, 0});
+    addVertex({{0, 0, 0}, {}, {}, {}, {0, 0, 0, 255}, {127, 0, 0}, 0, 0, 0, 0, 0, 2});
+    uploadWorkload();
+    uploadMatrices({{&d.viewProjTransforms, Prism::DrawBufferSlot::ViewProjTransforms},
+                    {&d.worldTransforms, Prism::DrawBufferSlot::WorldTransforms}});
+
+    Prism::RSPProcessor processor(worker.get());
+    process(processor, 1.0f);
+    const float4 col = readBack<float4>(workload->outputBuffers.colorBuffer.buffer.get(), 1)[0];
+    const Processed ref = referenceProcess(d, 0, 1.0f);
+    EXPECT_GT(ref.col.x, 0.55f) << "the reference sees the light";
+    for (int c = 0; c < 3; c++) expectNear(col[c], ref.col[c], "colour", 0);
 }
 
 TEST_F(RspVertexProcessorsTest, WorldGivesPositionsNormalsAndVelocities) {

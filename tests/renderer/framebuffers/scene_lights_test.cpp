@@ -60,6 +60,21 @@ TEST(SceneLights, TheStrongestLightIsPickedAndABlackOneNever) {
     EXPECT_FLOAT_EQ(main[5], -1.0f);
 }
 
+TEST(SceneLights, TheMainLightIsTheUnitDirectionTimesTheDistance) {
+    // A slanted direction: the unit direction first, then the distance, to
+    // the last bit (d x (b / len) or (d x b) / len round otherwise).
+    Prism::SceneLights lights;
+    lights.addLight(Light(200, 100, 50, 20, -100, 74).bytes, false);
+    const float b = 25000.0f;
+    const Prism::ProjectionLight main = lights.estimateMainLight(1.5f, b);
+    const float d[3] = {20 / 127.0f, -100 / 127.0f, 74 / 127.0f};
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(main[i], d[i] / len * b) << i;
+        EXPECT_EQ(main[3 + i], d[i]) << i;
+    }
+}
+
 TEST(SceneLights, TheRecordsFixedSlots) {
     const Prism::ProjectionLight main = Prism::SceneLights().estimateMainLight(1.5f, 25000.0f);
     EXPECT_EQ(std::bit_cast<uint32_t>(main[9]), 0x51BA43B7u);

@@ -147,6 +147,20 @@ TEST(TransformInterpolationViewJump, LargeSuddenMovesAndTurnsAreJumps) {
     TransformInterpolation still;
     EXPECT_TRUE(still.detectViewJump(view(0, 0), view(1.0f, 0))) << "57 degrees after no turn";
 
+    // A camera twice life size pitched about its own x axis: only its y and
+    // z rows turn, and the turn is the angle between the z rows whatever
+    // their lengths.
+    auto pitched = [](float angle) {
+        float4x4 camera = float4x4::identity();
+        camera[0] = {2, 0, 0, 0};
+        camera[1] = {0, 2 * std::cos(angle), 2 * std::sin(angle), 0};
+        camera[2] = {0, -2 * std::sin(angle), 2 * std::cos(angle), 0};
+        return invertMatrix(camera);
+    };
+    TransformInterpolation pitching;
+    EXPECT_TRUE(pitching.detectViewJump(pitched(0), pitched(1.0f))) << "a 57-degree pitch after none";
+    EXPECT_NEAR(pitching.prevRotationChange, 1.0f, 1e-5f);
+
     // A singular view turns nothing into NaN.
     TransformInterpolation broken;
     broken.detectViewJump(float4x4{}, view(0, 10));

@@ -262,12 +262,18 @@ TEST(TransformMatchingDeltas, TheProjectiveFitIsUsedOnlyWhenItDescribesTheMappin
 }
 
 TEST(TransformMatchingTiles, ScrollingTilesKeepTheirMotionAcrossAWrap) {
+    // The tile moves along S (uls) or T (ult) with the given clamp/mirror
+    // mode and mask 32; the other axis has another mode and mask, so an axis
+    // judged by the other's shows.
     struct Case {
         const char* name;
-        int32_t cms;
-        float uls[3];
+        int32_t mode;
+        float values[3]; // of the moving coordinate in three frames
         float expectedDelta;
         float expectedBase;
+        bool alongT = false;
+        int32_t otherMode = 2;
+        int32_t otherMask = 2;
     };
     const Case cases[] = {
         {"wrapping tile keeps its delta at the wrap", 0, {120, 124, 0}, 4.0f, -4.0f},
@@ -276,6 +282,8 @@ TEST(TransformMatchingTiles, ScrollingTilesKeepTheirMotionAcrossAWrap) {
         {"a move that lands on the predicted texel keeps the delta", 0, {120, 124.5f, 129.25f}, 4.5f, 124.75f},
         {"a clamped tile never lands on its prediction", 2, {120, 124.5f, 129.25f}, 4.75f, 124.75f},
         {"a move of twice the mask keeps the old delta", 2, {120, 124, 200}, 4.0f, 196.0f},
+        {"T wraps by its own mode and mask", 0, {120, 124, 0}, 4.0f, -4.0f, true, 2, 64},
+        {"T clamps by its own mode and mask", 2, {120, 124, 130}, 6.0f, 126.0f, true, 0, 2},
     };
     for (const Case& c : cases) {
         MatchingLoop loop;
@@ -285,7 +293,11 @@ TEST(TransformMatchingTiles, ScrollingTilesKeepTheirMotionAcrossAWrap) {
             MatrixGroup g = group(ByPosition);
             g.tile = 1;
             b.world(at(0), b.addGroup(g));
-            b.w.drawData.rdpTiles.push_back(RDPTile{.masks = 32, .uls = c.uls[i], .cms = c.cms});
+            RDPTile tile{.masks = 32, .uls = c.values[i], .cms = c.mode};
+            if (c.alongT) {
+                tile = {.masks = c.otherMask, .maskt = 32, .ult = c.values[i], .cms = c.otherMode, .cmt = c.mode};
+            }
+            b.w.drawData.rdpTiles.push_back(tile);
             b.pair();
             b.projection(0);
             DrawCall& call = b.draw(1, 1);
@@ -294,9 +306,11 @@ TEST(TransformMatchingTiles, ScrollingTilesKeepTheirMotionAcrossAWrap) {
             loop.step(slots[i]);
         }
         const TileMatch& s = loop.frame().workloadMatches[0].tileMatches[0];
+        const int moved = c.alongT ? 1 : 0;
         EXPECT_TRUE(s.valid) << c.name;
-        EXPECT_EQ(s.deltas[0], c.expectedDelta) << c.name;
-        EXPECT_EQ(s.bases[0], c.expectedBase) << c.name;
+        EXPECT_EQ(s.deltas[moved], c.expectedDelta) << c.name;
+        EXPECT_EQ(s.bases[moved], c.expectedBase) << c.name;
+        EXPECT_EQ(s.deltas[1 - moved], 0.0f) << c.name;
         EXPECT_TRUE(loop.flags.interpolateTiles) << c.name;
     }
 }
@@ -394,6 +408,40 @@ TEST(TransformMatchingCost, RanksByMoveTurnAndScreenAndRejectsMirroring) {
                         .rotationDifference,
                     2.0f);
     EXPECT_FALSE(GameFrameMatcher::transformMatchCost(mirroredX(0), vp, at(0), vp, nullptr).valid);
+}
+
+// A basis turned by `degrees` about z with the rows scaled by sx, sy, sz,
+// placed at t.
+float4x4 turnedScaled(float degrees, float sx, float sy, float sz, float4 t) {
+    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    return {{{c * sx, s * sx, 0, 0}, {-s * sy, c * sy, 0, 0}, {0, 0, sz, 0}, t}};
+}
+
+float4x4 perspectiveTimes(float sx, float sy, float shift) {
+    float4x4 m{};
+    m(0, 0) = sx, m(1, 1) = sy, m(2, 2) = -1.01f, m(2, 3) = -1.0f, m(3, 0) = shift, m(3, 2) = -2.0f;
+    return m;
+}
+
+TEST(TransformMatchingCost, RowsAreComparedAsDirectionsAndPlacesOnTheirOwnScreens) {
+    // Rows of lengths 4, 1, 2 against 2, 3, 0.5, turned 30 degrees apart:
+    // only their directions count.
+    const float4x4 previous = turnedScaled(0, 2, 3, 0.5f, {1, 2, -10, 1});
+    const float4x4 current = turnedScaled(30, 4, 1, 2, {3, 1, -12, 1});
+    const float4x4 vp0 = perspectiveTimes(1.2f, 1.6f, 0.3f), vp1 = perspectiveTimes(1.5f, 2.0f, -0.2f);
+    const TransformMatchCost cost = GameFrameMatcher::transformMatchCost(current, vp1, previous, vp0, nullptr);
+    ASSERT_TRUE(cost.valid);
+    EXPECT_NEAR(cost.rotationDifference, 2.0f * (1.0f - std::cos(3.14159265f / 6.0f)), 1e-6f);
+    // Each translation row through its own frame's view-projection, then
+    // divided by w (12 and 10 here).
+    const float4 s1 = mul(current[3], vp1) / 12.0f, s0 = mul(previous[3], vp0) / 10.0f;
+    EXPECT_NEAR(cost.screenDistance, length3(s1 - s0), 1e-6f);
+    EXPECT_NEAR(cost.translationDistance, std::sqrt(4.0f + 1.0f + 4.0f), 1e-6f);
+
+    // A point on the plane of the eye (w = 0) is not divided.
+    const float4x4 atEye = turnedScaled(30, 4, 1, 2, {3, 1, 0, 1});
+    const TransformMatchCost eye = GameFrameMatcher::transformMatchCost(atEye, vp1, previous, vp0, nullptr);
+    EXPECT_NEAR(eye.screenDistance, length3(mul(atEye[3], vp1) - s0), 1e-5f);
 }
 
 TEST(TransformMatchingCost, PositiveModuloStaysInRange) {

@@ -77,6 +77,135 @@ TEST_F(DrawCallBuilding, APrimColourChangeFlushesAndCopiesOnlyPrimColourAndLod) 
     EXPECT_EQ(state->drawCall.rdpParams.envColor, Prism::float4{});
 }
 
+// Each changed attribute copies its own state into the call and nothing
+// else: every source holds a value of its own, and the attributes are
+// marked one at a time.
+TEST_F(DrawCallBuilding, EachAttributeCopiesItsOwnStateOnly) {
+    using Call = Prism::DrawCall;
+    startColorImage();
+    Prism::RDP& r = rdp();
+    r.combineStack.top() = 0x1122334455667788ull;
+    r.otherMode = {0x0C0F0030, 0x00000C00};
+    rsp().modifyGeometryMode(0, 0x00020005);
+    r.primColorStack.top() = {{0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.0f, 0.0f}};
+    r.primDepthStack.top() = {0.7f, 0.8f, 0.0f, 0.0f};
+    r.envColorStack.top() = {0.11f, 0.12f, 0.13f, 0.14f};
+    r.fogColorStack.top() = {0.21f, 0.22f, 0.23f, 0.24f};
+    r.fillColorStack.top() = 0xDEADBEEF;
+    r.blendColorStack.top() = {0.31f, 0.32f, 0.33f, 0.34f};
+    r.convertK = {1, 2, 3, 4, 5, 6};
+    r.keyCenter = {0.41f, 0.42f, 0.43f, 0.0f};
+    r.keyScale = {0.51f, 0.52f, 0.53f, 0.0f};
+    r.scissorStack.top() = {Prism::FixedRect(4, 8, 640, 480), 2, 512, 1024};
+    rsp().lightCount = 2;
+    rsp().objRenderMode = 0x44;
+    rsp().vertexTestMode = 1;
+    rsp().vertexTestIndex = 17;
+    r.extendedFlags = 0x9;
+    state->drawStatus.clearChanges();
+    state->lightsActive = false;
+
+    struct Row {
+        const char* name;
+        uint32_t attribute;
+        bool (*copied)(const Call&, const Prism::State&);
+    };
+    const Row rows[] = {
+        {"combine", Prism::DrawAttributeCombine,
+         [](const Call& c, const Prism::State&) { return c.colorCombinerL == 0x55667788u && c.colorCombinerH == 0x11223344u; }},
+        {"other mode", Prism::DrawAttributeOtherMode,
+         [](const Call& c, const Prism::State&) { return c.otherModeL == 0x0C0F0030u && c.otherModeH == 0x00000C00u; }},
+        {"geometry mode", Prism::DrawAttributeGeometryMode,
+         [](const Call& c, const Prism::State&) { return c.geometryMode == 0x00020005u; }},
+        {"primitive colour and LOD", Prism::DrawAttributePrimColor,
+         [](const Call& c, const Prism::State&) {
+             return c.rdpParams.primColor == Prism::float4{0.1f, 0.2f, 0.3f, 0.4f} && c.rdpParams.primLOD.x == 0.5f &&
+                    c.rdpParams.primLOD.y == 0.6f;
+         }},
+        {"primitive depth", Prism::DrawAttributePrimDepth,
+         [](const Call& c, const Prism::State&) { return c.rdpParams.primDepth.x == 0.7f && c.rdpParams.primDepth.y == 0.8f; }},
+        {"environment colour", Prism::DrawAttributeEnvColor,
+         [](const Call& c, const Prism::State&) { return c.rdpParams.envColor == Prism::float4{0.11f, 0.12f, 0.13f, 0.14f}; }},
+        {"fog colour", Prism::DrawAttributeFogColor,
+         [](const Call& c, const Prism::State&) { return c.rdpParams.fogColor == Prism::float4{0.21f, 0.22f, 0.23f, 0.24f}; }},
+        {"fill colour", Prism::DrawAttributeFillColor,
+         [](const Call& c, const Prism::State&) { return c.fillColor == 0xDEADBEEFu; }},
+        {"blend colour", Prism::DrawAttributeBlendColor,
+         [](const Call& c, const Prism::State&) { return c.rdpParams.blendColor == Prism::float4{0.31f, 0.32f, 0.33f, 0.34f}; }},
+        {"convert", Prism::DrawAttributeConvert,
+         [](const Call& c, const Prism::State&) { return c.rdpParams.convertK[0] == 1 && c.rdpParams.convertK[5] == 6; }},
+        {"chroma key", Prism::DrawAttributeChromaKey,
+         [](const Call& c, const Prism::State&) {
+             return c.rdpParams.keyCenter.x == 0.41f && c.rdpParams.keyCenter.z == 0.43f && c.rdpParams.keyScale.x == 0.51f &&
+                    c.rdpParams.keyScale.z == 0.53f;
+         }},
+        {"scissor", Prism::DrawAttributeScissor,
+         [](const Call& c, const Prism::State&) {
+             return c.scissor.ulx == 4 && c.scissor.lry == 480 && c.scissorMode == 2 && c.scissorOrigins[0] == 512 &&
+                    c.scissorOrigins[1] == 1024;
+         }},
+        {"lights", Prism::DrawAttributeLights, [](const Call&, const Prism::State& s) { return s.lightsActive; }},
+        {"object render mode", Prism::DrawAttributeObjRenderMode,
+         [](const Call& c, const Prism::State&) { return c.objRenderMode == 0x44u; }},
+        {"vertex test", Prism::DrawAttributeVertexTest,
+         [](const Call& c, const Prism::State&) { return c.vertexTestMode == 1 && c.vertexTestIndex == 17u; }},
+        {"extended flags", Prism::DrawAttributeExtendedFlags,
+         [](const Call& c, const Prism::State&) { return c.extendedFlags == 0x9u; }},
+    };
+    for (size_t i = 0; i < std::size(rows); i++) {
+        state->setDrawAttributeChanged(rows[i].attribute);
+        state->updateDrawCallAttributes();
+        EXPECT_EQ(state->drawStatus.changedBits, 0u);
+        for (size_t j = 0; j < std::size(rows); j++) {
+            EXPECT_EQ(rows[j].copied(state->drawCall, *state), j <= i) << rows[j].name << " after " << rows[i].name;
+        }
+    }
+}
+
+TEST_F(DrawCallBuilding, AFlushCapturesTheRspsCullMaskConstantAndNearClipping) {
+    startColorImage();
+    rsp().cullBothMask = 0x600;
+    rsp().drawCallConstant = 0x4;
+    rsp().noNearClipping = 1;
+    drawTriangle();
+    rdp().fillRect(0, 0, 8, 8); // another projection: the triangles are flushed
+    const Prism::DrawCall& flushed = pair().projections[pair().projectionCount - 2].drawCalls[0];
+    EXPECT_EQ(flushed.cullBothMask, 0x600u);
+    EXPECT_EQ(flushed.drawCallConstant, 0x4u);
+    EXPECT_EQ(flushed.noNearClipping, 1);
+}
+
+// Texture memory holds 4096 bytes, 2048 for 32-bit RGBA or a palette.
+TEST(DrawCallTiles, ExceedingTextureMemoryAtItsLimits) {
+    struct Row {
+        const char* name;
+        uint8_t fmt, siz;
+        uint16_t line;
+        uint16_t width, height;
+        int32_t tlut;
+        bool exceeds;
+    };
+    const Row rows[] = {
+        // line 8: 64 bytes a row; 63 rows and (width << siz) / 2 bytes more.
+        {"16-bit at 4096 bytes", 0, 2, 8, 32, 64, 0, false},
+        {"16-bit at 4098 bytes", 0, 2, 8, 33, 64, 0, true},
+        {"32-bit RGBA at 2048 bytes", 0, 3, 4, 16, 64, 0, false},
+        {"32-bit RGBA at 2052 bytes", 0, 3, 4, 18, 64, 0, true},
+        {"32-bit RGBA counts two bytes a texel", 0, 3, 4, 1000, 1, 0, false},
+        {"32-bit intensity: the 4096 limit", 4, 3, 4, 18, 64, 0, false},
+        {"16-bit with a palette at 2052 bytes", 0, 2, 4, 2, 65, 0x8000, true},
+        {"16-bit without one at 2052 bytes", 0, 2, 4, 2, 65, 0, false},
+        {"4-bit at 4096 bytes: half a byte a texel", 2, 0, 8, 128, 64, 0, false},
+        {"4-bit at 4097 bytes", 2, 0, 8, 130, 64, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Prism::DrawCallTile t;
+        t.tile.fmt = row.fmt, t.tile.siz = row.siz, t.tile.line = row.line;
+        EXPECT_EQ(Prism::tileExceedsTMEM(t, row.width, row.height, row.tlut), row.exceeds);
+    }
+}
+
 TEST_F(DrawCallBuilding, TileCountFollowsTheCombinerAndTheLodBit) {
     startColorImage();
     for (uint8_t i = 0; i < 8; i++) setTextureTile(i, 0, 0, 0, 60);

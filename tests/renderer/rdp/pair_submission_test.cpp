@@ -4,8 +4,14 @@
 // changed after a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "support/renderer_kit.h"
 
@@ -252,6 +258,62 @@ TEST_F(PairSubmission, TheRdramCheckFindsCpuChangesOncePerRenderedFrame) {
     state->checkRDRAM();
     ASSERT_EQ(state->differingFramebuffers.size(), 1u);
     EXPECT_EQ(state->differingFramebuffers[0]->addressStart, ColorAddress);
+}
+
+// The log switch is read once per process, and earlier cases of this
+// program already read it: the case runs in a freshly started child, in a
+// folder both processes can name. Workload 1 is a sampled frame.
+TEST_F(PairSubmission, TheLogTellsThePairItsOperationsFramebuffersAndTheRdramCheck) {
+    namespace fs = std::filesystem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = fs::temp_directory_path() / "fennik_pair_submission_log_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto logOneFrame = [&] {
+        setenv("FENNIK_PRISM_FBLOG", "1", 1);
+        fs::current_path(dir);
+        Prism::TileCopyKey key;
+        key.address = 0x300000, key.siz = 3, key.fmt = 4;
+        key.left = 1, key.top = 2, key.right = 9, key.bottom = 6, key.lineWidth = 16;
+        state->pendingFramebufferOperations = {Prism::FramebufferOperation::makeCreateTileCopy(7, key),
+                                               Prism::FramebufferOperation::makeWriteChanges(0x300000, 9)};
+        Prism::FramebufferPair& p = drawnPair({4, 8, 1280, 960}, pixels(0, 0, 160, 120));
+        p.scissorRect = {8, 12, 1272, 952};
+        state->submitFramebufferPair(3);
+        state->checkRDRAM();
+    };
+    EXPECT_EXIT(
+        {
+            logOneFrame();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream in(dir / "prism_fb_log.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> submission = {
+        "[hle 1] pair 0 submit reason 3 color 0x00100000 w 320 siz 2 fmt 0 depth 0x00200000 depthRead 0 depthWrite 1 "
+        "fillRectOnly 0 projections 0 calls 1",
+        "[hle 1] pair 0 drawColorRect (4,8)-(1280,960) drawDepthRect (0,0)-(640,480) scissorRect (8,12)-(1272,952) "
+        "pendingFbOps 2",
+        "[hle 1] pair 0   op tileCopy id 7 from 0x00300000 tile (1,2)-(9,6) lineWidth 16 siz 3 fmt 4",
+        "[hle 1] pair 0   op type 1",
+        "[hle 1] pair 0 colorFb 0x00100000 w 320 h 240 widthChanged 1 sizChanged 1 rdramChanged 0 -> formatChanged 1",
+        "[hle 1] pair 0 depthFb 0x00200000 w 320 h 240 widthChanged 1 sizChanged 1 rdramChanged 0 -> formatChanged 1 "
+        "depthWriteWidth 320",
+        "[hle 1] pair 0 syncRequired 1",
+        "[hle 1] checkRDRAM at pair 0: 2 framebuffers differ",
+    };
+    ASSERT_EQ(lines.size(), submission.size() + 2);
+    for (size_t i = 0; i < submission.size(); i++) EXPECT_EQ(lines[i], submission[i]);
+    // One line per differing framebuffer, in the manager's order.
+    std::vector<std::string> differing(lines.begin() + long(submission.size()), lines.end());
+    std::sort(differing.begin(), differing.end());
+    EXPECT_EQ(differing, (std::vector<std::string>{
+                             "[hle 1]   differs: fb 0x00100000 w 320 h 240 siz 2 lastWriteType 1 RAMBytes 153600",
+                             "[hle 1]   differs: fb 0x00200000 w 320 h 240 siz 2 lastWriteType 2 RAMBytes 153600",
+                         }));
+    fs::remove_all(dir);
 }
 
 } // namespace pair_submission_test

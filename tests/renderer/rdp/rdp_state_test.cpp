@@ -87,9 +87,12 @@ TEST_F(RdpState, ColoursAreStoredAsFractions) {
     EXPECT_FLOAT_EQ(rdp().primColorStack.top().color.y, 128.0f / 255.0f);
     EXPECT_FLOAT_EQ(rdp().primColorStack.top().lod.x, 0.5f);
     EXPECT_FLOAT_EQ(rdp().primColorStack.top().lod.y, 0.5f);
-    rdp().setPrimDepth(0xFFFF, 0xFFFF);
-    EXPECT_FLOAT_EQ(rdp().primDepthStack.top().x, 1.0f); // the top bit is dropped
-    EXPECT_FLOAT_EQ(rdp().primDepthStack.top().y, 1.0f);
+    // The top bit of z is dropped; each value is multiplied by its own
+    // float constant, which rounds otherwise than dividing at these values.
+    rdp().setPrimDepth(0x9228, 0x0514);
+    EXPECT_EQ(rdp().primDepthStack.top().x, float(0x1228) * (1.0f / 32767.0f));
+    EXPECT_EQ(rdp().primDepthStack.top().y, float(0x0514) * (1.0f / 65535.0f));
+    EXPECT_EQ(rdp().primDepthStack.top().z, 0.0f);
 }
 
 TEST_F(RdpState, EveryChannelAndKeyComponentLandsInItsOwnPlace) {
@@ -178,6 +181,8 @@ TEST_F(RdpState, ApplyOriginScalesTheColourImageWidth) {
     EXPECT_EQ(rdp().applyOrigin(100, 1024), 1380);
     EXPECT_EQ(rdp().applyOrigin(100, 512), 740);
     EXPECT_EQ(rdp().applyOrigin(-5, 0), -5);
+    // 320 x 3 x 4 / 1024 = 3.75: the whole product is divided, then truncated.
+    EXPECT_EQ(rdp().applyOrigin(100, 3), 103);
 }
 
 TEST_F(RdpState, WideScreenWidensOnlyScissorsThatNearlySpanTheImage) {
@@ -280,16 +285,29 @@ TEST_F(RdpState, AnImageChangeStartsANewPairBeforeTheNextDraw) {
 
 TEST_F(RdpState, ALoadFromTheDrawnRowsSplitsThePair) {
     startColorImage();
-    rdp().setOtherMode(0x00300000, 0); // fill
-    rdp().fillRect(0, 40, 1276, 79);   // rows 10 to 19 of a 640-byte-row image
+    // Rows 10 to 19 of a 640-byte-row image: the rectangle's top lies inside
+    // row 10 and its bottom inside row 19, and the drawn range takes both
+    // rows whole.
     const uint32_t drawnStart = 0x100000 + 10 * 640, drawnEnd = 0x100000 + 20 * 640;
-    rdp().checkFramebufferOverlap(drawnStart - 64, drawnStart); // ends where the drawn rows begin
-    EXPECT_FALSE(rdp().colorImageChanged);
-    rdp().checkFramebufferOverlap(drawnEnd, drawnEnd + 64);
-    EXPECT_FALSE(rdp().colorImageChanged);
-    rdp().checkFramebufferOverlap(drawnEnd - 2, drawnEnd + 64);
-    EXPECT_TRUE(rdp().colorImageChanged);
-    EXPECT_EQ(pair().flushReason, 1u);
+    const struct {
+        const char* name;
+        uint32_t start, end;
+        bool splits;
+    } loads[] = {
+        {"ending where the drawn rows begin", drawnStart - 64, drawnStart, false},
+        {"starting where they end", drawnEnd, drawnEnd + 64, false},
+        {"the first row's first bytes", drawnStart, drawnStart + 2, true},
+        {"the last row's last bytes", drawnEnd - 2, drawnEnd + 64, true},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.name);
+        rdp().fillRect(0, 41, 1276, 78); // after a split, in a pair of its own
+        rdp().checkFramebufferOverlap(load.start, load.end);
+        EXPECT_EQ(rdp().colorImageChanged, load.splits);
+        if (load.splits) {
+            EXPECT_EQ(pair().flushReason, 1u);
+        }
+    }
 }
 
 TEST_F(RdpState, ADepthChangeEndsThePairWithItsOwnReason) {

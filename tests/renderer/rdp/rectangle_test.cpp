@@ -87,23 +87,56 @@ TEST_F(Rectangles, CopyModeStepsOneTexelAPixelWithDsdx4096) {
     EXPECT_EQ(state->drawCall.textureLevels, 1);
 }
 
+// A rectangle 16 pixels wide and 8 high: flipped, s runs over the height
+// and t over the width. The ends are taken in 1/4096 texel and truncated to
+// 1/32 (16 x 1,001 / 1,024 texels is 15.640625, 15.625 kept).
 TEST_F(Rectangles, AFlippedRectangleRunsSOverTheHeight) {
-    rdp().texRect(0, 0, 64, 32, 0, 0, 0, 1024, 1024, true);
-    EXPECT_EQ(texcoord(0), (Prism::float2{0, 0}));
-    EXPECT_EQ(texcoord(1), (Prism::float2{0, 16})); // template corner (1, 1)
-    EXPECT_EQ(texcoord(2), (Prism::float2{8, 0}));  // template corner (-1, -1)
-    EXPECT_EQ(texcoord(3), (Prism::float2{8, 16}));
-    EXPECT_EQ(texcoord(4), texcoord(1));
-    EXPECT_EQ(texcoord(5), texcoord(2));
-    rdp().texRect(0, 0, 64, 32, 0, 0, 0, 1024, 1024, false);
-    EXPECT_EQ(texcoord(1), (Prism::float2{16, 0}));
-    EXPECT_EQ(texcoord(2), (Prism::float2{0, 8}));
+    struct Case {
+        const char* name;
+        int16_t s, t, dsdx, dtdy;
+        bool flip;
+        Prism::float2 first, end; // (s0, t0) and (s1, t1)
+    };
+    const Case cases[] = {
+        {"flipped, unit steps", 0, 0, 1024, 1024, true, {0, 0}, {8, 16}},
+        {"flipped", 96, 160, 1001, 2048, true, {3, 5}, {10.8125f, 37}},
+        {"not flipped", 96, 160, 1001, 2048, false, {3, 5}, {18.625f, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rdp().texRect(0, 0, 64, 32, 0, c.s, c.t, c.dsdx, c.dtdy, c.flip);
+        const Prism::float2 a = c.first, d = c.end;
+        EXPECT_EQ(texcoord(0), a);
+        // Template corners (1, 1) and (-1, -1).
+        EXPECT_EQ(texcoord(1), c.flip ? (Prism::float2{a.x, d.y}) : (Prism::float2{d.x, a.y}));
+        EXPECT_EQ(texcoord(2), c.flip ? (Prism::float2{d.x, a.y}) : (Prism::float2{a.x, d.y}));
+        EXPECT_EQ(texcoord(3), d);
+        EXPECT_EQ(texcoord(4), texcoord(1));
+        EXPECT_EQ(texcoord(5), texcoord(2));
+    }
 }
 
+// A rectangle 8 pixels high whose top lies inside a pixel: every t moves on
+// by dtdy / 1,024 texels rounded down to 1/32 (arithmetically, for a
+// negative step too).
 TEST_F(Rectangles, AStartBetweenRowsShiftsEveryT) {
-    rdp().texRect(0, 1, 64, 33, 0, 0, 0, 1024, 2048, false);
-    EXPECT_EQ(texcoord(0).y, 2.0f);
-    EXPECT_EQ(texcoord(3).y, 2.0f + 2.0f * 8.0f);
+    struct Case {
+        int32_t uly;
+        int16_t dtdy;
+        float t0, t1;
+    };
+    const Case cases[] = {
+        {1, 2048, 2.0f, 2.0f + 2.0f * 8.0f},
+        {1, 1500, 1.4375f, 11.71875f + 1.4375f},
+        {1, -1500, -1.46875f, -11.71875f - 1.46875f},
+        {0, 1500, 0.0f, 11.71875f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "uly " << c.uly << ", dtdy " << c.dtdy);
+        rdp().texRect(0, c.uly, 64, c.uly + 32, 0, 0, 0, 1024, c.dtdy, false);
+        EXPECT_EQ(texcoord(0).y, c.t0);
+        EXPECT_EQ(texcoord(3).y, c.t1);
+    }
 }
 
 TEST_F(Rectangles, SampleBoundsFollowTheScissoredPart) {
@@ -122,6 +155,33 @@ TEST_F(Rectangles, SampleBoundsFollowTheScissoredPart) {
     EXPECT_EQ(firstTile().maxS, 21);
 }
 
+// A scissor cutting every side of a 20 x 16 pixel rectangle inside a pixel:
+// the part inside starts 2 pixels in and 3 down and ends 13 across and 11
+// down (each edge rounded up), and the bounds are its texels, s over the
+// height when flipped.
+TEST_F(Rectangles, SampleBoundsOfAFlippedRectangleSwapTheDistances) {
+    struct Case {
+        bool flip;
+        int32_t minS, maxS, minT, maxT;
+    };
+    // s0 = 3, t0 = 5, 1,001 / 1,024 texels across a pixel, 2 down.
+    const Case cases[] = {
+        {false, 4, 16, 11, 27}, // s 4.9375 to 15.6875, t 11 to 27
+        {true, 5, 14, 9, 31},   // s 5.90625 to 13.75, t 9 to 31
+    };
+    rdp().setScissor(0, 6, 9, 50, 41);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flip ? "flipped" : "not flipped");
+        useTexel0Tile(); // a tile record of its own
+        rdp().texRect(0, 0, 80, 64, 0, 96, 160, 1001, 2048, c.flip);
+        ASSERT_EQ(state->drawCall.tileCount, 1u);
+        EXPECT_EQ(firstTile().minS, c.minS);
+        EXPECT_EQ(firstTile().maxS, c.maxS);
+        EXPECT_EQ(firstTile().minT, c.minT);
+        EXPECT_EQ(firstTile().maxT, c.maxT);
+    }
+}
+
 TEST_F(Rectangles, OutsideTheScissorAddsACallButNoDrawnArea) {
     useTexel0Tile();
     rdp().setScissor(0, 0, 0, 400, 400);
@@ -135,22 +195,40 @@ TEST_F(Rectangles, OutsideTheScissorAddsACallButNoDrawnArea) {
 
 TEST_F(Rectangles, TheLowerRightEdgeSnapsToANearScissorWhenEnabled) {
     rdp().setScissor(0, 0, 0, 1280, 960);
-    rdp().fillRect(0, 0, 1277, 957);
-    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{0, 0, 1280, 960}));
-    rdp().fillRect(0, 0, 1275, 955); // more than a pixel away
-    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{0, 0, 1275, 955}));
+    const struct {
+        const char* name;
+        Prism::FixedRect drawn, expected;
+    } rows[] = {
+        {"a pixel inside", {0, 0, 1276, 956}, {0, 0, 1280, 960}},
+        {"a pixel outside", {0, 0, 1284, 964}, {0, 0, 1280, 960}},
+        {"more than a pixel away", {0, 0, 1275, 955}, {0, 0, 1275, 955}},
+        {"starting on the scissor's right edge", {1280, 0, 1283, 956}, {1280, 0, 1283, 960}},
+        {"starting on its bottom edge", {0, 960, 1276, 963}, {0, 960, 1280, 963}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rdp().fillRect(row.drawn.ulx, row.drawn.uly, row.drawn.lrx, row.drawn.lry);
+        EXPECT_EQ(state->drawCall.rect, row.expected);
+    }
     enhancementConfig.rectFixLRWithScissor = false;
     rdp().fillRect(0, 0, 1277, 957);
     EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{0, 0, 1277, 957}));
 }
 
 TEST_F(Rectangles, AlignmentOriginsPlaceTheRectangle) {
-    Prism::ExtendedAlignment right;
-    right.ulxOrigin = right.lrxOrigin = 1024;
-    right.ulxOffset = -64;
-    rdp().fillRectWithAlign(0, 0, 0, 32, right);
-    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{1280 - 64, 0, 1280, 32}));
-    EXPECT_EQ(state->drawCall.rectOrigins[0], 1024);
+    // Offsets first, then each edge's own origin: the left edge from the
+    // middle of the 320-pixel image, the right one from its right edge.
+    Prism::ExtendedAlignment placed;
+    placed.ulxOrigin = 512;
+    placed.lrxOrigin = 1024;
+    placed.ulxOffset = -64;
+    placed.ulyOffset = 8;
+    placed.lrxOffset = -12;
+    placed.lryOffset = 20;
+    rdp().fillRectWithAlign(0, 0, 0, 32, placed);
+    EXPECT_EQ(state->drawCall.rect, (Prism::FixedRect{640 - 64, 8, 1280 - 12, 52}));
+    EXPECT_EQ(state->drawCall.rectOrigins[0], 512);
+    EXPECT_EQ(state->drawCall.rectOrigins[1], 1024);
     rdp().setScissorAlignMode(2);
     rdp().fillRect(0, 0, 8, 8);
     EXPECT_EQ(state->drawCall.scissorAlignMode, 2);
@@ -166,7 +244,7 @@ TEST_F(Rectangles, ZUpdateWidensTheDrawnDepthArea) {
 
 TEST_F(Rectangles, RawTriangleBatchesShareOneCall) {
     const Prism::float4 positions[6] = {{1.5f, 2, 0, 1}, {10, 2, 0, 1}, {1.5f, 9.25f, 0, 1},
-                                        {20, 20, 0, 1},  {30, 20, 0, 1}, {20, 30, 0, 1}};
+                                        {20, 20, 0, 1},  {30.25f, 20, 0, 1}, {20, 29.5f, 0, 1}};
     const Prism::float2 texcoords[6] = {};
     const Prism::float4 colors[6] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}};
     rdp().drawTriangles(1, positions, texcoords, colors, 2, 0);
@@ -176,7 +254,9 @@ TEST_F(Rectangles, RawTriangleBatchesShareOneCall) {
     EXPECT_EQ(pair().projectionCount, 1u);
     EXPECT_EQ(pair().projections[0].type, Prism::ProjectionType::Triangle);
     EXPECT_EQ(drawData().triColorFloats.size(), 24u);
-    EXPECT_EQ(pair().drawColorRect, (Prism::FixedRect{6, 8, 120, 120}));
+    // From the null rectangle: 4x truncated, the lower right from x and y
+    // rounded up.
+    EXPECT_EQ(pair().drawColorRect, (Prism::FixedRect{6, 8, 124, 120}));
     rdp().fillRect(0, 0, 4, 4);
     EXPECT_EQ(pair().projections[0].drawCallCount, 1u);
     EXPECT_EQ(pair().projections[0].drawCalls[0].triangleCount, 2u);

@@ -119,6 +119,53 @@ TEST_F(TextureResolution, AFramesFirstCallWithNoStateChangeStillHasItsOwnTile) {
     EXPECT_EQ(tileHashes(), std::vector<uint64_t>{first[1]}) << "the rectangle drew without the tile it samples";
 }
 
+// A tile whose hash the display list gave keeps it and reaches the cache
+// under it, without bytes; a tile sampling more than texture memory holds is
+// hashed over the whole of it. Both are queued with their sample sizes, as
+// made in this workload.
+TEST_F(TextureResolution, AGivenHashAndATileBeyondTextureMemoryReachTheCacheUnderTheirOwnHashes) {
+    workloads.workload.begin(23);
+    Prism::FramebufferPair& p = pair();
+    p.addProjection(0, Prism::ProjectionType::Rectangle);
+    Prism::DrawCall call;
+    call.triangleCount = 2;
+    call.tileCount = 2;
+    p.addDrawCall(call);
+    for (uint32_t i = 0; i < 4096; i++) rdp().tmem[i] = uint8_t(i * 7 + 3);
+    Prism::DrawCallTile given;
+    given.valid = 1;
+    given.textureHash = 0x5EED0F5EED;
+    given.sampleWidth = 48;
+    given.sampleHeight = 20;
+    Prism::DrawCallTile beyond;
+    beyond.valid = 1;
+    beyond.exceedsTMEM = 1;
+    beyond.sampleWidth = 96;
+    beyond.sampleHeight = 40;
+    drawData().drawTiles = {given, beyond};
+    const Prism::DrawCall& c = p.projections[0].drawCalls[0];
+    state->resolveTileTexture(0, p, c);
+    state->resolveTileTexture(1, p, c);
+
+    EXPECT_EQ(drawData().drawTiles[0].textureHash, 0x5EED0F5EEDu);
+    const uint64_t whole = Prism::hashTMEMRange(rdp().tmem.data(), {0, 4096});
+    EXPECT_EQ(drawData().drawTiles[1].textureHash, whole);
+    ASSERT_EQ(textureCache.uploads.size(), 2u);
+    const test::QueuedUpload& byHash = textureCache.uploads[0];
+    EXPECT_EQ(byHash.hash, 0x5EED0F5EEDu);
+    EXPECT_EQ(byHash.creationFrame, 23u);
+    EXPECT_EQ(byHash.width, 48u);
+    EXPECT_EQ(byHash.height, 20u);
+    EXPECT_TRUE(byHash.bytes.empty());
+    const test::QueuedUpload& raw = textureCache.uploads[1];
+    EXPECT_EQ(raw.hash, whole);
+    EXPECT_EQ(raw.creationFrame, 23u);
+    EXPECT_EQ(raw.width, 96u);
+    EXPECT_EQ(raw.height, 40u);
+    EXPECT_EQ(raw.bytes, std::vector<uint8_t>(rdp().tmem.begin(), rdp().tmem.end()));
+    EXPECT_FALSE(raw.decodeTMEM);
+}
+
 TEST_F(TextureResolution, ARectangleIsDumpedOncePerHashAndPlace) {
     test::TempFolder folder;
     state->textureDumpDirectory = folder.path();

@@ -206,6 +206,50 @@ TEST_F(TmemLoads, PaletteEntriesFillWholeWords) {
     expectTmem(expected);
 }
 
+// Loads of part of an image, from coordinates with fractions: a tile or
+// palette load drops each coordinate's fraction before it takes their
+// difference, a block load takes its coordinates whole, and a palette's rows
+// lie 32 bytes a stride word apart.
+TEST_F(TmemLoads, PartOfAnImageIsLoadedFromItsFirstTexel) {
+    test::write_counting_bytes(rdram, image, 1024);
+    const auto src = [](uint32_t offset) { return uint8_t(offset); };
+
+    // 16-bit texels, 64-byte rows; texels 4 to 8 of rows 2 to 4, two words
+    // a row, from byte 2 x 64 + 4 x 2.
+    rdp().setTextureImage(0, 2, 32, image);
+    rdp().setTile(0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTile(0, (4 << 2) | 3, (2 << 2) | 1, 8 << 2, 4 << 2);
+    Tmem tile{};
+    for (uint32_t row = 0; row < 3; row++) {
+        for (uint32_t k = 0; k < 16; k++) tile[(row * 16 + k) ^ ((row & 1) * 4)] = src(136 + row * 64 + k);
+    }
+    replayLast();
+    expectTmem(tile);
+
+    // A block from texel 4 of row 1: four words from byte 64 + 8.
+    rdp().loadBlock(0, 4, 1, 4 + 15, 0);
+    Tmem block{};
+    for (uint32_t k = 0; k < 32; k++) block[k] = src(72 + k);
+    replayLast();
+    expectTmem(block);
+
+    // Palette entries 2-5 of rows 1 and 2 of a 32-byte-row image, each row
+    // one stride word (32 bytes) after the last, the second swapped.
+    rdp().setTextureImage(0, 2, 16, image);
+    rdp().setTile(7, 0, 0, 1, 256, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTLUT(7, (2 << 2) | 3, (1 << 2) | 2, 5 << 2, 2 << 2);
+    Tmem palette{};
+    for (uint32_t row = 0; row < 2; row++) {
+        for (uint32_t e = 0; e < 4; e++) {
+            for (uint32_t k = 0; k < 8; k++) {
+                palette[(2048 + row * 32 + e * 8 + k) ^ (row * 4)] = src(36 + row * 32 + e * 2 + (k & 1));
+            }
+        }
+    }
+    replayLast();
+    expectTmem(palette);
+}
+
 TEST_F(TmemLoads, LoadsWithoutRowsOrEntriesWriteNothing) {
     test::write_counting_bytes(rdram, image, 64);
     rdp().setTextureImage(0, 2, 16, image);
@@ -313,21 +357,23 @@ TEST_F(TmemLoads, TextureImageHashesTheImageAsItLiesInMemory) {
     rdp().setTextureImage(0, 2, 8, image);
     rdp().setTile(0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0);
     uint64_t hash = 0, other = 0;
-    EXPECT_FALSE(rdp().hashTextureImage(0, 0, 0, 7 << 2, 3 << 2, 1, 2, 3, 4, hash));
+    // Texels 2 to 7 of rows 1 to 3 (each coordinate's fraction dropped):
+    // from byte 16 + 2 x 2, 2 x 16 + 8 + 1 x 8 bytes.
+    const uint16_t uls = (2 << 2) | 1, ult = (1 << 2) | 3, lrs = 7 << 2, lrt = 3 << 2;
+    EXPECT_FALSE(rdp().hashTextureImage(0, uls, ult, lrs, lrt, 1, 2, 3, 4, hash));
     ASSERT_EQ(textureCache.asked.size(), 1u);
     EXPECT_EQ(textureCache.asked[0], hash);
-    // Four rows of 16 bytes: 3 x 16 + 8 + 1 x 8 bytes from the start.
     const uint8_t extras[6] = {1, 2, 3, 0, 4, 0};
     XXH3_state_t* stream = XXH3_createState();
     XXH3_64bits_reset(stream);
-    XXH3_64bits_update(stream, rdram + image, 64);
+    XXH3_64bits_update(stream, rdram + image + 20, 48);
     XXH3_64bits_update(stream, extras, sizeof extras);
     EXPECT_EQ(hash, XXH3_64bits_digest(stream));
     XXH3_freeState(stream);
 
     textureCache.known.insert(hash);
-    EXPECT_TRUE(rdp().hashTextureImage(0, 0, 0, 7 << 2, 3 << 2, 1, 2, 3, 4, other));
-    EXPECT_FALSE(rdp().hashTextureImage(0, 0, 0, 7 << 2, 3 << 2, 9, 2, 3, 4, other));
+    EXPECT_TRUE(rdp().hashTextureImage(0, uls, ult, lrs, lrt, 1, 2, 3, 4, other));
+    EXPECT_FALSE(rdp().hashTextureImage(0, uls, ult, lrs, lrt, 9, 2, 3, 4, other));
     EXPECT_NE(other, hash);
 
     rdp().setTextureImage(0, 2, 8, 0x7FFFF0); // runs past console memory

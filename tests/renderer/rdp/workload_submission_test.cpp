@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <tuple>
 
+#include "prism/framebuffers/render_texture_cache.h"
 #include "prism/rdp/queue_workload_source.h"
+#include "support/combiner_words.h"
 #include "support/renderer_kit.h"
 
 namespace workload_submission_test {
@@ -103,6 +106,29 @@ TEST_F(WorkloadSubmission, EachWorkloadCountsItsFramebuffersUsageAfresh) {
     EXPECT_EQ(fb->addressEnd, 0x100000u + 100 * 640);
 }
 
+// The workload carries the present stamp of its time and the debugger's
+// view, which the workload thread draws by.
+TEST_F(WorkloadSubmission, TheStampCarriesThePresentStampAndTheDebuggersView) {
+    state->presentStampCounter = 4;
+    state->workloadStampCounter = 10;
+    Prism::DebuggerInspector& d = state->debuggerInspector;
+    d.viewDepthBuffer = true;
+    d.viewFramebufferIndex = 3;
+    d.viewFramebufferAddress = 0x2A0000;
+    d.viewDrawCallIndex = 7;
+    d.interpolationWeight = 0.25f;
+    state->submitWorkload();
+    const Prism::Workload& w = submitted();
+    EXPECT_EQ(w.submissionIndex, 11u);
+    EXPECT_EQ(w.presentId, 4u);
+    EXPECT_FALSE(w.paused);
+    EXPECT_EQ(w.debugLimits.viewDepthBuffer, 1);
+    EXPECT_EQ(w.debugLimits.viewFramebufferIndex, 3);
+    EXPECT_EQ(w.debugLimits.viewFramebufferAddress, 0x2A0000u);
+    EXPECT_EQ(w.debugLimits.viewDrawCallIndex, 7);
+    EXPECT_EQ(w.debugLimits.interpolationWeight, 0.25f);
+}
+
 TEST_F(WorkloadSubmission, TheExtendedFrameValuesEndWithEachSubmission) {
     state->setExtendedRefreshRate(30);
     state->setExtendedFlag(0);
@@ -121,6 +147,38 @@ TEST_F(WorkloadSubmission, TheExtendedFrameValuesEndWithEachSubmission) {
     EXPECT_EQ(state->extendedOrigin.y, 8092.0f);
     EXPECT_FALSE(state->extendedRdramAddressing);
     EXPECT_FALSE(state->vertexTestCounting);
+}
+
+// A texture cache whose uploads finish only when waited for: it notes how
+// many workloads had been handed on at each wait.
+struct UploadingTextureCache : Prism::RenderTextureCache {
+    const test::FakeWorkloadSource& workloads;
+    std::vector<uint32_t> waitsAfterAdvances;
+    explicit UploadingTextureCache(const test::FakeWorkloadSource& source) : workloads(source) {}
+    void waitForUploads() override { waitsAfterAdvances.push_back(workloads.advances); }
+    void snapshotSlots(Prism::TextureSlotSnapshot& out) override { out = {}; }
+    bool lookupTexture(uint64_t, uint64_t, Prism::TextureLookup& lookup) override {
+        lookup = {};
+        return false;
+    }
+    bool lookupTextureScaled(uint64_t, uint64_t, uint32_t&) override { return false; }
+    rhi::RenderTexture* textureAt(uint32_t) override { return nullptr; }
+    void incrementLockCounter() override {}
+    void decrementLockCounter() override {}
+};
+
+// Without render to RAM the workload thread draws the frame from the
+// textures the cache holds: the ones this frame queued must be uploaded
+// before the workload is handed on.
+TEST_F(WorkloadSubmission, WithoutRenderToRamTheTextureUploadsAreWaitedForBeforeTheHandOver) {
+    UploadingTextureCache cache(workloads);
+    state->ext.renderTextureCache = &cache;
+    emulatorConfig.framebufferRenderToRAM = false;
+    startColorImage();
+    addCall(Prism::ProjectionType::Perspective, 1);
+    state->submitWorkload();
+    ASSERT_EQ(workloads.advances, 1u);
+    EXPECT_EQ(cache.waitsAfterAdvances, std::vector<uint32_t>{0});
 }
 
 TEST_F(WorkloadSubmission, WithoutARefreshOverrideTheRateComesFromTheVIHistory) {
@@ -190,6 +248,75 @@ TEST_F(WorkloadSubmission, MaterialsStartFromTheDepthModeOfTheCall) {
     }
 }
 
+// The lights of the light presets that are on come first, in name order;
+// a matched material overrides its attributes and places its light preset's
+// lights (on or off as a preset) around the call's model transform, tinted
+// by the call's colours; perspective views get a main light.
+TEST_F(WorkloadSubmission, PresetsLightAndShadeTheFrame) {
+    const auto light = [](float tag) {
+        Prism::LightRecord r{};
+        r[0] = 1, r[1] = 2, r[2] = 3;
+        r[6] = 1, r[7] = 1, r[8] = 1;
+        r[9] = 100;
+        r[13] = 0.5f, r[14] = 0.5f, r[15] = 0.5f;
+        r[19] = tag;
+        return r;
+    };
+    state->lightPresets["b-off"] = {false, {{true, light(3)}}};
+    state->lightPresets["a"] = {true, {{true, light(1)}, {false, light(2)}}};
+    state->lightPresets["lamp"] = {false, {{true, light(4)}}};
+    Prism::PresetMaterial& material = state->materialPresets.presetMap["m"];
+    material.description.roughnessFactor = 0.75f;
+    material.description.specularExponent = 9.0f; // its bit is not enabled
+    material.description.enabledAttributes = 1u << 4;
+    material.lightPresetName = "lamp";
+    material.lightScale = 2.0f;
+    material.lightPrimColorTint = 0.5f;
+    material.lightEnvAlphaAttenuation = 0.25f;
+    Prism::PresetDrawCall& preset = state->drawCallPresets.presetMap["p"];
+    preset.enabled = true;
+    preset.materialPresetName = "m";
+    state->estimateMainLight = true;
+    state->mainLightIntensity = 2.5f;
+    state->mainLightDistance = 400.0f;
+
+    startColorImage();
+    Prism::float4x4 first = Prism::float4x4::identity(), second = Prism::float4x4::identity();
+    first(3, 0) = 90, first(3, 1) = 90, first(3, 2) = 90;
+    second(3, 0) = 10, second(3, 1) = 20, second(3, 2) = 30;
+    drawData().worldTransforms = {first, second};
+    Prism::DrawCall& call = addCall(Prism::ProjectionType::Perspective, 1);
+    call.minWorldMatrix = 1;
+    call.rdpParams.primColor = {0.5f, 0.25f, 1.0f, 0.8f};
+    call.rdpParams.envColor = {0.2f, 0.4f, 0.6f, 0.5f};
+    addCall(Prism::ProjectionType::Orthographic, 1);
+    state->submitWorkload();
+
+    const std::vector<Prism::LightRecord>& lights = submitted().lightRecords;
+    ASSERT_EQ(lights.size(), 3u) << "a's light that is on, then the material's own for each call";
+    EXPECT_EQ(lights[0][19], 1.0f);
+    const Prism::LightRecord& placed = lights[1];
+    EXPECT_EQ(placed[19], 4.0f);
+    EXPECT_EQ(placed[0], 12.0f);
+    EXPECT_EQ(placed[1], 24.0f);
+    EXPECT_EQ(placed[2], 36.0f);
+    EXPECT_EQ(placed[9], 200.0f * 0.875f) << "scaled, then moved towards the environment's alpha";
+    EXPECT_EQ(placed[6], 0.75f) << "moved half way towards the primitive colour";
+    EXPECT_EQ(placed[7], 0.625f);
+    EXPECT_EQ(placed[8], 1.0f);
+    EXPECT_EQ(placed[13], 0.375f);
+    EXPECT_EQ(lights[2][0], 92.0f) << "the orthographic call's model transform is the first";
+    EXPECT_EQ(call.material.roughnessFactor, 0.75f);
+    EXPECT_EQ(call.material.specularExponent, 5.0f);
+
+    const Prism::FramebufferPair& p = submitted().fbPairs[0];
+    ASSERT_EQ(p.projectionCount, 2u);
+    ASSERT_EQ(p.projections[0].lights.size(), 1u);
+    EXPECT_FLOAT_EQ(p.projections[0].lights[0][6], 0.8f * 2.5f) << "the default light at the State's intensity";
+    EXPECT_FLOAT_EQ(p.projections[0].lights[0][1], 400.0f / std::sqrt(1.25f));
+    EXPECT_TRUE(p.projections[1].lights.empty()) << "an orthographic view gets none";
+}
+
 TEST_F(WorkloadSubmission, ClampWarningsAreWrittenOnlyInDeveloperMode) {
     struct Case {
         const char* name;
@@ -232,6 +359,8 @@ TEST_F(WorkloadSubmission, ATileCopyStaysOnlyWhenItCoversWhatTheTileSamples) {
         uint8_t masks;
         uint16_t copyWidth;
         bool keepsCopy;
+        uint8_t shifts = 0;
+        uint16_t uls = 0;
     };
     const Case cases[] = {
         // Nothing recorded: the whole range, cut by the 32-texel mask.
@@ -239,11 +368,15 @@ TEST_F(WorkloadSubmission, ATileCopyStaysOnlyWhenItCoversWhatTheTileSamples) {
         {"never widened, mask wider than the copy", INT_MAX, INT_MIN, 5, 16, false},
         {"sampled 0-12 of a 16-wide copy", 0, 12, 0, 16, true},
         {"sampled 0-20 of a 16-wide copy", 0, 20, 0, 16, false},
+        // Halved from texel 2 on: trunc(5) - 2 to trunc(ceil(20.5)) - 2, 19.
+        {"sampled 10-41 at half scale from texel 2, a 19-wide copy", 10, 41, 0, 19, true, 1, 2 << 2},
+        {"sampled 10-41 at half scale from texel 2, an 18-wide copy", 10, 41, 0, 18, false, 1, 2 << 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prism::TileDescriptor d;
         d.line = 4, d.masks = c.masks, d.maskt = 3, d.cms = 0, d.cmt = 0;
+        d.shifts = c.shifts, d.uls = c.uls;
         d.lrs = 124, d.lrt = 28;
         DrawCallTile& t = addTile(d);
         t.minS = c.minS, t.maxS = c.maxS;
@@ -269,7 +402,7 @@ TEST_F(WorkloadSubmission, ATileCopyStaysOnlyWhenItCoversWhatTheTileSamples) {
 TEST_F(WorkloadSubmission, ATileExceedingMemoryIsResizedOnlyPastTheLargestSampleSize) {
     userConfig.developerMode = true;
     Prism::TileDescriptor d;
-    d.line = 8, d.siz = 2, d.masks = 4, d.maskt = 4, d.cms = 0, d.cmt = 0;
+    d.line = 8, d.siz = 2, d.masks = 5, d.maskt = 4, d.cms = 0, d.cmt = 0;
     DrawCallTile& huge = addTile(d);
     huge.sampleWidth = 0xFFFF, huge.sampleHeight = 16, huge.exceedsTMEM = 1;
     DrawCallTile& kept = addTile(d);
@@ -277,7 +410,7 @@ TEST_F(WorkloadSubmission, ATileExceedingMemoryIsResizedOnlyPastTheLargestSample
     state->submitWorkload();
 
     const DrawCallTile& h = submitted().drawData.drawTiles[0];
-    EXPECT_EQ(h.sampleWidth, 16) << "the mask size, nothing having been sampled";
+    EXPECT_EQ(h.sampleWidth, 32) << "the mask sizes, nothing having been sampled";
     EXPECT_EQ(h.sampleHeight, 16);
     EXPECT_EQ(h.exceedsTMEM, 0);
     const DrawCallTile& k = submitted().drawData.drawTiles[1];
@@ -410,13 +543,17 @@ TEST_F(WorkloadSubmission, ABlenderWithoutAFastPathWarnsInDeveloperMode) {
 
 TEST(WorkloadSubmissionFlags, FlagsTable) {
     using Prism::ProjectionType::Perspective, Prism::ProjectionType::Rectangle;
+    using Upscale = Prism::UserConfiguration::Upscale2D;
+    using Call = Prism::DrawCall;
     Prism::DrawData data;
-    // Two tiles: clamp/mirror S, wrap T, samplers 5 and 7.
+    // Two tiles: clamp/mirror S, wrap T, samplers 5 and 7; a third like the
+    // second that can sample more than texture memory holds.
     Prism::RDPTile a, b;
     a.cms = 2, a.cmt = 0, a.nativeSampler = 5;
     b.cms = 1, b.cmt = 3, b.nativeSampler = 7, b.fmt = 2;
-    data.rdpTiles = {a, b};
-    data.drawTiles.resize(2);
+    data.rdpTiles = {a, b, b};
+    data.drawTiles.resize(3);
+    data.drawTiles[2].exceedsTMEM = 1;
     struct Case {
         const char* name;
         uint32_t projection;
@@ -426,33 +563,86 @@ TEST(WorkloadSubmissionFlags, FlagsTable) {
         Prism::ShaderFlagInputs inputs;
         uint32_t mask;
         uint32_t expected;
+        void (*edit)(Call&) = nullptr; // further words of the call
+        int32_t blenderKind = 0;
     };
-    const uint32_t lod = 0x10000;
+    // The RSP's two masks share no bit, and the geometry mode meets one.
+    const auto culled = [](Call& c) { c.geometryMode = 0x200, c.cullBothMask = 0x600, c.drawCallConstant = 0x4; };
+    const auto constant = [](Call& c) { c.geometryMode = 0x4, c.cullBothMask = 0x600, c.drawCallConstant = 0x4; };
+    const uint32_t lod = 0x10000, twoCycle = 0x100000, bilinear = 2u << 12;
     const uint32_t tileBits = (3u << 7) | (0xFFu << 9) | (0xFFu << 19);
     const Case cases[] = {
         {"rectangle: bits 0, 1, 3", Rectangle, 0, 0, 1 << 10, {}, 0xF, 0xB},
         {"perspective without clipping bits", Perspective, 0, 0, 0, {}, 0xF, 0},
+        {"perspective: near clipping off is bit 0 of its byte", Perspective, 0, 0, 0, {}, 0xF, 1u << 1,
+         [](Call& c) { c.noNearClipping = 3; }},
+        {"perspective: the byte's other bits are not it", Perspective, 0, 0, 0, {}, 0xF, 0,
+         [](Call& c) { c.noNearClipping = 2; }},
+        {"perspective: the geometry mode meets the cull mask", Perspective, 0, 0, 0, {}, 0xF, 1u << 2, culled},
+        {"perspective: the geometry mode meets the constant", Perspective, 0, 0, 0, {}, 0xF, 1u << 3, constant},
+        {"a rectangle never culls", Rectangle, 0, 0, 1 << 10, {}, 0xE, 0xA, culled},
+        {"three-point filtering on: the shaders filter", Perspective, 0, 0, 0, {}, 1u << 4, 0},
         {"three-point filtering off: native filtering", Perspective, 0, 0, 0, {false}, 1u << 4, 1u << 4},
+        {"filter override 2", Perspective, 0, 0, 0, {}, 1u << 4, 1u << 4, [](Call& c) { c.extendedFlags = 2u << 1; }},
+        {"filter override 1 with bilinear filtering", Perspective, bilinear, 0, 0, {}, 1u << 4, 1u << 4,
+         [](Call& c) { c.extendedFlags = 1u << 1; }},
+        {"filter override 1 with point sampling", Perspective, 0, 0, 0, {}, 1u << 4, 0,
+         [](Call& c) { c.extendedFlags = 1u << 1; }},
+        {"filter override 1 with average filtering", Perspective, 3u << 12, 0, 0, {}, 1u << 4, 0,
+         [](Call& c) { c.extendedFlags = 1u << 1; }},
+        {"bilinear without an override", Perspective, bilinear, 0, 0, {}, 1u << 4, 0},
+        {"the blender's fast-path kind", Perspective, 0, 0, 0, {}, 0xFFu, 2u << 5, nullptr, 2},
         {"unit-step rectangle is not upscaled by default", Rectangle, 0, 0, 1 << 10, {}, 1u << 27, 0},
         {"scaled rectangle is upscaled", Rectangle, 0, 0, 2 << 10, {}, 1u << 27, 1u << 27},
-        {"3D is always upscaled", Perspective, 0, 0, 0, {true, Prism::UserConfiguration::Upscale2D::Original}, 1u << 27,
-         1u << 27},
+        {"scaled rectangle with upscaling off", Rectangle, 0, 0, 2 << 10, {true, Upscale::Original}, 1u << 27, 0},
+        {"every rectangle upscaled", Rectangle, 0, 0, 1 << 10, {true, Upscale::All}, 1u << 27, 1u << 27},
+        {"a rectangle forced to upscale", Rectangle, 0, 0, 1 << 10, {true, Upscale::Original}, 1u << 27, 1u << 27,
+         [](Call& c) { c.extendedFlags = 1; }},
+        {"3D is always upscaled", Perspective, 0, 0, 0, {true, Upscale::Original}, 1u << 27, 1u << 27},
         {"one tile repeats its modes", Perspective, 0, 1, 0, {}, tileBits,
          (2u << 9) | (0u << 11) | (2u << 13) | (0u << 15) | (5u << 19) | (5u << 23)},
         {"two tiles without LOD", Perspective, 0, 2, 0, {}, tileBits,
          (2u << 9) | (0u << 11) | (1u << 13) | (3u << 15) | (5u << 19) | (7u << 23)},
         {"LOD with differing tiles clears the modes", Perspective, lod, 2, 0, {}, tileBits, 1u << 7},
+        {"no tile can sample past texture memory", Perspective, 0, 2, 0, {}, 1u << 8, 0},
+        {"the second tile can sample past texture memory", Perspective, 0, 2, 0, {}, 1u << 8, 1u << 8,
+         [](Call& c) { c.tileIndex = 1; }},
+        // One cycle: texel 1 of the second cycle is told apart from texel 0.
+        // The blender's cycle 1 reads memory (as the anti-aliased modes do),
+        // so its selector bits are no cycle type.
+        {"one cycle reading TEXEL1", Perspective, 0, 0, 0, {}, 3u << 17, 1u << 18,
+         [](Call& c) {
+             test::CombinerCycle texel1;
+             texel1.a = 2;
+             const uint64_t w = test::combineWord(test::CombinerCycle(), texel1);
+             c.colorCombinerL = uint32_t(w), c.colorCombinerH = uint32_t(w >> 32);
+             c.otherModeL = 1u << 20;
+         }},
+        {"two cycles: TEXEL0 in the second cycle is texel 1", Perspective, twoCycle, 0, 0, {}, 3u << 17, 1u << 18,
+         [](Call& c) {
+             test::CombinerCycle texel0;
+             texel0.c = 1;
+             const uint64_t w = test::combineWord(test::CombinerCycle(), texel0);
+             c.colorCombinerL = uint32_t(w), c.colorCombinerH = uint32_t(w >> 32);
+         }},
         {"LOD scaling on request", Perspective, lod, 0, 0, {true, {}, true}, 1u << 28, 1u << 28},
+        {"LOD scaling forced by the call", Perspective, lod, 0, 0, {}, 1u << 28, 1u << 28,
+         [](Call& c) { c.extendedFlags = 1u << 3; }},
+        {"forced LOD scaling without LOD", Perspective, 0, 0, 0, {true, {}, true}, 1u << 28, 0,
+         [](Call& c) { c.extendedFlags = 1u << 3; }},
         {"precision and sample count", Perspective, 0, 0, 0, {true, {}, false, true, 2}, 7u << 29, 5u << 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Prism::DrawCall call;
+        Call call;
         call.otherModeH = c.otherModeH;
         call.tileCount = c.tileCount;
         call.rectDsdx = c.dsdx;
         call.rectDtdy = 1 << 10;
-        const uint32_t flags = Prism::composeShaderFlags(call, c.projection, data, {}, c.inputs);
+        if (c.edit != nullptr) c.edit(call);
+        Prism::BlenderAnalysis blender;
+        blender.fastPathKind = c.blenderKind;
+        const uint32_t flags = Prism::composeShaderFlags(call, c.projection, data, blender, c.inputs);
         EXPECT_EQ(flags & c.mask, c.expected);
     }
 }

@@ -50,7 +50,7 @@ void RasterGpuTest::SetUp() {
     const uint32_t strides[6] = {16, 8, 16, 16, 16, 16};
     for (uint32_t i = 0; i < 6; i++) vertexBuffers[i] = vertexBuffer(uint64_t(strides[i]) * 6 * MaxCells);
 
-    const Prism::FrameParams frame{7, 0, 1.0f};
+    const Prism::FrameParams frame{frameCount, 0, ditherNoiseStrength};
     write(frameParams.get(), &frame, 1);
     const Prism::FramebufferParams fb{{float(MaxCells * CellSize), float(CellSize)}, {1.0f, 1.0f}, 0.0f};
     write(framebufferParams.get(), &fb, 1);

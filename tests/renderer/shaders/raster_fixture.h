@@ -25,6 +25,10 @@ protected:
     static constexpr uint32_t CellSize = 4;
     static constexpr uint32_t MaxCells = 64;
     static constexpr Prism::float4 memoryColor{0.2f, 0.4f, 0.6f, 0.5f};
+    // The frame's parameters: a strength other than 1, so the noise's
+    // amplitude shows whether it was scaled by it.
+    static constexpr uint32_t frameCount = 7;
+    static constexpr float ditherNoiseStrength = 1.5f;
 
     void SetUp() override;
     void releaseTestObjects() override;

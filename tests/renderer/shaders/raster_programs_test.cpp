@@ -283,13 +283,13 @@ TEST_F(RasterProgramsTest, DitherNoiseAddsAndSubtractsItsHash) {
     const std::vector<RasterDraw> draws(3, constantDraw({}));
     const auto pixels = drawCells(draws, {uber->ditherNoiseAddPipeline.get(), uber->ditherNoiseSubtractPipeline.get(),
                                           uber->ditherNoiseDarkenPipeline.get()});
-    const float amplitude = 7.0f / 255.0f; // strength 1, frame 7
+    const float amplitude = ditherNoiseStrength * 7.0f / 255.0f;
     for (uint32_t cell = 0; cell < 3; cell++) {
         for (uint32_t y = 0; y < CellSize; y++) {
             for (uint32_t x = 0; x < CellSize; x++) {
                 for (int ch = 0; ch < 3; ch++) {
                     // Cell 0 draws with render index 0, so its noise seed is the frame alone.
-                    const float n = noiseChannels(7, cell, cell * CellSize + x, y, ch) * amplitude;
+                    const float n = noiseChannels(frameCount, cell, cell * CellSize + x, y, ch) * amplitude;
                     const float offset = cell == 0 ? std::max(n - amplitude / 2, 0.0f)
                                          : cell == 1 ? -std::max(amplitude / 2 - n, 0.0f)
                                                      : -std::max(amplitude - n, 0.0f);

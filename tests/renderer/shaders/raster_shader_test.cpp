@@ -135,6 +135,12 @@ TEST(RasterPipelineStateTest, FixedFunctionStateFollowsTheDescription) {
         {"copy mode drops blend, cull and depth", {0, 0, ZCompare | ZUpdate | memoryBlend | coverageDestination(3),
                                                    cycleType(2), 0x20000006u},
          false, false, true, false, false, true, true},
+        // A fill-mode triangle writes its fill colour with neither blend nor
+        // depth, but its faces cull as every cycle type's do (the culling is
+        // the geometry's).
+        {"fill mode culls but drops blend and depth",
+         {0, 0, ZCompare | ZUpdate | memoryBlend | coverageDestination(1), cycleType(3), 0x20000006u}, false, true,
+         true, false, false, true, true},
         {"memory blend", {0, 0, memoryBlend, 0, 0}, true, false, false, false, false, false, false},
     };
     for (const StateRow& row : rows) {

@@ -148,6 +148,30 @@ void expectOrderRespectsEdges(const SpirvModule& module) {
     }
 }
 
+// The depth of each instruction: 0 for one that depends on nothing, else one
+// more than the deepest of what it depends on (the longest path to it).
+std::vector<uint32_t> depthsOf(const SpirvModule& module) {
+    const size_t n = module.instructions.size();
+    std::vector<std::vector<uint32_t>> sources(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t node = module.instructions[i].adjacentListIndex; node != SpirvModule::None;
+             node = module.listNodes[node].nextListIndex) {
+            sources[module.listNodes[node].instructionIndex].push_back(i);
+        }
+    }
+    std::vector<uint32_t> depth(n, SpirvModule::None);
+    std::function<uint32_t(uint32_t)> depthOf = [&](uint32_t i) {
+        if (depth[i] == SpirvModule::None) {
+            uint32_t d = 0;
+            for (uint32_t source : sources[i]) d = std::max(d, depthOf(source) + 1);
+            depth[i] = d;
+        }
+        return depth[i];
+    };
+    for (uint32_t i = 0; i < n; ++i) depthOf(i);
+    return depth;
+}
+
 TEST(SpirvModuleParse, OrdersEveryInstructionAfterWhatItDependsOn) {
     const std::vector<uint32_t> words = loadFixture("if_phi");
     SpirvModule module;
@@ -159,6 +183,13 @@ TEST(SpirvModuleParse, OrdersEveryInstructionAfterWhatItDependsOn) {
         ASSERT_EQ(sorted[i], i);
     }
     expectOrderRespectsEdges(module);
+    // The order is by depth, then by position in the program: not just any
+    // order that keeps the edges.
+    const std::vector<uint32_t> depth = depthsOf(module);
+    std::vector<uint32_t> expected(module.instructions.size());
+    for (uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) { return depth[a] < depth[b]; });
+    EXPECT_EQ(module.instructionOrder, expected);
     // The phi waits for both parent blocks: its in-degree counts its result
     // type, its two values and its two parent labels.
     EXPECT_EQ(module.instructionInDegrees[module.phis.at(0)], 5u);

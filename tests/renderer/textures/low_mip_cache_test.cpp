@@ -3,6 +3,8 @@
 // files refused whole without reading past their end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pack_fixtures.h"
 #include "prism/low_mip_cache.h"
 
@@ -56,6 +58,26 @@ protected:
     }
     // Moves a texture to a copy source state the readback expects.
     std::vector<uint8_t> texels(const std::string& path) { return readTexture(textures.at(path).texture->texture.get()); }
+    // Mip `level` of a four-byte-texel texture, rows packed.
+    std::vector<uint8_t> levelTexels(const std::string& path, uint32_t level) {
+        rhi::RenderTexture* texture = textures.at(path).texture->texture.get();
+        const rhi::RenderTextureDesc& desc = texture->getDesc();
+        const uint32_t width = std::max(1u, desc.width >> level), height = std::max(1u, desc.height >> level);
+        auto readback = device->createBuffer(rhi::RenderBufferDesc::ReadbackBuffer(256 * height));
+        list->begin();
+        list->barriers(rhi::RenderBarrierStage::COPY,
+                       rhi::RenderTextureBarrier::Layout(texture, rhi::RenderTextureLayout::COPY_SOURCE));
+        list->copyTextureRegion(
+            rhi::RenderTextureCopyLocation::PlacedFootprint(readback.get(), desc.format, width, height, 1, 64),
+            rhi::RenderTextureCopyLocation::Subresource(texture, level));
+        list->end();
+        executeAndWait(list.get());
+        std::vector<uint8_t> out;
+        const auto* bytes = static_cast<const uint8_t*>(readback->map());
+        for (uint32_t y = 0; y < height; y++) out.insert(out.end(), bytes + y * 256, bytes + y * 256 + width * 4);
+        readback->unmap();
+        return out;
+    }
 
     LowMipMap textures;
     std::unique_ptr<rhi::RenderBuffer> staging;
@@ -91,6 +113,9 @@ TEST_F(LowMipCache, RecordsBecomeTexturesWithTheirTexels) {
         expected.insert(expected.end(), threeMips.mips[0].begin() + y * 256, threeMips.mips[0].begin() + y * 256 + 20);
     }
     EXPECT_EQ(texels("Sub/five.png"), expected);
+    // Each further mip from its own place in the file into its own level.
+    EXPECT_EQ(levelTexels("Sub/five.png", 1), threeMips.mips[1]);
+    EXPECT_EQ(levelTexels("Sub/five.png", 2), threeMips.mips[2]);
 }
 
 TEST_F(LowMipCache, APathAlreadyReadKeepsItsTexture) {

@@ -155,7 +155,7 @@ TEST(PackFileSystemZip, FilesThatAreNoArchiveAreRefused) {
         {folder / "ten.rtz", ""}, // opened: the caller tells it is no archive
         {folder / "missing.rtz", "No such file or directory"},
         {folder.path(), "Is a directory"},
-        {folder / "good.rtz", "the program has as many files open as the system lets it; enable fewer texture packs",
+        {folder / "good.rtz", "the program has as many files open as the system lets it",
          true},
     };
     for (const Case& c : cases) {

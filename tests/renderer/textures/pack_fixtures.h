@@ -149,6 +149,12 @@ protected:
                                   make_tile(0, 3, 2, 0), decode);
         cache->waitForUploads();
     }
+    // A texture of this tile, size and palette mode, its memory decoded.
+    void uploadDecoded(uint64_t hash, const std::vector<uint8_t>& tmem, const Prism::TileDescriptor& tile,
+                       uint32_t width, uint32_t height, uint32_t tlut) {
+        cache->queueGPUUploadTMEM(hash, 1, tmem.data(), int32_t(tmem.size()), width, height, tlut, tile, true);
+        cache->waitForUploads();
+    }
     Prism::TextureLookup lookup(uint64_t hash) {
         Prism::TextureLookup found;
         cache->lookupTexture(hash, 1, found);

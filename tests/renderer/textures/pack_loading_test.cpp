@@ -83,28 +83,43 @@ TEST_F(PackLoading, NewerHashVersionsAndMissingDatabasesReplaceNothing) {
     EXPECT_EQ(packs().lowMipCacheTextures.count("a.png"), 1u);
 }
 
+// Each source that cannot be opened is named, not only the first.
 TEST_F(PackLoading, UnopenableSourcesPrintTheirLineAndUnloadEverything) {
     const auto good = pack("good", database_json(5, {{"10", "a.png"}}));
     write_file(good / "a.png", png_file(8, 8, 1));
     write_file(folder / "bad.rtz", {1, 2, 3});
+    write_file(folder / "worse.rtz", {4, 5, 6});
+    const std::string missing = "Failed to identify what type of filesystem the path " + (folder / "missing").string() +
+                                " is.\n";
+    const std::string bad = "Failed to load file system as a pack for replacements: " + (folder / "bad.rtz").string() +
+                            "\n";
+    const std::string worse = "Failed to load file system as a pack for replacements: " +
+                              (folder / "worse.rtz").string() + "\n";
     const struct {
-        std::filesystem::path path;
-        const char* line;
+        std::vector<std::filesystem::path> bad_sources;
+        std::vector<std::string> lines;
     } rows[] = {
-        {folder / "missing", "Failed to identify what type of filesystem the path is.\n"},
-        {folder / "bad.rtz", "Failed to load file system as a pack for replacements.\n"},
+        {{folder / "missing"}, {missing}},
+        {{folder / "bad.rtz"}, {bad}},
+        {{folder / "bad.rtz", folder / "missing", folder / "worse.rtz"}, {bad, missing, worse}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.path.string());
+        SCOPED_TRACE(row.bad_sources.size());
         ASSERT_TRUE(load({good}));
         upload(0x10);
         ASSERT_EQ(replacedWidth(0x10), 8.0f);
+        std::vector<std::filesystem::path> sources{good};
+        sources.insert(sources.end(), row.bad_sources.begin(), row.bad_sources.end());
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(load({good, row.path}));
+        EXPECT_FALSE(load(sources));
         const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find(row.line), std::string::npos) << errors;
-        EXPECT_EQ(packs().sources.size(), 2u);
-        EXPECT_TRUE(cache->replacementPackStatus().sources.empty()) << "the inspector lists only loaded packs";
+        for (const std::string& line : row.lines) EXPECT_NE(errors.find(line), std::string::npos) << errors;
+        EXPECT_EQ(packs().sources.size(), sources.size());
+        // The inspector still names the packs it tried, and offers to unload them.
+        const Prism::ReplacementPackStatus status = cache->replacementPackStatus();
+        ASSERT_EQ(status.sources.size(), sources.size());
+        for (size_t i = 0; i < sources.size(); i++) EXPECT_EQ(status.sources[i].path, sources[i]);
+        EXPECT_FALSE(status.editable);
         EXPECT_TRUE(packs().fileSystems.empty() && packs().resolvedPathMaps.empty());
         EXPECT_FALSE(cache->hasTexture(0x10));
         EXPECT_EQ(replacedWidth(0x10), 0.0f);
@@ -274,6 +289,24 @@ TEST_F(ReplacementLookup, AnOlderVersionPackFindsTheTextureByItsOwnHash) {
     EXPECT_EQ(replacedWidth(0x55), 8.0f);
     upload(version3, tmem, false); // without decoding, looked up by its own hash
     EXPECT_EQ(replacedWidth(version3), 8.0f);
+}
+
+// The older version's hash is made of the texture's own tile, size and
+// palette mode (width and height apart, a palette), whether the texture
+// arrives after the load or was cached before it.
+TEST_F(ReplacementLookup, AnOlderVersionPackHashesThePaletteTexturesOwnUploadData) {
+    const std::vector<uint8_t> tmem = test::patterned_tmem();
+    const Prism::TileDescriptor tile = test::make_tile(2, 1, 1, 40); // CI8 at byte 320
+    const uint64_t version3 = TextureCache::hashTMEM(tmem.data(), tile, 8, 4, 0x8000, 3);
+    const auto old = pack("old", database_json(3, {{Prism::ReplacementDatabase::hashToString(version3), "old.png"}}));
+    write_file(old / "old.png", png_file(16, 12, 1));
+
+    uploadDecoded(0x66, tmem, tile, 8, 4, 0x8000); // cached before the load: found when rechecked
+    ASSERT_TRUE(load({old}));
+    EXPECT_TRUE(test::eventually([&] { return replacedWidth(0x66) == 16.0f; }));
+    uploadDecoded(0x77, tmem, tile, 8, 4, 0x8000); // uploaded after it
+    EXPECT_EQ(replacedWidth(0x77), 16.0f);
+    EXPECT_EQ(lookup(0x77).textureScale, (Prism::float2{2.0f, 3.0f}));
 }
 
 TEST_F(ReplacementLookup, LoadingAPackRechecksCachedTextures) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pack_fixtures.h"
+#include "support/thread_limit.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -115,6 +116,44 @@ TEST_F(ReplacementStreams, AnArchiveCutWhileLoadedGivesNoMoreTextures) {
     ASSERT_TRUE(load({path}));
     upload(0x12);
     EXPECT_TRUE(test::eventually([&] { return replacedWidth(0x12) == 16.0f; }));
+}
+
+// Stream threads the system cannot give (at its limit on threads or on
+// address space) are told, never thrown: the cache goes on with those it
+// got, and its packs stream through them; with none the packs stay off, told,
+// and no load waits for a thread that is not there.
+TEST_F(ReplacementStreams, StreamThreadsTheSystemCannotGiveAreToldAndThePacksUseTheRest) {
+    const auto root = pack("a", database_json(5, {{"10", "s0.png", "stream"}, {"11", "p.png", "preload"}}));
+    write_file(root / "s0.png", png_file(8, 4, 1));
+    write_file(root / "p.png", png_file(12, 4, 2));
+    const std::string told = "[host] The texture pack stream thread could not be started (Resource temporarily "
+                             "unavailable): texture packs are read by the threads that started, or stay off "
+                             "without one.\n";
+    for (const uint32_t given : {2u, 0u}) {
+        SCOPED_TRACE(given);
+        cache.reset();
+        testing::internal::CaptureStdout();
+        {
+            test::ThreadLimit limit(1 + int(given)); // the upload thread's and the stream threads'
+            cache = std::make_unique<Prism::TextureCache>(direct.get(), copy.get(), 3, library.get());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
+        EXPECT_EQ(cache->threadCount(), given);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load({root}), given != 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  given != 0 ? "" : "The texture packs stay off: no thread could be started to read them.\n");
+        if (given == 0) {
+            upload(0x10);
+            EXPECT_EQ(replacedWidth(0x10), 0.0f);
+            continue;
+        }
+        EXPECT_EQ(replacedWidth(0x11), 0.0f) << "not uploaded yet";
+        upload(0x11);
+        EXPECT_EQ(replacedWidth(0x11), 12.0f) << "preloaded by the threads given";
+        upload(0x10);
+        EXPECT_TRUE(test::eventually([&] { return replacedWidth(0x10) == 8.0f; }));
+    }
 }
 
 class ReplacementEditing : public test::PackCacheGpu {

@@ -89,10 +89,10 @@ TEST(PrismPackTool, APackTheProgramRefusesGetsTheProgramsReason) {
         fs::path pack;
         std::string reason;
     } cases[] = {
-        {folder / "none", "Mod holds none of the files its kind of archive must carry (prism.json)"},
-        {folder / "none.rtz", "Mod holds none of the files its kind of archive must carry (prism.json)"},
-        {folder / "empty", "Mod's content file is unusable (prism.json: is empty)"},
-        {folder / "list", "Mod's content file is unusable (prism.json: is not a JSON object)"},
+        {folder / "none", "Texture pack is missing a prism.json"},
+        {folder / "none.rtz", "Texture pack is missing a prism.json"},
+        {folder / "empty", "Texture pack's content file is unusable (prism.json: is empty)"},
+        {folder / "list", "Texture pack's content file is unusable (prism.json: is not a JSON object)"},
         {folder / "broken", "prism.json is not valid JSON at line 1, column 15: '}' stands where a value belongs."},
     };
     for (const Case& c : cases) {
@@ -119,8 +119,9 @@ TEST(PrismPackTool, BadPacksPrintTheirLineAndFail) {
         {folder / "missing", "prism-pack: " + (folder / "missing").string() + " does not exist.\n"},
         {folder / "ten.rtz",
          "prism-pack: " + (folder / "ten.rtz").string() + " is not a pack archive (no zip directory can be read in it).\n"},
-        {folder / "bad", "prism-pack: " + (folder / "bad").string() +
-                             ": Mod's content file is unusable (prism.json: type must be array, but is object)\n"},
+        {folder / "bad",
+         "prism-pack: " + (folder / "bad").string() +
+             ": Texture pack's content file is unusable (prism.json: type must be array, but is object)\n"},
         {folder / "loops", "Failed to read the pack folder at " + (folder / "loops" / "loop").string()},
     };
     for (const Case& c : cases) {

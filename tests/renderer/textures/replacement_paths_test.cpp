@@ -47,6 +47,7 @@ protected:
         for (const char* file : {"both.dds", "both.png", "onlypng.png", "sub/noext.png", "photo.jpg.dds", "photo.dds",
                                  "00000000000000AB.DDS", "00000000000000cd.v5.png", "00000000000000ef.txt",
                                  "GAME#name_with#and_x_all.png", "GAME#nounderscore.png", "a_b#c.png",
+                                 "0000000000000012.dds:x",
                                  "ui/icon.dds", "else.dds", "else2.png", "dup1.png", "dup2.png"}) {
             fs::create_directories((root / file).parent_path());
             test::write_text(root / file, "x");
@@ -102,6 +103,8 @@ TEST_F(ReplacementPaths, AutomaticNamesFollowTheirCaseRules) {
         {R"({"textures": [{"hashes": {"prism": "00000000000000AB"}}]})", 0xab, ""},
         {R"({"textures": [{"hashes": {"prism": "00000000000000cd"}}]})", 0xcd, "00000000000000cd.v5.png"},
         {R"({"textures": [{"hashes": {"prism": "00000000000000ef"}}]})", 0xef, ""},
+        // The extension is read from the name cut at its first ":".
+        {R"({"textures": [{"hashes": {"prism": "0000000000000012"}}]})", 0x12, "0000000000000012.dds:x"},
         {R"({"textures": [{"hashes": {"prism": "0xab"}}]})", 0xab, ""},
         {R"({"textures": [{"path": "nothing", "hashes": {"prism": "00000000000000ab"}}]})", 0xab, ""},
         {R"({"configuration": {"autoPath": "rice"},

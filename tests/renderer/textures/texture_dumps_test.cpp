@@ -23,12 +23,14 @@ using test::make_tile;
 constexpr uint64_t hash = 0x1F;
 constexpr const char* base = "000000000000001f.v5";
 
-LoadOperation makeLoad(uint32_t type, uint32_t address, uint8_t siz, uint16_t imageWidth, uint16_t uls, uint16_t ult,
-                       uint16_t lrs, uint16_t lrt) {
+// The image read and the tile it was loaded through each have a texel size
+// of their own: the range's steps take each from its own record.
+LoadOperation makeLoad(uint32_t type, uint32_t address, uint8_t imageSiz, uint8_t loadSiz, uint16_t imageWidth,
+                       uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
     LoadOperation load;
     load.type = type;
-    load.texture = {address, 0, siz, imageWidth};
-    load.tile.siz = siz;
+    load.texture = {address, 0, imageSiz, imageWidth};
+    load.tile.siz = loadSiz;
     load.tile.uls = uls;
     load.tile.ult = ult;
     load.tile.lrs = lrs;
@@ -59,6 +61,12 @@ protected:
         return names;
     }
     std::string file(const char* suffix) const { return test::read_text(folder / (std::string(base) + suffix)); }
+    // The dump file of another hash.
+    std::string fileOf(uint64_t h, const char* suffix) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "%016llx.v5", static_cast<unsigned long long>(h));
+        return test::read_text(folder / (std::string(name) + suffix));
+    }
     nlohmann::json json(const char* suffix) const { return nlohmann::json::parse(file(suffix)); }
     std::string consoleBytes(uint32_t start, uint32_t length) const {
         return std::string(reinterpret_cast<const char*>(rdram) + start, length);
@@ -73,13 +81,15 @@ protected:
 };
 
 TEST_F(TextureDumps, ATileWithoutPaletteWritesItsMemoryAndDescriptions) {
-    // Rows 4 to 7 of a 32-texel 16-bit image, from texel 2 on.
-    rdp().tmemLoadOperations[0] = makeLoad(LoadOperation::Tile, 0x10000, 2, 32, 2 << 2, 4 << 2, 17 << 2, 7 << 2);
-    dump(make_tile(0, 2, 4, 0), 16, 6, 0);
+    // Rows 4 to 7 of a 32-texel 16-bit image (64 bytes a row), from texel 2
+    // on, through a load tile of another size.
+    rdp().tmemLoadOperations[0] = makeLoad(LoadOperation::Tile, 0x10000, 2, 1, 32, 2 << 2, 4 << 2, 17 << 2, 7 << 2);
+    dump(make_tile(0, 3, 4, 0), 24, 6, 0);
     EXPECT_EQ(files(), named({".tmem", ".rice.rdram", ".rice.json", ".tile.json"}));
     EXPECT_EQ(file(".tmem"), std::string(rdp().tmem.begin(), rdp().tmem.end()));
-    // 6 drawn rows of the 64-byte image pitch outgrow the 4 loaded rows.
-    EXPECT_EQ(file(".rice.rdram"), consoleBytes(0x10000 + 4 * 64 + 4, 6 * 64));
+    // 6 drawn rows of 24 32-bit texels (96 bytes, more than the image's
+    // pitch) outgrow the 4 loaded rows.
+    EXPECT_EQ(file(".rice.rdram"), consoleBytes(0x10000 + 4 * 64 + 4, 6 * 96));
     const nlohmann::json rice = json(".rice.json");
     EXPECT_EQ(rice["type"], "Tile");
     EXPECT_EQ(rice["texture"]["address"], 0x10000);
@@ -88,24 +98,58 @@ TEST_F(TextureDumps, ATileWithoutPaletteWritesItsMemoryAndDescriptions) {
 }
 
 TEST_F(TextureDumps, ABlockLoadCoversItsLoadedWords) {
-    // 64 texels of 16 bits from row 2 of a 16-texel image: 128 bytes.
-    rdp().tmemLoadOperations[5] = makeLoad(LoadOperation::Block, 0x20000, 2, 16, 0, 2, 63, 0);
-    dump(make_tile(0, 2, 2, 5 + 512), 8, 2, 0); // the TMEM word counts modulo 512
-    EXPECT_EQ(file(".rice.rdram"), consoleBytes(0x20000 + 2 * 32, 128));
+    // Texels 8 to 127 loaded as 32-bit texels, two to a 64-bit word (60
+    // words, 480 bytes), from row 2 of a 16-texel 16-bit image (32 bytes a
+    // row) at texel 2 (4 bytes); the 4-bit drawing tile needs less.
+    rdp().tmemLoadOperations[5] = makeLoad(LoadOperation::Block, 0x20000, 2, 3, 16, 8, 2, 127, 0);
+    dump(make_tile(0, 0, 2, 5 + 512), 8, 2, 0); // the TMEM word counts modulo 512
+    EXPECT_EQ(file(".rice.rdram"), consoleBytes(0x20000 + 2 * 32 + 4, 480));
     EXPECT_EQ(json(".rice.json")["type"], "Block");
 }
 
+// The other side of each range's "longer of": a tile load's loaded rows
+// past what is drawn, and a block-loaded texture drawn through a tile whose
+// own line (not the image's row) is its pitch.
+TEST_F(TextureDumps, TheLongerOfTheLoadedAndTheDrawnBytesIsWritten) {
+    struct Row {
+        const char* name;
+        LoadOperation load;
+        TileDescriptor tile;
+        uint16_t width, height;
+        uint32_t start, length;
+    };
+    const Row rows[] = {
+        // An 8-bit image of 40 bytes a row, rows 5 to 12 from texel 3: 8
+        // loaded rows; 4 drawn rows of 30 4-bit texels at the image's pitch.
+        {"tile load", makeLoad(LoadOperation::Tile, 0x40000, 1, 2, 40, 3 << 2, 5 << 2, 30 << 2, 12 << 2),
+         make_tile(0, 0, 2, 0), 30, 4, 0x40000 + 5 * 40 + 3, 8 * 40},
+        // 32 16-bit texels from row 1 (64 bytes); 3 rows of 40 8-bit texels at
+        // the drawing tile's pitch of 6 words (48 bytes, the image's is 32).
+        {"block load", makeLoad(LoadOperation::Block, 0x50000, 2, 2, 16, 0, 1, 31, 0), make_tile(0, 1, 6, 0), 40, 3,
+         0x50000 + 32, 3 * 48},
+    };
+    uint64_t h = 400;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        rdp().tmemLoadOperations[0] = row.load;
+        registry().dumpTexture(++h, state->textureDumpSource(), row.tile, row.width, row.height, 0);
+        EXPECT_EQ(fileOf(h, ".rice.rdram"), consoleBytes(row.start, row.length));
+    }
+}
+
 TEST_F(TextureDumps, PaletteFilesComeFromTheLoadRecordOfThePalette) {
-    rdp().tmemLoadOperations[256] = makeLoad(LoadOperation::TLUT, 0x30000, 2, 16, 0, 0, 15 << 2, 0);
-    rdp().tmemLoadOperations[304] = makeLoad(LoadOperation::TLUT, 0x31000, 2, 16, 4 << 2, 0, 19 << 2, 1 << 2);
+    // Rows and columns in the palette image's own texel size, not its load tile's.
+    rdp().tmemLoadOperations[256] = makeLoad(LoadOperation::TLUT, 0x30000, 2, 0, 16, 0, 0, 15 << 2, 0);
+    rdp().tmemLoadOperations[304] = makeLoad(LoadOperation::TLUT, 0x31000, 2, 0, 16, 4 << 2, 1 << 2, 19 << 2, 3 << 2);
     struct Row {
         const char* name;
         TileDescriptor tile;
         uint32_t address, start, length;
     };
     const Row rows[] = {
-        {"4-bit palette 3", make_tile(2, 0, 1, 0, 3), 0x31000, 0x31000 + 8, 32 + 16 * 8},
-        {"4-bit palette 19", make_tile(2, 0, 1, 0, 19), 0x31000, 0x31000 + 8, 32 + 16 * 8},
+        // From row 1 (32 bytes a row) at texel 4: two rows and 16 entries of 8 bytes.
+        {"4-bit palette 3", make_tile(2, 0, 1, 0, 3), 0x31000, 0x31000 + 32 + 8, 2 * 32 + 16 * 8},
+        {"4-bit palette 19", make_tile(2, 0, 1, 0, 19), 0x31000, 0x31000 + 32 + 8, 2 * 32 + 16 * 8},
         {"8-bit palette 3", make_tile(2, 1, 1, 0, 3), 0x30000, 0x30000, 16 * 8},
     };
     uint64_t h = 100;
@@ -142,7 +186,7 @@ TEST_F(TextureDumps, TlutModesNameTheirPaletteAndOthersReadNone) {
 
 TEST_F(TextureDumps, ALengthOfZeroWritesNoConsoleMemory) {
     // No rows drawn and a load record that is neither a tile nor a block load.
-    rdp().tmemLoadOperations[0] = makeLoad(LoadOperation::TLUT, 0x10000, 2, 32, 0, 0, 60, 0);
+    rdp().tmemLoadOperations[0] = makeLoad(LoadOperation::TLUT, 0x10000, 2, 2, 32, 0, 0, 60, 0);
     dump(make_tile(0, 2, 4, 0), 16, 0, 0);
     EXPECT_EQ(files(), named({".tmem", ".tile.json"}));
 }
@@ -189,7 +233,7 @@ TEST_F(TextureDumps, ConsoleRangesAreCutAtTheEndOfConsoleMemory) {
     uint64_t h = 300;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.address);
-        rdp().tmemLoadOperations[0] = makeLoad(LoadOperation::Tile, row.address, 2, 32, 0, 0, 31 << 2, 3 << 2);
+        rdp().tmemLoadOperations[0] = makeLoad(LoadOperation::Tile, row.address, 2, 2, 32, 0, 0, 31 << 2, 3 << 2);
         registry().dumpTexture(++h, state->textureDumpSource(), make_tile(0, 2, 8, 0), 32, 4, 0);
         char name[64];
         std::snprintf(name, sizeof name, "%016llx.v5.rice.rdram", static_cast<unsigned long long>(h));
@@ -214,6 +258,40 @@ TEST_F(TextureDumps, EachTextureIsDumpedOncePerRunAlsoAfterEviction) {
     registry().dumpTileTexture(state->textureDumpSource(), tile, textureCache, 3, 16, 4, 0);
     EXPECT_EQ(textureCache.uploads.size(), 2u);
     EXPECT_TRUE(files().empty());
+}
+
+// Dumping started while textures are already registered (a folder picked in
+// the inspector): each is dumped at its next draw, without a second upload,
+// with the size and palette mode that draw hands on.
+TEST_F(TextureDumps, ATextureRegisteredBeforeDumpingIsDumpedAtItsNextDraw) {
+    state->textureDumpDirectory.clear();
+    const TileDescriptor tile = make_tile(0, 2, 4, 0);
+    const uint64_t tileHash =
+        registry().dumpTileTexture(state->textureDumpSource(), tile, textureCache, 1, 16, 6, 0x8000);
+    const uint64_t rangeHash = registry().dumpWithStreamingHash(state->textureDumpSource(), tile, textureCache, 1,
+                                                                {512, 1024}, 24, 5, 0xC000);
+    ASSERT_EQ(textureCache.uploads.size(), 2u);
+    EXPECT_TRUE(files().empty());
+
+    state->textureDumpDirectory = folder.path();
+    EXPECT_EQ(registry().dumpTileTexture(state->textureDumpSource(), tile, textureCache, 2, 16, 6, 0x8000), tileHash);
+    EXPECT_EQ(registry().dumpWithStreamingHash(state->textureDumpSource(), tile, textureCache, 2, {512, 1024}, 24, 5,
+                                               0xC000),
+              rangeHash);
+    EXPECT_EQ(textureCache.uploads.size(), 2u);
+    const struct {
+        uint64_t hash;
+        uint32_t width, height;
+        const char* tlut;
+    } rows[] = {{tileHash, 16, 6, "RGBA16"}, {rangeHash, 24, 5, "IA16"}};
+    for (const auto& row : rows) {
+        const std::string text = fileOf(row.hash, ".tile.json");
+        ASSERT_FALSE(text.empty()) << row.tlut << ": not dumped";
+        const nlohmann::json drawn = nlohmann::json::parse(text);
+        EXPECT_EQ(drawn["width"], row.width) << row.tlut;
+        EXPECT_EQ(drawn["height"], row.height) << row.tlut;
+        EXPECT_EQ(drawn["tlut"], row.tlut);
+    }
 }
 
 TEST_F(TextureDumps, AFolderThatCannotBeWrittenSkipsItsFiles) {

@@ -149,8 +149,10 @@ protected:
     TextureMap map;
     Prism::ReplacementMap& pool = map.replacementMap;
 
+    // Of another aspect than the 8 x 4 textures below, so the two scale
+    // factors differ.
     Texture* load(const char* path, uint64_t memorySize, uint32_t mipmaps = 1) {
-        return pool.addLoadedTexture(makeTexture(32, 16, memorySize, mipmaps), 0, path, true, map.deletionList);
+        return pool.addLoadedTexture(makeTexture(32, 24, memorySize, mipmaps), 0, path, true, map.deletionList);
     }
     bool isEvictable(const Texture* texture) const {
         return std::find(pool.evictableTextures.begin(), pool.evictableTextures.end(), texture) !=
@@ -165,8 +167,8 @@ TEST_F(TextureMapReplacements, LookupsHandOutTheReplacementOnlyWhileEnabled) {
     TextureLookup lookup;
     ASSERT_TRUE(map.use(1, 1, lookup));
     EXPECT_TRUE(lookup.textureReplaced);
-    EXPECT_EQ(lookup.textureScale, (Prism::float2{4.0f, 4.0f}));
-    EXPECT_EQ(lookup.textureDimensions, (Prism::float3{32.0f, 16.0f, 3.0f}));
+    EXPECT_EQ(lookup.textureScale, (Prism::float2{4.0f, 6.0f}));
+    EXPECT_EQ(lookup.textureDimensions, (Prism::float3{32.0f, 24.0f, 3.0f}));
     EXPECT_TRUE(lookup.hasMipmaps);
     EXPECT_TRUE(lookup.halfShift);
 

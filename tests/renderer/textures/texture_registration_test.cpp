@@ -151,7 +151,11 @@ TEST_F(TextureRegistration, StreamingHashesQueueRawBytesAndDumpOnlyDrawableSizes
         ASSERT_EQ(textureCache.uploads.size(), queued + 1);
         const test::QueuedUpload& upload = textureCache.uploads.back();
         EXPECT_EQ(upload.hash, hash);
+        EXPECT_EQ(upload.creationFrame, 7u);
+        EXPECT_EQ(upload.width, row.width);
+        EXPECT_EQ(upload.height, row.height);
         EXPECT_EQ(upload.bytesCount, 4096);
+        EXPECT_TRUE(std::equal(upload.bytes.begin(), upload.bytes.end(), rdp().tmem.begin(), rdp().tmem.end()));
         EXPECT_EQ(upload.tlut, 0u);
         EXPECT_EQ(upload.loadTile, TileDescriptor{});
         EXPECT_FALSE(upload.decodeTMEM);

@@ -36,5 +36,11 @@ GAME_ROUTINE(music_cb_origin_distance, 0x1000BAFC, uint32_t(uint32_t state, uint
 GAME_ROUTINE(music_cb_controller92_once, 0x1000BBE8, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
 // Room 66 holds environment mode 4 and controller 92 on track 88.
 GAME_ROUTINE(music_cb_room66, 0x1000CAE4, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
+// In room 19 channels 0 and 1 swell near a point and channel 2 as the
+// camera goes down, while player 0 is in entity 0x041.
+GAME_ROUTINE(music_cb_room19_distance, 0x1000BCBC, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
+// Room 49 hands track 62 over to 61; elsewhere track 62 quietens with the
+// camera's distance from a point.
+GAME_ROUTINE(music_cb_room49, 0x1000C7E8, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
 
 } // namespace game

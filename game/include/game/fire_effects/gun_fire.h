@@ -56,7 +56,8 @@ inline constexpr vaddr frame_time = 0x800BE9A4;
 } // namespace bolt_data
 
 GAME_ROUTINE(char_gun_fire, 0x151C62D0, PtrOrNull(Ptr character, uint8_t hand, uint8_t attached, PtrOrNull attachment, int16_t kind, uint8_t tag, uint32_t group));
-// The aiming-attachment gun of a player (its Part's name stays with 40.106).
+// The aiming-attachment gun of a player (the name char_gun_fire_h stays with
+// the lowest of the three addresses that bear it).
 GAME_ROUTINE(func_151C6A28, 0x151C6A28, void(Ptr character, uint8_t hand, uint8_t tag, uint32_t group));
 GAME_ROUTINE(char_gun_fire_d, 0x151C5280, void(PtrOrNull character, uint8_t tag, uint32_t group));
 GAME_ROUTINE(muzzle_sprite_spawn, 0x151C6D70, PtrOrNull(Ptr character, uint8_t hand, Ptr position, int16_t kind, uint8_t tag, uint32_t group));

@@ -23,7 +23,8 @@ inline constexpr vaddr rand_unit_scale = 0x8009F740;
 GAME_ROUTINE(fatal_error_trap, 0x150AD770, void());
 
 // f0 = cosine / sine of f12 (radians), single precision. fast_cosf adds a
-// quarter turn to f12 and runs on into fast_sinf.
+// quarter turn to f12 and runs the sine's steps on it; both end through
+// fast_sinf_return.
 GAME_ROUTINE(fast_cosf, 0x150AD780, float(FloatReg angle));
 GAME_ROUTINE(fast_sinf, 0x150AD78C, float(FloatReg angle));
 // The shared return of fast_sinf: the result is already in f0.

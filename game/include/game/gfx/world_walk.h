@@ -53,10 +53,12 @@ GAME_ROUTINE(region_walk_node, 0x150A547C, void());
 GAME_ROUTINE(region_walk_leaf_list, 0x150A55BC, void());
 GAME_ROUTINE(region_walk_hide_subtree, 0x150A560C, void());
 GAME_ROUTINE(region_walk_hide_next, 0x150A5610, void());
-// t0, t1, t2 = a world point (integers); the matrix and cone registers as
-// above, f0 = 0 -> t3 = its outcode (0x10 beyond far, else 0x20 behind the
-// eye; 0x08 left / 0x02 right, 0x01 below / 0x04 above).
-GAME_ROUTINE(view_corner_outcode, 0x150A5AB8, void());
+// The walk's corner test, on the walk's registers (no argument register is
+// set or poisoned by the call): t0, t1, t2 = a world point (integers); the
+// matrix and cone registers as above, f0 = 0 -> t3 = its outcode (0x10
+// beyond far, else 0x20 behind the eye; 0x08 left / 0x02 right, 0x01 below /
+// 0x04 above).
+GAME_ROUTINE(view_corner_outcode, 0x150A5AB8, void(CallerRegisters));
 
 // The compaction, with the frame open: s0 the source command, a1 the
 // output, s4 the block-load mark, s5 the pending flags, s6 the visibility

@@ -81,8 +81,6 @@ void float_layout(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit
 void format_into_buffer(uint8_t* rdram, recomp_context* ctx,
                         const RoutineOf<uint32_t(Ptr, uint32_t, Ptr, Ptr)>& engine,
                         vaddr output_routine);
-// (buffer position, piece, length) -> v0 = the position after the piece.
-void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine);
 } // namespace print_engine_parts
 
 // The boot segment's copy.

@@ -42,4 +42,16 @@ GAME_ROUTINE(word_table_set, 0x10026AC0, void(uint32_t index, uint32_t value));
 GAME_ROUTINE(byte_sum16, 0x10027910, uint32_t(Ptr address, uint32_t length));
 GAME_ROUTINE(halfword_checksums, 0x1002796C, uint32_t(Ptr address, Out sum, Out complement_sum));
 
+// The steps of the copy, string length and checksum routines. Other
+// segments carry copies of these routines, each a routine of its own that
+// shares the steps, so a mod that replaces one copy leaves the others as
+// they are.
+void copy_bytes_upward(uint8_t* rdram, vaddr to, vaddr from, uint32_t length);
+uint32_t string_length(uint8_t* rdram, vaddr string);
+// 0 for a length of 0 or less.
+uint32_t byte_sum16_of(uint8_t* rdram, vaddr bytes, int32_t length);
+// Both 16-bit sums of the 14 halfwords at block, stored; the outputs are
+// cleared first.
+void halfword_checksums_of(uint8_t* rdram, vaddr block, vaddr sum_at, vaddr complement_at);
+
 } // namespace game

@@ -33,10 +33,4 @@ GAME_ROUTINE(surface_emitter_spawn, 0x15170500,
 // -> 1 when finished: behaviour kind 6.
 GAME_ROUTINE(surface_spray_behaviour, 0x151707E0, uint32_t(Out particle));
 
-// Puffs on the floor round (x, z), count of them, each at offsets of
-// -32..31 and of a size from size / 2 to size: plain white puff particles
-// that neither move nor rise. Nothing for a size below 12.
-void floor_puffs_spawn(uint8_t* rdram, recomp_context* ctx, float size, int32_t x, int32_t y, int32_t z,
-                       int32_t count);
-
 } // namespace game

@@ -51,7 +51,8 @@ Style* mod_arg_resource(recomp_context* ctx);
 Style* mod_arg_target(recomp_context* ctx);
 // a1 of the creating exports: -2 is the root of the context in a0.
 Element* mod_arg_parent(recomp_context* ctx);
-// Ends the program unless `size` bytes from `address` lie in console memory.
+// Ends the program unless `size` bytes from `address` lie in console memory;
+// an empty range passes whatever its address.
 void check_mod_range(std::uint32_t address, std::uint64_t size);
 
 // --- writing results ---------------------------------------------------------

@@ -23,7 +23,8 @@ struct PromptContext {
     Button* confirm_button = nullptr;
     Button* cancel_button = nullptr;
     std::function<void()> confirm_action;
-    // Also run by `close_prompt` and when another question replaces this one.
+    // Also run by `close_prompt` and when another question replaces this one
+    // unanswered (shown, or hidden meanwhile).
     std::function<void()> cancel_action;
     // Whether the cancel button is shown: Escape and the back input press it.
     bool cancel_shown = false;
@@ -52,8 +53,8 @@ void open_info_prompt(const std::string& header, const std::string& body);
 // Changes the body of the question shown, keeping its buttons and actions
 // (it learned more while open); nothing while the dialog is hidden.
 void set_prompt_body(const std::string& body);
-// Runs the current cancel action (it stays stored) and hides the dialog;
-// nothing while it is hidden.
+// Runs the current cancel action (once: the question is answered) and hides
+// the dialog; nothing while it is hidden.
 void close_prompt();
 bool is_prompt_open();
 

@@ -38,7 +38,8 @@ public:
     void set_max_value(double value) { maximum = value; }
     // 0 means no rounding and no stepping.
     void set_step_value(double value) { step = value; }
-    // Decimals of the Number format; a negative precision counts as 0.
+    // Decimals of the Number format; a negative precision means none given
+    // (the print's six).
     void set_precision(int value) { precision = value; }
 
     void add_value_changed_callback(std::function<void(double)> callback);

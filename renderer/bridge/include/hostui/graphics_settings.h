@@ -9,6 +9,7 @@
 
 #include "osemu/renderer_context.h"
 #include "prism/application_setup.h"
+#include "prism/emulator_configuration.h"
 #include "prism/user_configuration.h"
 
 namespace hostui::renderer {
@@ -62,6 +63,9 @@ int32_t max_msaa_level_for(bool sampleLocations, uint32_t colourSampleCounts, ui
 osemu::renderer::GraphicsApi to_graphics_api(Prism::UserConfiguration::GraphicsAPI api);
 // The renderer's back end for the runtime's choice (Auto: Automatic).
 Prism::UserConfiguration::GraphicsAPI from_graphics_api(int32_t apiOption);
+// The presentation mode the factory's number stands for: 0 to 2 as they
+// are, anything else "Console" (0).
+Prism::EnhancementConfiguration::PresentationMode to_presentation_mode(int32_t mode);
 // The runtime's number for a set-up result; like to_graphics_api, a value
 // outside the enumeration ends the process with status 1.
 int32_t to_setup_result(Prism::SetupResult result);

@@ -54,7 +54,8 @@ struct ContextOptions {
 class PrismContext : public osemu::renderer::RendererContext {
 public:
     // `window.window` is the host's SDL window (null: the renderer opens
-    // its own); `presentation_mode` 0 to 2 becomes the presentation mode.
+    // its own); `presentation_mode` 0 to 2 becomes the presentation mode,
+    // any other value "Console".
     PrismContext(uint8_t* rdram, recomp::WindowHandle window, int32_t presentation_mode, bool developer_mode,
                  const ContextOptions& options = {});
     ~PrismContext() override;

@@ -6,10 +6,13 @@
 // frame timings and device facts.
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <vector>
 
 namespace Prism {
 
 struct Application;
+struct ProfilingTimer;
 struct State;
 
 // What one panel frame changed; applied once the frame has ended.
@@ -25,6 +28,20 @@ struct PanelEdits {
 
 // Nothing without an open inspector.
 void drawStateInspectorPanel(Application& app);
+
+// One history of the "Render" tab: its plot's label, its average's label and
+// the timer, which keeps milliseconds.
+struct FrameTimeLine {
+    const char* plot;
+    const char* average;
+    const ProfilingTimer* timer;
+};
+// What the plot of a timer draws: its history, oldest first, in the timer's
+// milliseconds.
+std::vector<float> frameTimeHistory(const ProfilingTimer& timer);
+// The "Frametimes" plots, then each timer's average in milliseconds with the
+// rate it makes.
+void drawFrameTimes(std::span<const FrameTimeLine> lines);
 
 // Rebuilds multisampling when the sample count changed, then pushes each
 // changed configuration to the render threads; a changed user

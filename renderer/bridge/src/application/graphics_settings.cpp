@@ -155,4 +155,13 @@ UserConfiguration::GraphicsAPI from_graphics_api(int32_t apiOption) {
     }
 }
 
+Prism::EnhancementConfiguration::PresentationMode to_presentation_mode(int32_t mode) {
+    using Mode = Prism::EnhancementConfiguration::PresentationMode;
+    switch (Mode(mode)) {
+    case Mode::SkipBuffering:
+    case Mode::PresentEarly: return Mode(mode);
+    default: return Mode::Console;
+    }
+}
+
 } // namespace hostui::renderer

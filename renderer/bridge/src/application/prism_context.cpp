@@ -71,7 +71,7 @@ PrismContext::PrismContext(uint8_t* rdram, recomp::WindowHandle window, int32_t 
     app->userConfig.developerMode = developer_mode;
     app->enhancementConfig.f3dexForceBranch = true;
     app->enhancementConfig.textureScaleLOD = true;
-    app->enhancementConfig.presentationMode = Prism::EnhancementConfiguration::PresentationMode(presentation_mode);
+    app->enhancementConfig.presentationMode = to_presentation_mode(presentation_mode);
     app->userConfig.graphicsAPI = from_graphics_api(config.api_option);
 
     setup_result = to_setup_result(app->setup());

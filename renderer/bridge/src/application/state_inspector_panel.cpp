@@ -131,15 +131,6 @@ void enhancementSection(EnhancementConfiguration& c, PanelEdits& edits) {
     edits.enhancementConfig = changed;
 }
 
-// One timer's history in milliseconds, oldest first.
-std::vector<float> millisecondHistory(const ProfilingTimer& timer) {
-    std::vector<float> values(timer.historySize());
-    for (uint32_t k = 0; k < values.size(); k++) {
-        values[k] = float(timer.historyValues()[(timer.getHistoryIndex() + k) % values.size()] / 1000.0);
-    }
-    return values;
-}
-
 void textureCacheLines(TextureCache& cache) {
     uint64_t used = 0, cached = 0, limit = 0;
     cache.getMemoryStats(used, cached, limit);
@@ -169,14 +160,9 @@ void capabilityLines(const rhi::RenderDeviceCapabilities& caps) {
 }
 
 void renderTab(Application& app) {
-    struct Line {
-        const char* plot;
-        const char* average;
-        const ProfilingTimer* timer;
-    };
     const State& state = *app.state;
     const WorkloadQueue& w = *app.workloadQueue;
-    const Line lines[] = {
+    const FrameTimeLine lines[] = {
         {"Present", "Average Present (OS)", &app.presentQueue->presentTimer},
         {"Renderer (CPU)", "Average Renderer (CPU)", &w.renderTimer},
         {"Renderer (GPU)", "Average Renderer (GPU)", &w.gpuTimer},
@@ -188,15 +174,7 @@ void renderTab(Application& app) {
         {"Update Screen (VI Changed)", "Average Update Screen (VI Changed)", &state.viChangedTimer},
         {"Update Screen (CPU)", "Average Update Screen (CPU)", &state.updateScreenTimer},
     };
-    ImGui::Text("Frametimes");
-    for (const Line& line : lines) {
-        const std::vector<float> values = millisecondHistory(*line.timer);
-        ImGui::PlotLines(line.plot, values.data(), int(values.size()), 0, nullptr, 0.0f, FLT_MAX, ImVec2(0, 40));
-    }
-    for (const Line& line : lines) {
-        const double ms = line.timer->average() / 1000.0;
-        ImGui::Text("%s: %fms (%.1f FPS)\n", line.average, ms, ms > 0.0 ? 1000.0 / ms : 0.0);
-    }
+    drawFrameTimes(lines);
     textureCacheLines(*app.textureCache);
     ImGui::Text("Specialized Shaders: %u", app.rasterShaderCache->specializedShaderCount());
     ImGui::Checkbox("Ubershaders Only", reinterpret_cast<bool*>(&app.workloadQueue->ubershadersOnly));
@@ -311,6 +289,26 @@ void drawStateInspectorPanel(Application& app) {
     }
     applyPanelEdits(app, edits);
     applyTexturePackEdits(*app.textureCache, packEdits);
+}
+
+std::vector<float> frameTimeHistory(const ProfilingTimer& timer) {
+    std::vector<float> values(timer.historySize());
+    for (uint32_t k = 0; k < values.size(); k++) {
+        values[k] = float(timer.historyValues()[(timer.getHistoryIndex() + k) % values.size()]);
+    }
+    return values;
+}
+
+void drawFrameTimes(std::span<const FrameTimeLine> lines) {
+    ImGui::Text("Frametimes");
+    for (const FrameTimeLine& line : lines) {
+        const std::vector<float> values = frameTimeHistory(*line.timer);
+        ImGui::PlotLines(line.plot, values.data(), int(values.size()), 0, nullptr, 0.0f, FLT_MAX, ImVec2(0, 40));
+    }
+    for (const FrameTimeLine& line : lines) {
+        const double ms = line.timer->average();
+        ImGui::Text("%s: %fms (%.1f FPS)\n", line.average, ms, ms > 0.0 ? 1000.0 / ms : 0.0);
+    }
 }
 
 void applyPanelEdits(Application& app, const PanelEdits& edits) {

@@ -56,11 +56,15 @@ void enable_texture_pack(const std::string& mod_id, ModConfigReader& reader) {
     push_texture_pack_action({TexturePackActionKind::Enable, mod_id});
     const std::shared_ptr<recomp::config::Config> config = reader.config(mod_id);
     if (!config || !config->has_option(texture_pack_option_id)) return;
-    if (!is_texture_pack_option(config->get_option_by_id(texture_pack_option_id), false)) return;
+    const recomp::config::ConfigOption option = config->get_option_by_id(texture_pack_option_id);
+    if (!is_texture_pack_option(option, false)) return;
     const recomp::config::ConfigValue value = reader.value(mod_id, texture_pack_option_id);
     const auto* index = std::get_if<uint32_t>(&value);
     const auto* on = std::get_if<bool>(&value);
-    if ((index != nullptr && *index != 0) || (on != nullptr && *on)) {
+    // A value of the other kind than its option's switches the pack off.
+    const bool enumOn = option.type == ConfigOptionType::Enum && index != nullptr && *index != 0;
+    const bool boolOn = option.type == ConfigOptionType::Bool && on != nullptr && *on;
+    if (enumOn || boolOn) {
         secondary_enable_texture_pack(mod_id);
     } else {
         secondary_disable_texture_pack(mod_id);

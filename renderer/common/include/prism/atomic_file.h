@@ -21,7 +21,9 @@ enum class FileReplaceResult {
 enum class FileSync { Flushed, Unflushed };
 
 // Writes `bytes` to `target` + ".new", flushes it (as `sync` says) and renames it over
-// `target`. On failure the temporary file is removed and `target` is untouched.
+// `target`. The ".new" file is made anew: whatever stood at its name (a link
+// among them) is unlinked first, never written through. On failure the
+// temporary file is removed and `target` is untouched.
 FileReplaceResult replaceFileContents(const std::filesystem::path& target, std::string_view bytes,
                                       FileSync sync = FileSync::Flushed);
 

@@ -100,7 +100,7 @@ void main() {
                 if (r > 0.0) delta /= r;
                 float a = clamp(dot(n, direction(W, delta)) * 4.0, 0.0, 1.0);
                 float den = 0.0625 * float(l.kc) + 0.5 + (float(l.kl) * (1.0 / 32768.0)) * r +
-                            (float(l.kq) * (1.0 / 524288.0)) * r * r;
+                            (float(l.kq) * (1.0 / 524288.0)) * (r * r);
                 float att = mod(1.0 / den, 1.0000009536743164);
                 acc += l.col * a * att;
             }

@@ -28,9 +28,11 @@ class RasterShaderCache {
 public:
     class CompilerThread {
     public:
+        // The thread may be refused by the system (started() false), told.
         explicit CompilerThread(RasterShaderCache* cache);
         // Stops and joins the thread.
         ~CompilerThread();
+        bool started() const { return thread.joinable(); }
         // Asks the thread to stop after its current compile, without waiting.
         void requestStop();
         CompilerThread(const CompilerThread&) = delete;

@@ -82,7 +82,8 @@ struct TextureUploadCounts {
 
 // What the developer inspector shows of the loaded packs.
 struct ReplacementPackStatus {
-    // The packs loaded, in precedence order; none after a failed load.
+    // The packs of the last load, in precedence order; after a failed load
+    // the ones it was given, though none of them is open.
     std::vector<ReplacementSource> sources;
     // One folder loaded: its database can be edited and saved; the values
     // below are that database's.
@@ -171,9 +172,10 @@ public:
 
     // Pack loading. Replaces every loaded pack by `sources` (the last one
     // wins where two name one texture); images whose operation is Preload
-    // are loaded before it returns. False, with one line on standard error,
-    // when a source cannot be opened; the packs are then all unloaded. An
-    // empty list only clears.
+    // are loaded before it returns. False, with a line on standard error
+    // naming each source that cannot be opened, when one cannot; the packs
+    // are then all unloaded. False too, with its line, while no stream thread
+    // runs (the system gave none). An empty list only clears.
     bool loadReplacementDirectories(const std::vector<ReplacementSource>& sources);
     bool loadReplacementDirectory(const ReplacementSource& source);
     // Unloads every pack and replacement image and detaches them.

@@ -2,7 +2,7 @@
 // The rasteriser state's record of the textures it has handed to the texture
 // cache, so that each is queued once and again only after eviction, and,
 // while dumping is on, the files each new texture is written to once per
-// run for pack makers.
+// dump folder for pack makers.
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -44,7 +44,7 @@ struct TextureDump {
     static constexpr uint32_t HashVersion = 5;
 
     std::set<uint64_t> registeredHashes; // queued to the cache and not evicted since
-    std::set<uint64_t> dumpedHashes;     // dumped in this run; never shrinks
+    std::set<uint64_t> dumpedHashes;     // dumped into the current dump folder
 
     // Registers the texture that `tile` reads from texture memory under its
     // TMEM hash and returns that hash; a new one is queued for upload with
@@ -66,7 +66,7 @@ struct TextureDump {
 
     // Writes "<hash>.v5" plus ".tmem", ".rice.rdram", ".rice.json",
     // ".rice.palette.rdram", ".rice.palette.json" and ".tile.json" into the
-    // dump folder, once per hash and run. A file that cannot be written is
+    // dump folder, once per hash and folder. A file that cannot be written is
     // skipped without a word; the hash still counts as dumped.
     void dumpTexture(uint64_t hash, const TextureDumpSource& state, const TileDescriptor& tile, uint16_t width,
                      uint16_t height, uint32_t tlut);

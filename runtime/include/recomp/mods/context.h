@@ -116,8 +116,10 @@ public:
     // Registries.
     void register_game(const std::string& mod_game_id);
     ModContentTypeId register_content_type(const ModContentType& type);
+    // kind_name: what a player calls a file of this kind ("texture pack"),
+    // empty for a mod.
     bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
-                                 bool requires_manifest);
+                                 bool requires_manifest, const std::string& kind_name = {});
     bool is_content_runtime_toggleable(ModContentTypeId type) const;
     void add_blocked_mod(const std::string& mod_id, BlockReason reason, const Version& version);
     // A whole zip archive kept in memory by its owner, opened after the folder
@@ -166,16 +168,19 @@ public:
     // a damaged one is kept beside as "<path>.damaged", one that cannot be
     // read stays as it is and `held_reason` (when given) says why: nothing
     // may be written over it while that holds. `other_members` (when given)
-    // takes the members this version has no use for (a newer version's), as
-    // a JSON object's text.
+    // takes the members this version has no use for (a newer version's) and
+    // those it knows whose values it cannot read, as a JSON object's text.
     static bool parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode,
                                   std::set<std::string>& enabled_mods, std::vector<std::string>& mod_order,
                                   std::string* held_reason = nullptr, std::string* other_members = nullptr);
     // Writes the list unless it is held, with the other members as they were
-    // read; a list not written is told.
+    // read; a list not written is told. A member this version knows and
+    // could not read stays as the file held it while the list's value for
+    // it is the one the load took (`unread_taken`, a JSON object's text).
     static bool save_mods_config(const std::filesystem::path& path, const std::string& latest_game_mode,
                                  const std::set<std::string>& enabled_mods, const std::vector<std::string>& mod_order,
-                                 const std::string& held_reason = {}, const std::string& other_members = {});
+                                 const std::string& held_reason = {}, const std::string& other_members = {},
+                                 const std::string& unread_taken = {});
 
     // Enabling and order.
     void enable_mod(const std::string& mod_id, bool enabled, bool trigger_save);
@@ -342,8 +347,10 @@ private:
     // come back enabled and in order once the mod opens again.
     std::vector<std::string> listed_order;
     std::set<std::string> absent_enabled;
-    // The list file's members this version does not read, written back.
+    // The list file's members this version does not read, written back, and
+    // what the load took for those it knows and could not read.
     std::string listed_other_members;
+    std::string listed_unread_taken;
     // The ids claimed by entries of the folder that failed to open at the
     // last scan: their mods are there, only refused.
     std::set<std::string> refused_ids;

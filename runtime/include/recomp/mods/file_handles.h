@@ -22,7 +22,8 @@ inline constexpr uint64_t max_mod_file_size = uint64_t{256} << 20;
 
 class ZipModFileHandle final : public ModFileHandle {
 public:
-    // The archive file is held open for as long as the handle lives. `error`:
+    // The archive file is read from for as long as the handle lives (opened
+    // only while it is read: ArchiveFile). `error`:
     // FileReadError when the file cannot be opened or read (open_problem()
     // says why), InvalidZip when it holds no zip archive (an empty file
     // included), else Good.

@@ -196,12 +196,14 @@ struct ModContentType {
 struct ModContainerType {
     std::vector<ModContentTypeId> supported_content_types; // empty: every type
     bool requires_manifest = true;
+    std::string kind_name; // what a player calls a file of this kind; empty: a mod
 };
 
 struct ModOpenErrorDetails {
     std::filesystem::path mod_path;
     ModOpenError error = ModOpenError::Good;
     std::string error_param;
+    std::string kind_name; // its container kind's ("texture pack"); empty: a mod
 };
 
 // What the terminal and the Mods tab say of a mod that did not open:
@@ -209,7 +211,8 @@ struct ModOpenErrorDetails {
 // read that failed as "Mod cannot be read (Permission denied)"; a mod.json
 // or content file that does not parse as one sentence with its place:
 // "prism.json is not valid JSON at line 1, column 41: a text has no closing
-// double quote.".
+// double quote.". A file of a kind with a name of its own is called by it
+// ("Texture pack is missing a prism.json").
 std::string describe_open_failure(const ModOpenErrorDetails& failure);
 
 struct ModLoadErrorDetails {

@@ -365,14 +365,15 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     write_u64(0x800A1A88, std::bit_cast<uint64_t>(0.5));
     write_u64(0x800A1A90, std::bit_cast<uint64_t>(0.5));
     // The camera distance is the whole one in three dimensions (900 and 1200
-    // across all three axes), through the length routine.
+    // across all three axes), through vec3_length: the fade and the sound
+    // test it against their distances.
     const game::Vec3 offsets[] = {{499.0f, 0.0f, 0.0f}, {500.0f, 0.0f, 0.0f}, {300.0f, 600.0f, 600.0f},
                                   {400.0f, 800.0f, 800.0f}, {5000.0f, 0.0f, 0.0f}};
     const uint8_t alphas[] = {0, 0, 100, 255, 255};
     std::vector<game::Vec3> measured;
-    neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* r, recomp_context* c) {
-        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::fast_vec3_length).address("v")));
-        game::fast_vec3_length(r, c);
+    neighbours.fake(game::fn::vec3_length, [&](uint8_t* r, recomp_context* c) {
+        measured.push_back(game::read_vec3(r, neighbours.last(game::fn::vec3_length).address("v")));
+        game::vec3_length(r, c);
     });
     for (size_t i = 0; i < 5; i++) {
         game::write_vec3(rdram, p + 0x38, offsets[i]);

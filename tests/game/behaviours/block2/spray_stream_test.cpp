@@ -7,6 +7,8 @@
 #include "declared_words.h"
 #include "stream_fixture.h"
 #include "support/game_maths.h"
+#include "game/behaviours/common/vectors.h"
+#include "support/length_spy.h"
 #include "support/library_copies.h"
 
 namespace {
@@ -397,6 +399,43 @@ TEST_F(SprayStream, TwoPointsDrawOneSegmentInTheGuardedHalf) {
     EXPECT_TRUE(scratch->intact());
     EXPECT_EQ(args_of(game::fn::rs_set_geometry_mode.address, 3), (Words{{dl, 0x00220005, 0x001D0600}}));
     EXPECT_EQ(args_of(game::fn::rs_set_combine.address, 2).at(0)[1], 78u);
+}
+
+// The side is c x 4 / |c|, the product formed before the division: with
+// c = (3, 14, 0) its y is the float just above the one c x (4 / |c|) gives,
+// and a point placed 4 - side.y from the integer 4 shows which it took.
+TEST_F(SprayStream, TheSideIsScaledByTheHalfWidthBeforeItsLengthDividesIt) {
+    const float l = std::sqrt(3.0f * 3.0f + 14.0f * 14.0f), side_y = 14.0f * 4.0f / l;
+    const float y = 4.0f - side_y;
+    ASSERT_NE(y + 14.0f * (4.0f / l), 4.0f) << "the fixture needs the two groupings apart";
+    const vaddr o = create();
+    // N - O = (0, 0, 1), X - eye = (14, -3, *): c = (3, 14, 0) at both points.
+    plant(o, {{14, y, -100}, {14, y, -101}}, 1, false);
+    game::write_vec3(rdram, eye, {0, y + 3.0f, 0});
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 0);
+    const auto loads = segment_loads(U32(call(game::stream_draw, o, dl, 0u)));
+    ASSERT_EQ(loads.size(), 1u);
+    for (int k = 0; k < 4; k += 2) {
+        const Vertex plus = vertex(loads[0] + 16 * k), minus = vertex(loads[0] + 16 * (k + 1));
+        EXPECT_EQ(std::vector<int>({plus.x, plus.y, minus.x, minus.y}), std::vector<int>({14, 4, 13, -3})) << k;
+    }
+}
+
+// The side is the cross product times 4 over its vec3_length, divided last:
+// a cross product of (41, 0, 0) gives a side of exactly 4, where times 4/41
+// would fall short of it.
+TEST_F(SprayStream, TheSideIsTheCrossProductTimesFourOverItsLength) {
+    const test::LengthSpy lengths(neighbours, game::fn::vec3_length, game::vec3_length);
+    const vaddr o = create();
+    plant(o, {{0, 41, 0}, {0, 41, 1}}, 1, false);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 50 * 32 + 160, 0);
+    const auto loads = segment_loads(U32(call(game::stream_draw, o, dl, 0u)));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_TRUE(lengths.saw({41.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(vertex(loads[0]).x, 4);
+    EXPECT_EQ(vertex(loads[0] + 16).x, -4);
+    EXPECT_EQ(vertex(loads[0] + 32).x, 4);
+    EXPECT_EQ(vertex(loads[0] + 48).x, -4);
 }
 
 TEST_F(SprayStream, EmittingTheRibbonStartsAtTheNozzle) {

@@ -104,8 +104,8 @@ public:
 
     // The record of the microcode whose text and data start at the physical
     // addresses, set up on its family's first detection; null (with a
-    // message on standard error) when it is not known. Prefixes that reach
-    // past console memory match nothing.
+    // line on standard output, as the program goes on) when it is not known.
+    // Prefixes that reach past console memory match nothing.
     GBI* detect(const uint8_t* rdram, uint32_t rdramSize, uint32_t textAddress, uint32_t dataAddress);
     // Record 1, holding the raw RDP command handlers.
     GBI* rdpCommandTable();
@@ -128,7 +128,7 @@ public:
     // addresses (of those sizes) a microcode of `version`.
     static void addMicrocode(const uint8_t* rdram, uint32_t text, uint32_t textSize, uint32_t data, uint32_t dataSize,
                              const GBIVersion* version);
-    // What the data segment says its microcode is, on standard error.
+    // What the data segment says its microcode is, on standard output.
     static void detectName(const uint8_t* rdram, uint32_t rdramSize, uint32_t dataAddress);
 
     // Family set-ups.

@@ -336,7 +336,8 @@ struct Projection {
 
 struct FramebufferPair {
     // Set on a fill-only 16-bit pair whose colour image is the next pair's
-    // depth image: the fill is that pair's depth clear.
+    // depth image: the fill is that pair's depth clear, so the pair draws
+    // into that depth image alone and has no colour target.
     static constexpr uint32_t FlagDepthClear = 1;
 
     uint32_t colorAddress = 0;
@@ -353,8 +354,6 @@ struct FramebufferPair {
     bool depthWrite = false;
     bool syncRequired = false;
     bool fillRectOnly = true;
-    // The colour image is the depth buffer: the pair draws depth only.
-    bool colorImageIsDepth = false;
     // The framebuffer's width, pixel size or console memory changed since it
     // was last drawn: its target's contents no longer stand for it.
     bool colorFormatChanged = false;
@@ -368,6 +367,8 @@ struct FramebufferPair {
     FixedRect drawDepthRect;
     uint32_t flushReason = 0;
     uint32_t flags = 0;
+
+    bool isDepthClear() const { return (flags & FlagDepthClear) != 0; }
 
     // Keeps the projection list's entries.
     void reset();

@@ -9,6 +9,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "prism/fixed_rect.h"
@@ -218,8 +219,8 @@ struct RDP {
 
 private:
     void markChanged(uint32_t attribute);
-    // Adds a load warning numbered with the next load.
-    void addLoadWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Adds a load warning, the formatted `detail` numbered with the next load.
+    void addLoadWarning(const std::string& detail);
     // Whether a load's source lies in console memory; one that does not
     // records nothing and is reported in developer mode.
     bool loadSourceInside(int64_t start, int64_t end, const char* command);

@@ -16,6 +16,7 @@ namespace Prism {
 struct BufferUploader;
 struct Framebuffer;
 struct FramebufferPair;
+struct PairLayoutParams;
 struct State;
 struct Workload;
 
@@ -48,6 +49,9 @@ struct RenderToRamPass {
     // Fills the members below for pair `pairIndex`; false when the pair drew
     // nothing (it is neither drawn nor written back).
     bool preparePair(uint32_t pairIndex);
+    // What the framebuffer renderer lays the pair last prepared out with: its
+    // own size as target, at the console's aspect.
+    PairLayoutParams pairLayout() const;
     // Gives every pair its targets, grown to cover its framebuffers, and
     // starts the first batch.
     void prepareTargets();
