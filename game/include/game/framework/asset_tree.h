@@ -47,7 +47,7 @@ GAME_ROUTINE(asset_read_entries, 0x1502B110,
 // -> bytes placed.
 GAME_ROUTINE(asset_read_into, 0x1502B224, int32_t(uint32_t address, Out destination, uint32_t info, uint32_t limit));
 // -> heap block with the data, or 0.
-GAME_ROUTINE(asset_read_entry, 0x1502B350, PtrOrNull(uint32_t address, uint32_t info, Out size));
+GAME_ROUTINE(asset_read_entry, 0x1502B350, PtrOrNull(uint32_t address, uint32_t info, OutToOrNull<uint32_t> size));
 // Count 0: up to the marked last entry. -> entries relocated.
 GAME_ROUTINE(asset_relocate_table, 0x1502B4A8, uint32_t(Out table, uint32_t count));
 GAME_ROUTINE(asset_load, 0x1502B5C8, PtrOrNull(OutToOrNull<uint32_t> size, uint32_t n, Words path));
