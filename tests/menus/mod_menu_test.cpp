@@ -245,20 +245,50 @@ TEST_F(ModMenuTest, FlippingTheSwitchEnablesTheModAndRedrawsTheEntriesItAffects)
     EXPECT_EQ(opacity(1), "0.5");
 }
 
+// A menu built before the start and shown again in play: the first update
+// after the start locks install and refresh and takes the switch from the
+// selected mod that may not change while playing, with no status line (it
+// is neither blocked nor needed); a rescan request then only rebuilds.
 TEST_F(ModMenuTest, AfterTheStartInstallAndRefreshAreLockedAndRescansOnlyRebuild) {
-    open_mods(1);
+    open_mod({"fixed", {}, false});
+    open_mod({"free"});
     make_menu();
+    ModDetailsPanel* panel = menu->get_details_panel();
+    ASSERT_EQ(menu->get_selected_index(), 0);
+    EXPECT_TRUE(panel->get_enable_toggle()->is_enabled()) << "switchable before the start";
+    update();
+    EXPECT_TRUE(panel->get_enable_toggle()->is_enabled());
+    EXPECT_TRUE(menu->get_refresh_button()->is_enabled());
+
     recomp::game_start_state() = 1;
     queue_mod_menu_update();
     update();
     EXPECT_FALSE(menu->get_install_button()->is_enabled());
     EXPECT_FALSE(menu->get_refresh_button()->is_enabled());
     EXPECT_TRUE(menu->get_open_folder_button()->is_enabled());
+    EXPECT_FALSE(panel->get_enable_toggle()->is_enabled());
+    EXPECT_EQ(local(panel->get_status_label(), uidoc::PropertyId::Display), "none");
 
     // A rescan request while playing keeps the opened mods: no folder scan.
     request_mod_list_refresh(true);
     update();
-    EXPECT_EQ(menu->get_entries().size(), 1u);
+    EXPECT_EQ(listed_ids(), (std::vector<std::string>{"fixed", "free"}));
+}
+
+// Before the start the refresh button reads the mods folder again: a mod
+// put there since shows, and the mods only opened before are gone.
+TEST_F(ModMenuTest, TheRefreshButtonRescansTheModsFolder) {
+    open_mod({"opened"});
+    make_menu();
+    std::filesystem::create_directories(folder->mods() / "here");
+    ::test::write_text(folder->mods() / "here" / "mod.json", menus_test::manifest_text("here", "Here", "1.0.0"));
+    {
+        const ContextOpenScope open(menu_context);
+        ::testing::internal::CaptureStdout();
+        menu->get_refresh_button()->get_base()->click();
+        ::testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(listed_ids(), (std::vector<std::string>{"here"}));
 }
 
 // Mods the scan refused are listed under the mod list with why, with no
