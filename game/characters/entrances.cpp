@@ -27,7 +27,7 @@ using namespace player_life_data;
 constexpr uint32_t room_without_saving = 43;
 constexpr uint8_t no_player = 0xFF;
 
-bool multiplayer_room(uint8_t* rdram) { return read_u8(rdram, 0x800BE616) != 0; }
+bool multiplayer_room(uint8_t* rdram) { return read_u8(rdram, motion_data::multiplayer_active) != 0; }
 
 // The set-up option byte is 0 while the option byte is set: the entrance
 // neither moves to a spawn point nor is it saved.

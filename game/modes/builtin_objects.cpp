@@ -220,9 +220,10 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), high,
                                   othermode_low(rdram, load(rdram, object, ss::othermode_entry)),
                                   into(frame.at(pipe_sync_flag))));
-    // Scales are 4.12 fixed point: 0x1000 is 1.0.
+    // The drawing takes the 4.12 scales as the integers themselves, in float
+    // (4096.0 is 1.0).
     ctx->r2 = reg_of(fn::sprite_draw_transformed(rdram, ctx, into(dl), ptr(load(rdram, object, ss::header)),
-                                                 scale_x / 4096.0f, scale_y / 4096.0f,
+                                                 static_cast<float>(scale_x), static_cast<float>(scale_y),
                                                  read_f32(rdram, object + ss::screen_x),
                                                  read_f32(rdram, object + ss::screen_y),
                                                  uint32_t{load(rdram, object, ss::width)},

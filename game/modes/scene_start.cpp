@@ -349,7 +349,8 @@ RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) 
         have_fade = true;
         earliest_fade = time;
         const vaddr colour = fade_colours + 3 * static_cast<uint32_t>(int32_t{read_s8(rdram, fade + 5)});
-        const uint32_t kind = read_s8(rdram, fade + 6) == 1 ? 1 : 0;
+        // The record's fourth parameter, the halfword at +6: 1 opens on the colour.
+        const uint32_t kind = read_s16(rdram, fade + 6) == 1 ? 1 : 0;
         fn::fade_start(rdram, ctx, uint32_t{read_u8(rdram, colour)}, uint32_t{read_u8(rdram, colour + 1)},
                        uint32_t{read_u8(rdram, colour + 2)}, 0u, kind, 0u);
     }

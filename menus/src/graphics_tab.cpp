@@ -144,6 +144,9 @@ void add_graphics_options(Config& config) {
     config.add_option_change_callback("msaa_option", [](const ConfigValue&, const ConfigValue&, OptionChangeContext) {
         update_msaa_in_effect();
     });
+    // The renderer starts from the defaults: a load or a save replaces them,
+    // and a file that is there but cannot be read gives neither.
+    update_graphics_config();
 }
 
 ConfigValue get_graphics_option(const std::string& id, OptionChangeContext context) {

@@ -156,7 +156,7 @@ void ConfigPageOptionsMenu::render_config_options() {
 void ConfigPageOptionsMenu::render_confirmation_footer() {
     ConfigHeaderFooter* footer = get_footer();
     footer->set_as_navigation_container(NavigationType::Horizontal);
-    apply_button = get_current_context().create_element<Button>(footer->get_right(), "Apply", ButtonStyle::Secondary, 48);
+    apply_button = get_current_context().create_element<Button>(footer->get_right(), "Apply", ButtonStyle::Secondary, 72);
     apply_button->set_enabled(false);
     apply_button->set_as_primary_focus(true);
     apply_button->add_pressed_callback([this] {

@@ -3,6 +3,7 @@
 // set 2's single leaf, the pool's bound and the visibility table's load.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -196,6 +197,44 @@ TEST_F(CollisionTrees, TheBuildCallsItsStepsThroughTheirRoutines) {
     EXPECT_EQ(neighbours.count(game::fn::col_cell_list_emit),
               static_cast<size_t>(std::count_if(tree.begin(), tree.end(), [](const Node& n) { return n.child == 0; })));
     EXPECT_GT(neighbours.count(game::fn::col_tree_link), 1u);
+}
+
+// A cell wider than it is deep keeps its two half sizes apart: each quarter
+// takes half of each, its node the x half, its filter box both.
+TEST_F(CollisionTrees, AQuarterHalvesEachHalfSizeOnItsOwn) {
+    neighbours.fake(game::fn::col_tree_build_node, [](uint8_t* rdram, recomp_context* c) { game::col_tree_build_node(rdram, c); });
+    neighbours.fake(game::fn::col_tris_in_box, [](uint8_t* rdram, recomp_context* c) { game::col_tris_in_box(rdram, c); });
+    plant_set(0, cluster(10, 1100, -500));
+    call(game::col_select_set, 0u);
+    write_u16(cb::leaf_limit, cb::leaf_triangles);
+    write_u32(cb::min_half, static_cast<uint32_t>(cb::smallest_half));
+    const vaddr list = 0x80560000;
+    write_u16(list, 10);
+    for (uint32_t i = 0; i < 10; i++) write_u16(list + 2 + 2 * i, static_cast<uint16_t>(i));
+
+    const vaddr root = U32(game::call(rdram, &ctx, game::col_tree_build_node, 1000u, static_cast<uint32_t>(-600), 0x1000u,
+                                      0x400u, 0u, list));
+    const auto built = neighbours.calls_to(game::fn::col_tree_build_node);
+    const auto filters = neighbours.calls_to(game::fn::col_tris_in_box);
+    ASSERT_GE(built.size(), 4u);
+    ASSERT_EQ(filters.size(), built.size() + 1) << "the root's own filter and one for each cell under it";
+    const auto s32 = [](uint32_t w) { return static_cast<int32_t>(w); };
+    // Only the last quarter holds the triangles, so the first four cells
+    // built are the root's quarters.
+    const std::array<std::array<int32_t, 2>, 4> centres = {{{-1048, -1112}, {-1048, -88}, {3048, -1112}, {3048, -88}}};
+    for (uint32_t q = 0; q < 4; q++) {
+        SCOPED_TRACE(q);
+        const auto& cell = built[q];
+        EXPECT_EQ((std::array{s32(cell.u32("x")), s32(cell.u32("z")), s32(cell.u32("half_x")), s32(cell.u32("half_z"))}),
+                  (std::array{centres[q][0], centres[q][1], 0x800, 0x200}));
+        const auto& box = filters[1 + q];
+        EXPECT_EQ((std::array{s32(box.u32("x_min")), s32(box.u32("x_max")), s32(box.u32("z_min")), s32(box.u32("z_max"))}),
+                  (std::array{centres[q][0] - 0x800, centres[q][0] + 0x800, centres[q][1] - 0x200, centres[q][1] + 0x200}));
+    }
+    const std::vector<Node> tree = nodes(root);
+    ASSERT_GE(tree.size(), 5u);
+    EXPECT_EQ(tree[0].half, 0x1000u);
+    for (uint32_t q = 1; q <= 4; q++) EXPECT_EQ(tree[q].half, 0x800u) << q;
 }
 
 TEST_F(CollisionTrees, EachSkipLeadsPastItsSubtree) {

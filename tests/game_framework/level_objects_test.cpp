@@ -425,6 +425,9 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
         << "under the object, from its own height";
     EXPECT_EQ(probes[0].u32("skip_object"), 1u) << "the object's own id + 1";
     EXPECT_EQ((std::array{probes[0].f32("gather_lo"), probes[0].f32("gather_hi")}), (std::array{-150.5f, 325.25f}));
+    // Only the floor is asked for: an upper surface would have the probe
+    // gather the second window's objects and cache their meshes too.
+    EXPECT_EQ(probes[0].words({"corners_out", "upper_out", "set_out", "character"}), (std::vector<uint32_t>{0, 0, 0, 0}));
     EXPECT_EQ(read_u32(object_at(0) + db::update_state), 0x5151u);
     EXPECT_EQ(read_f32(object_at(0) + db::update_state_b), -77.0f);
 }

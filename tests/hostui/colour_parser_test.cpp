@@ -57,6 +57,7 @@ TEST_F(ColourParser, FormsAndNames) {
         {"rgb(100%, 0%, 0%)", Colour{255, 0, 0, 255}},
         {"rgb(300, -5, 0)", Colour{255, 0, 0, 255}},
         {"rgb(12.7, 0x20, x)", Colour{12, 0, 0, 255}},  // leading decimal integers
+        {"rgba(10, 43%, 200, 0.25)", Colour{10, 109, 200, 63}},  // each in its place, 109.65 and 63.75 cut
         {"rgba(0, 0, 0, 1e30)", Colour{0, 0, 0, 255}},
         {"rgba(0, 0, 0, nan)", Colour{0, 0, 0, 0}},
         {"rgba(0, 0, 0, -1e30%)", Colour{0, 0, 0, 0}},

@@ -72,6 +72,17 @@ TEST_F(NavigationContainers, ListsAreRebuiltFromTheLiveTree) {
     EXPECT_EQ(list_of(row), (std::vector<std::string>{"c", "d"}));
     EXPECT_TRUE(empty->get_nav_children().empty());
 
+    // The focused element is listed but not searched: a plain element's
+    // focusable child is gathered, except while that element has the focus.
+    Element* holder = add("holder", root, false);
+    add("inside", holder, true);
+    root->clear_nav_children();
+    root->collect_nav_children(root, focused);
+    EXPECT_EQ(list_of(root), (std::vector<std::string>{"a", "b", "row", "e", "g", "focused", "inside"}));
+    root->clear_nav_children();
+    root->collect_nav_children(root, holder);
+    EXPECT_EQ(list_of(root), (std::vector<std::string>{"a", "b", "row", "e", "g", "holder"}));
+
     // Invisible, the whole document yields nothing.
     root->clear_nav_children();
     context.get_document()->hide();

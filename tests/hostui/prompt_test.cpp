@@ -1,6 +1,10 @@
 // The shared prompt: questions, notifications and messages in one dialog,
 // actions that run once, replaced questions and literal texts.
 #include "hostui/prompt.h"
+
+#include <cstdio>
+
+#include "hostui/text_input.h"
 #include "ui_fixture.h"
 #include "ui_state_fixture.h"
 #include "uidoc/document.h"
@@ -259,6 +263,59 @@ TEST_F(SharedPrompt, SpaceAnswersWithTheFocusedButton) {
     frame();
     EXPECT_EQ(under.keys, std::vector<uidoc::Key>{uidoc::Key::Space});
     EXPECT_EQ(clicks.count, 0);
+}
+
+// SDL follows Space's key press with the text " ". A Space that answers a
+// question as Return types nothing, as Return types nothing: the field that
+// takes the focus back once the question is gone keeps its text. With no
+// question up, Space in the field is a space.
+TEST_F(SharedPrompt, ASpaceThatAnswersTypesNothingIntoTheFieldUnderTheQuestion) {
+    const ContextId form = create_context();
+    form.open();
+    form.set_captures_input(true);
+    form.set_captures_mouse(true);
+    Element* window = form.create_element<Element>(form.get_root_element(), 0, "div", false);
+    window->set_id("window");
+    TextInput* field = form.create_element<TextInput>(window, true);
+    form.close();
+    show_context(form);
+    frame();
+    const auto typed = [](const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof(event.text.text), "%s", text);
+        return event;
+    };
+    // The key press and its text in one frame, or the text in the next.
+    const auto space = [&](bool text_a_frame_later) {
+        queue_event(key_down(SDL_SCANCODE_SPACE));
+        if (text_a_frame_later) frame();
+        queue_event(typed(" "));
+        frame();
+    };
+    queue_event(key_down(SDL_SCANCODE_DOWN)); // keyboard mode: the form's first field takes the focus
+    queue_event(typed("ab"));
+    frame();
+    ASSERT_EQ(field->get_text(), "ab");
+
+    int cancelled = 0;
+    for (const bool text_a_frame_later : {false, true}) {
+        SCOPED_TRACE(text_a_frame_later ? "the text a frame later" : "in one frame");
+        open_prompt("Discard the name?", "", "Discard", "Keep", nullptr, count(cancelled), ButtonStyle::Danger,
+                    ButtonStyle::Elevated, true);
+        frame();
+        space(text_a_frame_later);
+        EXPECT_FALSE(is_prompt_open());
+        {
+            const ContextOpenScope open(form);
+            EXPECT_EQ(form.get_focused_element(), field) << "the field has the focus back";
+        }
+        EXPECT_EQ(field->get_text(), "ab");
+    }
+    EXPECT_EQ(cancelled, 2);
+
+    space(false);
+    EXPECT_EQ(field->get_text(), "ab ");
 }
 
 // A question whose focus went (the mouse moved, away from its buttons)

@@ -83,6 +83,20 @@ struct Framebuffer : RenderFramebuffer {
 struct Plain : RenderSampler, RenderShader, RenderPipelineLayout, RenderPipeline, RenderCommandFence,
                RenderCommandSemaphore {};
 
+// Named in the list's log when it is set, by its sample count and how its
+// colour is blended: plain alpha blending, premultiplied, or another.
+struct Pipeline : RenderPipeline {
+    explicit Pipeline(const RenderGraphicsPipelineDesc& desc) {
+        const RenderBlendDesc& blend = desc.renderTargetBlend[0];
+        const char* blending = !blend.blendEnabled                   ? "none"
+                               : blend.srcBlend == RenderBlend::SRC_ALPHA ? "alpha"
+                               : blend.srcBlend == RenderBlend::ONE       ? "premultiplied"
+                                                                          : "other";
+        what = "samples " + to_string(desc.multisampling.sampleCount) + " blend " + blending;
+    }
+    std::string what;
+};
+
 std::string rect(const RenderRect& r) {
     return to_string(r.left) + "," + to_string(r.top) + "," + to_string(r.right) + "," + to_string(r.bottom);
 }
@@ -102,7 +116,10 @@ struct List : RenderCommandList {
                 to_string(int(textures[i].layout)));
         }
     }
-    void setPipeline(const RenderPipeline* pipeline) override { add("pipeline"); }
+    void setPipeline(const RenderPipeline* pipeline) override {
+        const auto* graphics = dynamic_cast<const Pipeline*>(pipeline);
+        add(graphics != nullptr ? "pipeline " + graphics->what : std::string("pipeline"));
+    }
     void setComputePipelineLayout(const RenderPipelineLayout*) override {}
     void setComputePushConstants(uint32_t, const void*, uint32_t, uint32_t) override {}
     void setComputeDescriptorSet(RenderDescriptorSet*, uint32_t) override {}
@@ -225,7 +242,7 @@ std::unique_ptr<RenderPipeline> RecordingDevice::createComputePipeline(const Ren
 }
 std::unique_ptr<RenderPipeline> RecordingDevice::createGraphicsPipeline(const RenderGraphicsPipelineDesc& desc) {
     log_.add("pipeline+ samples " + to_string(desc.multisampling.sampleCount));
-    return std::make_unique<Plain>();
+    return std::make_unique<Pipeline>(desc);
 }
 std::unique_ptr<RenderPipelineLayout> RecordingDevice::createPipelineLayout(const RenderPipelineLayoutDesc& desc) {
     last_layout = desc;

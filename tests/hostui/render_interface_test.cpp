@@ -273,6 +273,56 @@ TEST_F(UiRenderInterface, EightSampleTargetsFollowTheFrameSize) {
     EXPECT_EQ(log.find("list.clear", first), (std::vector<std::string>{"list.clear 0 0.000000,0.000000"}));
     EXPECT_EQ(log.find("list.resolve", first).size(), 1u);
     EXPECT_EQ(log.find("list.draw 3", first).size(), 1u) << "the composite triangle";
+    EXPECT_EQ(log.find("list.pipeline", first).front(), "list.pipeline samples 8 blend alpha");
+
+    // The composite: the 8-sample target resolved, then drawn over the
+    // caller's framebuffer by the plain pipeline as one full-screen triangle
+    // with the identity matrix and no translation (not the matrix and the
+    // translation the frame's last draw pushed).
+    const auto id_of = [](const std::string& line) {
+        const size_t hash = line.find('#');
+        return line.substr(hash, line.find(' ', hash) - hash);
+    };
+    const std::string resolved = id_of(targets[0]), drawn = id_of(targets[1]);
+    const std::vector<std::string> sets = log.find("set+"); // the sampler set, then the resolve set
+    ASSERT_EQ(sets.size(), 3u);                              // and the white texture's
+    std::string triangle;
+    for (const auto& line : log.find("buffer+")) {
+        if (line.ends_with(" 60 flags 1")) triangle = id_of(line);
+    }
+    ASSERT_FALSE(triangle.empty());
+    auto swapchain = device->createTexture(rhi::RenderTextureDesc::ColorTarget(320, 240, rhi::RenderFormat::B8G8R8A8_UNORM));
+    auto presented = device->createFramebuffer({{swapchain.get()}});
+    const std::string framebuffer = id_of(log.find("framebuffer+").back());
+    const uidoc::Matrix4 shift = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1};
+    ui->start(list.get(), 320, 240);
+    ui->set_transform(&shift);
+    draw(3, 0, 5.0f, 6.0f);
+    const size_t composite = log.mark();
+    ui->end(list.get(), presented.get());
+    std::vector<std::string> recorded;
+    for (const auto& line : log.find("list.", composite)) {
+        if (!line.starts_with("list.viewport")) recorded.push_back(line);
+    }
+    EXPECT_EQ(recorded, (std::vector<std::string>{
+                            "list.barrier 4 " + drawn + " layout 8",    // to resolve source
+                            "list.barrier 4 " + resolved + " layout 9", // to resolve destination
+                            "list.resolve " + resolved + " from " + drawn,
+                            "list.barrier 1 " + resolved + " layout 2", // to shader read
+                            "list.framebuffer " + framebuffer,
+                            "list.pipeline samples 1 blend alpha",
+                            "list.layout",
+                            "list.descriptors 0 " + id_of(sets[0]),
+                            "list.descriptors 1 " + id_of(sets[1]),
+                            "list.scissor 0,0,320,240",
+                            "list.vertices " + triangle + " @0 60 stride 20",
+                            "list.push 0 72",
+                            "list.draw 3",
+                        }));
+    EXPECT_EQ(log.push_constants, (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}));
+    ui->set_transform(nullptr);
+    presented.reset();
+    swapchain.reset();
 
     size_t same = frameFor(320, 240);
     EXPECT_TRUE(log.find("texture+", same).empty());

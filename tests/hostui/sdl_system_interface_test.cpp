@@ -145,6 +145,44 @@ TEST(SdlSystemInterface, EventsReachTheContext) {
         EXPECT_EQ(recorder.heard, row.heard) << SDL_GetKeyName(row.code);
     }
 
+    // Return's key call and its newline's text call both count: a field
+    // whose key handler closes its page took the key, though the text then
+    // reaches the window, which takes nothing; and a key the window let
+    // pass, whose handler focuses the field, ends in a newline the field
+    // takes.
+    struct ClosesThePage : uidoc::EventListener {
+        uidoc::Document* page = nullptr;
+        void process_event(uidoc::Event&) override { page->hide(); }
+    } closes;
+    closes.page = document;
+    struct FocusesTheField : uidoc::EventListener {
+        uidoc::Element* field = nullptr;
+        void process_event(uidoc::Event&) override { field->focus(false); }
+    } focuses;
+    focuses.field = field;
+    field->add_event_listener(uidoc::EventId::Keydown, &closes);
+    for (const SDL_Keycode code : {SDLK_RETURN, SDLK_KP_ENTER}) {
+        document->show(uidoc::FocusFlag::None);
+        context.update();
+        ASSERT_TRUE(field->focus(false));
+        recorder.heard.clear();
+        EXPECT_FALSE(key(code)) << SDL_GetKeyName(code) << ": the key taken";
+        EXPECT_EQ(recorder.heard.size(), 1u) << "the newline went past the field";
+    }
+    field->remove_event_listener(uidoc::EventId::Keydown, &closes);
+    context.root_element()->add_event_listener(uidoc::EventId::Keydown, &focuses);
+    for (const SDL_Keycode code : {SDLK_RETURN, SDLK_KP_ENTER}) {
+        document->hide(); // the focus goes back to the window
+        document->show(uidoc::FocusFlag::None);
+        context.update();
+        ASSERT_EQ(context.focus_element(), context.root_element());
+        recorder.heard.clear();
+        EXPECT_FALSE(key(code)) << SDL_GetKeyName(code) << ": the newline taken";
+        EXPECT_EQ(recorder.heard, (std::vector<std::string>{"text \n"})) << "the key went past the field";
+    }
+    context.root_element()->remove_event_listener(uidoc::EventId::Keydown, &focuses);
+    ASSERT_TRUE(field->focus(false));
+
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     std::strcpy(text.text.text, "é");

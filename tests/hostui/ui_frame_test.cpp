@@ -140,7 +140,11 @@ TEST_F(UiFrame, TheLeftStickPressesOnceAndReArmsBelowTheReleaseThreshold) {
         int advance_ms;
         std::vector<Key> new_keys;
     };
+    // 16384 is exactly half way (the axis divided by 32768): not past it.
+    SDL_Event half_way = stick(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    half_way.caxis.value = 16384;
     const Step steps[] = {
+        {"half way presses nothing", half_way, 0, {}},
         {"0.6 presses", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.6f), 0, {Key::Right}},
         {"0.9 held: no new press", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.9f), 0, {}},
         {"0.3 changes nothing, the repeat goes on", stick(SDL_CONTROLLER_AXIS_LEFTX, 0.3f), 500, {Key::Right}},

@@ -176,6 +176,25 @@ TEST_F(ConfigModal, TheModalHoldsTheRegisteredTabsOnce) {
     }
 }
 
+// The host's picture goes behind the menu when it is named before the menu
+// is built; one named later does not reach the built menu.
+TEST_F(ConfigModal, TheBackgroundPictureIsTheOneNamedBeforeTheMenuIsBuilt) {
+    EXPECT_TRUE(modal->get_background_holder()->get_children().empty()) << "none named";
+    config::set_background_image("late-picture");
+    EXPECT_TRUE(modal->get_background_holder()->get_children().empty());
+
+    config::clear_registry();
+    config::set_background_image("menu-background");
+    config::register_tab("Controls", "controls");
+    config::finalize();
+    config::init_modal();
+    Element* holder = config::get_modal()->get_background_holder();
+    ASSERT_EQ(holder->get_children().size(), 1u);
+    const std::string* src = holder->get_children()[0]->get_base()->attribute("src");
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(*src, "menu-background");
+}
+
 // Leaving the graphics tab with a staged edit asks first; either answer
 // then goes to the tab asked for, and Escape closes the menu after it, as
 // the player clicks through it with the mouse.

@@ -134,6 +134,38 @@ TEST_F(ConfigRegistry, TheGeneralTabHasItsOptionalOptionsOnlyWhenAsked) {
     EXPECT_TRUE(config::has_rumble_strength_option());
     EXPECT_EQ(config::get_rumble_strength(), 25.0);
     EXPECT_EQ(config::get_general_config().get_option_value("mouse_sensitivity"), ConfigValue{0.0});
+
+    // Each flag adds its own option, and each query names its own.
+    struct Case {
+        config::GeneralTabOptions flags;
+        bool rumble, gyro, mouse;
+    };
+    const Case cases[] = {
+        {{true, false, false}, true, false, false},
+        {{false, true, false}, false, true, false},
+        {{false, false, true}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        config::clear_registry();
+        recomp::config::Config& asked = config::create_general_tab(c.flags, "General");
+        const std::string label = std::to_string(c.rumble) + std::to_string(c.gyro) + std::to_string(c.mouse);
+        EXPECT_EQ(asked.has_option("rumble_strength"), c.rumble) << label;
+        EXPECT_EQ(asked.has_option("gyro_sensitivity"), c.gyro) << label;
+        EXPECT_EQ(asked.has_option("mouse_sensitivity"), c.mouse) << label;
+        EXPECT_EQ(config::has_rumble_strength_option(), c.rumble) << label;
+        EXPECT_EQ(config::has_gyro_sensitivity_option(), c.gyro) << label;
+        EXPECT_EQ(config::has_mouse_sensitivity_option(), c.mouse) << label;
+    }
+
+    // Each getter reads its own option's stored value.
+    config::clear_registry();
+    test::write_text(folder / "general.json",
+                     R"({"rumble_strength": 31, "gyro_sensitivity": 47, "mouse_sensitivity": 63})");
+    config::create_general_tab({true, true, true}, "General");
+    config::finalize();
+    EXPECT_EQ(config::get_rumble_strength(), 31.0);
+    EXPECT_EQ(config::get_gyro_sensitivity(), 47.0);
+    EXPECT_EQ(config::get_mouse_sensitivity(), 63.0);
 }
 
 } // namespace

@@ -267,6 +267,44 @@ TEST_F(ControlsPage, ClearingAndResettingChangeTheProfileAndTheRows) {
     EXPECT_EQ(row_of(made, GameInput::A)->get_binding_buttons()[0]->get_binding(), a_default[0].to_string());
 }
 
+// In multiplayer the page edits the chosen player's profile of that player's
+// device: a capture started on a keyboard player's row is that player's,
+// for the keyboard and the slot pressed, and "Reset to defaults" gives the
+// profile the keyboard's defaults.
+TEST_F(ControlsPage, AKeyboardPlayerOfSeveralCapturesAndResetsForTheKeyboard) {
+    players.commit(3, {gamepad(0), gamepad(1), keyboard});
+    // A profile of the player's own making: a reset fills it with the
+    // keyboard's table (a player's numbered keyboard profile would be emptied).
+    const int own = hostinput::add_profile("keys_3", "Keys 3", hostinput::InputDevice::Keyboard, true);
+    hostinput::set_player_profile_index(2, own, hostinput::InputDevice::Keyboard);
+    ConfigPageControls* made = page();
+    made->get_player_cards()[2]->get_edit_profile_button()->get_base()->click();
+    update();
+    ASSERT_TRUE(made->is_editing());
+    ASSERT_EQ(made->get_profile_index(), own);
+
+    const InputField key_j = hostinput::make_keyboard_binding(SDL_SCANCODE_J);
+    hostinput::set_binding(own, GameInput::A, 1, {});
+    row_of(made, GameInput::A)->get_binding_buttons()[1]->get_base()->click();
+    const hostinput::BindingCaptureState capture = hostinput::get_binding_capture_state();
+    EXPECT_EQ(capture.player, 2);
+    EXPECT_EQ(capture.game_input, int(GameInput::A));
+    EXPECT_EQ(capture.slot, 1);
+    EXPECT_EQ(capture.device, hostinput::InputDevice::Keyboard);
+    hostinput::set_captured_binding(key_j);
+    update();
+    EXPECT_EQ(hostinput::get_binding(own, GameInput::A, 1), key_j);
+    EXPECT_EQ(row_of(made, GameInput::A)->get_binding_buttons()[1]->get_binding(), key_j.to_string());
+
+    const auto keyboard_default = hostinput::get_default_mapping(hostinput::InputDevice::Keyboard, GameInput::A);
+    ASSERT_FALSE(keyboard_default.empty());
+    ASSERT_NE(keyboard_default, hostinput::get_default_mapping(hostinput::InputDevice::Controller, GameInput::A));
+    hostinput::set_binding(own, GameInput::A, 0, key_j);
+    made->get_reset_button()->get_base()->click();
+    EXPECT_EQ(hostinput::get_binding(own, GameInput::A, 0), keyboard_default[0]);
+    EXPECT_EQ(row_of(made, GameInput::A)->get_binding_buttons()[0]->get_binding(), keyboard_default[0].to_string());
+}
+
 // A key given to two inputs of the list marks the shared slot of both rows
 // and names the other input under each; the default bindings share none.
 TEST_F(ControlsPage, ABindingTwoInputsShareIsMarkedOnBothRows) {

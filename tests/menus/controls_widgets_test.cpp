@@ -243,7 +243,10 @@ TEST_F(PlayerCard, AssignCardsFollowTheCaptureAndFlashOnInput) {
     std::vector<hostui::PlayerCard*> cards;
     for (int i = 0; i < 3; i++) cards.push_back(card(i, true));
     set_time_ms(500);
-    fake_now += std::chrono::milliseconds(100);
+    // 137.6 ms after the input, read in whole milliseconds: t = 0.137 s,
+    // k = 0.452, so the scale is 1.0678 (1.06744 from the unrounded time) and
+    // the alpha 200 - trunc(-24.86) = 224 (rounding or flooring give 225).
+    fake_now += std::chrono::microseconds(137'600);
     for (hostui::PlayerCard* c : cards) c->update();
 
     struct Expect {
@@ -253,9 +256,8 @@ TEST_F(PlayerCard, AssignCardsFollowTheCaptureAndFlashOnInput) {
         Color icon_colour, card_colour;
     };
     const Expect expected[] = {
-        // 0.1 s after its input: k = 0.6.
-        {hostui::PlayerCard::Controller, "icons/Cont.svg", 1.09f, 0,
-         get_theme_color_with_alpha(ThemeColor::Text, 233), get_theme_color(ThemeColor::PrimaryA20)},
+        {hostui::PlayerCard::Controller, "icons/Cont.svg", 1.0678f, 0,
+         get_theme_color_with_alpha(ThemeColor::Text, 224), get_theme_color(ThemeColor::PrimaryA20)},
         {hostui::PlayerCard::Capturing, "icons/RecordSpinner.svg", 1.1f, 90,
          get_theme_color(ThemeColor::PrimaryL), get_theme_color_with_alpha(ThemeColor::PrimaryL, 51)},
         {hostui::PlayerCard::Waiting, "icons/RecordBorder.svg", 1, 0, get_theme_color(ThemeColor::TextDim),

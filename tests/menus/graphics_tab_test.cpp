@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "hostui/renderer_capabilities.h"
 #include "menus/config_registry.h"
@@ -13,6 +14,7 @@
 #include "menus/standard_tabs.h"
 #include "osemu/renderer_context.h"
 #include "recomp/app_folders.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -74,6 +76,68 @@ TEST_F(GraphicsTab, AFreshDataFolderGivesTheDefaultsAndTheRendererReceivesThem) 
     const nlohmann::json file = nlohmann::json::parse(test::read_text(folder / "graphics.json"));
     EXPECT_EQ(file["ds_option"], 0);
     EXPECT_EQ(file["res_option"], "Auto");
+}
+
+// Each field of what the renderer receives comes from the option of its own
+// name: across the two files no two fields share a pair of values, so a
+// field filled from another option fails in one of them.
+TEST_F(GraphicsTab, EachStoredValueReachesTheRenderersFieldOfItsName) {
+    struct Stored {
+        const char* file;
+        bool developer_mode;
+        int32_t res, ds, ar, wm, rr, manual, msaa, hr, api, hpfb;
+    };
+    const Stored files[] = {
+        {R"({"developer_mode": true, "res_option": "Auto", "ds_option": 4, "ar_option": "Expand",
+             "wm_option": "Windowed", "rr_option": "Original", "rr_manual_value": 75, "msaa_option": "MSAA2X",
+             "hr_option": "Expand", "api_option": "D3D12", "hpfb_option": "Off"})",
+         true, 2, 4, 1, 0, 0, 75, 1, 2, 1, 2},
+        {R"({"developer_mode": false, "res_option": "Original", "ds_option": 2, "ar_option": "Original",
+             "wm_option": "Fullscreen", "rr_option": "Manual", "rr_manual_value": 144, "msaa_option": "MSAA4X",
+             "hr_option": "Clamp16x9", "api_option": "D3D12", "hpfb_option": "Off"})",
+         false, 0, 2, 0, 1, 2, 144, 2, 1, 1, 2},
+    };
+    for (const Stored& s : files) {
+        SCOPED_TRACE(s.file);
+        config::clear_registry();
+        test::write_text(folder / "graphics.json", s.file);
+        start();
+        const osemu::renderer::GraphicsConfig sent = osemu::renderer::get_graphics_config();
+        EXPECT_EQ(sent.developer_mode, s.developer_mode);
+        const std::tuple<const char*, int32_t, int32_t> fields[] = {
+            {"res", sent.res_option, s.res},      {"ds", sent.ds_option, s.ds},
+            {"ar", sent.ar_option, s.ar},         {"wm", sent.wm_option, s.wm},
+            {"rr", sent.rr_option, s.rr},         {"manual rate", sent.rr_manual_value, s.manual},
+            {"msaa", sent.msaa_option, s.msaa},   {"hud", sent.hr_option, s.hr},
+            {"api", sent.api_option, s.api},      {"hpfb", sent.hpfb_option, s.hpfb},
+        };
+        for (const auto& [name, got, stored] : fields) EXPECT_EQ(got, stored) << name;
+    }
+}
+
+// A graphics file that is there but cannot be read, with no backup, is
+// neither read nor written over: the renderer still draws what the tab
+// shows, its defaults, and not whatever it held before the start.
+TEST_F(GraphicsTab, AFileThatCannotBeReadLeavesTheRendererTheTabsDefaults) {
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        config::clear_registry();
+        osemu::renderer::GraphicsConfig stale;
+        stale.res_option = stale.ar_option = stale.rr_manual_value = 99;
+        osemu::renderer::set_graphics_config(stale);
+        ASSERT_TRUE(test::plant_file_fault(folder / "graphics.json", fault, R"({"res_option": "Original"})"));
+        ::testing::internal::CaptureStderr();
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            start();
+        }
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(config::get_graphics_config().is_file_held());
+        const osemu::renderer::GraphicsConfig sent = osemu::renderer::get_graphics_config();
+        EXPECT_EQ(sent.res_option, 2) << "Auto";
+        EXPECT_EQ(sent.ar_option, 1) << "Expand";
+        EXPECT_EQ(sent.rr_manual_value, 60);
+    }
 }
 
 TEST_F(GraphicsTab, TheDownsamplingNoteFollowsStagedAndCommittedValues) {

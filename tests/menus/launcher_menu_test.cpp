@@ -97,6 +97,113 @@ TEST_F(LauncherMenu, AColumnMadeAgainTakesThePlaceOfTheFirst) {
     EXPECT_EQ(get_game_mod_id(), "second");
 }
 
+// Each layout places the column in the option area and sets its options'
+// text to the same side: the default column is centred, the host's sits at
+// the right.
+TEST_F(LauncherMenu, TheLayoutPlacesTheColumnAndItsOptionsText) {
+    start_launcher();
+    struct Case {
+        GameOptionsMenuLayout layout;
+        const char* name;
+    };
+    for (const Case& c : {Case{GameOptionsMenuLayout::Left, "left"}, Case{GameOptionsMenuLayout::Center, "center"},
+                          Case{GameOptionsMenuLayout::Right, "right"}}) {
+        SCOPED_TRACE(c.name);
+        GameOption* option = nullptr;
+        {
+            const ContextOpenScope open(get_launcher_context());
+            GameOptionsMenu* column =
+                menu->init_game_options_menu(launcher_game, launcher_mod_game, "Synthetic", {}, c.layout);
+            option = column->add_option("Controls", [] {});
+        }
+        frame();
+        const float dp = menu->get_dp_ratio();
+        const uidoc::Box area = menu->get_menu_container()->get_base()->box();
+        const uidoc::Box column = menu->get_game_options_menu()->get_base()->box();
+        const uidoc::Box box = option->get_base()->box();
+        const uidoc::Box text = option->get_label()->get_base()->box();
+        ASSERT_GT(box.width, text.width + 64 * dp) << "room for the text to lie on one side";
+        EXPECT_NEAR(column.width, area.width / 2, 1.0f);
+        const float inset = 24 * dp, padding = 16 * dp;
+        // Where the column is drawn (the centred one is moved back by half
+        // its width), its bottom above the area's, and the text's side.
+        float drawn_left = 0, bottom_gap = 0, text_offset = 0;
+        switch (c.layout) {
+            case GameOptionsMenuLayout::Left:
+                drawn_left = area.left + inset;
+                bottom_gap = inset;
+                text_offset = text.left - (box.left + padding);
+                break;
+            case GameOptionsMenuLayout::Center:
+                drawn_left = area.left + area.width / 2 - column.width / 2;
+                bottom_gap = area.height / 4;
+                text_offset = (text.left + text.width / 2) - (box.left + box.width / 2);
+                break;
+            case GameOptionsMenuLayout::Right:
+                drawn_left = area.left + area.width - inset - column.width;
+                bottom_gap = inset;
+                text_offset = (box.left + box.width - padding) - (text.left + text.width);
+                break;
+        }
+        EXPECT_NEAR(area.top + area.height - (column.top + column.height), bottom_gap, 1.0f);
+        EXPECT_NEAR(text_offset, 0, 1.0f);
+        // The pointer finds the option where it is drawn, and not beside it.
+        const int y = int(box.top + box.height / 2);
+        for (const auto& [x, inside] : {std::pair{drawn_left + 4, true}, std::pair{drawn_left - 4, false}}) {
+            queue_event(motion(int(x), y));
+            frame();
+            EXPECT_EQ(option->is_style_enabled("hover"), inside) << x;
+        }
+    }
+}
+
+// A disabled option (the host keeps its options so while they are revealed)
+// answers no click, takes no hover and is passed over by the keys; enabled
+// again it does all three.
+TEST_F(LauncherMenu, ADisabledOptionIgnoresClicksHoverAndTheKeys) {
+    start_launcher();
+    const std::vector<GameOption*>& options = menu->get_game_options_menu()->get_options();
+    GameOption* controls = options[1];
+    // The centred column is drawn about the option area's middle.
+    const uidoc::Box area = menu->get_menu_container()->get_base()->box();
+    const uidoc::Box box = controls->get_base()->box();
+    const int x = int(area.left + area.width / 2), y = int(box.top + box.height / 2);
+    const auto hover_over = [&](bool over) {
+        queue_event(motion(over ? x : 1, over ? y : 1));
+        frame();
+    };
+    for (bool enabled : {false, true, false, true}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        {
+            const ContextOpenScope open(get_launcher_context());
+            controls->set_enabled(enabled);
+        }
+        EXPECT_EQ(controls->is_style_enabled("disabled"), !enabled);
+        EXPECT_EQ(local(controls, uidoc::PropertyId::Cursor), enabled ? "pointer" : "");
+
+        {
+            const ContextOpenScope open(get_launcher_context());
+            options[0]->focus();
+        }
+        queue_event(key_down(SDL_SCANCODE_DOWN));
+        frame();
+        EXPECT_EQ(focused(), enabled ? controls : options[2]);
+
+        hover_over(true);
+        EXPECT_EQ(controls->is_style_enabled("hover"), enabled);
+        hover_over(false);
+
+        update_game_mod_id("other");
+        click(controls);
+        EXPECT_EQ(is_context_shown(config::get_context()), enabled);
+        EXPECT_EQ(get_game_mod_id(), enabled ? launcher_mod_game : "other");
+        if (enabled) {
+            hide_all_contexts();
+            frame();
+        }
+    }
+}
+
 TEST_F(LauncherMenu, TheTabOptionsStoreTheModGameIdAndOpenTheirTab) {
     start_launcher();
     struct Case {

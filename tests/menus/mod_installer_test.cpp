@@ -76,6 +76,11 @@ TEST(ModInstaller, StagingReportsEveryProblemAndStagesWhatItAccepts) {
         {"an empty deflated library is installed empty",
          {{"bundle.zip", test::zip_archive({{"x.so", {}, 8}, {"x.nrm", mod_zip("x", "X", "2.1.0"), 8}})}},
          {}, {{"x.nrm", {"x.so"}, "2.1.0", "X"}}, {"x.nrm.new", "x.so.new"}},
+        {"the archive's first mod file takes its libraries, found after the last entry",
+         {{"bundle.zip", test::zip_archive({{"p.rtz", texture_pack_zip()}, {"x.so", library},
+                                            {"b.nrm", mod_zip("b")}, {"c.nrm", mod_zip("c")}})}},
+         {}, {{"p.rtz", {}, "-1.-1.-1", "p"}, {"b.nrm", {"x.so"}, "1.0.0", "b"}, {"c.nrm", {}, "1.0.0", "c"}},
+         {"p.rtz.new", "x.so.new", "b.nrm.new", "c.nrm.new"}},
         {"libraries alone",
          {{"libs.zip", test::zip_archive({{"a.so", library}, {"b.so", library}})}},
          {"No mods found in libs.zip."}, {}, {}},
@@ -208,6 +213,43 @@ TEST(ModInstaller, ABlockedModIsRefusedUpToItsBlockedVersion) {
     ASSERT_EQ(result.installations.size(), 1u);
     EXPECT_EQ(result.installations.front().target_path, folder.mods() / "new.nrm");
     EXPECT_EQ(folder.mods_files(), (Files{"new.nrm.new"})) << "the refused mod and its library are not kept";
+}
+
+// The overwrite question is asked for a file already in the mods folder:
+// the mod's own or any of its libraries', whatever kind of file stands there.
+TEST(ModInstaller, AnInstalledModOrAnyOfItsLibrariesNeedsAnOverwrite) {
+    const struct {
+        const char* what;
+        Strings installed;
+        Strings folders;
+        Strings dangling_links;
+        bool needs_overwrite;
+    } cases[] = {
+        {"nothing installed", {}, {}, {}, false},
+        {"another mod", {"other.nrm", "other.so"}, {}, {}, false},
+        {"the mod", {"x.nrm"}, {}, {}, true},
+        {"its second library alone", {"y.so"}, {}, {}, true},
+        {"a folder of the library's name", {}, {"x.so"}, {}, true},
+        {"a link to nothing of the library's name", {}, {}, {"y.so"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModFolder folder;
+        for (const std::string& name : c.installed) folder.install(name, bytes_of("old " + name));
+        for (const std::string& name : c.folders) fs::create_directories(folder.mods() / name);
+        for (const std::string& name : c.dangling_links) {
+            fs::create_directories(folder.mods());
+            fs::create_symlink("nowhere", folder.mods() / name);
+        }
+        const fs::path bundle = folder.dropped(
+            "bundle.zip", test::zip_archive({{"x.so", library}, {"x.nrm", mod_zip("x")}, {"y.so", library}}));
+        ModInstaller::Result result;
+        ModInstaller::start_mod_installation({bundle}, result);
+        EXPECT_TRUE(result.error_messages.empty());
+        ASSERT_EQ(result.installations.size(), 1u);
+        EXPECT_EQ(result.installations.front().additional_files.size(), 2u);
+        EXPECT_EQ(result.installations.front().needs_overwrite, c.needs_overwrite);
+    }
 }
 
 TEST(ModInstaller, FinishingMovesModsAndLibrariesOverTheInstalledOnes) {

@@ -245,20 +245,50 @@ TEST_F(ModMenuTest, FlippingTheSwitchEnablesTheModAndRedrawsTheEntriesItAffects)
     EXPECT_EQ(opacity(1), "0.5");
 }
 
+// A menu built before the start and shown again in play: the first update
+// after the start locks install and refresh and takes the switch from the
+// selected mod that may not change while playing, with no status line (it
+// is neither blocked nor needed); a rescan request then only rebuilds.
 TEST_F(ModMenuTest, AfterTheStartInstallAndRefreshAreLockedAndRescansOnlyRebuild) {
-    open_mods(1);
+    open_mod({"fixed", {}, false});
+    open_mod({"free"});
     make_menu();
+    ModDetailsPanel* panel = menu->get_details_panel();
+    ASSERT_EQ(menu->get_selected_index(), 0);
+    EXPECT_TRUE(panel->get_enable_toggle()->is_enabled()) << "switchable before the start";
+    update();
+    EXPECT_TRUE(panel->get_enable_toggle()->is_enabled());
+    EXPECT_TRUE(menu->get_refresh_button()->is_enabled());
+
     recomp::game_start_state() = 1;
     queue_mod_menu_update();
     update();
     EXPECT_FALSE(menu->get_install_button()->is_enabled());
     EXPECT_FALSE(menu->get_refresh_button()->is_enabled());
     EXPECT_TRUE(menu->get_open_folder_button()->is_enabled());
+    EXPECT_FALSE(panel->get_enable_toggle()->is_enabled());
+    EXPECT_EQ(local(panel->get_status_label(), uidoc::PropertyId::Display), "none");
 
     // A rescan request while playing keeps the opened mods: no folder scan.
     request_mod_list_refresh(true);
     update();
-    EXPECT_EQ(menu->get_entries().size(), 1u);
+    EXPECT_EQ(listed_ids(), (std::vector<std::string>{"fixed", "free"}));
+}
+
+// Before the start the refresh button reads the mods folder again: a mod
+// put there since shows, and the mods only opened before are gone.
+TEST_F(ModMenuTest, TheRefreshButtonRescansTheModsFolder) {
+    open_mod({"opened"});
+    make_menu();
+    std::filesystem::create_directories(folder->mods() / "here");
+    ::test::write_text(folder->mods() / "here" / "mod.json", menus_test::manifest_text("here", "Here", "1.0.0"));
+    {
+        const ContextOpenScope open(menu_context);
+        ::testing::internal::CaptureStdout();
+        menu->get_refresh_button()->get_base()->click();
+        ::testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(listed_ids(), (std::vector<std::string>{"here"}));
 }
 
 // Mods the scan refused are listed under the mod list with why, with no
@@ -591,6 +621,10 @@ TEST_F(ModMenuTest, WithoutAPickerOrAFolderOpenerTheButtonsSayWhatToInstallAndWh
 
 using ModDrag = ModMenuTest;
 
+// The menu stands under a bar and its list of eight is scrolled to the end,
+// so the pointer's place in the list differs from its place in the window
+// and in the menu: a gap opens by the entry nearest the dragged one's new
+// place in the list, and the floating copy moves with the pointer.
 TEST_F(ModDrag, TheDropMovesTheModWhereTheGapWasOpen) {
     struct Case {
         const char* what;
@@ -600,34 +634,54 @@ TEST_F(ModDrag, TheDropMovesTheModWhereTheGapWasOpen) {
         std::vector<std::string> order;
     };
     const std::vector<Case> cases = {
-        {"first of three past the last", 0, 0, 2000, 3, {"m1", "m2", "m0"}},
-        {"last to the top", 2, 0, -2000, 0, {"m2", "m0", "m1"}},
-        {"dropped where it started", 1, 0, 10, 1, {"m0", "m1", "m2"}},
-        {"sideways only", 1, 900, 0, 1, {"m0", "m1", "m2"}},
+        {"first past the last", 0, 0, 5000, 8, {"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m0"}},
+        {"last to the top", 7, 0, -5000, 0, {"m7", "m0", "m1", "m2", "m3", "m4", "m5", "m6"}},
+        {"one place down", 5, 0, 140, 7, {"m0", "m1", "m2", "m3", "m4", "m6", "m5", "m7"}},
+        {"one place up", 6, 0, -140, 5, {"m0", "m1", "m2", "m3", "m4", "m6", "m5", "m7"}},
+        {"dropped where it started", 5, 0, 10, 5, {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7"}},
+        {"sideways only", 5, 900, 0, 5, {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7"}},
+    };
+    const float bar_height = 150;
+    const auto view_top = [&] {
+        const uidoc::Property* top = menu->get_drag_view()->get_base()->local_property(uidoc::PropertyId::Top);
+        return top != nullptr && top->unit == uidoc::Unit::Px ? top->get_float() : -1e9f;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mods::close_all_mods();
-        open_mods(3);
+        open_mods(8);
         menu_context = create_context();
+        {
+            const ContextOpenScope open(menu_context);
+            show_context(menu_context);
+            Element* bar = menu_context.create_element<Element>(menu_context.get_root_element(), 0u, "div", false);
+            bar->set_display(Display::Block);
+            bar->set_height(bar_height, Unit::Px);
+        }
         make_menu();
         update();
+        {
+            const ContextOpenScope open(menu_context);
+            menu->get_entries().back()->scroll_into_view(false);
+        }
+        update();
         const ContextOpenScope open(menu_context);
+        ASSERT_EQ(menu->get_absolute_top(), bar_height);
+        ASSERT_GT(menu->get_mod_list()->get_scroll_top(), 2 * mod_entry_height) << "the list is scrolled";
         ModEntryButton* entry = menu->get_entries()[c.dragged];
+        const float entry_top = entry->get_absolute_top() - bar_height;
         const auto drag = [&](float x, float y, DragPhase phase) { entry->handle_event(make_event(EventDrag{x, y, phase})); };
 
         drag(100, 300, DragPhase::Start);
         EXPECT_EQ(local(entry, uidoc::PropertyId::Display), "none");
         EXPECT_EQ(local(menu->get_drag_view(), uidoc::PropertyId::Display), "flex");
+        EXPECT_FLOAT_EQ(view_top(), entry_top) << "the copy stands where the entry stood";
         EXPECT_TRUE(menu->get_spacers()[c.dragged]->is_highlighted());
         EXPECT_EQ(menu->get_spacers()[c.dragged]->get_current_height(), mod_entry_height) << "no jump";
         EXPECT_EQ(menu->get_spacers().back()->get_target_height(), mod_entry_height);
-        const std::string view_top = local(menu->get_drag_view(), uidoc::PropertyId::Top);
 
         drag(100 + c.dx, 300 + c.dy, DragPhase::Move);
-        if (c.dy == 0) {
-            EXPECT_EQ(local(menu->get_drag_view(), uidoc::PropertyId::Top), view_top) << "x is never used";
-        }
+        EXPECT_FLOAT_EQ(view_top(), entry_top + c.dy) << "only the vertical movement counts";
         for (size_t i = 0; i + 1 < menu->get_spacers().size(); ++i) {
             EXPECT_EQ(menu->get_spacers()[i]->is_highlighted(), i == c.gap) << "spacer " << i;
             EXPECT_EQ(menu->get_spacers()[i]->get_target_height(), i == c.gap ? mod_entry_height : 0) << "spacer " << i;
@@ -645,8 +699,10 @@ TEST_F(ModDrag, TheDropMovesTheModWhereTheGapWasOpen) {
             EXPECT_FALSE(spacer->is_highlighted());
             EXPECT_EQ(spacer->get_current_height(), 0);
         }
-        EXPECT_EQ(text_of(menu->get_entries()[0]->get_view()->get_name_label()), "Mod " + c.order[0])
-            << "the entries show the new order";
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            EXPECT_EQ(text_of(menu->get_entries()[i]->get_view()->get_name_label()), "Mod " + c.order[i])
+                << "the entries show the new order";
+        }
     }
 }
 

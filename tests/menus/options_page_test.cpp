@@ -97,6 +97,8 @@ TEST_F(OptionsPage, EditsGoToTheStoreAndApplyFollowsWhatIsStaged) {
     Button* apply = page->get_apply_button();
     ASSERT_NE(apply, nullptr);
     EXPECT_FALSE(apply->is_enabled());
+    // The menus' full-size button (size 72), as the other page buttons.
+    EXPECT_FLOAT_EQ(dp(apply, P::Height), 72 - 2 * theme_border_width);
 
     struct Case {
         const char* id;

@@ -244,6 +244,39 @@ TEST_F(PageTest, GeometryQueries) {
   EXPECT_EQ(p->offset_parent(), doc);
 }
 
+// An offset is where layout placed the box in its offset parent: scrolling
+// a container between them, or the offset parent itself, moves the box on
+// the screen and leaves its offset.
+TEST_F(PageTest, OffsetsStayWhileTheContainersUpToTheOffsetParentScroll) {
+  page(R"(<div style="height: 11px"></div>
+          <div id="p" style="position: relative; margin-left: 4px; border-width: 3px">
+            <div id="list" style="overflow: auto; height: 100px; width: 150px; margin-left: 5px">
+              <div style="width: 400px; height: 30px"></div>
+              <div id="r" style="height: 30px; width: 20px; margin-left: 7px"></div>
+              <div style="height: 200px"></div></div></div>
+          <div id="q" style="position: relative; overflow-y: auto; height: 50px">
+            <div style="height: 30px"></div><div id="t" style="height: 30px"></div>
+            <div style="height: 80px"></div></div>)");
+  Element* r = get("r");
+  Element* t = get("t");
+  ASSERT_EQ(r->offset_parent(), get("p"));
+  ASSERT_EQ(t->offset_parent(), get("q"));
+  const float r_top = r->absolute_top(), r_left = r->absolute_left(), t_top = t->absolute_top();
+  EXPECT_FLOAT_EQ(r->offset_top(), 30);
+  EXPECT_FLOAT_EQ(r->offset_left(), 12);
+  EXPECT_FLOAT_EQ(t->offset_top(), 30);
+
+  get("list")->set_scroll_top(45);
+  get("list")->set_scroll_left(60);
+  get("q")->set_scroll_top(17);
+  ASSERT_FLOAT_EQ(r->absolute_top(), r_top - 45);
+  ASSERT_FLOAT_EQ(r->absolute_left(), r_left - 60);
+  ASSERT_FLOAT_EQ(t->absolute_top(), t_top - 17);
+  EXPECT_FLOAT_EQ(r->offset_top(), 30);
+  EXPECT_FLOAT_EQ(r->offset_left(), 12);
+  EXPECT_FLOAT_EQ(t->offset_top(), 30);
+}
+
 class ScrollTest : public PageTest {
  protected:
   void SetUp() override {

@@ -21,14 +21,26 @@ Element* Element::offset_parent() const {
   return nullptr;
 }
 
+// How far the containers from the parent up to the offset parent (itself
+// included) have scrolled their content: an offset is where layout placed
+// the box, so that it stays put while they scroll.
+static float scrolled_up_to(const Element* element, const Element* offset_parent, bool vertical) {
+  float scrolled = 0;
+  for (const Element* a = element->parent(); a; a = a->parent()) {
+    scrolled += vertical ? a->scroll_top() : a->scroll_left();
+    if (a == offset_parent) break;
+  }
+  return scrolled;
+}
+
 float Element::offset_left() const {
   Element* p = offset_parent();
-  return p ? box_.left - (p->box_.left + p->layout_.border.left) : box_.left;
+  return p ? box_.left - (p->box_.left + p->layout_.border.left) + scrolled_up_to(this, p, false) : box_.left;
 }
 
 float Element::offset_top() const {
   Element* p = offset_parent();
-  return p ? box_.top - (p->box_.top + p->layout_.border.top) : box_.top;
+  return p ? box_.top - (p->box_.top + p->layout_.border.top) + scrolled_up_to(this, p, true) : box_.top;
 }
 
 void Element::set_scroll_left(float value) {

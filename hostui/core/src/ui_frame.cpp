@@ -3,7 +3,9 @@
 // and the UI's drawing into the frame's command list.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <utility>
 
 #include "hostinput/players.h"
 #include "hostinput/profiles.h"
@@ -46,6 +48,9 @@ struct FrameState {
     int last_height = 0;
     bool hint_set = false;
     bool hint_value = false;
+    // A Space key press was taken as Return: the text " " SDL sends after it
+    // is still to come.
+    bool space_text_pending = false;
 };
 FrameState frame;
 
@@ -72,12 +77,22 @@ void press_menu_key(UIState& state, SDL_Keycode key) {
 }
 
 // The keyboard's A, Space, answers a question or a message with its focused
-// button, as a controller's A does: both reach the menus as Return.
-void space_as_return_at_a_dialog(SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN || event.key.keysym.scancode != SDL_SCANCODE_SPACE) return;
-    if (!call_or_false(menu_links().dialog_shown)) return;
+// button, as a controller's A does: both reach the menus as Return. Return
+// types nothing, and neither does a Space taken as it: the text " " SDL sends
+// after its key press would reach the field the answer gives the focus back
+// to. False for that text, which is dropped.
+bool space_as_return_at_a_dialog(SDL_Event& event) {
+    if (event.type == SDL_TEXTINPUT) {
+        const bool pending = std::exchange(frame.space_text_pending, false);
+        return !pending || std::strcmp(event.text.text, " ") != 0;
+    }
+    if (event.type != SDL_KEYDOWN) return true;
+    frame.space_text_pending = false;
+    if (event.key.keysym.scancode != SDL_SCANCODE_SPACE || !call_or_false(menu_links().dialog_shown)) return true;
     event.key.keysym.scancode = SDL_SCANCODE_RETURN;
     event.key.keysym.sym = SDLK_RETURN;
+    frame.space_text_pending = true;
+    return true;
 }
 
 // Whether the event goes to the UI library; sets the kinds of input it is.
@@ -227,7 +242,7 @@ void deliver_input(UIState& state) {
     while (detail::event_queue().try_dequeue(queued)) {
         SDL_Event& event = queued.event;
         if (is_press(event) && now - queued.queued_ns > stale_press_ns) continue;
-        space_as_return_at_a_dialog(event);
+        if (!space_as_return_at_a_dialog(event)) continue;
         if (picker_open && is_press(event)) {
             if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN) platform::bring_file_dialog_to_front();
             continue;

@@ -183,7 +183,7 @@ void rawTriangle(State& state, const DisplayList*& cursor) {
         for (uint32_t i = 0; i < 4; i++) {
             float v[3];
             sampleAttribute(blockAttribute(block, i), span, v);
-            for (int k = 0; k < 3; k++) colors[k][int(i)] = v[k] / 255.0f;
+            for (int k = 0; k < 3; k++) colors[k][int(i)] = v[k] * (1.0f / 255.0f);
         }
         block += 16;
     }

@@ -45,6 +45,9 @@ void RSP::reset() {
     geometryModeStackSize = 1;
     texture = {};
     fog = {};
+    // Each task starts from the microcode's own table: a segment an earlier
+    // task set does not carry over.
+    segments.fill(0);
     resetExtended();
 }
 

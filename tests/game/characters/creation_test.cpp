@@ -13,7 +13,9 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_stats.h"
+#include "game/chardraw/looks.h"
 #include "game/chardraw/type_assets.h"
+#include "game/framework/asset_tree.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/sphere_visibility.h"
@@ -524,6 +526,82 @@ TEST_F(CharacterCreation, AnimationGroupsAndSoundBanksNameTheFirstMatch) {
     }
 }
 
+// The type's set-up takes its animation data from its group's first type:
+// the base type is stored and, when the base has animations, its asset
+// directory (path 2, base) is looked up; the character's own type decides
+// neither.
+TEST_F(CharacterCreation, TheTypeSetUpFindsTheAnimationDirectoryOfItsGroupsBase) {
+    const vaddr groups[2] = {data(4), data(4)};
+    write_bytes(groups[0], {60, 61, type});
+    write_bytes(groups[1], {70, type});
+    anim_table(60, {{0}, {0}});
+    std::vector<std::array<uint32_t, 4>> finds;
+    neighbours.fake(game::fn::asset_find, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::asset_find);
+        const auto& args = received.raw().args;
+        finds.push_back({args[0], args[1], args[2], args[3]});
+        c->r2 = 0x00B01230;
+    });
+    struct Row {
+        const char* what;
+        uint32_t group;
+        uint8_t base;
+        bool looked_up;
+    };
+    for (const Row& row : {Row{"a base with animations", 0, 60, true}, Row{"a base without any", 1, 70, false}}) {
+        SCOPED_TRACE(row.what);
+        for (uint32_t g = 0; g < 2; g++) {
+            write_u32(ld::anim_group_lists + 4 * (3 + g), g == row.group ? groups[g] : 0);
+            write_u8(ld::anim_group_sizes + 3 + g, g == row.group ? (g == 0 ? 3 : 2) : 0);
+        }
+        const vaddr s = character(4, type);
+        write_u32(s + cr::anim_dir, 0x55);
+        finds.clear();
+        game::fn::char_init_type(rdram, &ctx, 4u, type, 0u);
+        EXPECT_EQ(read_u8(s + cr::anim_base_type), row.base);
+        if (row.looked_up) {
+            ASSERT_EQ(finds.size(), 1u);
+            EXPECT_EQ(finds[0], (std::array<uint32_t, 4>{0, 2, 2, 60}));
+            EXPECT_EQ(read_u32(s + cr::anim_dir), 0x00B01230u);
+        } else {
+            EXPECT_TRUE(finds.empty());
+            EXPECT_EQ(read_u32(s + cr::anim_dir), 0x55u) << "left as it was";
+        }
+    }
+}
+
+// The type defaults without a placement leave the start value 0 (the front
+// end's 1000 is a placement's), and a type whose info asks for it gets a
+// look state.
+TEST_F(CharacterCreation, TypeDefaultsWithoutAPlacementAndTheLookState) {
+    struct Row {
+        const char* what;
+        bool with_placement;
+        uint32_t room;
+        uint8_t looks;
+        uint16_t start;
+    };
+    const Row rows[] = {
+        {"no placement", false, 3, 0, 0},
+        {"no placement in the front end's room", false, 29, 1, 0},
+        {"a placement in the front end's room", true, 29, 1, 1000},
+        {"a placement of the type's default", true, 3, 0, 33},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u32(game::current_room, row.room);
+        write_u8(info + ti::has_look_state, row.looks);
+        const vaddr s = character(4, type);
+        write_u16(s + cr::start_value, 0x77);
+        neighbours.clear_calls();
+        call(game::char_type_defaults_apply, s, uint32_t{type}, row.with_placement ? at_placement(2) : 0u);
+        EXPECT_EQ(read_u16(s + cr::start_value), row.start);
+        const auto looks = neighbours.calls_to(game::fn::char_look_state_alloc);
+        ASSERT_EQ(looks.size(), row.looks);
+        if (!looks.empty()) { EXPECT_EQ(looks[0].address("character"), s); }
+    }
+}
+
 class PlacementSpawning : public CharacterCreation {
 protected:
     void SetUp() override {
@@ -572,7 +650,11 @@ TEST_F(PlacementSpawning, PlayersKeepCharactersAwayAndViewsKeepSomeUnseen) {
     write_f32(player + cr::pos[0], 130.0f);
     write_f32(player + cr::pos[2], -260.0f);  // 50 from (100, -300)
     write_u16(pd::active_players, 1);
-    write_f32(pd::keep_away_distances + 4, 2600.0f);  // rule 4: 51 squared
+    // Each rule its own distance: rule 2 49 squared, rule 4 51 squared,
+    // rule 6 exactly the player's 50 squared (the bound keeps it away).
+    write_f32(pd::keep_away_distances, 2401.0f);
+    write_f32(pd::keep_away_distances + 4, 2601.0f);
+    write_f32(pd::keep_away_distances + 8, 2500.0f);
     struct Row {
         const char* what;
         uint32_t index;
@@ -585,6 +667,8 @@ TEST_F(PlacementSpawning, PlayersKeepCharactersAwayAndViewsKeepSomeUnseen) {
         {"index 5 within the distance", 5, 0x04, 1, false},
         {"a player not taking part", 5, 0x04, 0, true},
         {"no keep-away rule", 5, 0x00, 1, true},
+        {"rule 2: a shorter distance", 5, 0x02, 1, true},
+        {"rule 6: at exactly its distance", 5, 0x06, 1, false},
     };
     for (const Row& row : rows) {
         placement(row.index);
@@ -610,6 +694,39 @@ TEST_F(PlacementSpawning, PlayersKeepCharactersAwayAndViewsKeepSomeUnseen) {
     EXPECT_EQ(centre, (std::vector<float>{100.0f, 350.0f, -300.0f, 150.0f}));
     seen = 0;
     EXPECT_NE(try_spawn(4), 0u);
+}
+
+// Every view up to the last is asked, each with its own 384-byte viewport
+// record and 64-byte matrix, a sphere of 150 around a point 150 above the
+// placement and the far limit; any view that sees it stops the creation.
+TEST_F(PlacementSpawning, TheOutOfViewRuleAsksEveryViewWithItsOwnRecordAndMatrix) {
+    const vaddr records = data(2 * game::viewport_record::size);
+    write_u32(game::viewports, records);
+    write_u32(game::last_view_index, 1);
+    write_f32(pd::out_of_view_far, 9000.0f);
+    bool second_sees = true;
+    neighbours.fake(game::fn::sphere_in_view, [&](uint8_t*, recomp_context* c) {
+        c->r2 = second_sees && neighbours.last(game::fn::sphere_in_view).address("viewport") != records ? 1 : 0;
+    });
+    write_u8(at_placement(4) + rp::spawn_rules, 0x08);
+    for (const bool seen : {true, false}) {
+        SCOPED_TRACE(seen ? "view 1 sees it" : "no view sees it");
+        second_sees = seen;
+        neighbours.clear_calls();
+        EXPECT_EQ(try_spawn(4) != 0, !seen);
+        const auto asked = neighbours.calls_to(game::fn::sphere_in_view);
+        ASSERT_EQ(asked.size(), 2u);
+        for (uint32_t v = 0; v < 2; v++) {
+            EXPECT_EQ(asked[v].address("viewport"), records + game::viewport_record::size * v) << v;
+            EXPECT_EQ(asked[v].address("matrix"), game::visibility_data::view_matrices + 64 * v) << v;
+            EXPECT_EQ(asked[v].f32("x"), 100.0f);
+            EXPECT_EQ(asked[v].f32("y"), 350.0f);
+            EXPECT_EQ(asked[v].f32("z"), -300.0f);
+            EXPECT_EQ(asked[v].f32("radius"), 150.0f);
+            EXPECT_EQ(asked[v].f32("vertical_radius"), 150.0f);
+            EXPECT_EQ(asked[v].f32("far"), 9000.0f);
+        }
+    }
 }
 
 TEST_F(PlacementSpawning, GroupsAndIds) {

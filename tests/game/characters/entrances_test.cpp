@@ -123,6 +123,48 @@ TEST_F(Entrances, AMultiplayerRespawnTakesTheSpawnPointFarthestFromTheOtherTeam)
     EXPECT_EQ(select(0, 1).x, 12) << "a single spawn point used last is chosen again";
 }
 
+// A player of another team than 0 draws from the other teams' spawn points;
+// a set-up whose option byte is 0 while 0x800E0BE3 is set keeps the
+// requested entrance, remembers it as the last spawn, and neither resets
+// nor writes the saved entrance.
+TEST_F(Entrances, SpawnPointsByTeamAndTheSetUpThatFixesThem) {
+    write_u8(game::motion_data::multiplayer_active, 1);
+    write_u8(pl::respawn_pending, 1);
+    write_u8(pl::player_count, 2);
+    write_f32(pl::spawn_score_start, 1.0e9f);
+    const vaddr other = player(1, {12, 0, 0});
+    write_u32(pl::team_spawns, 0b10);          // entrance 1
+    write_u32(pl::other_team_spawns, 0b10000);  // entrance 4
+    const vaddr setup = 0x80582000;
+    write_u32(pl::mp_setup, setup);
+    struct Row {
+        const char* what;
+        uint8_t team, other_team, option_byte;
+        int8_t setup_option;
+        int16_t x;
+        uint8_t last_spawn, saved_after;
+    };
+    const Row rows[] = {
+        {"team 2 takes the other teams' point", 2, 0, 0, 0, 14, 4, 4},
+        {"team 0 takes its own", 0, 1, 0, 0, 11, 1, 1},
+        {"a set option byte leaves the spawn points free", 0, 1, 1, 3, 11, 1, 1},
+        {"option 0 with the byte set: the request stands", 0, 1, 1, 0, 13, 3, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        game::store(rdram, p, cr::team, row.team);
+        game::store(rdram, other, cr::team, row.other_team);
+        write_u8(pl::mp_option_byte, row.option_byte);
+        write_u8(setup + pl::mp_setup_option, static_cast<uint8_t>(row.setup_option));
+        game::store(rdram, state_of(p), ps::created_ff, 0xFF);
+        game::store(rdram, state_of(p), ps::mode_byte, 5);
+        neighbours.fake(game::fn::rand_unit, 0.0f);
+        EXPECT_EQ(select(3, 1).x, row.x);
+        EXPECT_EQ(game::load(rdram, state_of(p), ps::created_ff), row.last_spawn);
+        EXPECT_EQ(saved(), row.saved_after);
+    }
+}
+
 TEST_F(Entrances, OutsideARespawnAMultiplayerEntranceSpreadsItsPlayersAlongItsYaw) {
     // a = yaw byte x pi / 128 radians: byte 64 is a quarter turn (sine 1,
     // cosine just below 0, so z truncates one unit down); the offset is
@@ -224,6 +266,60 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
     game::store(rdram, p, cr::landing_stance, 9);
     call(game::player_place_at_entry, p, 0u, 0u);
     EXPECT_EQ(game::load(rdram, p, cr::landing_stance), 9);
+}
+
+// The placement starts the character standing with no motion left over: no
+// height above the floor, the fall starting at the entrance, idle flag bit 4
+// and the knock-back and push velocities cleared; a multiplayer respawn also
+// runs the contact pass for the character's slot; the landing stance is
+// kept only while the player holds a kind or carries in state 4 or 7.
+TEST_F(Entrances, PlacingLeavesNoMotionOverAndARespawnTouchesTheOthers) {
+    entrances({{100, -50, 300, 0, 0x40, 0, 2}});
+    neighbours.fake(game::fn::rand_unit, 0.5f);
+    struct Row {
+        const char* what;
+        uint8_t multiplayer, respawn;
+        uint8_t action_kind, carry_state;
+        bool contacts;
+        uint8_t stance_after;
+    };
+    const Row rows[] = {
+        {"a single-player room", 0, 0, 0, 0, false, 0},
+        {"a multiplayer respawn", 1, 1, 0, 5, true, 0},
+        {"a multiplayer room outside a respawn", 1, 0, 0, 4, false, 9},
+        {"a respawn outside multiplayer", 0, 1, 0, 7, false, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u8(game::motion_data::multiplayer_active, row.multiplayer);
+        write_u8(pl::respawn_pending, row.respawn);
+        game::store(rdram, state_of(p), ps::action_kind, row.action_kind);
+        game::store(rdram, state_of(p), ps::carry_state, row.carry_state);
+        game::store(rdram, p, cr::landing_stance, 9);
+        game::store(rdram, p, cr::floor_dist, 12.0f);
+        game::store(rdram, p, cr::fall_start_y, 999.0f);
+        game::store(rdram, p, cr::idle_flags, 0x0213);
+        for (uint32_t i = 0; i < 2; i++) {
+            game::store(rdram, p, cr::knock_vel[i], 3.0f + i);
+            game::store(rdram, p, cr::push_vel[i], 5.0f + i);
+        }
+        neighbours.clear_calls();
+        call(game::player_place_at_entry, p, 0u, 0u);
+        EXPECT_EQ(game::load(rdram, p, cr::floor_dist), 0.0f);
+        EXPECT_EQ(game::load(rdram, p, cr::fall_start_y), -50.0f);
+        EXPECT_EQ(game::load(rdram, p, cr::idle_flags), 0x0203);
+        for (uint32_t i = 0; i < 2; i++) {
+            EXPECT_EQ(game::load(rdram, p, cr::knock_vel[i]), 0.0f) << i;
+            EXPECT_EQ(game::load(rdram, p, cr::push_vel[i]), 0.0f) << i;
+        }
+        const auto contacts = calls_to(game::fn::char_collide_chars);
+        ASSERT_EQ(contacts.size(), row.contacts ? 1u : 0u);
+        if (row.contacts) {
+            EXPECT_EQ(contacts[0].address("character"), p);
+            EXPECT_EQ(contacts[0].u32("slot"), 0u);
+        }
+        EXPECT_EQ(game::load(rdram, p, cr::landing_stance), row.stance_after);
+    }
 }
 
 TEST_F(Entrances, ACharacterThatIsNoPlayerAlwaysLosesItsStanceAndOnlyAPlayerStateTakesAModeByte) {

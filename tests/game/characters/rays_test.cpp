@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "game/characters/attacks.h"
 #include "game/collision/segment_test.h"
 #include "motion_fixture.h"
@@ -112,6 +115,61 @@ TEST_F(Rays, TheNearestHitWinsAndTheWorldKeepsATie) {
             EXPECT_FLOAT_EQ(exit.z, 7.0f);
         }
         if (r.kind == rh::world) { EXPECT_EQ(game::load(rdram, hit, rh::surface), 0x1234u); }
+    }
+}
+
+// A body twice as tall as it is wide (radius 10, height 20, centre 6 above
+// the position): the cast works in the space where heights are halved, so
+// the direction there is (0.8, 0.6) and the ray meets the sphere 15 and 35
+// along it; the points scale back up by 2 and their distances are measured
+// from the start as given. Scaling back by the ratio itself, leaving the
+// start or the direction unscaled, scaling only the centre offset, or
+// measuring in the halved space all land elsewhere.
+TEST_F(Rays, ATallBodyIsHitWhereItsEllipsoidMeetsTheRay) {
+    const vaddr c = target(6, 10, {50, 4, 0});
+    game::store(rdram, c, cr::bounds_b_height, 20);
+    game::store(rdram, c, cr::bounds_b_centre, 6);
+    game::store(rdram, c, cr::bounds_b_ratio, 0.5f);
+    game::store(rdram, c, cr::bounds_b_ratio_inv, 2.0f);
+    const float norm = std::sqrt(0.8f * 0.8f + 1.2f * 1.2f);
+    cast({30, -20, 0}, {0.8f / norm, 1.2f / norm, 0}, true);
+    ASSERT_EQ(kind(), rh::body);
+    EXPECT_EQ(game::load(rdram, hit, rh::character), c);
+    EXPECT_NEAR(distance(), std::sqrt(12.0f * 12.0f + 18.0f * 18.0f), 1e-3);
+    const Vec3 point = game::read_vec3(rdram, hit + rh::point), exit = game::read_vec3(rdram, hit + rh::exit_point);
+    EXPECT_NEAR(point.x, 42.0f, 1e-3);
+    EXPECT_NEAR(point.y, -2.0f, 1e-3);
+    EXPECT_NEAR(exit.x, 58.0f, 1e-3);
+    EXPECT_NEAR(exit.y, 22.0f, 1e-3);
+}
+
+// A zoned character drawn at scale (2, 0.5): its zones' radii take scale_x
+// (20 here), its bounding sphere's radius and centre height take scale_y
+// (50 around a point 20 above it). Zone 0 sits at (100, 30, 0), zone 1 at
+// (100, -20, 0).
+TEST_F(Rays, ZoneRadiiTakeTheWidthScaleAndTheBoundingSphereTheHeightScale) {
+    game::store(rdram, type_info(zoned_type), ti::view_height, 40);
+    struct Row {
+        const char* what;
+        Vec3 zone0, from;
+        uint8_t kind;
+        float distance;
+        uint32_t zone;
+    };
+    const Row rows[] = {
+        {"through zone 0: 80 along, its radius 20", {100, 30, 0}, {0, 30, 0}, rh::zone_hit, 80, 0},
+        {"through zone 1, 40 below the sphere's centre", {100, 30, 0}, {0, -20, 0}, rh::zone_hit, 80, 1},
+        {"through a zone that sticks out, past the sphere", {100, 30, 45}, {0, 30, 60}, rh::nothing, -1, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = zoned(6, {100, 0, 0}, r.zone0, {100, -20, 0});
+        game::store(rdram, c, cr::scale_x, 2.0f);
+        game::store(rdram, c, cr::scale_y, 0.5f);
+        cast(r.from);
+        EXPECT_EQ(kind(), r.kind);
+        EXPECT_FLOAT_EQ(distance(), r.distance);
+        if (r.kind == rh::zone_hit) { EXPECT_EQ(game::load(rdram, hit, rh::zone), r.zone); }
     }
 }
 
@@ -314,6 +372,37 @@ TEST_F(Rays, TheStrikePointTiltsWithThePitchAndZonesHiddenFromRaysStillCount) {
     EXPECT_EQ(attacks[0].u32("heading"), 0u);
     EXPECT_EQ(attacks[0].u32("link"), 0u);
     EXPECT_EQ(attacks[0].address("source"), 0u);
+}
+
+// The strike factors differ (the facing's turns 45 degrees into a quarter
+// turn), the attacker is drawn at 1.25 and the target at (2, 0.5): reach 80
+// and extra 8 become 100 and 10, so the point lies at (86.6, -50, 0), 29
+// from the zone on joint 0 whose radius is 10 x 2 + 10. The target stands
+// 192 behind, inside its bounding sphere of 100 x 2 around a point 60 x 0.5
+// above it. A swapped factor, an unscaled reach or extra, a zone radius by
+// scale_y or a sphere by the other scale misses.
+TEST_F(Rays, StrikesScaleTheReachExtraAndRadiiByTheirOwnFactors) {
+    neighbours.fake(game::fn::area_attack_at);
+    write_f32(ad::strike_facing_radians, std::numbers::pi_v<float> / 90);
+    const vaddr a = character(1, 10, {0, 0, 0});
+    game::store(rdram, a, cr::facing, 45.0f);
+    game::store(rdram, a, cr::pitch, 30.0f);
+    game::store(rdram, a, cr::scale_x, 1.25f);
+    game::store(rdram, a, cr::scale_y, 3.0f);
+    game::store(rdram, type_info(zoned_type), ti::view_height, 60);
+    const vaddr out = data_area + 0x70400;
+    struct Row {
+        float extra;
+        uint32_t joint;
+    };
+    for (const Row& r : {Row{8.0f, 1}, Row{0.0f, 0}}) {
+        SCOPED_TRACE(r.extra);
+        const vaddr t = zoned(3, {100, -50, -192}, {115.6f, -50, 0}, {0, 500, 0});
+        game::store(rdram, t, cr::scale_x, 2.0f);
+        game::store(rdram, t, cr::scale_y, 0.5f);
+        EXPECT_EQ(call(game::char_strike_type, a, float_bits(80.0f), float_bits(r.extra), out, 0x77u, uint32_t{zoned_type}), r.joint);
+        EXPECT_EQ(read_u32(out), r.joint != 0 ? t : 0u);
+    }
 }
 
 } // namespace

@@ -201,6 +201,19 @@ TEST_F(CharacterTypeData, TheLastCharacterOfATypeReleasesItsData) {
     EXPECT_EQ(ledger().at(model_block), 1) << "the model waits for its hold count";
 }
 
+// The second texture block goes only with the first; the third goes on its
+// own whenever it is there.
+TEST_F(CharacterTypeData, TheSecondTextureBlockGoesOnlyWithTheFirst) {
+    write_u32(ld::texture_blocks + 4 * type, 0);
+    call(game::char_remove, character(4, type), 0u);
+    const auto tags = ledger();
+    EXPECT_EQ(tags.count(textures[1]), 1u) << "kept: no first block";
+    EXPECT_EQ(read_u32(ld::texture_blocks_b + 4 * type), textures[1]);
+    EXPECT_EQ(tags.count(textures[2]), 0u) << "the third is freed";
+    EXPECT_EQ(read_u32(ld::texture_blocks_c + 4 * type), 0u);
+    EXPECT_EQ(tags.at(info_block), 3) << "the rest of the type's data goes as before";
+}
+
 TEST_F(CharacterTypeData, ACharacterOfSubKind2KeepsNothingAlive) {
     const vaddr first = character(4, type), other = character(5, type);
     write_u8(other + cr::sub_kind, 2);

@@ -15,6 +15,9 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -162,18 +165,26 @@ TEST_F(LevelObjectWaves, PhasesAlongADirectionAndTheAnglesOfMode2) {
     EXPECT_EQ(asked.at(2), (std::array{36.0f, 64.0f})) << "the squared differences, x first";
 }
 
-// Each mode and weighting runs its kernel; mode 2 without weights and mode 3
+// Each mode and weighting runs its kernel with the animator's own tables and
+// the object's source and current buffer; mode 2 without weights and mode 3
 // run none, and their objects are still placed.
 TEST_F(LevelObjectWaves, EachModeRunsItsKernel) {
-    const std::array<vaddr, 5> kernels = {game::fn::wave_height_uniform.address, game::fn::wave_height_per_vertex.address,
-                                          game::fn::wave_height_colour_uniform.address,
-                                          game::fn::wave_height_colour_per_vertex.address, game::fn::wave_height_normals.address};
-    for (const vaddr k : kernels) neighbours.fake(k, 0);
+    const test::RoutineList kernels = test::routines(game::fn::wave_height_uniform, game::fn::wave_height_per_vertex,
+                                                     game::fn::wave_height_colour_uniform, game::fn::wave_height_colour_per_vertex,
+                                                     game::fn::wave_height_normals);
+    neighbours.fake_all(kernels);
     struct Case {
         uint8_t flags;
-        int kernel;  // index in kernels, -1 for none
+        int kernel;                            // index in kernels, -1 for none
+        std::vector<std::string_view> tables;  // the kernel's table words, by name
     };
-    const Case cases[] = {{0, 0}, {w::weighted, 1}, {1, 2}, {1 | w::weighted, 3}, {2 | w::weighted, 4}, {2, -1}, {3, -1}};
+    const Case cases[] = {{0, 0, {"offsets", "source"}},
+                          {w::weighted, 1, {"offsets", "amplitudes", "source"}},
+                          {1, 2, {"colours", "offsets", "source"}},
+                          {1 | w::weighted, 3, {"colours", "offsets", "amplitudes", "source"}},
+                          {2 | w::weighted, 4, {"azimuths", "offsets", "amplitudes", "source"}},
+                          {2, -1, {}},
+                          {3, -1, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.flags});
         call(game::dbobj_waves_clear);
@@ -182,12 +193,22 @@ TEST_F(LevelObjectWaves, EachModeRunsItsKernel) {
         neighbours.clear_calls();
         call(game::dbobj_waves_update);
         for (size_t k = 0; k < kernels.size(); k++) {
-            EXPECT_EQ(neighbours.calls_to(kernels[k]).size(), static_cast<int>(k) == c.kernel ? 1u : 0u) << k;
+            EXPECT_EQ(neighbours.count(kernels[k]->address), static_cast<int>(k) == c.kernel ? 1u : 0u) << k;
         }
         EXPECT_EQ(at(0, 1), 1077) << "placed from the current heights";
-        if (c.kernel == 2) {
-            EXPECT_EQ(neighbours.calls_to(kernels[2])[0].args[3], animator(0) + w::colours);
-        }
+        if (c.kernel < 0) continue;
+        const vaddr rec = animator(0);
+        const std::map<std::string_view, vaddr> table = {{"colours", rec + w::colours},
+                                                         {"offsets", read_u32(rec + w::phases)},
+                                                         {"amplitudes", read_u32(rec + w::weights)},
+                                                         {"azimuths", read_u32(rec + w::angles)},
+                                                         {"source", base}};
+        const game::RoutineShape& kernel = *kernels[static_cast<size_t>(c.kernel)];
+        const test::DeclaredCall run(kernel, neighbours.calls_to(kernel.address)[0]);
+        EXPECT_EQ(run.address("destination"), buffer);
+        EXPECT_EQ(run.address("state"), rec + w::kernel_state);
+        EXPECT_EQ(run.u32("count"), 3u);
+        for (const std::string_view name : c.tables) EXPECT_EQ(run.address(name), table.at(name)) << name;
     }
 }
 

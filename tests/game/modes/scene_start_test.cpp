@@ -260,6 +260,31 @@ TEST_F(ScenePlayer, StartCommandsSetFlagsStartTimeAndOneOpeningFade) {
               (std::vector<uint32_t>{10, 20, 30, 0, 0}));
 }
 
+// The opening fade's kind comes from the record's whole +6 halfword: 1
+// opens on the colour, anything else on the picture.
+TEST_F(ScenePlayer, OpeningFadeKindIsTheRecordsFourthParameter) {
+    write_bytes(fade_colours, {10, 20, 30, 40, 50, 60});
+    struct Row {
+        int16_t p6;
+        uint32_t kind;
+    };
+    for (const Row row : {Row{0, 0}, Row{1, 1}, Row{0x0100, 0}, Row{2, 0}}) {
+        SceneAsset scene;
+        scene.tracks = {walker()};
+        scene.tracks[0].events =
+            SceneEventList{.scene_end = 1000, .records = {{5, 10, 30}, {5, 5, 1, 0, 1, row.p6}}};
+        neighbours.clear_calls();
+        start(scene);
+        const auto fades = neighbours.calls_to(game::fn::fade_start);
+        ASSERT_EQ(fades.size(), 1u) << row.p6;
+        EXPECT_EQ((std::vector<uint32_t>{fades[0].u32("red"), fades[0].u32("green"), fades[0].u32("blue"),
+                                         fades[0].u32("duration"), fades[0].u32("kind")}),
+                  (std::vector<uint32_t>{40, 50, 60, 0, row.kind}))
+            << "+6 = " << row.p6;
+        drop_scene();
+    }
+}
+
 TEST_F(ScenePlayer, SeenRecordFollowsTheNoRecordFlag) {
     game::call(rdram, &ctx, game::scene_mark_seen, 3u, 2u);
     EXPECT_EQ(game::call(rdram, &ctx, game::scene_was_seen, 3u, 2u), 1u);

@@ -547,8 +547,10 @@ TEST_F(SpriteObjects, ScreenSpritesAnimateExpireAndDrawScaled) {
     EXPECT_EQ(read_u32(dl_start + 8), 0xEE000000u);
     const auto drawn = neighbours.calls_to(game::fn::sprite_draw_transformed);
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(game::float_bits(drawn[0].f32("scale_x")), game::float_bits(2.0f)) << "4.12 scales as floats";
-    EXPECT_EQ(game::float_bits(drawn[0].f32("scale_y")), game::float_bits(0.5f));
+    // The drawing reads its scales as the 4.12 integers themselves, 4096.0
+    // for 1.0: 0x2000 and 0x0800 are handed as 8192.0 and 2048.0.
+    EXPECT_EQ(game::float_bits(drawn[0].f32("scale_x")), game::float_bits(8192.0f)) << "4.12 integers as floats";
+    EXPECT_EQ(game::float_bits(drawn[0].f32("scale_y")), game::float_bits(2048.0f));
     EXPECT_EQ(game::float_bits(drawn[0].f32("x")), read_u32(o + ss::screen_x));
     EXPECT_EQ(drawn[0].words({"width", "height"}), (std::vector<uint32_t>{24, 12}));
     EXPECT_TRUE(neighbours.calls_to(game::fn::sprite_draw).empty()) << "no texture load without flag 0x01";

@@ -210,6 +210,9 @@ TEST_F(DisplayListFlow, TasksRaiseTheirInterruptsWhetherTheyRunOrNot) {
     EXPECT_EQ(interrupts.miRegister, 0x01u);
     EXPECT_FALSE(state->rdramCheckPending) << "every run starts with the check for CPU-changed framebuffers";
     EXPECT_EQ(state->drawCall.triangleCount, 2u); // the rectangle
+    rsp().setSegment(3, 0x00200000);
+    processor.sendDisplayList(task);
+    EXPECT_EQ(rsp().segments[3], 0u) << "a segment of the last task carried over into this one";
 
     // A task whose microcode is unknown runs nothing but still completes.
     interrupts.miRegister = 0;

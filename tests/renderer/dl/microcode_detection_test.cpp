@@ -116,6 +116,21 @@ TEST_F(MicrocodeDetection, TheLargestMatchingPrefixWinsAndOnlySharedVersionsCoun
     EXPECT_EQ(gbi->ucode, GBIUCode::F3DEX2);
     EXPECT_EQ(gbi->flags.mvpRecalc, 1); // 2.04H, from the 0x180-byte row
 
+    // Of a text row's versions the last one the data row also names wins,
+    // in the text row's order: 2.04H (the only one recomputing the combined
+    // matrix) before 2.05 and 2.06, which the data does not name.
+    for (uint32_t i = 0; i < 0x100; i++) {
+        write_u8(0x80024000u + i, uint8_t(i * 37 + 11));
+        write_u8(0x80025000u + i, uint8_t(i * 41 + 13));
+    }
+    GBIDatabase::addTextHash(0x90, XXH3_64bits(rdram + 0x24000, 0x90),
+                             {version("F3DEX2.fifo 2.05"), version("F3DEX2.fifo 2.04H"), version("F3DEX2.fifo 2.06")});
+    GBIDatabase::addDataHash(0x48, XXH3_64bits(rdram + 0x25000, 0x48),
+                             {version("F3DEX2.fifo 2.04H"), version("F3DEX2.fifo 2.05")});
+    gbi = interpreter().gbiDatabase.detect(rdram, ram_size, 0x24000, 0x25000);
+    ASSERT_NE(gbi, nullptr);
+    EXPECT_EQ(gbi->flags.mvpRecalc, 1) << "not the text row's last shared version";
+
     // A text of one family and data of another share no version.
     plant_microcode(rdram, "S2DEX2.fifo 2.08", 0x22000, 0x23000);
     const Printed terminal =

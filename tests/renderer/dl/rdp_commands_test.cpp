@@ -161,4 +161,58 @@ TEST_F(RdpCommands, ARawTriangleBecomesOneScreenSpaceTriangle) {
     EXPECT_EQ(state->drawCall.textureTile, 2);
 }
 
+// Each attribute is sampled at the three vertices along the major edge from
+// the scanline at or above the top (y0 = floor(yh)), the middle vertex also
+// across from the edge: A + d A_e, and A + d A_e + g A_x there. The top lies
+// inside a scanline, and every base, edge and horizontal gradient differs,
+// with integer and fraction halves in their own words.
+TEST_F(RdpCommands, ARawTriangleSamplesEachAttributeAlongItsEdges) {
+    startColorImage();
+    rdp().setOtherMode(0, 0); // one cycle, no perspective
+    std::vector<uint32_t> w(44, 0);
+    w[0] = (0x0Fu << 24) | (5u << 19) | (6u << 16) | 122u; // levels 5, tile 6, yl 30.5
+    w[1] = (83u << 16) | 9u;                               // ym 20.75, yh 2.25: y0 = 2
+    w[2] = 0x00288000;                                     // xl 40.5
+    w[4] = 0x000A4000;                                     // xh 10.25
+    w[5] = 0x00008000;                                     // dxh/dy 0.5
+    uint32_t* shade = &w[8];
+    shade[0] = 100u << 16;        // r 100.5 (its fraction below)
+    shade[1] = 3u;                // a 3, no gradients
+    shade[2] = 2u << 16;          // dr/dx 2
+    shade[4] = 0x8000u << 16;     // r's fraction
+    shade[8] = 0xFFFEu << 16;     // dr/de -1.25: integer half ...
+    shade[12] = 0xC000u << 16;    // ... and fraction half
+    uint32_t* texture = &w[24];
+    texture[0] = (64u << 16) | 32u; // s 64, t 32
+    texture[2] = 4u << 16;          // ds/dx 4
+    texture[8] = 1u;                // dt/de 1
+    texture[12] = 0x8000u << 16;    // ds/de 0.5
+    uint32_t* depth = &w[40];
+    depth[0] = 0x20000000; // z 0.25
+    depth[1] = 0x01000000; // dz/dx 2^-7
+    depth[2] = 0x00800000; // dz/de 2^-8
+    std::memcpy(rdram + 0x10000, w.data(), w.size() * 4);
+    interpreter().runRDP(0x10000, rdram + 0x10000, rdram + 0x10000 + 176);
+
+    // d = (0.25, 28.5, 18.75); g = 40.5 - (10.25 + 18.75 x 0.5) = 20.875.
+    const Prism::DrawData& d = drawData();
+    ASSERT_EQ(d.triPositionFloats.size(), 12u);
+    const float positions[12] = {10.375f, 2.25f,  0.2509765625f, 1.0f, 24.5f, 30.5f,
+                                 0.361328125f, 1.0f, 40.5f, 20.75f, 0.486328125f, 1.0f};
+    const float s[3] = {64.125f, 78.25f, 156.875f}, t[3] = {32.25f, 60.5f, 50.75f};
+    const float r[3] = {100.1875f, 64.875f, 118.8125f};
+    constexpr float per255 = 1.0f / 255.0f; // colours are times 1/255
+    for (int v = 0; v < 3; v++) {
+        SCOPED_TRACE(v);
+        for (int k = 0; k < 4; k++) EXPECT_EQ(d.triPositionFloats[4 * v + k], positions[4 * v + k]) << k;
+        EXPECT_EQ(d.triTexcoordFloats[2 * v], s[v] / 32.0f);
+        EXPECT_EQ(d.triTexcoordFloats[2 * v + 1], t[v] / 32.0f);
+        EXPECT_EQ(d.triColorFloats[4 * v], r[v] * per255);
+        EXPECT_EQ(d.triColorFloats[4 * v + 2], 0.0f);
+        EXPECT_EQ(d.triColorFloats[4 * v + 3], 3.0f * per255); // 3 / 255 rounds otherwise
+    }
+    EXPECT_EQ(state->drawCall.textureTile, 6);
+    EXPECT_EQ(state->drawCall.textureLevels, 5 + 1);
+}
+
 } // namespace rdp_commands_test

@@ -156,7 +156,7 @@ TEST_F(S2dexCommands, ScaledBackgroundClipsAndNeverDividesByZero) {
         EXPECT_EQ(recorded, std::vector<uint32_t>{0xAB});
     }
 
-    // 240 lines of a 16-bit, 320-texel image: 82 words a line, so six
+    // 240 lines of a 16-bit, 320-texel image: 81 words a line, so six
     // lines per load and 40 strips.
     write_background(plain);
     drawData().triPositionFloats.clear();
@@ -401,6 +401,23 @@ TEST_F(S2dexCommands, ScaledBackgroundLoadWrapsAtTheImagesBottomAndRightEdge) {
     EXPECT_EQ(rectangles(), 49u);
     ASSERT_FALSE(drawData().loadOperations.empty());
     EXPECT_EQ(drawData().loadOperations.back().texture.address, image_address + 240 * line_bytes);
+}
+
+// The two scales apart: half as wide (2048) and twice as tall (512). The
+// scaled image is 160 pixels wide (iw 640), so the frame is cut to its
+// width (fw = 1280 - 644); six lines a load cover twelve screen lines, so
+// 20 strips, each stepping by the horizontal scale in s and the vertical
+// one in t.
+TEST_F(S2dexCommands, ScaledBackgroundStepsByEachOfItsScales) {
+    use(s2dex2_ucode);
+    BackgroundRecord r;
+    r.scaleW = 2048;
+    r.scaleH = 512;
+    draw_background(bg_scaled, r);
+    EXPECT_EQ(rectangles(), 20u);
+    EXPECT_EQ(state->drawCall.rectDsdx, 2048);
+    EXPECT_EQ(state->drawCall.rectDtdy, 512);
+    EXPECT_EQ(state->drawCall.rect, Prism::FixedRect(0, 228 * 4, 636, 240 * 4)) << "the last strip";
 }
 
 // Colour and alpha from texel 0, so that draws carry their tile.

@@ -11,6 +11,7 @@ TEST_F(RspState, ResetLeavesZeroMatricesAndTheConsoleModes) {
     rsp().modelMatrixStack[5] = Prism::float4x4::identity();
     rsp().modelMatrixStackSize = 6;
     rsp().projectionMatrixStack[0] = Prism::float4x4::identity();
+    for (uint32_t segment = 0; segment < 16; segment++) rsp().setSegment(segment, 0x00100000 + 0x1230 * segment);
     rsp().reset();
     EXPECT_EQ(rsp().modelMatrixStackSize, 1);
     for (const Prism::float4x4& m : rsp().modelMatrixStack) EXPECT_EQ(m, Prism::float4x4{});
@@ -20,6 +21,8 @@ TEST_F(RspState, ResetLeavesZeroMatricesAndTheConsoleModes) {
     EXPECT_EQ(rsp().clipRatios, (std::array<int16_t, 4>{1, 1, -1, -1}));
     EXPECT_EQ(rsp().extendedViewMatrix, Prism::float4x4::identity());
     EXPECT_EQ(rsp().viewportOrigin, 2048);
+    EXPECT_EQ(rsp().segments, (std::array<uint32_t, 16>{})) << "a segment of the last task carried over";
+    EXPECT_EQ(rsp().segmentedToPhysical(0x03000040), 0x00000040u);
 }
 
 TEST_F(RspState, PopsAtOneEntryChangeNothing) {

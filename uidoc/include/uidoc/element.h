@@ -202,7 +202,8 @@ class Element {
   float client_top() const { return layout_.border.top; }
   float client_width() const;
   float client_height() const;
-  // The border box relative to the offset parent's padding box.
+  // The border box relative to the offset parent's padding box, where layout
+  // placed it, however far the containers up to that parent have scrolled.
   Element* offset_parent() const;
   float offset_left() const;
   float offset_top() const;
