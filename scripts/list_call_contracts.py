@@ -83,6 +83,18 @@ calls a routine known only at run time:
     NAMED(12, "arc_update", "arc_sample_curve", "game/behaviours/block4/arcs.cpp", 230,
           0x1510608Cu, 0x15106214u, 0)
 
+A SLOT row is a slot of a routine's console stack frame handed to a
+callee's word that the callee writes through, with the frame's size, the
+slot's offset and room (up to the next slot the routine uses while the call
+runs, or the frame's end) and the block the callee's declaration names
+behind the word (OutTo<...>); a SLOT_READ row a read of that block after
+the call, in the form read and the form declared there; a SLOT_OUTSIDE row
+a slot a routine names outside the frame it opens
+(scripts/call_census/frame_slots.py):
+
+    SLOT("game/x.cpp", 261, "char_gun_fire_b", "ray_cast_world_chars", "hit", 180, 64, 100, 100, "ray_hit::record")
+    SLOT_READ("game/x.cpp", 52, "height_of", "func_1507C3E0", "height", 0, "f32", "s16")
+
 A STALE row is an argument register read after a call has overwritten it,
 or a stack argument read after the routine opened a frame of its own: the
 word read is not the routine's argument.
@@ -130,7 +142,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from call_census import constants, contracts, conventions, described_calls, dispatch, named_calls, reach_columns, words  # noqa: E402
+from call_census import constants, contracts, conventions, described_calls, dispatch, frame_slots, named_calls, reach_columns, words  # noqa: E402
 from call_census.census import Census  # noqa: E402
 from call_census.reading import Source, source_files  # noqa: E402
 
@@ -164,7 +176,7 @@ def main():
     test_sources = [Source(top, path) for path in source_files(a.tests)]
     rows = contracts.routine_rows(census) + contracts.call_rows(census) + words.rows(census) + \
         dispatch.rows(census, test_sources) + contracts.hook_rows(census, a.host, top) + \
-        constants.restated_rows(census, test_sources)
+        constants.restated_rows(census, test_sources) + frame_slots.rows(census)
     # What each function reaches is read from the calls and helpers the rows above have walked.
     if (a.reach_columns or a.described_calls) and not a.routine_index:
         parser.error("--reach-columns and --described-calls need --routine-index")

@@ -434,7 +434,7 @@ private:
         each(12, [&](vaddr p) { call(rdram, &ctx, drift_debris_update, p); });
         each(tumbling_piece::chunk_class, [&](vaddr p) { call(rdram, &ctx, chunk_update, p); });
         for (uint32_t s = 0; s < 4; s++) call(rdram, &ctx, room_warp_update, s);
-        StackFrame out(&ctx, 16);
+        StackFrame out(rdram, &ctx, 16);
         for (uint32_t i = 0; i < emitter_picks; i++) {
             call(rdram, &ctx, emitter_pick_position, emitter_shapes + 0x18 * (i % 4), out.at(0), out.at(4), out.at(8), out.at(12));
         }
@@ -450,7 +450,7 @@ private:
         using namespace game;
         vaddr dl = lists + 8 * list_commands * parity;
         dl = U32(call(rdram, &ctx, depth_probes_run, dl, 0u));
-        StackFrame cell(&ctx, 8);
+        StackFrame cell(rdram, &ctx, 8);
         write_u32(rdram, cell.at(0), dl);
         call(rdram, &ctx, anim_surface_draw, cell.at(0), 1u);
         call(rdram, &ctx, anim_surface_draw, cell.at(0), 2u);

@@ -41,7 +41,7 @@ void sprite_disable(uint8_t* rdram, vaddr sprite) {
 void pass_on(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const uint32_t message = U32(ctx->r5), argument = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     ctx->r2 = fn::attach_msg_enable(rdram, ctx, into(object), message, argument);
 }
 
@@ -59,19 +59,19 @@ static_assert(std::size(emitter_modes) == am::last_emitter_mode - am::first_emit
 } // namespace
 
 RECOMP_FUNC void attach_release_destroy(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_destroy(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void attach_release_emitter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr emitter = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::attached_emitter_clear(rdram, ctx, into(emitter));
     fn::object_destroy(rdram, ctx, into(emitter));
 }
 
 RECOMP_FUNC void attach_release_light(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::light_remove(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
@@ -109,7 +109,7 @@ RECOMP_FUNC void attach_msg_sprite_enable(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void attach_msg_sprite_enable_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     const uint32_t message = U32(ctx->r5), argument = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     ctx->r2 = fn::attach_msg_sprite_enable(rdram, ctx, into(sprite), message, argument);
 }
 
@@ -125,7 +125,7 @@ RECOMP_FUNC void func_1514EA1C(uint8_t* rdram, recomp_context* ctx) {
     const ModeChoice choice = emitter_modes[message - am::first_emitter_mode];
     const bool idle = load(rdram, emitter, attached_emitter::mode) == attached_emitter::idle_mode;
     const uint32_t mode = choice.toggles && !idle ? attached_emitter::idle_mode : choice.mode;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::attached_emitter_clear_wrap(rdram, ctx, into(emitter), mode);
     ctx->r2 = 1;
 }

@@ -64,7 +64,7 @@ RECOMP_FUNC void attach_kind_message(uint8_t* rdram, recomp_context* ctx) {
     const int16_t kind = static_cast<int16_t>(ctx->r5);
     const uint32_t message = U32(ctx->r6);
     const uint32_t argument = U32(ctx->r7);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     uint32_t result = 0;
     uint32_t steps = 0;
     for (vaddr at = load(rdram, character, character_record::effect_list); at != 0 && attachment_step_ok(at, steps);

@@ -43,7 +43,7 @@ RECOMP_FUNC void attachment_node_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t owner = U32(ctx->r4);
     const int16_t kind = static_cast<int16_t>(ctx->r5);
     const uint32_t extra = U32(ctx->r6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr n = U32(fn::object_create(rdram, ctx, node::object_class, node::group, node::size + extra, 1u, 0xFFu,
                                           1u));
     if (n == 0) {
@@ -65,7 +65,7 @@ RECOMP_FUNC void char_attachment_add(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     // A creator that failed hands its 0 straight in.
     if (owner == 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr n = U32(fn::attachment_node_create(rdram, ctx, ptr(owner), static_cast<int32_t>(kind), 0u));
     if (n != 0) {
         const vaddr head = load(rdram, character, cr::effect_list);
@@ -106,7 +106,7 @@ RECOMP_FUNC void attachment_node_unlink(uint8_t* rdram, recomp_context* ctx) {
     if (next != 0) store(rdram, next, node::previous, previous);
     if (previous != 0) store(rdram, previous, node::next, next);
     const uint32_t owner = load(rdram, n, node::owner);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_destroy(rdram, ctx, into(n));
     ctx->r2 = reg_of(owner);
 }
@@ -114,7 +114,7 @@ RECOMP_FUNC void attachment_node_unlink(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_attachment_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t owner = U32(ctx->r4);
     const vaddr character = U32(ctx->r5);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     vaddr cursor = load(rdram, character, cr::effect_list);
     // Each round takes one node out, so a list that can be removed at all
     // is done within max_nodes rounds.

@@ -105,7 +105,7 @@ RECOMP_FUNC void bubble_spawn(uint8_t* rdram, recomp_context* ctx) {
     // The creator used takes tag 255 and group 0 whatever the caller passes.
     (void)ctx->r6;
     (void)ctx->r7;
-    StackFrame frame(ctx, 0xB8);
+    StackFrame frame(rdram, ctx, 0xB8);
     Template t{rdram, frame.at(0x20)};
     const vaddr tail = frame.at(0x90);
     t.clear();
@@ -143,7 +143,7 @@ RECOMP_FUNC void bubble_spawn_at(uint8_t* rdram, recomp_context* ctx) {
     // Two leading floats travel in f12 and f14, the third in a2.
     const uint32_t x = float_bits(ctx->f12.fl), y = float_bits(ctx->f14.fl), z = U32(ctx->r6);
     const vaddr object = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr p = frame.at(0x18), v = frame.at(0x24);
     write_u32(rdram, p, x);
     write_u32(rdram, p + 4, y);
@@ -180,7 +180,7 @@ RECOMP_FUNC void bubble_wobble(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void bubble_rise_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), previous = U32(ctx->r5);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     if (fn::bubble_wobble(rdram, ctx, into(e), ptr(previous)) == 0) {
         ctx->r2 = 0;
         return;
@@ -215,7 +215,7 @@ RECOMP_FUNC void bubble_spawn_damped(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t alpha = static_cast<uint8_t>(arg_word(rdram, ctx, 7));
     const bool variant = (arg_word(rdram, ctx, 8) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 9) & 0xFF, group = arg_word(rdram, ctx, 10);
-    StackFrame frame(ctx, 0xE0);
+    StackFrame frame(rdram, ctx, 0xE0);
     Template t{rdram, frame.at(0x20)};
     const vaddr tail = frame.at(0x90), local = frame.at(0xB8);
     t.clear();
@@ -292,7 +292,7 @@ RECOMP_FUNC void bubble_wobble_damped(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void bubble_rise_damped_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), previous = U32(ctx->r5);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     fn::bubble_wobble_damped(rdram, ctx, into(e), ptr(previous));
     if (read_f32(rdram, e + 0x5C) < 0.0f) {
         ctx->r2 = 1;
@@ -328,7 +328,7 @@ RECOMP_FUNC void bubble_rise_damped_update(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = U32(ctx->r4);
     const vaddr pl = h + 0x28;
-    StackFrame frame(ctx, 0x140);
+    StackFrame frame(rdram, ctx, 0x140);
     if (fn::point_near_camera(rdram, ctx, uint32_t{read_u8(rdram, view_index_byte)}, 3000.0f, ptr(pl)) == 0) return;
     float acc = read_f32(rdram, pl + 0x28);
     acc += (read_f32(rdram, pl + 0x2C) + draw_unit(rdram, ctx) * read_f32(rdram, pl + 0x30)) * read_f32(rdram, frame_time);
@@ -401,7 +401,7 @@ RECOMP_FUNC void bubble_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     acc += (read_f32(rdram, pl + 0x14) + draw_unit(rdram, ctx) * read_f32(rdram, pl + 0x18)) * read_f32(rdram, frame_time);
     write_f32(rdram, pl, acc);
     if (acc <= 1.0f) return;
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     Template t{rdram, frame.at(0x20)};
     const vaddr tail = frame.at(0x90);
     t.clear();
@@ -447,7 +447,7 @@ RECOMP_FUNC void bubble_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_bubble_region_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     if (read_u8(rdram, entity + 0x1F) != 0) return;
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr t = frame.at(0x20);
     for (uint32_t i = 0; i < 40; i += 4) write_u32(rdram, t + i, 0);
     write_u8(rdram, t + 0x00, 15);
@@ -464,7 +464,7 @@ RECOMP_FUNC void entity_bubble_region_create(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void region_bubble_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr region = U32(ctx->r4), point = U32(ctx->r5);
     const uint32_t top = U32(ctx->r6);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr pl = frame.at(0x28);
     write_f32(rdram, pl, 0.0f);
     for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, pl + 4 + i, read_u32(rdram, point + i));

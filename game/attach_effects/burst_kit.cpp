@@ -16,14 +16,14 @@ Vec3 cone_velocity(const Vec3& u, const Vec3& v, const Vec3& axis, float x, floa
 }
 
 void polar(uint8_t* rdram, recomp_context* ctx, uint32_t angle, float radius, float& x, float& z) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     fn::polar_to_xz(rdram, ctx, angle, radius, into(frame.at(0)), into(frame.at(4)));
     x = read_f32(rdram, frame.at(0));
     z = read_f32(rdram, frame.at(4));
 }
 
 bool surface_cone(uint8_t* rdram, recomp_context* ctx, vaddr source, SurfaceCone& cone) {
-    StackFrame frame(ctx, 36);
+    StackFrame frame(rdram, ctx, 36);
     const vaddr in_plane = frame.at(0), edge = frame.at(12), normal = frame.at(24);
     if (U32(fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), into(in_plane), into(edge),
                                 into(normal))) == 0) {

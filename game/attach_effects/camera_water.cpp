@@ -57,7 +57,7 @@ RECOMP_FUNC void camera_water_hook_dive_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void camera_bubble_column_spawn(uint8_t* rdram, recomp_context* ctx) {
     const int16_t view = view_arg(ctx);
     if ((draw_u32(rdram, ctx) & 0xF) != 0) return;
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr camera = camera_of(rdram, view);
     const float ex = read_f32(rdram, camera + camera_eye), ey = read_f32(rdram, camera + camera_eye + 4);
     const float ez = read_f32(rdram, camera + camera_eye + 8);
@@ -104,7 +104,7 @@ RECOMP_FUNC void bubble_column_update(uint8_t* rdram, recomp_context* ctx) {
     float acc = read_f32(rdram, pl + 0x10) + read_f32(rdram, pl + 0x0C) * read_f32(rdram, frame_time);
     write_f32(rdram, pl + 0x10, acc);
     if (acc <= 1.0f) return;
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const vaddr t = frame.at(0x20), tail = frame.at(0x90);
     for (uint32_t i = 0; i < 112; i += 4) write_u32(rdram, t + i, 0);
     for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, tail + i, 0);
@@ -152,7 +152,7 @@ RECOMP_FUNC void bubble_column_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lens_drops_spawn(uint8_t* rdram, recomp_context* ctx) {
     const int16_t view = view_arg(ctx);
     draw_u32(rdram, ctx);
-    StackFrame frame(ctx, 0xA8);
+    StackFrame frame(rdram, ctx, 0xA8);
     const vaddr t = frame.at(0x20), tail = frame.at(0x80);
     const float k = gd(rdram, 0x800A6460), s = gd(rdram, 0x800A645C);
     for (int i = 0; i < 10; i++) {
@@ -210,13 +210,13 @@ RECOMP_FUNC void lens_drop_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4), data = U32(ctx->r5);
     if ((U32(ctx->r6) & 0xFF) != ld::message_clear || !in_ram(data, 2)) return;
     if (read_s16(rdram, data) != read_s16(rdram, d + ld::tail + ld::view)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_destroy(rdram, ctx, into(d));
 }
 
 RECOMP_FUNC void lens_drops_clear(uint8_t* rdram, recomp_context* ctx) {
     const int16_t view = view_arg(ctx);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     write_u16(rdram, frame.at(0x18), static_cast<uint16_t>(view));
     fn::broadcast_event_table(rdram, ctx, ptr(frame.at(0x18)), ld::message_clear);
 }

@@ -61,7 +61,7 @@ bool still_tracked(uint8_t* rdram, vaddr tracker) {
 
 void tracker_end(uint8_t* rdram, recomp_context* ctx, const auto& finish) {
     const vaddr tracker = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_attachment_remove(rdram, ctx, tracker, into(load(rdram, tracker, mt::character)));
     finish(rdram, ctx, into(tracker));
 }
@@ -91,7 +91,7 @@ RECOMP_FUNC void class50_tracker_create(uint8_t* rdram, recomp_context* ctx) {
         bad_character_log.report();
         return;
     }
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr tracker = U32(
         fn::object_create(rdram, ctx, mt::object_class, group, mt::size + extra, 1u, tag, 1u));
     if (tracker == 0) {
@@ -130,7 +130,7 @@ RECOMP_FUNC void class50_tracker_update(uint8_t* rdram, recomp_context* ctx) {
         ended = left < 0;
     }
     if (ended || !still_tracked(rdram, tracker)) {
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         fn::object_destroy(rdram, ctx, into(tracker));
         return;
     }
@@ -149,7 +149,7 @@ RECOMP_FUNC void class50_tracker_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tracker = U32(ctx->r4);
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(tracker + mt::character),
                                     into(tracker + mt::character_id), into(tracker));
 }
@@ -159,7 +159,7 @@ RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx
     const vaddr out = U32(ctx->r5);
     ctx->r2 = 0;
     if (character == 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     if (fn::char_attachment_find_kind(rdram, ctx, ptr(load(rdram, character, cr::effect_list)), mt::attachment_kind,
                                       into(frame.at(found_node))) == 0) {
         ctx->r2 = 0;
@@ -171,7 +171,7 @@ RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx
 }
 
 vaddr char_attachment_drift(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr fallback) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const vaddr out = frame.at(0x10);
     return fn::char_find_attachment_kind22(rdram, ctx, ptr(character), into(out)) != 0 ? read_u32(rdram, out) : fallback;
 }

@@ -93,7 +93,7 @@ constexpr uint32_t sprite_template_at = 0x20, follow_block_at = 0x78, anchor_at 
 constexpr uint32_t sprite_frame_size = anchor_at + 32;
 
 void follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr character, const FollowSprite& s) {
-    StackFrame frame(ctx, sprite_frame_size);
+    StackFrame frame(rdram, ctx, sprite_frame_size);
     for (uint32_t i = sprite_template_at; i < sprite_frame_size; i++) write_u8(rdram, frame.at(i), 0);
     const vaddr t = frame.at(sprite_template_at);
     write_u8(rdram, t + 0x00, s.image);
@@ -155,7 +155,7 @@ constexpr CharLight l6{1, {}, 0x800A5964, 15, {255, 0, 0}, -1, 25};
 constexpr CharLight white{2, {}, 0x800A58A0, 40, {255, 255, 255}, -1, 0};
 
 void char_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const CharLight& l) {
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     vaddr offset = l.offset_data;
     if (offset == 0) {
         offset = frame.at(0x50);
@@ -180,7 +180,7 @@ constexpr FollowLight set60_light{12, 0x800A58AC, 0x800A58B8, 0x800A5E04, {0, 1,
 constexpr FollowLight plain_follow_light{5, 0x800A5970, 0x800A597C, 0x800A5E58, {1, 0, 0}};
 
 void follow_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const FollowLight& l) {
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     // Copies, as the game passes them.
     const vaddr a = frame.at(0x48), b = frame.at(0x54);
     for (uint32_t i = 0; i < 3; i++) {
@@ -202,7 +202,7 @@ struct Watcher {
 };
 
 void watcher(uint8_t* rdram, recomp_context* ctx, vaddr character, const Watcher& w) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr watcher = U32(fn::class46_effect_create(rdram, ctx, ptr(character), 1u, w.block));
     if (watcher == 0) return;
     // The block's other bytes are zero.
@@ -219,7 +219,7 @@ struct EmitterSetup {
 };
 
 void emitter(uint8_t* rdram, recomp_context* ctx, vaddr character, const EmitterSetup& e) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr em = U32(fn::func_1518D1C0(rdram, ctx, ptr(character), static_cast<int32_t>(e.kind), 0u, 1u, 255u));
     fn::char_attachment_add(rdram, ctx, into(em), into(character), static_cast<int32_t>(e.attach_kind));
     if (!e.light) return;
@@ -244,7 +244,7 @@ vaddr arg(const recomp_context* ctx) { return U32(ctx->r4); }
 
 RECOMP_FUNC void char_attach_class70_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr block = frame.at(0x18), tail = frame.at(0x40);
     for (uint32_t i = 0; i < 36; i++) write_u8(rdram, block + i, 0);
     for (uint32_t i = 0; i < 20; i++) write_u8(rdram, tail + i, 0);
@@ -308,7 +308,7 @@ RECOMP_FUNC void char_attach_light25_sprite(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void char_setup_effect_bundle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::ground_trail_follower_create(rdram, ctx, ptr(c), 1u, 255u, 1u);
     fn::ground_trail_follower_create(rdram, ctx, ptr(c), 2u, 255u, 1u);
     fn::char_motion_sound_start(rdram, ctx, ptr(c));
@@ -335,7 +335,7 @@ RECOMP_FUNC void char_attach_class46_32(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_attach_class46_48(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_attach_class46_32(rdram, ctx, into(c));
     const vaddr effect = U32(fn::rope_rider_create(rdram, ctx, ptr(c), 20.0f, 0u));
     fn::char_attachment_add(rdram, ctx, into(effect), into(c), 20);
@@ -377,7 +377,7 @@ RECOMP_FUNC void char_attach_emitter13(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_attach_effect22(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr block = frame.at(0x18);
     write_u32(rdram, block, c);
     write_u8(rdram, block + 4, load(rdram, c, cr::id));
@@ -434,7 +434,7 @@ RECOMP_FUNC void char_setup_flags_94_710(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_give_sets_35_68(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     store(rdram, c, cr::zone_off_mask, 0x6000u);
     give_set(rdram, ctx, c, 35);
     give_set(rdram, ctx, c, 68);
@@ -508,14 +508,14 @@ RECOMP_FUNC void handler_effect_pair_wrap(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_setup_handlers_84_85(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_glow_attach(rdram, ctx, ptr(c), 255u, 1u);
     fn::char_follow_object_85(rdram, ctx, ptr(c), 255u, 1u);
 }
 
 RECOMP_FUNC void char_setup_effect28(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr block = frame.at(0x18);
     for (uint32_t i = 0; i < 28; i++) write_u8(rdram, block + i, 0);
     write_f32(rdram, block + 0x04, 0.0f);

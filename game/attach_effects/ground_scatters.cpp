@@ -87,7 +87,7 @@ RECOMP_FUNC void ground_sprite_ring(uint8_t* rdram, recomp_context* ctx) {
     const int32_t life_base = static_cast<int16_t>(arg_word(rdram, ctx, 9));
     const int32_t life_spread = static_cast<int16_t>(arg_word(rdram, ctx, 10));
     const uint8_t expiry = static_cast<uint8_t>(arg_word(rdram, ctx, 11));
-    StackFrame frame(ctx, gb::size);
+    StackFrame frame(rdram, ctx, gb::size);
     const vaddr b = frame.at(0);
     zero_words(rdram, b, gb::size / 4);
     store(rdram, b, gb::alpha, 255);
@@ -113,7 +113,7 @@ RECOMP_FUNC void player_ground_sprites(uint8_t* rdram, recomp_context* ctx) {
     namespace gb = ground_block;
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, gb::size);
+    StackFrame frame(rdram, ctx, gb::size);
     const vaddr b = frame.at(0);
     zero_words(rdram, b, gb::size / 4);
     write_vec3(rdram, b + gb::position, read_vec3(rdram, position));
@@ -133,7 +133,7 @@ RECOMP_FUNC void ground_sprite_scatter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const Vec3 p = read_vec3(rdram, position);
-    StackFrame frame(ctx, gb::size);
+    StackFrame frame(rdram, ctx, gb::size);
     const vaddr b = frame.at(0);
     zero_words(rdram, b, gb::size / 4);
     const float unit = k(rdram, scatter_unit);
@@ -165,7 +165,7 @@ RECOMP_FUNC void complex_burst_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const Vec3 p = read_vec3(rdram, position);
     constexpr uint32_t lit_size = 116, ring_size = 88, flash_size = 88;
-    StackFrame frame(ctx, 16 + lit_size + ring_size + flash_size);
+    StackFrame frame(rdram, ctx, 16 + lit_size + ring_size + flash_size);
     const vaddr probe = frame.at(0), lit = frame.at(16), ring = frame.at(16 + lit_size),
                 flash = frame.at(16 + lit_size + ring_size);
     write_vec3(rdram, probe, {p.x, p.y + probe_height, p.z});

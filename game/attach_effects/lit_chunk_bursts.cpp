@@ -116,7 +116,7 @@ RECOMP_FUNC void surface_chunk_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     burst_kit::SurfaceCone cone;
     if (!burst_kit::surface_cone(rdram, ctx, d + surface_source_at, cone)) return;
-    StackFrame frame(ctx, 28 + chunk_motion::size);
+    StackFrame frame(rdram, ctx, 28 + chunk_motion::size);
     const Records r{frame.at(0), frame.at(28), 0};
     const vaddr look = d + surface_look;
     start_records(rdram, r, d);
@@ -137,7 +137,7 @@ RECOMP_FUNC void surface_chunk_burst(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ring_burst_sin(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 28 + chunk_motion::size);
+    StackFrame frame(rdram, ctx, 28 + chunk_motion::size);
     const Records r{frame.at(0), frame.at(28), 0};
     const vaddr look = d + ring_look;
     start_records(rdram, r, d);
@@ -158,7 +158,7 @@ RECOMP_FUNC void ring_burst_sin(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ring_piece_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 28 + chunk_motion::size + 32);
+    StackFrame frame(rdram, ctx, 28 + chunk_motion::size + 32);
     const Records r{frame.at(0), frame.at(28), frame.at(28 + chunk_motion::size)};
     for (uint32_t i = 0; i < 8; i++) write_u32(rdram, r.render + 4 * i, ring_piece_render[i]);
     start_records(rdram, r, d);

@@ -28,7 +28,7 @@ vaddr this_frame_matrix(uint8_t* rdram, vaddr e) {
 
 void end_effect(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::lit_dl_effect_release_lights(rdram, ctx, ptr(e));
     end(rdram, ctx, into(e));
 }
@@ -40,7 +40,7 @@ RECOMP_FUNC void lit_dl_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t lights = U32(ctx->r5), extra = U32(ctx->r6);
     const auto select = static_cast<uint8_t>(ctx->r7);
     const uint32_t tail = arg_word(rdram, ctx, 4), tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t cls = select != 0 ? le::class_85 : le::class_plain;
     const vaddr e = U32(fn::object_create(rdram, ctx, cls, group, le::size + tail, 1u, tag, 1u));
     ctx->r2 = 0;
@@ -59,13 +59,13 @@ RECOMP_FUNC void lit_dl_effect_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_dl_effect_create_simple(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t t = U32(ctx->r4), select = U32(ctx->r5) & 0xFF, tail = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     ctx->r2 = reg_of(fn::lit_dl_effect_create(rdram, ctx, ptr(t), 0u, 0u, select, tail, tag, group));
 }
 
 RECOMP_FUNC void lit_dl_effect_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     bool ending = false;
     if (load(rdram, e, le::flags) & le::counts_down) {
         ending = effect_kit::count_life_down(rdram, e + le::life, read_s32(rdram, attach_at::frame_ticks));
@@ -81,7 +81,7 @@ RECOMP_FUNC void lit_dl_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr list = U32(ctx->r4);
     const vaddr e = U32(ctx->r5);
     const auto view = static_cast<int16_t>(ctx->r6);
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr changed = frame.at(40);
     write_u8(rdram, changed, 1);
     const vaddr matrix = this_frame_matrix(rdram, e);
@@ -129,7 +129,7 @@ RECOMP_FUNC void lit_dl_effect_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void lit_dl_effect_release_lights(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     effect_kit::release_light_arrays(rdram, ctx, e + le::light_arrays, e + le::light_state);
 }
 

@@ -28,7 +28,7 @@ void blend(uint8_t* rdram, recomp_context* ctx, Blend which, vaddr out, vaddr fi
 }
 
 vaddr emit_draw_state(uint8_t* rdram, recomp_context* ctx, vaddr list, const DrawState& s, vaddr changed) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr prim = frame.at(0), env = frame.at(8);
     auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
     list = U32(fn::rs_set_geometry_mode(rdram, ctx, into(list), s.geometry_set, s.geometry_clear));
@@ -77,7 +77,7 @@ void motion_step(uint8_t* rdram, vaddr block, vaddr position, uint8_t flags) {
 
 FloatMatrix posed(uint8_t* rdram, recomp_context* ctx, vaddr angles, const Vec3& position,
                   const float (&row_scale)[3]) {
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr local = frame.at(0);
     fn::mtx_from_angles(rdram, ctx, into(local), read_f32(rdram, angles), read_f32(rdram, angles + 4),
                         read_f32(rdram, angles + 8));
@@ -92,7 +92,7 @@ FloatMatrix posed(uint8_t* rdram, recomp_context* ctx, vaddr angles, const Vec3&
 }
 
 void to_fixed(uint8_t* rdram, recomp_context* ctx, const FloatMatrix& m, vaddr out) {
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     write_float_matrix(rdram, frame.at(0), m);
     fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), into(out));
 }

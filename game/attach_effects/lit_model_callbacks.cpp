@@ -33,7 +33,7 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr block, const float
 
 RECOMP_FUNC void lit_matrix_cb_identity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::mtx_identity(rdram, ctx, into(this_frame_root(rdram, e)));
     ctx->r2 = 1;
 }
@@ -53,7 +53,7 @@ RECOMP_FUNC void lit_matrix_cb_motion(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void lit_matrix_cb_pose_stretch(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::lit_matrix_pose_stretch(rdram, ctx, into(e), ptr(e + lm::motion));
     ctx->r2 = 1;
 }

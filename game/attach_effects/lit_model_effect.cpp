@@ -46,7 +46,7 @@ bool keeps(uint8_t* rdram, recomp_context* ctx, vaddr table, int8_t index, vaddr
 
 void end_effect(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::lit_matrix_effect_release_lights(rdram, ctx, ptr(e));
     fn::effect_asset_release(rdram, ctx, load(rdram, e, lm::asset));
     fn::model_instance_free(rdram, ctx, ptr(load(rdram, e, lm::instance)));
@@ -60,7 +60,7 @@ RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t anim = U32(ctx->r5), value = U32(ctx->r6), lights = U32(ctx->r7);
     const uint32_t extra = arg_word(rdram, ctx, 4), tail = arg_word(rdram, ctx, 5);
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const uint32_t cls = class_of_template(read_u8(rdram, t));
     const vaddr e = U32(fn::object_create(rdram, ctx, cls, group, lm::size + tail, 1u, tag, 1u));
     ctx->r2 = 0;
@@ -95,7 +95,7 @@ RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_matrix_motion_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[9];
     for (unsigned i = 0; i < 9; i++) a[i] = arg_word(rdram, ctx, i);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr e = U32(fn::lit_matrix_effect_create(rdram, ctx, ptr(a[0]), a[2], bits_float(a[3]), a[4], a[5],
                                                       a[6] + effect_motion_block::size, a[7], a[8]));
     if (e != 0) fn::memcpy(rdram, ctx, into(e + lm::motion), ptr(a[1]), effect_motion_block::size);
@@ -104,7 +104,7 @@ RECOMP_FUNC void lit_matrix_motion_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void lit_matrix_effect_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint8_t flags = load(rdram, e, lm::flags);
     bool ending = false;
     if (flags & lm::counts_down) {
@@ -132,7 +132,7 @@ RECOMP_FUNC void lit_matrix_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r5);
     const auto view = static_cast<int16_t>(ctx->r6);
     const uint32_t v = static_cast<uint32_t>(int32_t{view});
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr changed = frame.at(40), draw = frame.at(41);
     write_u8(rdram, changed, 1);
     ctx->r2 = reg_of(list);
@@ -184,14 +184,14 @@ RECOMP_FUNC void lit_matrix_effect_draw(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_matrix_effect_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t code = U32(ctx->r6) & 0xFF;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(e + lm::owner.offset),
                                     into(e + lm::owner_id.offset), into(e));
 }
 
 RECOMP_FUNC void lit_matrix_effect_release_lights(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     effect_kit::release_light_arrays(rdram, ctx, e + lm::light_arrays, e + lm::light_state);
 }
 
@@ -205,7 +205,7 @@ RECOMP_FUNC void lit_matrix_effect_free(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void broadcast_event_table3(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t data = U32(ctx->r4), code = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_broadcast_classes(rdram, ctx, ptr(object_commands::event_table3_classes), 3u, ptr(data), code);
 }
 

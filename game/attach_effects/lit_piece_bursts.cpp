@@ -96,7 +96,7 @@ int32_t s16_of(uint32_t v) { return static_cast<int16_t>(v); }
 RECOMP_FUNC void lit_piece_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, lod::size + lit_piece::size);
+    StackFrame frame(rdram, ctx, lod::size + lit_piece::size);
     const vaddr desc = frame.at(0), piece = frame.at(lod::size);
     zero_words(rdram, desc, lod::size / 4);
     zero_words(rdram, piece, lit_piece::size / 4);
@@ -140,7 +140,7 @@ RECOMP_FUNC void lit_pair_burst_random(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint32_t variant = U32(ctx->r5) & 0xFF, tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const uint32_t count = burst_kit::u32_draw(rdram, ctx, d, lpr::count_min, lpr::count_range);
-    StackFrame frame(ctx, 36);
+    StackFrame frame(rdram, ctx, 36);
     const vaddr angles = frame.at(0), velocity = frame.at(12), spin = frame.at(24);
     for (uint32_t p = 0; p < count; p++) {
         burst_kit::rotations(rdram, ctx, angles);
@@ -166,7 +166,7 @@ RECOMP_FUNC void func_15152520(uint8_t* rdram, recomp_context* ctx) {
     namespace mm = model_motion;
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, mt::size + mm::size);
+    StackFrame frame(rdram, ctx, mt::size + mm::size);
     const vaddr t = frame.at(0), m = frame.at(mt::size);
     zero_words(rdram, t, mt::size / 4);
     zero_words(rdram, m, mm::size / 4);

@@ -110,7 +110,7 @@ float ease(uint8_t* rdram, vaddr tail, RecordField<float> timer, RecordField<flo
 RECOMP_FUNC void puff_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[18];
     for (uint32_t i = 0; i < 18; i++) a[i] = arg_word(rdram, ctx, i);
-    StackFrame frame(ctx, puff_template::size + pt::size);
+    StackFrame frame(rdram, ctx, puff_template::size + pt::size);
     const vaddr t = frame.at(0), tail = frame.at(puff_template::size);
     fill_template(rdram, t, a);
     fill_tail(rdram, tail, a);
@@ -185,7 +185,7 @@ RECOMP_FUNC void puff_tail_trail(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 raised{p.x, p.y + tail_reach, p.z};
     const Vec3 lag{tail.x + (raised.x - tail.x) * f, tail.y + (raised.y - tail.y) * f,
                    tail.z + (raised.z - tail.z) * f};
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr d = frame.at(0);
     write_vec3(rdram, d, {lag.x - p.x, lag.y - p.y, lag.z - p.z});
     if (fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr) != 0) {

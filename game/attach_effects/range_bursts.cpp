@@ -96,7 +96,7 @@ RECOMP_FUNC void particle_burst_from_ranges(uint8_t* rdram, recomp_context* ctx)
     // The sprite is picked as a draw modulo n: without sprites there is
     // nothing to pick, and the burst makes nothing (and draws nothing).
     if (n == 0) return empty_sprite_list_log.report();
-    StackFrame frame(ctx, ptl::size + 12);
+    StackFrame frame(rdram, ctx, ptl::size + 12);
     const vaddr t = frame.at(0), offset = frame.at(ptl::size);
     fill_particle_constants(rdram, t, switched);
     const uint32_t count =
@@ -132,7 +132,7 @@ RECOMP_FUNC void debris_burst_from_ranges(uint8_t* rdram, recomp_context* ctx) {
     const vaddr angles = U32(ctx->r4), d = U32(ctx->r5);
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     const int16_t count = chunk_count(rdram, ctx, d);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr velocity = frame.at(0);
     for (int16_t i = 0; i < count; i++) {
         const uint32_t ry = draw_u32(rdram, ctx);
@@ -151,7 +151,7 @@ RECOMP_FUNC void debris_chunk_burst_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
     const int16_t count = chunk_count(rdram, ctx, d);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr velocity = frame.at(0);
     for (int16_t i = 0; i < count; i++) {
         const float speed = float_draw(rdram, ctx, d, dr::speed_min, dr::speed_range);
@@ -163,7 +163,7 @@ RECOMP_FUNC void debris_chunk_burst_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void debris_cone_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), d = U32(ctx->r5);
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, spray_cone::size);
+    StackFrame frame(rdram, ctx, spray_cone::size);
     const vaddr cone = frame.at(0);
     fn::cone_from_surface(rdram, ctx, ptr(source), into(cone));
     fn::debris_chunk_burst_b(rdram, ctx, into(cone), ptr(d), ptr(collision), tag, group);

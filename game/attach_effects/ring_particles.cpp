@@ -75,7 +75,7 @@ RECOMP_FUNC void particle_ring_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
     ctx->r2 = 0;
     if (!(lifetime > 0.0f)) return;
-    StackFrame frame(ctx, ring_state::size + ptl::size);
+    StackFrame frame(rdram, ctx, ring_state::size + ptl::size);
     const vaddr state = frame.at(0), t = frame.at(ring_state::size);
     zero_words(rdram, state, ring_state::size / 4);
     frame.set(rdram, ring_state::lifetime, lifetime);
@@ -127,7 +127,7 @@ RECOMP_FUNC void pulse_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
     ctx->r2 = 0;
     if (!(lifetime > 0.0f)) return;
-    StackFrame frame(ctx, pulse_state::size + ptl::size);
+    StackFrame frame(rdram, ctx, pulse_state::size + ptl::size);
     const vaddr state = frame.at(0), t = frame.at(pulse_state::size);
     frame.set(rdram, pulse_state::remaining, lifetime);
     frame.set(rdram, pulse_state::peak_size, peak_size);

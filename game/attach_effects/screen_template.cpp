@@ -83,7 +83,7 @@ RECOMP_FUNC void effect_template_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tail = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     ctx->r2 = 0;
     if (kinds != 0 && count > 0 &&
         fn::effect_template_overlaps(rdram, ctx, ptr(templ), ptr(templ + 8), ptr(kinds), static_cast<uint32_t>(count)) == 1) {
@@ -106,7 +106,7 @@ RECOMP_FUNC void effect_template_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_template_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     bool ending = false;
     const uint16_t flags = flags_of(rdram, e);
     if (flags & se::timed) {
@@ -131,14 +131,14 @@ RECOMP_FUNC void effect_template_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
     const vaddr h = read_u32(rdram, sd::screen_effect_msg_handlers + 4 * read_u8(rdram, e + se::overlap_kind));
     if (h == 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     call_address(rdram, ctx, h, e, data, code);
 }
 
 RECOMP_FUNC void broadcast_event_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r4);
     const uint32_t code = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr classes = frame.at(0x18);
     write_u32(rdram, classes, read_u32(rdram, sd::event_table_classes));
     write_u32(rdram, classes + 4, read_u32(rdram, sd::event_table_classes + 4));
@@ -153,7 +153,7 @@ RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t flags = flags_of(rdram, e);
     if ((flags & se::one_view) && v != read_u8(rdram, e + se::viewport)) return;
     if ((flags & se::no_cutscene) && read_u8(rdram, sd::cutscene_flag) == 1) return;
-    StackFrame frame(ctx, draw_frame);
+    StackFrame frame(rdram, ctx, draw_frame);
     if (v >= 0 && v < 4 && (flags & (se::iris_view0 << v))) {
         if (fn::iris_is_clear(rdram, ctx, static_cast<int32_t>(v)) == 0 ||
             S32(fn::fade_level(rdram, ctx, static_cast<int32_t>(v))) >= 201) {

@@ -51,7 +51,7 @@ struct Record {
 RECOMP_FUNC void spark_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 0x20 + streak_burst::size + template_size);
+    StackFrame frame(rdram, ctx, 0x20 + streak_burst::size + template_size);
     const vaddr burst = frame.at(0x20), templ = frame.at(0x20 + streak_burst::size);
     // Bytes neither table names start cleared.
     zero_words(rdram, burst, streak_burst::size / 4);
@@ -84,7 +84,7 @@ RECOMP_FUNC void room_sparks_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_spark_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 0x20 + sf::size);
+    StackFrame frame(rdram, ctx, 0x20 + sf::size);
     const Record r{rdram, frame.at(0x20)};
     zero_words(rdram, r.at, sf::size / 4);
     copy_words(rdram, r.at + sf::point, p, 3);

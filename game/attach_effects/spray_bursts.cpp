@@ -52,7 +52,7 @@ RECOMP_FUNC void basis_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, axis_at,
                {a.x * spray_cone::axis_length, a.y * spray_cone::axis_length, a.z * spray_cone::axis_length});
     const uint32_t count = spray_count(rdram, ctx, d);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr velocity = frame.at(0);
     for (uint32_t i = 0; i < count; i++) {
         const float speed = draw_unit(rdram, ctx) * load(rdram, d, sr::speed_range) + load(rdram, d, sr::speed_min);
@@ -76,7 +76,7 @@ RECOMP_FUNC void basis_spray_burst(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_along_basis(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr u = frame.at(0), v = frame.at(12);
     if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(record + direction_spray::direction), into(u), into(v)) == 0) {
         return;
@@ -88,7 +88,7 @@ RECOMP_FUNC void effect_along_basis(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void orient_from_triangle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r4), source = record + surface_spray::source;
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 36);
+    StackFrame frame(rdram, ctx, 36);
     const vaddr in_plane = frame.at(0), edge = frame.at(12), normal = frame.at(24);
     if (fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), into(in_plane), into(edge), into(normal)) == 0) {
         return;

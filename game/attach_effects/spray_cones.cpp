@@ -114,7 +114,7 @@ RECOMP_FUNC void cone_random_direction(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_burst_from_surface(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), d = U32(ctx->r5);
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, sc::size);
+    StackFrame frame(rdram, ctx, sc::size);
     const vaddr cone = frame.at(0);
     fn::cone_from_surface(rdram, ctx, ptr(source), into(cone));
     fn::effect_burst_in_cone(rdram, ctx, into(cone), ptr(d), ptr(collision), tag, group);
@@ -125,7 +125,7 @@ RECOMP_FUNC void effect_burst_in_cone(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
     const int16_t count = effect_count(rdram, ctx, d);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr velocity = frame.at(0);
     for (int16_t i = 0; i < count; i++) {
         const float speed = draw_unit(rdram, ctx) * load(rdram, d, er::speed_range) + load(rdram, d, er::speed_min);
@@ -138,7 +138,7 @@ RECOMP_FUNC void effect_burst_directed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr angles = U32(ctx->r4), d = U32(ctx->r5);
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     const int16_t count = effect_count(rdram, ctx, d);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr velocity = frame.at(0);
     for (int16_t i = 0; i < count; i++) {
         const uint32_t r1 = draw_u32(rdram, ctx);

@@ -14,7 +14,7 @@ namespace pp = pulse_particle;
 
 RECOMP_FUNC void spray_particle_pulse(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const float s = fn::sinf(rdram, ctx, load(rdram, p, pp::phase));
     const float size = load(rdram, p, pp::peak_size) * s;
     store(rdram, p, pp::size_x, size);

@@ -69,7 +69,7 @@ RECOMP_FUNC void surface_sprite_burst(uint8_t* rdram, recomp_context* ctx) {
     namespace st = sprite_tpl;
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, st::size + sprite_tail::size);
+    StackFrame frame(rdram, ctx, st::size + sprite_tail::size);
     const vaddr t = frame.at(0), tail = frame.at(st::size);
     zero_words(rdram, t, st::size / 4);
     zero_words(rdram, tail, sprite_tail::size / 4);
@@ -124,7 +124,7 @@ RECOMP_FUNC void sprite_piece_burst(uint8_t* rdram, recomp_context* ctx) {
     namespace sp = sprite_piece;
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6) & 0xFF;
-    StackFrame frame(ctx, sp::size);
+    StackFrame frame(rdram, ctx, sp::size);
     const vaddr piece = frame.at(0);
     zero_words(rdram, piece, sp::size / 4);
     write_vec3(rdram, piece + sp::position, read_vec3(rdram, d + spb::origin));

@@ -97,7 +97,7 @@ RECOMP_FUNC void particle_burst_dir(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const bool lit = (load(rdram, d, psb::lit) & 1) != 0;
     const uint32_t n = load(rdram, d, psb::n);
-    StackFrame frame(ctx, ptl::size + 12);
+    StackFrame frame(rdram, ctx, ptl::size + 12);
     const vaddr t = frame.at(0), scratch = frame.at(ptl::size);
     fill_constants(rdram, t, dir_flags | (lit ? pf::lit : 0));
     store(rdram, t, ptl::draw_callback, -1);
@@ -156,7 +156,7 @@ RECOMP_FUNC void particle_burst_sprite_list(uint8_t* rdram, recomp_context* ctx)
     if (marks == 0) return;
     for (int32_t i = 0; i < n; i++) write_u8(rdram, marks + static_cast<uint32_t>(i), 0);
     {
-        StackFrame frame(ctx, ptl::size + 12);
+        StackFrame frame(rdram, ctx, ptl::size + 12);
         const vaddr t = frame.at(0), scratch = frame.at(ptl::size);
         fill_constants(rdram, t,
                        list_flags | (countdown ? pf::ages : 0) | (large ? large_flag : 0) |
@@ -209,7 +209,7 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r7), tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
     burst_kit::SurfaceCone cone;
     if (!burst_kit::surface_cone(rdram, ctx, d + sps::source, cone)) return;
-    StackFrame frame(ctx, ptl::size);
+    StackFrame frame(rdram, ctx, ptl::size);
     const vaddr t = frame.at(0);
     fill_constants(rdram, t, spray_flags);
     write_vec3(rdram, t + ptl::position, read_vec3(rdram, d + sps::origin));

@@ -150,7 +150,7 @@ RECOMP_FUNC void char_group1_init(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const uint32_t slot = slot_of_character(character);
     // A destroyed marker leaves the class-80 lists, so the search ends.
     for (vaddr m; (m = U32(fn::trigger_marker_find(rdram,ctx,slot & 0xFF))) != 0;) {
@@ -197,7 +197,7 @@ RECOMP_FUNC void char_group1_init(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_group1_cleanup(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     // Each node leaves the list before its owner is released, and the head is
     // read again afterwards: a release that removes other nodes of the list
     // (the owner's own, the one that would have come next) leaves nothing

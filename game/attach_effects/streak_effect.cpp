@@ -50,7 +50,7 @@ Vec3 base_offset(const Vec3& d, const Vec3& e, float half_width) {
 
 void end_streak(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr streak = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::streak_effect_release(rdram, ctx, ptr(streak));
     end(rdram, ctx, into(streak));
 }
@@ -62,7 +62,7 @@ RECOMP_FUNC void class83_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const auto kind = static_cast<uint8_t>(ctx->r5);
     const uint32_t tail = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     const uint32_t cls = kind == sk::kind_class83 ? sk::class_83 : sk::class_plain;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr s = U32(fn::object_create(rdram, ctx, cls, group, sk::size + tail, 1u, tag, 1u));
     ctx->r2 = 0;
     if (s == 0) return;
@@ -91,7 +91,7 @@ RECOMP_FUNC void class83_effect_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void streak_effect_create_simple(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t d = U32(ctx->r4), kind = U32(ctx->r5) & 0xFF, tail = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     ctx->r2 = reg_of(fn::class83_effect_create(rdram, ctx, ptr(d), kind, tail, 0xFFu, 0u));
 }
 
@@ -106,7 +106,7 @@ RECOMP_FUNC void streak_effect_update(uint8_t* rdram, recomp_context* ctx) {
         ending = life < 0;
     }
     if (ending) {
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         fn::object_destroy(rdram, ctx, into(s));
         return;
     }
@@ -127,7 +127,7 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr list = U32(ctx->r4);
     const vaddr s = U32(ctx->r5);
     const auto view = static_cast<int16_t>(ctx->r6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr out_at = frame.at(0), fresh_at = frame.at(4), changed = frame.at(8);
     write_u32(rdram, out_at, 0);
     write_u8(rdram, fresh_at, 0);
@@ -169,7 +169,7 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void streak_effect_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::frame_scratch_release(rdram, ctx, ptr(s + sk::scratch));
 }
 

@@ -81,7 +81,7 @@ RECOMP_FUNC void sprite_streak_move_lag(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sprite_streak_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     const int16_t view = static_cast<int16_t>(ctx->r5);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr out_at = frame.at(0), fresh_at = frame.at(4);
     fn::frame_scratch_get(rdram, ctx, into(sprite + se::scratch), static_cast<uint32_t>(int32_t{view}), quad_bytes,
                           into(out_at), into(fresh_at));

@@ -22,10 +22,10 @@ inline constexpr RecordField<uint8_t> kind{0x2C};
 
 constexpr float ray_length = 100.0f;
 
-// The ray's hit: triangle (nine s16), point, distance, scenery index.
-namespace ray_hit {
+// The segment test's outputs: triangle (nine s16), point, distance, scenery index.
+namespace segment_hit {
 inline constexpr uint32_t size = 40, triangle = 0x00, point = 0x14, distance = 0x20, index = 0x24;
-} // namespace ray_hit
+} // namespace segment_hit
 
 uint32_t s16_pick(uint8_t* rdram, uint32_t u, vaddr d, RecordField<int16_t> min, RecordField<int16_t> range) {
     return burst_kit::pick(u, static_cast<uint32_t>(int32_t{load(rdram, d, min)}),
@@ -40,7 +40,7 @@ RECOMP_FUNC void splat_below_point(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint32_t count = burst_kit::u32_draw(rdram, ctx, d, sb::count_min, sb::count_range);
     const Vec3 origin = read_vec3(rdram, d + sb::origin);
-    StackFrame frame(ctx, 16 + ray_hit::size);
+    StackFrame frame(rdram, ctx, 16 + segment_hit::size);
     const vaddr direction = frame.at(0), hit = frame.at(16);
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t a = draw_u32(rdram, ctx);
@@ -53,16 +53,16 @@ RECOMP_FUNC void splat_below_point(uint8_t* rdram, recomp_context* ctx) {
         ctx->f14.fl = origin.y;
         const bool met =
             fn::col_segment_test(rdram, ctx, origin.x, origin.y, origin.z, ray.x, ray.y, ray.z, nullptr,
-                                 into(hit + ray_hit::triangle), into(hit + ray_hit::point), into(hit + ray_hit::point + 4),
-                                 into(hit + ray_hit::point + 8), into(hit + ray_hit::distance), into(hit + ray_hit::index), nullptr, 0.0f) != 0;
+                                 into(hit + segment_hit::triangle), into(hit + segment_hit::point), into(hit + segment_hit::point + 4),
+                                 into(hit + segment_hit::point + 8), into(hit + segment_hit::distance), into(hit + segment_hit::index), nullptr, 0.0f) != 0;
         if (!met) continue;
-        if (fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, hit + ray_hit::index)) == 0) continue;
-        if (!(read_f32(rdram, hit + ray_hit::distance) < load(rdram, d, sb::reach))) continue;
+        if (fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, hit + segment_hit::index)) == 0) continue;
+        if (!(read_f32(rdram, hit + segment_hit::distance) < load(rdram, d, sb::reach))) continue;
         const float size = burst_kit::float_draw(rdram, ctx, d, sb::size_min, sb::size_range);
         const uint32_t shade = 100 + draw_u32(rdram, ctx) % 156;
         const int32_t life = static_cast<int16_t>(burst_kit::s16_draw(rdram, ctx, d, sb::life_min, sb::life_range));
-        fn::splat_on_surface(rdram, ctx, uint32_t{load(rdram, d, sb::kind)}, size, shade, ptr(hit + ray_hit::triangle),
-                             ptr(hit + ray_hit::point), static_cast<uint32_t>(life), 1u, 1u, 1u, tag, group);
+        fn::splat_on_surface(rdram, ctx, uint32_t{load(rdram, d, sb::kind)}, size, shade, ptr(hit + segment_hit::triangle),
+                             ptr(hit + segment_hit::point), static_cast<uint32_t>(life), 1u, 1u, 1u, tag, group);
     }
 }
 

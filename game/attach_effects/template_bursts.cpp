@@ -89,7 +89,7 @@ RECOMP_FUNC void ring_effect_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint8_t byte_66 = static_cast<uint8_t>(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, et::size / 4);
     copy_all(rdram, t, d, ring_effect_copies);
@@ -121,7 +121,7 @@ RECOMP_FUNC void effect_spray_ranges(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const int32_t count = s16_of(burst_kit::s16_draw(rdram, ctx, d, esr::count_min, esr::count_range));
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr velocity = frame.at(0);
     for (int32_t i = 0; i < count; i++) {
         const int32_t yaw = static_cast<int32_t>(draw_u32(rdram, ctx) & 0xFF);
@@ -143,7 +143,7 @@ RECOMP_FUNC void class83_effect_burst(uint8_t* rdram, recomp_context* ctx) {
     namespace sd = streak_desc;
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, sd::size);
+    StackFrame frame(rdram, ctx, sd::size);
     const vaddr s = frame.at(0);
     zero_words(rdram, s, sd::size / 4);
     copy_all(rdram, s, d, streak_copies);
@@ -166,7 +166,7 @@ RECOMP_FUNC void class83_effect_burst(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void template56_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, t56::size + 16);
+    StackFrame frame(rdram, ctx, t56::size + 16);
     const vaddr t = frame.at(0), velocity = frame.at(t56::size);
     zero_words(rdram, t, t56::size / 4);
     copy_all(rdram, t, d, t56_copies);

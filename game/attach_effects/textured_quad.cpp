@@ -67,7 +67,7 @@ RECOMP_FUNC void sprite_quad_effect_update(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void sprite_quad_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = U32(ctx->r4);
     const vaddr quad = U32(ctx->r5);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr prim = frame.at(0), env = frame.at(8), sync = frame.at(16);
     write_u8(rdram, sync, 1);
     blend(rdram, ctx, fn::func_151441A4, prim, quad, tq::prim_blend);

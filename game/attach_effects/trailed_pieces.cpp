@@ -90,7 +90,7 @@ RECOMP_FUNC void lit_piece_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, p, tp::rise, v + a * dt);
         }
     }
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const bool keep = trail_keeps(rdram, ctx, tpd::first_trail_callbacks, load(rdram, params, ps::first_trail), piece, params);
     const Vec3 light = trail.count() > 0 ? read_vec3(rdram, trail.point(trail.index(lo::first_part)))
                                                          : Vec3{0.0f, 0.0f, 0.0f};
@@ -100,7 +100,7 @@ RECOMP_FUNC void lit_piece_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void lit_piece_late_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr piece = U32(ctx->r4), params = params_of(rdram, piece);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     ctx->r2 = 0;
     if (!trail_keeps(rdram, ctx, tpd::second_trail_callbacks, load(rdram, params, ps::second_trail), piece, params)) {
         ctx->r2 = 0;
@@ -159,7 +159,7 @@ RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(list);
     if (n < 2) return;
     const vaddr params = params_of(rdram, piece);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr out_at = frame.at(16), prim = frame.at(20), env = frame.at(28), sync = frame.at(36);
     const uint32_t half = trail.capacity * 32 + 160;
     write_u32(rdram, out_at, 0);
@@ -214,7 +214,7 @@ RECOMP_FUNC void entity_piece_emitter_create(uint8_t* rdram, recomp_context* ctx
     const uint32_t variant = read_u32(rdram, entity + 0x18) & 0xFF;
     ctx->r2 = 0;
     if (variant >= tpd::emitter_variants) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr h = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, pe::update_handler, 0u, pe::kind,
                                                    pe::payload_size, 0xFFu, 1u));
     ctx->r2 = reg_of(h);
@@ -231,7 +231,7 @@ RECOMP_FUNC void entity_piece_emitter_update(uint8_t* rdram, recomp_context* ctx
     const vaddr entity = load(rdram, h, pe::entity);
     const uint32_t variant = std::min<uint32_t>(load(rdram, h, pe::variant), tpd::emitter_variants - 1);
     const vaddr r = tpd::entity_piece_emitter_records + tpd::emitter_record_size * variant;
-    StackFrame frame(ctx, 0x20 + 0x74 + 12);
+    StackFrame frame(rdram, ctx, 0x20 + 0x74 + 12);
     const vaddr d = frame.at(0x20), dir = frame.at(0x20 + 0x74);
     float acc = load(rdram, h, pe::accumulator) + (read_f32(rdram, r) + draw_unit(rdram, ctx) * read_f32(rdram, r + 4));
     for (uint32_t bursts = 0; acc > 1.0f; bursts++) {

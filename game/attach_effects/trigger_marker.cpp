@@ -81,7 +81,7 @@ int32_t searched_slot(vaddr record) {
 RECOMP_FUNC void trigger_marker_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF;
     const uint32_t tag = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr m = U32(fn::object_create(rdram, ctx, tm::object_class, 0u, tm::size, 1u, tag, 1u));
     if (m == 0) {
         ctx->r2 = 0;
@@ -119,7 +119,7 @@ RECOMP_FUNC void trigger_marker_show(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     const int16_t time = static_cast<int16_t>(ctx->r5);
     const float height = bits_float(ctx->r6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     vaddr m = U32(fn::trigger_marker_find(rdram, ctx, slot & 0xFF));
     if (m == 0) m = U32(fn::trigger_marker_create(rdram, ctx, slot & 0xFF, 0xFFu));
     if (m == 0) return;
@@ -136,7 +136,7 @@ RECOMP_FUNC void trigger_marker_show(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trigger_marker_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr c = character_at(rdram, m);
     const uint8_t k = trigger_of(rdram, c);
     const int32_t ticks = read_s32(rdram, attach_at::frame_ticks);
@@ -193,7 +193,7 @@ RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slot_block = read_u32(rdram, tm::model_slot);
     const vaddr model = in_ram(slot_block, 4) ? read_u32(rdram, slot_block) : 0;
     if (model == 0) return;
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr c = character_at(rdram, m);
     const float bonus = trigger_of(rdram, c) == raised_kind ? raised : 0.0f;
     const vaddr camera = read_u32(rdram, tm::camera_records) + static_cast<uint32_t>(view) * tm::camera_record_size;
@@ -210,7 +210,7 @@ RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trigger_marker_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     remove_light(rdram, ctx, m);
     fn::object_retire(rdram, ctx, into(m));
     fn::effect_asset_release(rdram, ctx, static_cast<uint32_t>(tm::model_asset));
@@ -236,7 +236,7 @@ RECOMP_FUNC void trigger_marker_message(uint8_t* rdram, recomp_context* ctx) {
     const int32_t own = load(rdram, m, tm::slot);
     if (code == 0) {
         if (searched_slot(read_u32(rdram, data)) == own) {
-            StackFrame frame(ctx, 24);
+            StackFrame frame(rdram, ctx, 24);
             fn::object_destroy(rdram, ctx, into(m));
         }
     } else if (code == 45) {

@@ -31,7 +31,7 @@ bool names_watched(uint8_t* rdram, vaddr w, vaddr data) {
 
 // The watcher of the character's first kind-19 node, or 0.
 vaddr watcher_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr out = frame.at(0x18);
     write_u32(rdram, out, 0);
     if (fn::char_attachment_find_kind(rdram, ctx, ptr(load(rdram, c, cr::effect_list)), ww::attachment_kind, into(out)) == 0) return 0;
@@ -40,7 +40,7 @@ vaddr watcher_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
 
 void end(uint8_t* rdram, recomp_context* ctx, const auto& finish) {
     const vaddr w = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_attachment_remove(rdram, ctx, w, into(load(rdram, w, ww::character)));
     finish(rdram, ctx, into(w));
 }
@@ -69,7 +69,7 @@ RECOMP_FUNC void class46_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t extra = U32(ctx->r6);
     ctx->r2 = 0;
     if (c == 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr w = U32(fn::object_create(rdram, ctx, ww::object_class, 0u, ww::size + extra, 1u, 0xFFu, 1u));
     if (w == 0) {
         ctx->r2 = 0;
@@ -159,7 +159,7 @@ RECOMP_FUNC void water_watch_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, w, ww::swim, fn::water_state_swim(rdram, ctx, ptr(c), kind));
     if (!(load(rdram, w, ww::handlers_on) & 1)) return;
     const uint32_t new_mask = mask_of(rdram, w);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t i = 0; i < ww::transitions; i++) {
         const uint32_t k = load(rdram, w, ww::kind);
         if (k >= 5) break;
@@ -180,7 +180,7 @@ RECOMP_FUNC void water_watch_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     if (!in_ram(data, 10)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (message == 0) {
         if (names_watched(rdram, w, data)) fn::object_destroy(rdram, ctx, into(w));
     } else if (message == 45) {

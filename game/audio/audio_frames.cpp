@@ -92,7 +92,7 @@ RECOMP_FUNC void audio_frame_build(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t index = read_u32(rdram, audio_at::audio_list_index);
     const vaddr list = read_u32(rdram, audio_at::audio_command_lists + 4 * index);
-    const StackFrame locals(ctx, 8);
+    const StackFrame locals(rdram, ctx, 8);
     const vaddr commands = locals.at(0);
     write_u32(rdram, commands, 0);
     const vaddr end = U32(fn::synth_frame_build(rdram, ctx, into(list), into(commands), out, count));

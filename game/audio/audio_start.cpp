@@ -127,7 +127,7 @@ vaddr load_bank_file(uint8_t* rdram, recomp_context* ctx) {
 }
 
 void make_sequence_players(uint8_t* rdram, recomp_context* ctx, vaddr heap, vaddr bank) {
-    const StackFrame frame(ctx, 0x20);
+    const StackFrame frame(rdram, ctx, 0x20);
     const vaddr config = frame.at(0);
     write_u32(rdram, config + 0x00, 44);   // note voices
     write_u32(rdram, config + 0x04, 104);  // event items
@@ -147,7 +147,7 @@ void make_sequence_players(uint8_t* rdram, recomp_context* ctx, vaddr heap, vadd
 }
 
 void make_sound_player(uint8_t* rdram, recomp_context* ctx, vaddr heap, vaddr sample_base) {
-    const StackFrame frame(ctx, 0x18);
+    const StackFrame frame(rdram, ctx, 0x18);
     const vaddr config = frame.at(0);
     write_u32(rdram, config + 0x00, 64);  // sound states
     write_u32(rdram, config + 0x04, 64);  // event items
@@ -164,7 +164,7 @@ RECOMP_FUNC void sound_init(uint8_t* rdram, recomp_context* ctx) {
     const vaddr heap = audio_at::audio_heap;
     fn::audio_heap_init(rdram, ctx, into(heap), audio_at::audio_heap_base, audio_heap_size);
     {
-        const StackFrame frame(ctx, 0x48);
+        const StackFrame frame(rdram, ctx, 0x48);
         const vaddr config = frame.at(0), output = frame.at(0x3C);
         for (uint32_t a = config; a < config + 0x3C; a += 4) write_u32(rdram, a, 0);
         write_u32(rdram, config + 0x00, 44);  // voices
@@ -195,7 +195,7 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr config = U32(ctx->r4);
     const uint32_t priority = U32(ctx->r5);
     const vaddr output = U32(ctx->r6);
-    const StackFrame frame(ctx, fx_params_size + 0x10);
+    const StackFrame frame(rdram, ctx, fx_params_size + 0x10);
     const vaddr fx_params = frame.at(0x10);
 
     fn::speech_messages_setup(rdram, ctx, into(audio_at::audio_heap));
@@ -253,7 +253,7 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
-    const StackFrame frame(ctx, 0x28);
+    const StackFrame frame(rdram, ctx, 0x28);
     const vaddr client = frame.at(0x10), message = frame.at(0x08), done = frame.at(0x0C);
     // Where the thread stands in its frame lies in console memory, past the
     // client record, as the console's code keeps it in saved registers: a
@@ -298,7 +298,7 @@ RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void speech_messages_setup(uint8_t* rdram, recomp_context* ctx) {
     const vaddr heap = U32(ctx->r4);
-    const StackFrame frame(ctx, 0x18);
+    const StackFrame frame(rdram, ctx, 0x18);
     fn::voice_stream_setup(rdram, ctx, into(heap));
     fn::msg_ring_init(rdram, ctx, into(audio_at::speech_message_ring), ptr(audio_at::speech_message_storage), 64u);
     fn::speech_decoder_set_print_hook(rdram, ctx, fn::speech_message_hook.address);

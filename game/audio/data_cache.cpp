@@ -3,6 +3,7 @@
 #include "game/audio/data_guard.h"
 #include "game/audio/names.h"
 #include "game/audio/records.h"
+#include "game/frame.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/heap.h"
@@ -238,32 +239,32 @@ RECOMP_FUNC void sample_cache_retire(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void audio_data_service(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t in_flight = read_u32(rdram, audio_at::audio_data_loads_in_flight);
-    // A word of this routine's frame receives each message.
-    const gpr sp = ctx->r29;
-    ctx->r29 = SUB32(sp, 0x20);
-    const vaddr message = U32(ctx->r29) + 0x18;
     uint32_t received = 0;
-    for (uint32_t i = 0; i < in_flight; i++) {
-        if (S32(fn::message_receive_recomp(rdram, ctx, into(audio_at::audio_data_queue), into(message), 0u)) == -1) {
-            continue;
-        }
-        received++;
-        const vaddr buffer = load(rdram, read_u32(rdram, message), io_dram_address);
-        vaddr r = read_u32(rdram, head_of(cache::pending));
-        while (r != 0 && load(rdram, r, rec::buffer) != buffer) r = load(rdram, r, rec::next);
-        if (r == 0) continue;
-        leave(rdram, cache::pending, r);
-        join(rdram, cache::ready, r);
-        if (load(rdram, r, rec::kind) == rec::table) {
-            for (uint32_t e = 0, n = entries_in(rdram, r, buffer); e < n; e++) {
-                const vaddr at = buffer + table_entries + 4 * e;
-                write_u32(rdram, at, read_u32(rdram, at) + buffer);
+    {
+        // A word of this routine's frame receives each message.
+        const StackFrame frame(rdram, ctx, 0x20);
+        const vaddr message = frame.at(0x18);
+        for (uint32_t i = 0; i < in_flight; i++) {
+            if (S32(fn::message_receive_recomp(rdram, ctx, into(audio_at::audio_data_queue), into(message), 0u)) == -1) {
+                continue;
             }
+            received++;
+            const vaddr buffer = load(rdram, read_u32(rdram, message), io_dram_address);
+            vaddr r = read_u32(rdram, head_of(cache::pending));
+            while (r != 0 && load(rdram, r, rec::buffer) != buffer) r = load(rdram, r, rec::next);
+            if (r == 0) continue;
+            leave(rdram, cache::pending, r);
+            join(rdram, cache::ready, r);
+            if (load(rdram, r, rec::kind) == rec::table) {
+                for (uint32_t e = 0, n = entries_in(rdram, r, buffer); e < n; e++) {
+                    const vaddr at = buffer + table_entries + 4 * e;
+                    write_u32(rdram, at, read_u32(rdram, at) + buffer);
+                }
+            }
+            store(rdram, r, rec::state, rec::arrived);
+            store(rdram, r, rec::references, load(rdram, r, rec::references) + 1);
         }
-        store(rdram, r, rec::state, rec::arrived);
-        store(rdram, r, rec::references, load(rdram, r, rec::references) + 1);
     }
-    ctx->r29 = sp;
     write_u32(rdram, audio_at::audio_data_loads_in_flight, in_flight - received);
 
     vaddr next;

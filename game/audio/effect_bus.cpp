@@ -61,7 +61,7 @@ RECOMP_FUNC void fx_bus_pull(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t bus = U32(ctx->r6);
     const vaddr unit = load(rdram, bus_record(rdram, bus), fx_bus::effect);
     {
-        const StackFrame frame(ctx, 8);
+        const StackFrame frame(rdram, ctx, 8);
         cmd = U32(fn::bus_pull_voices(rdram, ctx, now, into(cmd), bus, into(frame.at(0))));
     }
     // A bus set up without an effect returns nothing.

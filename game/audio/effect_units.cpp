@@ -204,7 +204,7 @@ RECOMP_FUNC void filter_compute_coefs(uint8_t* rdram, recomp_context* ctx) {
         resonance = 10;
         store(rdram, filter, lowpass_filter::resonance, resonance);
     }
-    const StackFrame frame(ctx, 24);
+    const StackFrame frame(rdram, ctx, 24);
     const vaddr b = frame.at(0), a = frame.at(12);
     const float cutoff = static_cast<float>(load(rdram, filter, lowpass_filter::cutoff)) + 10.0f;
     fn::lowpass2_design(rdram, ctx, rate, cutoff, static_cast<float>(resonance) / 10.0f, into(b), into(a));

@@ -137,7 +137,7 @@ namespace {
 // player's queue with flags 2.
 class StackEvent {
 public:
-    StackEvent(uint8_t* rdram, recomp_context* ctx, uint16_t type) : rdram_(rdram), ctx_(ctx), frame_(ctx, 0x28) {
+    StackEvent(uint8_t* rdram, recomp_context* ctx, uint16_t type) : rdram_(rdram), ctx_(ctx), frame_(rdram, ctx, 0x28) {
         for (uint32_t word = 0; word < audio_event::size; word += 4) write_u32(rdram, at() + word, 0);
         store(rdram, at(), audio_event::type, type);
     }

@@ -85,7 +85,7 @@ RECOMP_FUNC void synth_frame_build(uint8_t* rdram, recomp_context* ctx) {
     // Every client due within the frame runs first; its changes carry
     // their sample times, at which the chunks below apply them.
     {
-        const StackFrame frame(ctx, 8);
+        const StackFrame frame(rdram, ctx, 8);
         const RecordField<uint32_t> chosen{0};
         for (;;) {
             const uint32_t due = U32(fn::synth_next_client(rdram, ctx, into(frame.at(chosen))));
@@ -123,7 +123,7 @@ RECOMP_FUNC void synth_pull_chunk(uint8_t* rdram, recomp_context* ctx) {
 
     bool speech = false;
     if (read_u32(rdram, audio_ext::speech_stream_state) != 0) {
-        const StackFrame frame(ctx, 8);
+        const StackFrame frame(rdram, ctx, 8);
         const RecordField<uint32_t> pointer{0};
         frame.set(rdram, pointer, cmd);
         speech = fn::voice_stream_service(rdram, ctx, chunk_samples, into(frame.at(pointer))) != 0;

@@ -120,7 +120,7 @@ struct Heard {
 };
 Heard heard_at(uint8_t* rdram, recomp_context* ctx, uint16_t volume, uint32_t ignored, const Point& p, int16_t near,
                int16_t far) {
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const vaddr pan = frame.at(0);
     write_u32(rdram, pan, centre);
     const uint32_t vol = (uint32_t{volume} * levels_at(rdram, ctx, ignored, p, pan, near, far)) >> 15;
@@ -154,7 +154,7 @@ Vec3 floats(const Point& p) { return {static_cast<float>(p.x), static_cast<float
 // try asks for only when s is not negative.
 class Segment {
 public:
-    explicit Segment(recomp_context* ctx) : frame_(ctx, 0x20) {}
+    Segment(uint8_t* rdram, recomp_context* ctx) : frame_(rdram, ctx, 0x20) {}
     void aim(uint8_t* rdram, recomp_context* ctx, const Point& a, const Point& b, const Point& to) {
         write_vec3(rdram, d(), floats(minus(b, a)));
         write_vec3(rdram, e(), floats(minus(to, a)));
@@ -249,7 +249,7 @@ RECOMP_FUNC void sound_levels_at(uint8_t* rdram, recomp_context* ctx) {
     const Point p = s16_point(U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
     const vaddr pan_out = arg_word(rdram, ctx, 4);
     const uint32_t near = s16_word(arg_word(rdram, ctx, 5)), far = s16_word(arg_word(rdram, ctx, 6));
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const vaddr gain = frame.at(0);
     hear_at_listener(rdram, ctx, nearest_listener(rdram, p), p, far, near, pan_out, gain, 0);
     ctx->r2 = read_u32(rdram, gain);
@@ -261,7 +261,7 @@ RECOMP_FUNC void sound_point_to_listener(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t far = arg_word(rdram, ctx, 4), near = arg_word(rdram, ctx, 5);
     const vaddr pan_out = arg_word(rdram, ctx, 6), volume_out = arg_word(rdram, ctx, 7),
                 distance_out = arg_word(rdram, ctx, 8);
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const vaddr factor = frame.at(0);
     const gpr distance =
         hear_at_listener(rdram, ctx, nearest_listener(rdram, p), p, far, near, pan_out, factor, distance_out);
@@ -301,7 +301,7 @@ RECOMP_FUNC void sound_path_to_listener(uint8_t* rdram, recomp_context* ctx) {
         // The segment on the nearer side first; when the foot falls outside
         // it, the other one (which a path's end vertex lacks).
         uint32_t first = toward_before ? nearest - 1 : nearest;
-        Segment g(ctx);
+        Segment g(rdram, ctx);
         g.aim(rdram, ctx, path_point(rdram, path, first), path_point(rdram, path, first + 1), hear);
         if (g.s >= 0.0f) g.measure(rdram, ctx);
         bool usable = true;

@@ -115,7 +115,7 @@ RECOMP_FUNC void music_cb_origin_distance(uint8_t* rdram, recomp_context* ctx) {
     const CallbackArgs a = callback_args(rdram, ctx);
     uint32_t heard;
     {
-        const StackFrame frame(ctx, 0x10);
+        const StackFrame frame(rdram, ctx, 0x10);
         write_u32(rdram, frame.at(0), 0);
         write_u32(rdram, frame.at(4), 0);
         fn::sound_point_to_listener(rdram, ctx, 0u, 0u, 0u, 0x7FF8u, 3700u, 2600u, into(frame.at(0)), into(frame.at(4)),

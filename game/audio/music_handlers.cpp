@@ -48,7 +48,7 @@ struct Heard {
 enum class Distance { handed, none };
 Heard heard_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t volume, uint32_t far,
                uint32_t near, Distance asked = Distance::handed) {
-    const StackFrame frame(ctx, 0x10);
+    const StackFrame frame(rdram, ctx, 0x10);
     const vaddr pan = frame.at(0), heard = frame.at(4);
     const vaddr distance = asked == Distance::handed ? frame.at(8) : 0;
     write_u32(rdram, pan, 0);

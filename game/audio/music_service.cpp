@@ -194,7 +194,7 @@ RECOMP_FUNC void music_slot_reports(uint8_t* rdram, recomp_context* ctx) {
     if (h == 0) return;
     write_u8(rdram, flags_at(slot), 0);
     {
-        const StackFrame frame(ctx, 8);
+        const StackFrame frame(rdram, ctx, 8);
         const vaddr message = frame.at(0);
         const vaddr queue = audio_at::music_marker_queues + 24 * slot;
         while (S32(fn::message_receive_recomp(rdram, ctx, into(queue), into(message), receive_polling)) != -1) {

@@ -157,9 +157,10 @@ RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t first_argument = U32(ctx->r4);
     const uint8_t slot = slot_of(ctx->r4);
     const uint32_t number = U32(ctx->r5) & 0xFFFF;
-    // A console frame: the caller's home slot of the first argument lies at
-    // its top, where the host reads the slot byte (sp+0x43).
-    const StackFrame frame(ctx, start_frame);
+    // A console frame with the home slot of the first argument at its top,
+    // where the host reads the slot byte (sp+0x43). The slot is the frame's
+    // own: a caller that opened no home slots keeps its bottom word.
+    const StackFrame frame(rdram, ctx, start_frame + 4);
     write_u32(rdram, frame.at(start_frame), first_argument);
     const vaddr player = player_at(rdram, slot);
     const auto finish = [&](int32_t result) {

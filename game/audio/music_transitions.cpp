@@ -184,7 +184,7 @@ RECOMP_FUNC void music_stop(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     fn::music_release_stopped(rdram, ctx);
-    const StackFrame frame(ctx, 0x20);
+    const StackFrame frame(rdram, ctx, 0x20);
     const vaddr ids = frame.at(0x10);
     const uint32_t count = U32(fn::music_playing_tracks(rdram, ctx, into(ids)));
     for (uint32_t i = 0; i < count; i++) {

@@ -27,7 +27,7 @@ RECOMP_FUNC void sound_set_group_volume(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, read_u32(rdram, audio_at::sound_group_volumes) + 2 * group, level);
 
     const vaddr queue = read_u32(rdram, audio_at::sound_player) + sound_player::queue;
-    const StackFrame frame(ctx, audio_event::size);
+    const StackFrame frame(rdram, ctx, audio_event::size);
     const vaddr event = frame.at(0);
     for (vaddr state = read_u32(rdram, audio_at::sound_states_active_head); state != 0;
          state = load(rdram, state, sound_state::next)) {

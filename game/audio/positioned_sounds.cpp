@@ -132,7 +132,7 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
     };
     if (!(f & sf::follow) && h != 0) return keep();
 
-    const StackFrame frame(ctx, cell::size);
+    const StackFrame frame(rdram, ctx, cell::size);
     const auto at = [&](uint32_t c) { return frame.at(c); };
     write_u32(rdram, at(cell::pan), centre_pan);
     const vaddr pan_out = (f & sf::centre) ? 0 : at(cell::pan);

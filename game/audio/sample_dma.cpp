@@ -87,7 +87,7 @@ RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sample_dma_new_frame(uint8_t* rdram, recomp_context* ctx) {
     {
-        const StackFrame frame(ctx, 8);
+        const StackFrame frame(rdram, ctx, 8);
         const vaddr message = frame.at(0);
         for (uint32_t i = 0, n = read_u32(rdram, audio_at::sample_dma_transfers); i < n; i++) {
             if (S32(fn::message_receive_recomp(rdram, ctx, into(audio_at::sample_dma_queue), into(message),

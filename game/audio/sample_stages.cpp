@@ -82,7 +82,7 @@ RECOMP_FUNC void resample_pull(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r5);
     vaddr cmd = U32(ctx->r6);
 
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const RecordField<int16_t> in{0};
     frame.set(rdram, in, buffer::decoded);
 

@@ -135,7 +135,7 @@ float start_oscillator(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr vs, v
                        float initial, uint16_t type, uint8_t flag, RecordField<uint32_t> slot) {
     const vaddr start = load(rdram, p, sp::osc_start);
     if (settings[0] == 0 || start == 0) return initial;
-    const StackFrame frame(ctx, 0x10);
+    const StackFrame frame(rdram, ctx, 0x10);
     constexpr RecordField<uint32_t> osc{0x00};
     constexpr RecordField<float> value{0x04};
     frame.set(rdram, osc, 0);
@@ -168,7 +168,7 @@ void note_on(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr event, uint8_t 
     const vaddr vs = U32(fn::voice_state_alloc(rdram, ctx, into(p), key, velocity, channel));
     if (vs == 0) return;
     {
-        const StackFrame frame(ctx, 0x10);
+        const StackFrame frame(rdram, ctx, 0x10);
         frame.set(rdram, voice_config::priority, load(rdram, c, ch_::priority));
         frame.set(rdram, voice_config::fx_bus, load(rdram, c, ch_::fx_bus));
         frame.set(rdram, voice_config::unity_pitch, 0);
@@ -342,7 +342,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             const vaddr seq = load(rdram, p, sp::sequence);
             if (old == seq_state::playing || seq == 0) break;
             store(rdram, p, sp::state, seq_state::playing);
-            const StackFrame frame(ctx, 0x10);
+            const StackFrame frame(rdram, ctx, 0x10);
             if (fn::cseq_next_delta(rdram, ctx, into(seq), into(frame.at(0))) == 0) break;
             const int32_t delay = old == seq_state::paused
                                       ? S32(load(rdram, p, sp::paused_delta))
@@ -387,7 +387,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
         case seq_type::vibrato: {
             const bool tremolo = load(rdram, e, ev::type) == seq_type::tremolo;
             const vaddr vs = load(rdram, e, ev::word4);
-            const StackFrame frame(ctx, 0x10);
+            const StackFrame frame(rdram, ctx, 0x10);
             constexpr RecordField<float> value{0x00};
             frame.set(rdram, value, tremolo ? 127.0f : load(rdram, vs, vs_::vibrato));
             const int32_t delay = S32(call_address(rdram, ctx, load(rdram, p, sp::osc_update), load(rdram, e, ev::word8),
@@ -610,7 +610,7 @@ RECOMP_FUNC void seqplayer_post_next_event(uint8_t* rdram, recomp_context* ctx) 
     const vaddr p = U32(ctx->r4);
     const vaddr seq = load(rdram, p, sp::sequence);
     if (load(rdram, p, sp::state) != seq_state::playing || seq == 0) return;
-    const StackFrame frame(ctx, 0x10);
+    const StackFrame frame(rdram, ctx, 0x10);
     if (fn::cseq_next_delta(rdram, ctx, into(seq), into(frame.at(0))) == 0) return;
     EventOnStack next(rdram, ctx, seq_type::next_event);
     post(rdram, ctx, p, next.at(), low32(int64_t{read_u32(rdram, frame.at(0))} * load(rdram, p, sp::usec_per_tick)),

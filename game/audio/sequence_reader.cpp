@@ -269,7 +269,7 @@ RECOMP_FUNC void cseq_find_markers(uint8_t* rdram, recomp_context* ctx) {
     const vaddr markers = U32(ctx->r5);
     const uint32_t count = U32(ctx->r6);
     const uint32_t first = U32(ctx->r7);
-    StackFrame frame(ctx, 0x10 + cseq::size + seq_location::size + audio_event::size);
+    StackFrame frame(rdram, ctx, 0x10 + cseq::size + seq_location::size + audio_event::size);
     const vaddr scan = frame.at(0x10);
     const vaddr location = scan + cseq::size;
     const vaddr event = location + seq_location::size;

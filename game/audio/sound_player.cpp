@@ -169,7 +169,7 @@ void play(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr event) {
     const vaddr voice = s + ss::voice;
     bool voiced = false;
     if (voiced_count(rdram) < load(rdram, p, sp::voice_limit) || (flags & flag::may_take_voice)) {
-        const StackFrame frame(ctx, 0x10);
+        const StackFrame frame(rdram, ctx, 0x10);
         frame.set(rdram, voice_config::priority, load(rdram, s, ss::priority));
         frame.set(rdram, voice_config::fx_bus, load(rdram, s, ss::fx_bus));
         frame.set(rdram, voice_config::unity_pitch, 0);

@@ -35,7 +35,7 @@ uint32_t stream_state_now(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sound_play_speech(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t clip = U32(ctx->r4), volume = U32(ctx->r5), balance = U32(ctx->r6);
-    const StackFrame frame(ctx, 0x20);
+    const StackFrame frame(rdram, ctx, 0x20);
     const vaddr length_at = frame.at(0x18);
     write_u32(rdram, length_at, 0);
     const vaddr address = U32(fn::asset_find(rdram, ctx, into(length_at), 2u, speech_group, clip));
@@ -56,7 +56,7 @@ RECOMP_FUNC void sound_play_speech_nearest(uint8_t* rdram, recomp_context* ctx) 
     if (load(rdram, character, cr::camera) != 0) {
         fn::sound_play_speech(rdram, ctx, clip, volume, centre);
     } else {
-        const StackFrame frame(ctx, 0x10);
+        const StackFrame frame(rdram, ctx, 0x10);
         const vaddr pan = frame.at(0), heard = frame.at(4), distance = frame.at(8);
         write_u32(rdram, pan, centre);
         write_u32(rdram, heard, 0);

@@ -137,7 +137,7 @@ RECOMP_FUNC void func_10020000(uint8_t* rdram, recomp_context* ctx) {
     vaddr cmd = U32(ctx->r6);
     int32_t remaining = chunk_samples;
 
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const RecordField<int16_t> out{0};
     frame.set(rdram, out, 0);
     const auto render = [&](int32_t samples) {
@@ -250,7 +250,7 @@ RECOMP_FUNC void envmixer_pull(uint8_t* rdram, recomp_context* ctx) {
         const int32_t volume = load(rdram, pv, pvoice::volume);
         const int16_t pan = load(rdram, pv, pvoice::pan);
         const int32_t length = load(rdram, pv, pvoice::ramp_length);
-        const StackFrame frame(ctx, 8);
+        const StackFrame frame(rdram, ctx, 8);
         const RecordField<uint16_t> fraction{0};
         const auto rate = [&](int16_t current, int16_t target) {
             return static_cast<uint16_t>(fn::env_ramp_rate(rdram, ctx, static_cast<float>(current),

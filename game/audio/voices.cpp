@@ -290,7 +290,7 @@ RECOMP_FUNC void synth_alloc_voice(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, voice, synth_voice::wave_table, 0);
     store(rdram, voice, synth_voice::state, 0);
 
-    const StackFrame frame(ctx, 8);
+    const StackFrame frame(rdram, ctx, 8);
     const RecordField<uint32_t> out{0};
     frame.set(rdram, out, 0);
     const bool stolen = fn::synth_alloc_pvoice(rdram, ctx, into(frame.at(out)), priority) != 0;

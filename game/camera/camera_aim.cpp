@@ -607,7 +607,7 @@ void aim_closing(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
 RECOMP_FUNC void camera_aim_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     hooks::free_camera_request_reset_all(rdram, ctx);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr h = frame.at(0x38);
     write_f32(rdram, h, 0.0f);
     const Vec3 eye = vec(rdram, c, cam::eye);

@@ -194,7 +194,7 @@ RECOMP_FUNC void aim_view_eye_position(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t rlook = arg_word(rdram, ctx, 6);
     const vaddr joints = load(rdram, body, chr::joints);
     if (joints != 0 && (rlook != 0 || kind == 27)) {
-        StackFrame frame(ctx, 0x28);
+        StackFrame frame(rdram, ctx, 0x28);
         const vaddr offset = frame.at(0x10), result = frame.at(0x1C);
         write_vec3(rdram, offset, rlook != 0 ? Vec3{0, 20, 0} : Vec3{0, 116, 130});
         fn::joint_point_to_world(rdram, ctx, ptr(offset), into(result), ptr(joints + 64 * (rlook != 0 ? 3 : 4)));

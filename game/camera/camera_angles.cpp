@@ -47,7 +47,7 @@ RECOMP_FUNC void camera_pitch_to_target(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void camera_yaw_to_target(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const Vec3 eye = vec(rdram, c, cam::eye), at = vec(rdram, c, cam::lookat);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     write_vec3(rdram, frame.at(0x18), {at.x - eye.x, 0.0f, at.z - eye.z});
     const float yaw = yaw_of_vec(rdram, ctx, frame.at(0x18));
     put(rdram, c, cam::yaw, yaw);
@@ -134,7 +134,7 @@ RECOMP_FUNC void camera_wobble_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t f = flags(rdram, c);
     const bool flythrough = f & 0x80000;
     float phase = get(rdram, c, cam::wobble_phase);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     if (flythrough || ((conditions(rdram, c) & 0x8) && !(f & 0x40000))) {
         const uint32_t n = random_u32(rdram, ctx) % 3;
         phase += static_cast<float>(2 * n) * rodata(rdram, wobble_speed) * read_f32(rdram, frame_time);
@@ -235,7 +235,7 @@ RECOMP_FUNC void camera_lookat_height_update(uint8_t* rdram, recomp_context* ctx
     const bool reset = resetting(rdram, c);
     float h;
     if (s == 0) {
-        StackFrame frame(ctx, 0x28);
+        StackFrame frame(rdram, ctx, 0x28);
         fn::func_1507C3E0(rdram, ctx, ptr(ch), into(frame.at(0x18)), into(frame.at(0x1A)), into(frame.at(0x1C)));
         h = read_s16(rdram, frame.at(0x18));
     } else {
@@ -258,7 +258,7 @@ RECOMP_FUNC void camera_lookat_height_update(uint8_t* rdram, recomp_context* ctx
     }
     const float step_dt = dt(rdram, c);
     if (state_u8(rdram, c, ps::death_phase) != 0) {
-        StackFrame frame(ctx, 0x28);
+        StackFrame frame(rdram, ctx, 0x28);
         fn::char_joint_position(rdram, ctx, ptr(ch), into(frame.at(0x18)), into(frame.at(0x1C)), into(frame.at(0x20)));
         spring(rdram, ctx, c + cam::lookat[1], read_f32(rdram, frame.at(0x1C)), c + cam::lookat_height_velocity, 4.0f,
                8.0f, step_dt);

@@ -102,7 +102,7 @@ inline void rotate_y_about(uint8_t* rdram, recomp_context* ctx, vaddr point, vad
 
 // An angle wrapped into [0, 360) by the game's routine, in a word of the stack.
 inline float wrapped_360(uint8_t* rdram, recomp_context* ctx, float angle) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     write_f32(rdram, frame.at(0x10), angle);
     fn::angle_wrap_360_ptr(rdram, ctx, into(frame.at(0x10)));
     return read_f32(rdram, frame.at(0x10));

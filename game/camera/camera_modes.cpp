@@ -31,12 +31,12 @@ bool turns_with_aim(uint32_t kind) {
 // The yaw over x and z of b - a (fields of the camera), and of b - a with
 // the look-at's motion since the last frame taken off.
 float yaw_between(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     fn::vec3_delta(rdram, ctx, ptr(a), ptr(b), into(frame.at(0x18)));
     return yaw_of_vec(rdram, ctx, frame.at(0x18));
 }
 float yaw_without_motion(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr d = frame.at(0x18);
     fn::vec3_delta(rdram, ctx, ptr(c + cam::eye), ptr(c + cam::lookat), into(d));
     const Vec3 at = vec(rdram, c, cam::lookat), prev = vec(rdram, c, cam::lookat_prev);
@@ -59,7 +59,7 @@ void set_yaw_radians(uint8_t* rdram, vaddr c, vaddr factor) {
 // extent, eye y) for the eye where it stands.
 void probe_surfaces(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t a0, uint32_t a1, float extent) {
     const Vec3 eye = vec(rdram, c, cam::eye);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::col_probe_surfaces(rdram, ctx, into(a0), into(a1), into(frame.at(0x18)), into(c + cam::surface_height),
                            into(c + cam::floor_probe_cells[0]), nullptr, eye.x, eye.y, eye.z, eye.y, 0, nullptr, extent, eye.y);
 }
@@ -238,7 +238,7 @@ RECOMP_FUNC void camera_mode_orbit(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 eye = vec(rdram, c, cam::eye);
         const float dx = eye.x - at.x, dy = eye.y - at.y, dz = eye.z - at.z;
         if (std::sqrt(dx * dx + dy * dy + dz * dz) < 120.0f) {
-            StackFrame frame(ctx, 0x20);
+            StackFrame frame(rdram, ctx, 0x20);
             fn::vec3_direction(rdram, ctx, ptr(c + cam::lookat), ptr(c + cam::eye), into(frame.at(0x10)));
             const Vec3 u = read_vec3(rdram, frame.at(0x10));
             set_vec(rdram, c, cam::eye, {at.x + u.x * 120.0f, at.y + u.y * 120.0f, at.z + u.z * 120.0f});
@@ -261,7 +261,7 @@ RECOMP_FUNC void camera_mode_tether(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 anchor = vec(rdram, c, cam::tether_anchor), at = vec(rdram, c, cam::lookat);
     Vec3 u;
     {
-        StackFrame frame(ctx, 0x30);
+        StackFrame frame(rdram, ctx, 0x30);
         fn::vec3_delta(rdram, ctx, ptr(c + cam::tether_anchor), ptr(c + cam::lookat), into(frame.at(0x10)));
         fn::vec3_normalize_to(rdram, ctx, ptr(frame.at(0x10)), into(frame.at(0x20)));
         const float dx = at.x - anchor.x, dy = at.y - anchor.y, dz = at.z - anchor.z;
@@ -285,7 +285,7 @@ RECOMP_FUNC void camera_mode_tether(uint8_t* rdram, recomp_context* ctx) {
     fn::camera_near_swing_step(rdram, ctx, into(c));
     bool on_triangle = false;
     if (!reset && !(behaviour(rdram, c) & 0x400000)) {
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         on_triangle = fn::col_tri_height_at(rdram, ctx, get(rdram, c, cam::eye[0]), get(rdram, c, cam::eye[2]),
                                             ptr(get(rdram, c, cam::floor_probe_cells[1])),
                                             ptr(c + cam::floor_probe_cells[2]), into(c + cam::base_height)) != 0;

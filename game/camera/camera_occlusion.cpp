@@ -226,7 +226,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
         const float ceiling = load(rdram, ch, chr::ceiling_y);
         if (load(rdram, ch, chr::floor_y) < ceiling && ceiling - 40.0f <= y) y = ceiling - 40.0f;
     }
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr projected = frame.at(0x20), turned = frame.at(0x30);
     fn::view_project_point(rdram, ctx, get(rdram, c, cam::camera_index), look.x, y, look.z, into(projected),
                            into(projected + 4), into(projected + 8));

@@ -50,7 +50,7 @@ Vec3 vertex(uint8_t* rdram, vaddr at) {
 float probe_walls(uint8_t* rdram, recomp_context* ctx, vaddr c, float yaw, float d) {
     enum : uint32_t { tri = 0x10, hit1 = 0x24, t1 = 0x30, hit2 = 0x34, t2 = 0x40, cross = 0x44, normal = 0x50,
                       dir_at = 0x5C, edge1 = 0x68, edge2 = 0x74, corners = 0x80, frame_size = 0xA8 };
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     const Vec3 target = vec(rdram, c, cam::target_point);
     const Vec3 dir{sin_of(rdram, ctx, yaw), 0.0f, cos_of(rdram, ctx, yaw)};
     const Vec3 start{target.x, target.y + 140.0f, target.z};
@@ -308,7 +308,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
         stand = load(rdram, s, ps::aim_height);
         mode_byte = load(rdram, s, ps::movement_mode);
     } else {
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         fn::func_1507C3E0(rdram, ctx, ptr(ch), into(frame.at(0x10)), into(frame.at(0x12)), into(frame.at(0x14)));
         stand = read_s16(rdram, frame.at(0x10));
     }
@@ -316,7 +316,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
     const bool reset = resetting(rdram, c);
     bool on_triangle = false;
     if (!reset && !(behaviour(rdram, c) & 0x400000) && !(conditions(rdram, c) & 0x40)) {
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         on_triangle = fn::col_tri_height_at(rdram, ctx, get(rdram, c, cam::eye[0]), get(rdram, c, cam::eye[2]),
                                             ptr(get(rdram, c, cam::floor_probe_cells[1])),
                                             ptr(c + cam::floor_probe_cells[2]), into(c + cam::base_height)) != 0;
@@ -446,7 +446,7 @@ RECOMP_FUNC void camera_height_update(uint8_t* rdram, recomp_context* ctx) {
     if (low != 0.0f && high != 0.0f) target = std::clamp(target, low, high);
     if (get(rdram, c, cam::blend_state) != 0) target = read_f32(rdram, blend_height);
 
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr h = frame.at(0x18);
     write_f32(rdram, h, get(rdram, c, cam::eye[1]) - ref);
     if (resetting(rdram, c)) {

@@ -90,7 +90,7 @@ float scaled_by_hook(uint8_t* rdram, recomp_context* ctx, const HostHook& hook, 
 
 RECOMP_FUNC void camera_eye_probe(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, probe_frame::size);
+    StackFrame frame(rdram, ctx, probe_frame::size);
     ctx->r4 = static_cast<int32_t>(c);
     hooks::free_camera_update(rdram, ctx);
     const uint32_t b = behaviour(rdram, c), mode = flags(rdram, c), room = read_u32(rdram, current_room);
@@ -215,7 +215,7 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     enum : uint32_t { flat_eye = 0x18, flat_target = 0x24, unit = 0x30, rim = 0x3C, angle = 0x48, delta = 0x4C };
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     put(rdram, c, cam::exclusion_centre[1], 0.0f);
     const Vec3 centre = vec(rdram, c, cam::exclusion_centre), target = vec(rdram, c, cam::target_point);
     write_vec3(rdram, frame.at(flat_eye), {eye.x, 0.0f, eye.z});

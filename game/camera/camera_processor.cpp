@@ -234,7 +234,7 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
     }
     if (read_u8(rdram, camera_timers) != 0) fn::view_light_dir_update(rdram, ctx, 0);
     if (read_u8(rdram, freeze_flag) == 0) {
-        StackFrame frame(ctx, 0x10);
+        StackFrame frame(rdram, ctx, 0x10);
         const vaddr h = frame.at(0);
         fn::col_probe_surfaces(rdram, ctx, into(c + cam::floor_probe_cells[1]), into(c + cam::floor_probe_cells[2]),
                                into(h), into(c + cam::surface_height), into(c + cam::floor_probe_cells[0]), nullptr, eye.x,

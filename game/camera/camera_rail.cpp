@@ -45,7 +45,7 @@ RECOMP_FUNC void camera_rail_setup(uint8_t* rdram, recomp_context* ctx) {
                       static_cast<float>(get(rdram, c, cam::shot_point[1])),
                       static_cast<float>(get(rdram, c, cam::shot_point[2]))};
     set_vec(rdram, c, cam::rail_start, {centre.x - cx, centre.y - b, centre.z - ez});
-    StackFrame frame(ctx, 0x10);
+    StackFrame frame(rdram, ctx, 0x10);
     const vaddr segment = frame.at(0);
     write_vec3(rdram, segment, {2.0f * cx, 2.0f * b, 2.0f * ez});
     fn::fast_vec3_length(rdram, ctx, ptr(segment));

@@ -96,7 +96,7 @@ RECOMP_FUNC void camera_yaw_behind_target(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t entity = get(rdram, c, cam::entity_kind);
     float offset;
     if (get(rdram, c, cam::shot_active) != 0 && (entity == 10 || entity == 14)) {
-        StackFrame frame(ctx, 0x28);
+        StackFrame frame(rdram, ctx, 0x28);
         const Vec3 t = vec(rdram, c, cam::target_point), p = vec(rdram, c, cam::poi_point);
         write_vec3(rdram, frame.at(0x18), {t.x - p.x, t.y - p.y, t.z - p.z});
         offset = get(rdram, c, cam::yaw) - yaw_of_vec(rdram, ctx, frame.at(0x18));

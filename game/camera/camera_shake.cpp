@@ -40,7 +40,7 @@ float rate_of(float change, float length) { return length > 0.0f ? change / leng
 } // namespace
 
 RECOMP_FUNC void camera_load_data(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr size = frame.at(0x18);
     for (uint32_t i = 0; i < 4; i++) {
         write_u32(rdram, size, 0);

@@ -111,7 +111,7 @@ bool rail_point(uint8_t* rdram, recomp_context* ctx, vaddr c, Vec3& rail) {
     const Vec3 eye = vec(rdram, c, cam::eye);
     const uint32_t m = U32(fn::marker_find_nearest(rdram, ctx, eye.x, eye.y, eye.z, 7, 0)) & 0xFF;
     if (!marker_exists(rdram, m)) return false;
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr from = frame.at(0x00), to = frame.at(0x0C), eye_offset = frame.at(0x18), unit = frame.at(0x24);
     const vaddr along = frame.at(0x30), projected = frame.at(0x3C);
     write_vec3(rdram, from, marker_position(rdram, m));

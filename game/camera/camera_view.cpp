@@ -107,7 +107,7 @@ void aim_follows_kick(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr s, con
 
 RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, view_frame::size);
+    StackFrame frame(rdram, ctx, view_frame::size);
     const uint32_t index = get(rdram, c, cam::camera_index);
     const float zoom = read_f32(rdram, read_u32(rdram, viewports) + index * viewport_record::size + 0x84);
     const float k = (1.0f - zoom) * 0.5f + zoom;
@@ -252,7 +252,7 @@ RECOMP_FUNC void camera_sway_apply(uint8_t* rdram, recomp_context* ctx) {
                dt(rdram, c));
     }
     const float a = get(rdram, c, cam::sway_amplitude), phase = get(rdram, c, cam::sway_phase);
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const vaddr w = frame.at(0x18), w_fixed = frame.at(0x58);
     fn::mtx_identity(rdram, ctx, into(w));
     write_f32(rdram, w, 2.0f * (a * fn::fast_sinf(rdram, ctx, phase)) + 2.0f * a + 1.0f);

@@ -53,14 +53,14 @@ void fixed_animation(uint8_t* rdram, recomp_context* ctx, uint32_t index, float 
         break;
     case First::none: break;
     }
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     if (via_current) fn::current_char_set_animation(rdram, ctx, index, speed, blend);
     else set_animation(rdram, ctx, c, index, speed, blend);
 }
 
 void next_animation(uint8_t* rdram, recomp_context* ctx, uint32_t once) {
     const vaddr c = current(rdram);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     set_animation(rdram, ctx, c, load(rdram, c, cr::anim_id) + 1u, load(rdram, c, cr::anim_rate), 3.0f, once);
 }
 
@@ -69,7 +69,7 @@ void next_animation(uint8_t* rdram, recomp_context* ctx, uint32_t once) {
 RECOMP_FUNC void current_char_set_animation(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r4) & 0xFFFF;
     const float speed = bits_float(ctx->r5), blend = bits_float(ctx->r6);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     set_animation(rdram, ctx, current(rdram), index, speed, blend);
 }
 
@@ -84,7 +84,7 @@ RECOMP_FUNC void current_char_splash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     float s = (load(rdram, c, cr::pos[1]) - (load(rdram, c, cr::water_y) - 150.0f)) * read_f32(rdram, splash_rate_factor);
     s = s < 0.0f ? 1.0f : s + 1.0f;
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::current_char_set_animation(rdram, ctx, 0xD1u, s, 4.0f);
 }
 
@@ -93,7 +93,7 @@ RECOMP_FUNC void current_char_next_animation_once(uint8_t* rdram, recomp_context
 
 RECOMP_FUNC void current_char_hurt_or_die(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     if (load(rdram, c, cr::life) == 0) {
         fn::func_1507CD64(rdram, ctx, into(c), 1u);
         return;
@@ -106,7 +106,7 @@ RECOMP_FUNC void current_char_hurt_or_die(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void current_char_freeze_fade(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     {
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         fn::char_fade(rdram, ctx, into(c), 2u, 7u, 8u, 0u);
     }
     store(rdram, c, cr::anim_rate, 0.0f);
@@ -116,7 +116,7 @@ RECOMP_FUNC void current_char_freeze_fade(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void current_char_anim_slow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     set_animation(rdram, ctx, c, load(rdram, c, cr::anim_id), 0.01f, 0.0f);
 }
 
@@ -151,7 +151,7 @@ RECOMP_FUNC void current_char_expression(uint8_t* rdram, recomp_context* ctx) {
         if (rate == 0.0f) rate = read_f32(rdram, expression_default_rate);
         time = float_to_unsigned(static_cast<float>(time) / rate) & 0xFFFF;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::char_set_expression(rdram, ctx, into(c), w >> 24, (w >> 16) & 0xFF, time, 0u);
 }
 

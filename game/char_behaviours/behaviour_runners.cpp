@@ -82,7 +82,7 @@ RECOMP_FUNC void char_anim_events_run(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t filter = static_cast<uint8_t>(U32(ctx->r6));
     ctx->f0.fl = 0.0f;
     if (load(rdram, c, cr::sub_kind) == events_off_state) return;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     write_f32(rdram, anim_event_result, 0.0f);
     if (time < load(rdram, c, cr::anim_frame)) store(rdram, c, cr::anim_event_next, 0);
     write_u32(rdram, anim_event_continue, 1);
@@ -130,7 +130,7 @@ RECOMP_FUNC void func_1507BB20(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_move_advance(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     uint16_t timer = load(rdram, c, cr::move_timer);
     if (timer != 0 && load(rdram, c, cr::move_script) != 0) {
         if (timer != hold_timer) timer = static_cast<uint16_t>(timer - read_s16(rdram, char_frame_step));

@@ -59,7 +59,7 @@ RECOMP_FUNC void contact_cb_nop_b(uint8_t*, recomp_context*) {}
 RECOMP_FUNC void contact_cb_burst_if_239(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     if ((load(rdram, k.b, chr::move_param_239) & 0x7F) != 5) return;
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr floor = frame.at(0x20);
     fn::floor_contact_from_object(rdram, ctx, into(floor), ptr(k.b));
     fn::particle_burst_dir_wrap(rdram, ctx, ptr(last_hit_point), ptr(floor), 22u, 1u, 255u, 0u);
@@ -97,7 +97,7 @@ RECOMP_FUNC void contact_cb_emitters(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void contact_cb_burst_grab(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     {
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b), k.r);
     }
     if (is_player(rdram, k.b)) grab(rdram, ctx, k.a, k.b, 0x00060000);

@@ -80,7 +80,7 @@ void dust_ring(uint8_t* rdram, recomp_context* ctx, float reach, bool corner_dus
     const vaddr joints = load(rdram, c, cr::joints);
     if (joints == 0) return;
     static constexpr float corners[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr points = frame.at(0x30);
     for (int i = 0; i < 4; i++) {
         const Vec3 p = xform(rdram, ctx, joints, {corners[i][0] * reach, 0.0f, corners[i][1] * reach});
@@ -168,7 +168,7 @@ RECOMP_FUNC void func_1506EFC8(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (!drawn(rdram, c)) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr p = frame.at(0x18);
     fn::char_burst_joint_point(rdram, ctx, ptr(c), into(p));
     fn::char_lit_piece_burst(rdram, ctx, ptr(p), 255u, 1u);
@@ -176,7 +176,7 @@ RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_150716EC(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr p = frame.at(0x30);
     write_vec3(rdram, p, read_vec3(rdram, c + cr::pos));
     constexpr float one_3000th = std::bit_cast<float>(0x39AEC33Eu);
@@ -194,7 +194,7 @@ RECOMP_FUNC void func_15071764(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_150717E0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = lookup_id18(rdram, ctx);
     if (t == 0) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr block = frame.at(0x18);
     write_u32(rdram, block, t);
     write_u8(rdram, block + 4, load(rdram, t, cr::id));

@@ -61,7 +61,7 @@ void spawn_camera_shot(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     Vec3 eye{};
     if (camera != 0) {
         eye = read_vec3(rdram, camera + camera_eye);
-        StackFrame frame(ctx, 0x40);
+        StackFrame frame(rdram, ctx, 0x40);
         const vaddr out = frame.at(0x30);
         aim = fn::char_look_at_point(rdram, ctx, slot(rdram), 23u, 23u, eye.x, eye.y, eye.z, into(out), 30.0f, 0u, 0u) != 0 &&
               fn::rand_u32(rdram, ctx) % 1000 < 200;
@@ -106,7 +106,7 @@ RECOMP_FUNC void char_spawn_at_joint(uint8_t* rdram, recomp_context* ctx) {
     const float yaw_offset = arg_float(rdram, ctx, 6), speed = arg_float(rdram, ctx, 7);
     const float vel_y = arg_float(rdram, ctx, 8), gravity = arg_float(rdram, ctx, 9);
     const uint32_t param = arg_word(rdram, ctx, 10);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
 
     const vaddr n = U32(fn::char_alloc_slot(rdram, ctx));
     store(rdram, n, cr::gravity, gravity);

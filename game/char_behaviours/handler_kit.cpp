@@ -23,14 +23,14 @@
 namespace game::handler_kit {
 
 Vec3 xform(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const Vec3& local) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr out = frame.at(0x20);
     fn::mtx_xform_point(rdram, ctx, ptr(matrix), local.x, local.y, local.z, into(out), into(out + 4), into(out + 8));
     return read_vec3(rdram, out);
 }
 
 Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr offset) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0x10);
     fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out),
                              ptr(load(rdram, c, cr::joints) + joint_matrix_size * joint));
@@ -45,7 +45,7 @@ vaddr joint_float_matrix(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t 
 }
 
 Vec3 yaw_vector(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0x10);
     fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, into(out), into(out + 8), into(out + 4));
     return read_vec3(rdram, out);

@@ -59,7 +59,7 @@ uint32_t trunc_int(float f) { return U32(trunc_w_s(f)); }
 // lifetime drawn before size.
 void point_light(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t life_add, uint32_t life_mod,
                  uint32_t size_add, uint32_t size_mod, uint32_t last_word) {
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr block = frame.at(0x40), point = frame.at(0x30);
     write_u32(rdram, point, trunc_int(p.x));
     write_u32(rdram, point + 4, trunc_int(p.y));
@@ -103,7 +103,7 @@ RECOMP_FUNC void char_ground_flash_cue(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const vaddr hitter = record_of_slot_plus_one(load(rdram, c, cr::target));
     const vaddr source = hitter != 0 ? hitter : c;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr p = frame.at(0x24);
     write_vec3(rdram, p, read_vec3(rdram, c + cr::pos));
     fn::char_ground_flash(rdram, ctx, ptr(source), ptr(c), ptr(p), b, 0u, 255u, 0);
@@ -115,7 +115,7 @@ RECOMP_FUNC void func_15070D00(uint8_t* rdram, recomp_context* ctx) { fn::char_g
 RECOMP_FUNC void joint1_glow_cue(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (!drawn(rdram, c)) return;
-    StackFrame frame(ctx, 0x20 + glow_locals);
+    StackFrame frame(rdram, ctx, 0x20 + glow_locals);
     const vaddr locals = frame.at(0x20);
     const GlowSprite g{1, glow1_offset, glow1_vector, {101.0f, 4.0f}, {151.0f, 4.0f}, 6, 5, 156, 100,
                        2496.0f, read_f32(rdram, glow1_size_add), 0, false};
@@ -127,7 +127,7 @@ RECOMP_FUNC void joint_glow_shake_cue(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = (U32(ctx->r4) & 0xFF) != 0 ? 1 : 2;
     const vaddr c = current(rdram);
     if (!drawn(rdram, c)) return;
-    StackFrame frame(ctx, 0x20 + glow_locals);
+    StackFrame frame(rdram, ctx, 0x20 + glow_locals);
     const vaddr locals = frame.at(0x20), world = locals + glow_world;
     const GlowSprite g{joint, glow_shake_offset, glow_shake_vector, {180.0f, 2.0f}, {150.0f, 2.5f}, 5, 5, 156, 100,
                        4000.0f, 4000.0f, 0, false};
@@ -144,7 +144,7 @@ RECOMP_FUNC void random_joint_flash_cue(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (!drawn(rdram, c)) return;
     const uint32_t joint = read_u8(rdram, flash_joints + (fn::rand_u32(rdram, ctx) & 3));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr w = frame.at(0x18);
     Vec3 p = joint_point(rdram, ctx, c, joint, flash_offset);
     p.y = load(rdram, c, cr::floor_y) + 20.0f;
@@ -158,7 +158,7 @@ RECOMP_FUNC void joint15_debris_cue(uint8_t* rdram, recomp_context* ctx) {
     if (!drawn(rdram, c)) return;
     const vaddr player = character_of_slot(0);
     if (load(rdram, player, cr::action_hold) == 0 || load(rdram, player, cr::life) == 0) return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr contact = frame.at(0x18), w = frame.at(0x40);
     floor_touch(rdram, ctx, c, contact);
     write_vec3(rdram, w, joint_point(rdram, ctx, c, 15, joint15_offset));
@@ -168,7 +168,7 @@ RECOMP_FUNC void joint15_debris_cue(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint7_debris_cue(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (!drawn(rdram, c)) return;
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const vaddr contact = frame.at(0x20), w = frame.at(0x48), d = frame.at(0x58);
     const uint32_t k = fn::rand_u32(rdram, ctx) % 3;
     const Vec3 p = joint_point(rdram, ctx, c, 7, joint7_offsets + 12 * k);

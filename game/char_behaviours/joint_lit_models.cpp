@@ -130,7 +130,7 @@ constexpr Field desc_fields[] = {
 
 void lit_model_cue(uint8_t* rdram, recomp_context* ctx, int column) {
     const vaddr c = current(rdram);
-    StackFrame frame(ctx, 0x18 + joint_spray_params::size + 4);
+    StackFrame frame(rdram, ctx, 0x18 + joint_spray_params::size + 4);
     const vaddr desc = frame.at(0x18);
     for (uint32_t i = 0; i < joint_spray_params::size; i += 4) write_u32(rdram, desc + i, 0);
     for (const Field& f : desc_fields) {

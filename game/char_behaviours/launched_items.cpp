@@ -56,7 +56,7 @@ bool one_of(uint32_t k, std::initializer_list<uint32_t> kinds) {
 }
 
 vaddr first_item(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     return U32(fn::char_find_by_class(rdram, ctx, item_class, into(frame.at(0x18))));
 }
 
@@ -89,7 +89,7 @@ Vec3 start_point(uint8_t* rdram, recomp_context* ctx, vaddr thrower, uint32_t ki
     const vaddr entry = joint_offsets + 8 * kind;
     const Vec3 local{static_cast<float>(read_s16(rdram, entry)), static_cast<float>(read_s16(rdram, entry + 2)),
                      static_cast<float>(read_s16(rdram, entry + 4))};
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr m = joint_float_matrix(rdram, ctx, thrower, static_cast<uint16_t>(read_s16(rdram, entry + 6)),
                                        frame.at(0x10));
     return xform(rdram, ctx, m, local);
@@ -137,7 +137,7 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flags = arg_word(rdram, ctx, 9), own = arg_word(rdram, ctx, 10);
     const vaddr thrower = current(rdram);
     const uint32_t thrower_slot = slot(rdram);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
 
     const vaddr item = item_record(rdram, ctx);
     store(rdram, item, chr::class_word, item_class);
@@ -284,7 +284,7 @@ RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx) {
         own = 1;
         const vaddr pps = player_state_of(rdram, character_of_slot(0));
         if (pps == 0) break;  // the player's aim needs its PlayerState
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         fn::angles_from_vector(rdram, ctx, ptr(pps + ps::aim_vector), into(frame.at(0x18)), into(frame.at(0x1C)));
         yaw = read_f32(rdram, frame.at(0x18));
         pitch = -read_f32(rdram, frame.at(0x1C));

@@ -114,7 +114,7 @@ float horizontal_to(uint8_t* rdram, vaddr c, const Vec3& p) {
 
 RECOMP_FUNC void func_15078A60(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     ctx->r2 = slot < character_data::slot_count && condition(rdram, ctx, slot) ? 1 : 0;
 }
 

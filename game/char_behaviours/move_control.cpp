@@ -85,7 +85,7 @@ void set_mode_bits(uint8_t* rdram, uint16_t set, uint16_t clear) {
 void remove_self(uint8_t* rdram, recomp_context* ctx, uint16_t timer) {
     const vaddr c = current(rdram);
     store(rdram, c, cr::move_timer, timer);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::char_remove(rdram, ctx, into(c), 1u);
 }
 
@@ -243,7 +243,7 @@ RECOMP_FUNC void move_op_if_route_offset(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void move_op_if_target_facing(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram), t = target_of(rdram, c);
     const uint32_t half = op(rdram, 1);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const uint8_t a = byte_angle_to(rdram, ctx, c, t);
     const uint8_t b = high_byte(load(rdram, t, cr::yaw));
     if (((a - b + half) & 0xFF) < 2 * half) fn::move_script_skip(rdram, ctx, op(rdram, 0));
@@ -271,7 +271,7 @@ RECOMP_FUNC void move_op_pick_target(uint8_t* rdram, recomp_context* ctx) {
     const bool any_type = op(rdram, 1) != 0;
     float best = 8.0f * op(rdram, 0);
     store(rdram, c, cr::awareness, 0);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     for (uint32_t slot = 0; slot < character_data::searched_slots; slot++) {
         const vaddr k = character_of_slot(slot);
         if (k == c || load(rdram, k, cr::class_word) == 0 || load(rdram, k, cr::life) == 0 ||

@@ -34,7 +34,7 @@ GAME_MOVE_FORWARDERS(GAME_MOVE_FORWARDER_DEFINE)
 #define GAME_MOVE_SOUND_CUE_DEFINE(name, address, channel, player, near, far)                                 \
     RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {                                              \
         set_word(rdram, read_u32(rdram, behaviour_frame::move_operand));                                      \
-        StackFrame frame(ctx, 0x18);                                                                          \
+        StackFrame frame(rdram, ctx, 0x18);                                                                          \
         const vaddr word = behaviour_frame::current_command_word;                                             \
         if (fn::char_sound_resolve(rdram, ctx, into(current(rdram)), into(word), sound_cues::channel) != 0) { \
             fn::player(rdram, ctx, int16_t{near}, int32_t{far});                                              \
@@ -135,7 +135,7 @@ RECOMP_FUNC void move_op_sound_once(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_op_effect13(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     fn::effect_class13_create(rdram, ctx, U32(trunc_w_s(load(rdram, c, cr::pos[0]))),
                               U32(trunc_w_s(load(rdram, c, cr::pos[1]) + effect13_rise)),
                               U32(trunc_w_s(load(rdram, c, cr::pos[2]))), effect13_size, 255u, 0u);
@@ -146,7 +146,7 @@ RECOMP_FUNC void move_op_burst_or_message(uint8_t* rdram, recomp_context* ctx) {
     switch (op(rdram, 0)) {
     case 0: fn::msg_send_type2_code8(rdram, ctx, ptr(c)); break;
     case 1: {
-        StackFrame frame(ctx, 0x18 + floor_contact::size + 12);
+        StackFrame frame(rdram, ctx, 0x18 + floor_contact::size + 12);
         const vaddr contact = frame.at(0x18), point = contact + floor_contact::size;
         fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
         write_vec3(rdram, point, {load(rdram, c, cr::pos[0]), burst_height, load(rdram, c, cr::pos[2])});
@@ -159,7 +159,7 @@ RECOMP_FUNC void move_op_burst_or_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     if (op(rdram, 3) == 0) {
         fn::char_fade(rdram, ctx, into(c), op(rdram, 2) != 0 ? 1u : 2u, uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 1)},
                       0u);
@@ -184,7 +184,7 @@ RECOMP_FUNC void move_op_sound_once_random(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void move_op_expression(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t time = op(rdram, 2) != 0 ? op(rdram, 2) : expression_hold;
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::char_set_expression(rdram, ctx, into(current(rdram)), uint32_t{op(rdram, 0)}, uint32_t{op(rdram, 3)}, time, 0u);
 }
 

@@ -78,7 +78,7 @@ uint8_t next_marker(uint8_t* rdram, recomp_context* ctx, vaddr c, bool roaming) 
             if (previous == none) goals = avoids = 0;
         }
         if (m != none) return m;
-        StackFrame frame(ctx, 0x28);
+        StackFrame frame(rdram, ctx, 0x28);
         return static_cast<uint8_t>(fn::marker_route_step(rdram, ctx, load(rdram, c, cr::pos[0]),
                                                           load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]),
                                                           static_cast<uint32_t>(goals), static_cast<uint32_t>(avoids),
@@ -90,7 +90,7 @@ uint8_t next_marker(uint8_t* rdram, recomp_context* ctx, vaddr c, bool roaming) 
         set_goal_flag(rdram, c, true);  // a dead end: turn back
         return previous;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     return static_cast<uint8_t>(fn::marker_route_find(rdram, ctx, uint32_t{now}, static_cast<uint32_t>(goals),
                                                       static_cast<uint32_t>(avoids), ptr(goal_list), ptr(avoid_list)));
 }
@@ -113,7 +113,7 @@ RECOMP_FUNC void move_op_marker_route_step(uint8_t* rdram, recomp_context* ctx) 
     const uint8_t m = next_marker(rdram, ctx, c, roaming);
     if (m == none) return;
     store(rdram, c, cr::path_index, 0);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr out = frame.at(0x18);
     if (U32(fn::room_marker_position(rdram, ctx, uint32_t{m}, into(out), into(out + 4), into(out + 8))) == 0) return;
     Vec3 p = read_vec3(rdram, out);

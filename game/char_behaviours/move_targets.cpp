@@ -72,7 +72,7 @@ void step_counter(uint8_t* rdram, vaddr k, uint32_t offset) {
 
 RECOMP_FUNC void route_base_yaw_from(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t s = U32(ctx->r4);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     ctx->r2 = s < character_data::slot_count ? route_base_yaw(rdram, ctx, s) : 0;
 }
 
@@ -239,7 +239,7 @@ RECOMP_FUNC void move_op_entity_hit_repeat(uint8_t* rdram, recomp_context* ctx) 
     const float ex = static_cast<int16_t>(read_u16(rdram, e)), ez = static_cast<int16_t>(read_u16(rdram, e + 4));
     uint16_t yaw = yaw_from_delta(rdram, ctx, load(rdram, c, cr::pos[0]) - ex, ez - load(rdram, c, cr::pos[2]));
     if (yaw == 0) yaw = 1;
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::char_hit_from_object(rdram, ctx, into(c), uint32_t{op(rdram, 0)}, uint32_t{yaw}, no_source);
     store(rdram, c, cr::move_script, load(rdram, c, cr::move_script) - behaviour_frame::instruction_size);
     store(rdram, c, cr::move_timer, 1);

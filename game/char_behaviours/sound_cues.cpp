@@ -113,7 +113,7 @@ void play_current(uint8_t* rdram, recomp_context* ctx, vaddr play, vaddr stop, L
     const int32_t far = S32(ctx->r5);
     const vaddr c = current(rdram);
     const uint32_t w = read_u32(rdram, current_command_word);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (w == 0 && stop != 0) {
         call_address(rdram, ctx, stop, c);
         return;
@@ -131,7 +131,7 @@ bool resolve_current(uint8_t* rdram, recomp_context* ctx, uint32_t channel) {
 // its near and far distances.
 void cue(uint8_t* rdram, recomp_context* ctx, uint32_t channel, const RoutineOf<void(int16_t, int32_t)>& player,
          int32_t near, int32_t far) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     if (resolve_current(rdram, ctx, channel)) player(rdram, ctx, static_cast<int16_t>(near), far);
 }
 
@@ -151,7 +151,7 @@ void play_step(uint8_t* rdram, recomp_context* ctx, vaddr player, uint32_t id, v
 
 void footstep(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t column) {
     if (read_s32(rdram, last_view_index) >= 2) return;  // three or four views: no footsteps
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr volume_cell = frame.at(0x20);
     write_u16(rdram, volume_cell, step_volume);
     uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, load(rdram, c, cr::floor_word)));
@@ -181,7 +181,7 @@ void footstep(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t column) {
 RECOMP_FUNC void char_sound_resolve(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), at = U32(ctx->r5);
     const uint32_t channel = U32(ctx->r6);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const bool play = resolve(rdram, ctx, c, at, channel);
     ctx->r2 = play ? 1 : 0;
 }
@@ -215,7 +215,7 @@ RECOMP_FUNC void char_voice_cue_grounded(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_voice_cue_unique_80_800(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     if (!resolve_current(rdram, ctx, voice)) return;
     if (U32(fn::sound_id_playing(rdram, ctx, read_u32(rdram, current_command_word))) != 0) return;
     fn::char_voice_play_current(rdram, ctx, 80u, 800u);
@@ -241,7 +241,7 @@ RECOMP_FUNC void char_step_sound(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, pending_step_sound, w + 1);
         return;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     switch ((w >> 11) & 7) {
     case mode_voice: play_step(rdram, ctx, fn::sound_play_character_voice.address, id, c, step_volume); break;
     case mode_effect: play_step(rdram, ctx, fn::sound_play_character_effect.address, id, c, step_volume); break;
@@ -271,7 +271,7 @@ RECOMP_FUNC void char_step_sound_alternatives(uint8_t* rdram, recomp_context* ct
     const uint32_t candidates[4] = {p & step_id_mask, U32(w) & step_id_mask, U32(w >> 11) & step_id_mask,
                                     U32(w >> 22) & step_id_mask};
     const uint32_t count = candidates[3] != 0 ? 4 : candidates[2] != 0 ? 3 : candidates[1] != 0 ? 2 : 0;
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const uint32_t i = count != 0 ? random_id(rdram, ctx, candidates[0], count) - candidates[0] : 0;
     const uint32_t s = i < 4 ? candidates[i] : 0;
     if (s == 0) return;
@@ -283,7 +283,7 @@ RECOMP_FUNC void char_step_sound_alternatives(uint8_t* rdram, recomp_context* ct
 RECOMP_FUNC void char_splash_sound(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const float water = load(rdram, c, cr::water_y);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     uint32_t sound = 9;  // deep under the surface
     if (water - 60.0f < load(rdram, c, cr::pos[1]) || water == read_f32(rdram, no_water_splash)) {
         const uint32_t r = U32(fn::rand_u32(rdram, ctx)) & 3;

@@ -40,7 +40,7 @@ void camera_rumble(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t length
                    uint32_t strength_add, uint32_t strength_mask, bool strength_by_mask) {
     const vaddr camera = load(rdram, c, cr::camera);
     if (camera == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr d = frame.at(0x18);
     write_u64(rdram, d, 0);
     write_u8(rdram, d, 1);
@@ -55,7 +55,7 @@ void camera_rumble(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t length
 // char_weapon_effects with its four-word block {kind, target, second, source}.
 void weapon_effects(uint8_t* rdram, recomp_context* ctx, vaddr target, vaddr second, uint32_t kind, vaddr source,
                     uint32_t mode) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr block = frame.at(0x20);
     const uint32_t words[4] = {kind, target, second, source};
     for (int i = 0; i < 4; i++) write_u32(rdram, block + 4 * i, words[i]);
@@ -158,7 +158,7 @@ RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
     if (aimed) weapon_effects(rdram, ctx, t, second, 3, c, mode);
     else fn::func_1506CE6C(rdram, ctx, 0);
     if (!drawn(rdram, c)) return;
-    StackFrame frame(ctx, 0x20 + glow_locals);
+    StackFrame frame(rdram, ctx, 0x20 + glow_locals);
     const vaddr locals = frame.at(0x20);
     const GlowSprite g{4, muzzle_offset, muzzle_vector, {30.0f, read_f32(rdram, muzzle_size_scale)},
                        {40.0f, read_f32(rdram, muzzle_size_add)}, 5, 5, 56, 200, 510.0f, 1296.0f, 1, true};

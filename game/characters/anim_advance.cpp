@@ -143,7 +143,7 @@ RECOMP_FUNC void char_animation_advance(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void chars_animate_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t restrict_pass = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     for (uint32_t slot = 0; slot < searched_slots; slot++) {
         const vaddr r = character_of_slot(slot);
         if (load(rdram, r, cr::class_word) == 0) continue;
@@ -160,7 +160,7 @@ RECOMP_FUNC void chars_animate_all(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void players_size_update(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const int32_t players = read_s8(rdram, player_count);
     for (int32_t slot = 0; slot < players && slot < static_cast<int32_t>(slot_count); slot++) {
         const vaddr r = character_of_slot(static_cast<uint32_t>(slot));

@@ -164,7 +164,7 @@ RECOMP_FUNC void anim_state_start(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, a, as::end_routine,
           entry != 0 ? read_u32(rdram, anim_end_routines + 4 * load(rdram, entry, anim_entry::end_index)) : 0u);
 
-    StackFrame frame(ctx, start_frame::size);
+    StackFrame frame(rdram, ctx, start_frame::size);
     const vaddr buffer = frame.at(start_frame::record_buffer);
     const vaddr dir = ch != 0 ? load(rdram, ch, cr::anim_dir) : 0;
     const vaddr record = dir != 0 ? U32(fn::asset_dir_read_range(rdram, ctx, dir, into(buffer), asset_id, 2u))

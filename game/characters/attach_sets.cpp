@@ -69,7 +69,7 @@ RECOMP_FUNC void char_attach(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r5);
     const float speed = bits_float(ctx->r6);
     const uint32_t word = U32(ctx->r7);
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const AttachSet set = attach_set(rdram, n);
     gpr result = 0;
     for (uint32_t i = 0; i < set.count; i++) {
@@ -95,7 +95,7 @@ RECOMP_FUNC void char_detach(uint8_t* rdram, recomp_context* ctx) {
     hooks::attach_trace(rdram, ctx, detach_kind);
     const vaddr c = U32(ctx->r4);
     const uint32_t n = U32(ctx->r5);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     fn::char_remove_attachments(rdram, ctx, ptr(c), n);
     const AttachSet set = attach_set(rdram, n);
     for (uint32_t i = 0; i < set.count; i++) {
@@ -117,7 +117,7 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t copy = static_cast<uint8_t>(arg_word(rdram, ctx, 6));
     const uint32_t anim = arg_word(rdram, ctx, 7);
     const float speed = arg_float(rdram, ctx, 8);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
 
     fn::char_type_load_info(rdram, ctx, type, 0u);
     fn::char_type_load_anims(rdram, ctx, type, 0u);
@@ -173,7 +173,7 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_15083384(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t code = U32(ctx->r5);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const auto attach = [&](uint32_t set) { fn::char_attach(rdram, ctx, into(c), set, 0.0f, 0u); };
     const auto set_bits = [&](uint32_t bits) { store(rdram, c, cr::part_flags, bits); };
     const uint32_t parts = load(rdram, c, cr::part_flags);
@@ -205,7 +205,7 @@ RECOMP_FUNC void char_face_attach(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r5);
     const int32_t speed = S32(ctx->r6);
     if (n == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr list = U32(fn::char_expression_attach_sets(rdram, ctx, ptr(c), nullptr));
     if (list == 0) return;
     const float scaled = static_cast<float>(speed) * read_f32(rdram, face_speed_factor);

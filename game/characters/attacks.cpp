@@ -50,7 +50,7 @@ uint16_t bearing_from(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr a) {
 // The distance from e along d to the first wall, none when nothing is hit.
 // d goes to the segment test as it is: the test makes its own unit vector.
 std::optional<float> world_hit(uint8_t* rdram, recomp_context* ctx, const Vec3& e, const Vec3& d) {
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr distance = frame.at(0x48);
     write_f32(rdram, distance, 0.0f);
     const uint32_t hit = fn::col_segment_test(rdram, ctx, e.x, e.y, e.z, d.x, d.y, d.z, nullptr, nullptr, nullptr,
@@ -64,7 +64,7 @@ std::optional<float> world_hit(uint8_t* rdram, recomp_context* ctx, const Vec3& 
 bool sight_blocked(uint8_t* rdram, recomp_context* ctx, const Vec3& eye, const Vec3& line) {
     const std::optional<float> at = world_hit(rdram, ctx, eye, line);
     if (!at) return false;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     write_vec3(rdram, frame.at(0x10), line);
     return *at < fn::vec3_length(rdram, ctx, ptr(frame.at(0x10)));
 }
@@ -87,7 +87,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot1 = arg_word(rdram, ctx, 4) & 0xFF;
     uint32_t mask = arg_word(rdram, ctx, 5);
     uint32_t damage_mask = arg_word(rdram, ctx, 6) & 0xFF;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const uint32_t bit = slot_bit(slot1 - 1);
     const vaddr entry = table + ae::size * number;
     const uint32_t kind = load(rdram, entry, ae::kind) & 0x7F;
@@ -216,7 +216,7 @@ RECOMP_FUNC void area_attack_at(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t number = U32(ctx->r7) & 0xFF;
     const uint32_t launcher = arg_word(rdram, ctx, 4) & 0xFF, heading = arg_word(rdram, ctx, 5) & 0xFFFF;
     const uint32_t link = arg_word(rdram, ctx, 6) & 0xFF, source = arg_word(rdram, ctx, 7);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const uint8_t saved = read_u8(rdram, character_data::current_slot);
     const vaddr x_rec = character_data::scratch_record;
     fn::char_record_reset(rdram, ctx, into(x_rec));
@@ -238,7 +238,7 @@ RECOMP_FUNC void area_attack_at(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_start_knockback(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const vaddr entry = reaction_attacks + ae::size * (U32(ctx->r5) & 0xFF);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     store(rdram, c, cr::speed_y, load(rdram, entry, ae::knock_speed_y));
     store(rdram, c, cr::speed, load(rdram, entry, ae::knock_speed));
     store(rdram, c, cr::gravity, load(rdram, entry, ae::knock_gravity));
@@ -254,7 +254,7 @@ RECOMP_FUNC void char_find_player_ahead(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t window = U32(ctx->r6) & 0xFFFF;
     const float factor = bits_float(ctx->r7);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const float range = load(rdram, c, cr::speed) * factor * 0.5f;
     const vaddr yaw = frame.at(0x20), h2 = frame.at(0x24), dy = frame.at(0x28);
     const int32_t last = std::min<int32_t>(read_s32(rdram, last_view_index), character_data::slot_count - 1);
@@ -285,7 +285,7 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (read_u8(rdram, cutscene_flag) == 1) return;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const uint32_t excluded = (slot & 0x7F) + 1;
     uint32_t k = load(rdram, a, cr::attack_no) - 1u;
     const vaddr table = attack_table_of(rdram, ctx, a);
@@ -387,7 +387,7 @@ RECOMP_FUNC void char_hit_from_object(uint8_t* rdram, recomp_context* ctx) {
     if ((f & 0x20000) && load(rdram, t, cr::hit_immunity) != 0) return;
     if ((f & 0x40000) && load(rdram, t, cr::action_hold) != 0) return;
     if (!(f & 0x100000) && load(rdram, t, cr::life) == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr x = character_data::scratch_record;
     store(rdram, x, cr::target, owner == -1 ? 0 : owner + 1);
     store(rdram, x, cr::heading, yaw);
@@ -406,7 +406,7 @@ RECOMP_FUNC void char_find_target(uint8_t* rdram, recomp_context* ctx) {
     const vaddr seeker = U32(ctx->r4), yaw_out = U32(ctx->r5);
     const uint32_t elevation = U32(ctx->r6) & 0xFF, excluded = U32(ctx->r7) & 0xFF;
     const uint32_t window = arg_word(rdram, ctx, 4) & 0xFF;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     float best = read_f32(rdram, excluded == 0xFE ? target_reach_long : target_reach);
     uint32_t found = 0xFF;
     uint8_t found_busy = 0;
@@ -440,7 +440,7 @@ RECOMP_FUNC void char_find_target(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_angle_from_facing(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const int32_t d = static_cast<int16_t>(bearing_from(rdram, ctx, b, a) - load(rdram, b, cr::yaw));
     ctx->r2 = d < 0 ? -d : d;
 }
@@ -449,7 +449,7 @@ RECOMP_FUNC void char_delta_to_slot(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t slot = U32(ctx->r5) & 0xFF;
     const vaddr yaw_out = U32(ctx->r6), h2_out = U32(ctx->r7), dy_out = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const Vec3 p = position(rdram, c), q = position(rdram, character_of_slot(slot));
     const float dy = p.y - q.y, dx = q.x - p.x, dz = p.z - q.z;
     if (dy_out != 0) write_f32(rdram, dy_out, dy);

@@ -139,7 +139,7 @@ void char_owner_react(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tp, ps::drift_time, thrown_carry_state);
     float x = load(rdram, c, cr::pos[0]), z = load(rdram, c, cr::pos[2]);
     if (const vaddr joints = load(rdram, c, cr::joints); joints != 0 && joint != -1) {
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         const vaddr out = frame.at(0x10);
         fn::pos_from_fixed16(rdram, ctx, into(out), ptr(joints + joint_bytes * static_cast<uint32_t>(joint)));
         x = read_f32(rdram, out);

@@ -98,7 +98,7 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r5);
     const vaddr list = action_list_of(rdram, ch, nullptr);
     if (list == 0) return;
-    StackFrame frame(ctx, action_frame::size);
+    StackFrame frame(rdram, ctx, action_frame::size);
     const vaddr e = list + ca::size * load(rdram, ch, cr::action_index);
     const uint32_t step = load(rdram, ch, cr::action_step);
     const vaddr ps = load(rdram, ch, cr::player_state);

@@ -77,7 +77,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t origin = static_cast<uint8_t>(ctx->r6);
     const uint32_t load_word = U32(ctx->r7);
     const uint32_t given_slot = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const auto nothing_created = [&] { ctx->r2 = 0; };
 
     const bool listed = index >= 0;
@@ -244,7 +244,7 @@ RECOMP_FUNC void char_init_type(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     const uint8_t type = static_cast<uint8_t>(ctx->r5);
     const vaddr s = character_of_slot(slot);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     store(rdram, s, cr::type, type);
     if (type == cr::no_type) {
         store(rdram, s, cr::bounds_radius, 0);
@@ -278,7 +278,7 @@ RECOMP_FUNC void char_type_defaults_apply(uint8_t* rdram, recomp_context* ctx) {
     if (type == cr::no_type) return;
     const vaddr info = char_type_info_of(rdram, type);
     if (info == 0) return;  // nothing to copy from
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     uint32_t start = 0;
     if (p != 0) {
         const uint16_t v = load(rdram, p, rp::start_value);
@@ -309,7 +309,7 @@ RECOMP_FUNC void char_anim_state_init(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     const uint8_t type = load(rdram, s, cr::type);
     if (char_anim_table_of(rdram, type) == 0 || read_u16(rdram, anim_data::char_anim_counts + 2 * type) == 0) return;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr block = heap::alloc(rdram, ctx, {anim_state::size, heap::Owner::level, heap::Align::mode2});
     store(rdram, s, cr::anim_state, block);
     if (block == 0) {
@@ -325,7 +325,7 @@ RECOMP_FUNC void char_lights_alloc(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     const vaddr p = load(rdram, s, cr::placement_rec);
     if (p == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     uint32_t count = load(rdram, p, rp::light_count);
     if (count == 0) count = load(rdram, s, cr::player) == 0 ? 5 : 3;
     vaddr last = 0;
@@ -343,7 +343,7 @@ RECOMP_FUNC void room_placement_types_load(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t load_word = U32(ctx->r6);
     const uint8_t type = load(rdram, p, rp::type);
     if (type == cr::no_type) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     fn::char_type_load_info(rdram, ctx, type, load_word);
     const vaddr info = char_type_info_of(rdram, type);
     const uint8_t base = info != 0 ? load(rdram, info, ti::base_variants) : 0;

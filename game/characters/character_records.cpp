@@ -51,7 +51,7 @@ inline constexpr uint32_t scale_y = 0x24;
 
 RECOMP_FUNC void char_record_reset(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t i = 0; i < cr::size; i += 4) write_u32(rdram, r + i, 0);
     store(rdram, r, cr::new_count, 2);
     store(rdram, r, cr::low_height, -10000);
@@ -99,13 +99,13 @@ RECOMP_FUNC void char_find_by_type(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_slot_by_id(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr record = U32(fn::char_lookup(rdram, ctx, U32(ctx->r4) & 0xFF));
     ctx->r2 = reg_of(record == 0 ? 0xFFFFFFFF : slot_of_character(record));
 }
 
 RECOMP_FUNC void char_slot_by_placement(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr record = U32(fn::char_by_placement_index(rdram, ctx, U32(ctx->r4)));
     ctx->r2 = reg_of(record == 0 ? 0xFFFFFFFF : slot_of_character(record));
 }
@@ -127,7 +127,7 @@ RECOMP_FUNC void char_list_current(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_alloc_slot(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     auto of_class = [&](vaddr r) { return load(rdram, r, cr::class_word) == evictable_class; };
     vaddr record = first_of_searched(rdram, [&](vaddr r) { return !in_use(rdram, r); });
     if (record == 0) {
@@ -159,7 +159,7 @@ RECOMP_FUNC void char_change_type(uint8_t* rdram, recomp_context* ctx) {
         std::fprintf(stderr, "[game] character %08X has no placement record: type not changed\n", ch);
         return;
     }
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     write_u8(rdram, p + placement::type, type);
     write_u8(rdram, p + placement::sub_kind, sub_kind);
     write_f32(rdram, p + placement::scale_x, scale);
@@ -195,7 +195,7 @@ RECOMP_FUNC void char_remove_carried(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     const uint32_t mode = U32(ctx->r5);
     const uint32_t owner = slot_of_character(ch) + 1;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     for (uint32_t slot = 0; slot < searched_slots; slot++) {
         const vaddr r = character_of_slot(slot);
         if (in_use(rdram, r) && load(rdram, r, cr::owner) == owner && load(rdram, r, cr::player) == cr::not_a_player) {
@@ -218,7 +218,7 @@ RECOMP_FUNC void char_heal(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_look_reset(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     store(rdram, ch, cr::look_flags, 0);
     fn::player_look_anim_flags(rdram, ctx, into(ch));
     fn::char_look_block_check(rdram, ctx, into(ch));

@@ -63,7 +63,7 @@ RECOMP_FUNC void char_set_scale(uint8_t* rdram, recomp_context* ctx) {
     // Without a type, or before its info is loaded, the bounds stay as they are.
     const vaddr info = char_type_info_of(rdram, load(rdram, ch, cr::type));
     if (info == 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     store(rdram, ch, cr::bounds_b_radius, scaled(load(rdram, info, ti::bounds_b_radius), sx));
     store(rdram, ch, cr::bounds_b_height, scaled(load(rdram, info, ti::bounds_b_height), sy));
     store(rdram, ch, cr::bounds_b_centre, scaled(load(rdram, info, ti::bounds_b_centre), sy));
@@ -76,14 +76,14 @@ RECOMP_FUNC void char_set_scale(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_set_height_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     store(rdram, ch, cr::bounds_height, TRUNC_W_S(load(rdram, ch, cr::scale_y) * bits_float(ctx->r5)));
     fn::char_bounds_ratios_update(rdram, ctx, into(ch));
 }
 
 RECOMP_FUNC void char_set_radius_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     store(rdram, ch, cr::bounds_radius, TRUNC_W_S(load(rdram, ch, cr::scale_x) * bits_float(ctx->r5)));
     fn::char_bounds_ratios_update(rdram, ctx, into(ch));
 }
@@ -208,7 +208,7 @@ RECOMP_FUNC void char_joint_position(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t kind = load(rdram, c, cr::class_word);
     const uint32_t joint = kind == 1 ? 12 : kind == 30 ? 3 : 0;
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     frame.set(rdram, local[0], 0.0f);
     frame.set(rdram, local[1], 30.0f * load(rdram, c, cr::scale_y));
     frame.set(rdram, local[2], 0.0f);
@@ -235,7 +235,7 @@ RECOMP_FUNC void char_expression_tick(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t ticks = static_cast<uint32_t>(read_s32(rdram, frame_ticks));
         store(rdram, c, cr::expression_time, ticks < time ? time - ticks : 0);
     }
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (fn::char_expression_is_idle(rdram, ctx, ptr(c)) != 0) fn::char_blink_update(rdram, ctx, into(c));
     if (load(rdram, c, cr::expression_time) == 0 && load(rdram, c, cr::base_expression) != load(rdram, c, cr::expression)) {
         fn::char_reset_expression(rdram, ctx, into(c));
@@ -265,7 +265,7 @@ RECOMP_FUNC void char_blink_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::eyelid_a, load(rdram, c, cr::eyelid_a) ^ 1);
     store(rdram, c, cr::eyelid_b, load(rdram, c, cr::eyelid_b) ^ 1);
     if (load(rdram, c, cr::eyelid_a) == 0) {
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         store(rdram, c, cr::blink_timer, 10 + U32(fn::rand_u32(rdram, ctx)) % 140);
     } else {
         store(rdram, c, cr::blink_timer, 1);  // a one-tick blink
@@ -286,7 +286,7 @@ RECOMP_FUNC void char_reaction_index(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_script_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     const uint32_t args[4] = {U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t command = 0x2000 | load(rdram, character_of_slot(slot), cr::placement);
     fn::script_command_call_b(rdram, ctx, 3u, command, args[0], args[1], args[2], args[3]);
 }

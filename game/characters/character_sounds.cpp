@@ -20,14 +20,14 @@ int32_t whole(float v) { return static_cast<int32_t>(v); }
 bool has_camera(uint8_t* rdram, vaddr ch) { return load(rdram, ch, cr::camera) != 0; }
 
 void play_flat(uint8_t* rdram, recomp_context* ctx, uint32_t word, vaddr ch, uint32_t volume, uint32_t selector) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_sound_play_channel(rdram, ctx, word, into(ch), volume, 0u, near_distance, far_distance, selector);
 }
 
 // The sound manager's positioned players take the id's low 16 bits.
 enum class Positioned { effect, once, voice };
 void play_positioned(uint8_t* rdram, recomp_context* ctx, Positioned how, uint32_t word, vaddr ch, uint32_t volume) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint32_t id = word & 0xFFFF;
     switch (how) {
         case Positioned::effect:
@@ -52,7 +52,7 @@ RECOMP_FUNC void char_sound_play_channel(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t near = arg_word(rdram, ctx, 4);
     const uint32_t far = arg_word(rdram, ctx, 5);
     const uint32_t flags = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
 
     const uint32_t variant = (flags & no_floor_boost) ? 0 : (load(rdram, ch, cr::floor_word) >> 3) & 0x30;
     const uint32_t level = volume + 50 * variant;

@@ -59,7 +59,7 @@ RECOMP_FUNC void char_collide_chars(uint8_t* rdram, recomp_context* ctx) {
         (flags & 0x01004000) != 0) {
         return;
     }
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const int16_t r = load(rdram, c, cr::bounds_radius);
     const Vec3 p = position(rdram, c);
     const float yc = p.y + load(rdram, c, cr::bounds_centre);
@@ -131,7 +131,7 @@ RECOMP_FUNC void char_ellipsoid_contact(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = arg_word(rdram, ctx, 7);
     const float b_radius0 = arg_float(rdram, ctx, 8), b_height0 = arg_float(rdram, ctx, 9);
     const float b_offset = arg_float(rdram, ctx, 10), across = arg_float(rdram, ctx, 11), along = arg_float(rdram, ctx, 12);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const float sx = load(rdram, b, cr::scale_x), sy = load(rdram, b, cr::scale_y);
     const vaddr second = frame.at(0x20);
     fn::offset_rotate_deg(rdram, ctx, load(rdram, b, cr::facing), across, along, sx, into(second));
@@ -157,7 +157,7 @@ RECOMP_FUNC void offset_rotate_deg(uint8_t* rdram, recomp_context* ctx) {
         a *= scale;
         b *= scale;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const float theta = (degrees - 90.0f) * read_f32(rdram, offset_radians_per_degree);
     const float c = fn::fast_cosf(rdram, ctx, theta);
     const float s = fn::fast_sinf(rdram, ctx, theta);
@@ -227,7 +227,7 @@ RECOMP_FUNC void char_zone_bounds(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_zone_checks(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const uint32_t slot = read_u8(rdram, character_data::current_slot);
     auto entity = [&](uint32_t id) { return fn::entity_test_for_player(rdram, ctx, slot, id) != 0; };
     int32_t id = -1;
@@ -273,7 +273,7 @@ RECOMP_FUNC void char_follow_current(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t speed_word = read_u16(rdram, b + 6);
     const float v = speed_word != 0 ? static_cast<float>(speed_word) : 8.0f;
     const float f = std::min(v * read_f32(rdram, current_blend_rate), 1.0f);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const uint16_t yaw = yaw_from_delta(rdram, ctx, static_cast<float>(read_s16(rdram, b) - read_s16(rdram, a)),
                                         static_cast<float>(read_s16(rdram, a + 4) - read_s16(rdram, b + 4)));
     const vaddr state = load(rdram, c, cr::player_state);
@@ -284,7 +284,7 @@ RECOMP_FUNC void char_follow_current(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ra = U32(ctx->r4), rb = U32(ctx->r5);
     const uint32_t a = slot_of_character(ra), b = slot_of_character(rb);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::broadcast_all_code45(rdram, ctx, ptr(ra), ptr(rb));
     std::vector<uint8_t> temp(cr::size);
     read_bytes(rdram, ra, temp.data(), cr::size);
@@ -331,7 +331,7 @@ RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void players_contact_react(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t own = slot_of_character(c);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     // The player count is read again after every reaction.
     for (int32_t s = 0; s < read_s8(rdram, character_data::player_count) && s < 32; s++) {
         if (static_cast<uint32_t>(s) == own || (read_u32(rdram, touch_mask) & (1u << s)) == 0) continue;

@@ -71,7 +71,7 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t k = arg_word(rdram, ctx, 4) & 0xFF;
     const uint32_t slot = (arg_word(rdram, ctx, 5) & 0xFF) - 1u;
     uint32_t mask = arg_word(rdram, ctx, 6) & 0xFF;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr own = table + ae::size * k, rk = replacement + ae::size * k;
     const vaddr code_cell = frame.at(0x20);
     const uint8_t rk_kind = load(rdram, rk, ae::kind);
@@ -190,7 +190,7 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4), r = U32(ctx->r5);
     const uint32_t k = U32(ctx->r6);
-    StackFrame frame(ctx, 0x190);
+    StackFrame frame(rdram, ctx, 0x190);
     bool effect = true;
     if (const vaddr state = load(rdram, s, cr::player_state)) store(rdram, state, ps::shots_fired, load(rdram, state, ps::shots_fired) + 1);
     const uint8_t kind = load(rdram, r, rh::kind);
@@ -288,7 +288,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_drop_items(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (load(rdram, c, cr::class_word) == 1) {
         fn::char_detach(rdram, ctx, ptr(c), 68u);
         fn::char_detach(rdram, ctx, ptr(c), 35u);

@@ -156,7 +156,7 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t e = U32(ctx->r5);
     const uint32_t slot = slot_of_character(c);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr pos = frame.at(0x30), look = frame.at(0x38), pitch = frame.at(0x44), yaw = frame.at(0x45);
     const vaddr kind = frame.at(0x48), byte = frame.at(0x4C);
     write_u8(rdram, pitch, 0);

@@ -70,7 +70,7 @@ RECOMP_FUNC void char_set_expression(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t current = load(rdram, c, cr::expression), priority = load(rdram, c, cr::expression_mode);
     const uint16_t left = load(rdram, c, cr::expression_time);
     if (e == current && p == priority && t == left) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (p != forced && current != load(rdram, c, cr::base_expression) && e != current && left != 0 && p <= priority) return;
     if (e >= U32(fn::char_expression_count(rdram, ctx, ptr(c)))) return;
     remove_current_set(rdram, ctx, c);
@@ -83,7 +83,7 @@ RECOMP_FUNC void char_set_expression(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_expression_apply(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t f = static_cast<uint8_t>(U32(ctx->r5));
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr r = record_of(rdram, ctx, c, load(rdram, c, cr::expression));
     if (r == 0) return;
     if (const uint8_t set = load(rdram, r, er::attach_set); set != 0 && attach_list(rdram, ctx, c) != 0) {
@@ -135,7 +135,7 @@ RECOMP_FUNC void char_clear_base_expression(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void char_expression_force(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t e = static_cast<uint8_t>(U32(ctx->r5)), f = static_cast<uint8_t>(U32(ctx->r6));
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (e >= U32(fn::char_expression_count(rdram, ctx, ptr(c)))) return;
     remove_current_set(rdram, ctx, c);
     store(rdram, c, cr::expression, e);

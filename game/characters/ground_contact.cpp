@@ -58,7 +58,7 @@ void play(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t anim, float rat
 // only when water_out is given.
 float find_floor(uint8_t* rdram, recomp_context* ctx, vaddr c, float prev_y, bool remembered, vaddr water_out,
                  bool remembered_water) {
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr floor = frame.at(0x40);
     write_f32(rdram, floor, 0.0f);
     const Vec3 p = position(rdram, c);
@@ -90,7 +90,7 @@ void wall_bounce(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float z
     } else if (cls == 4 && load(rdram, c, cr::anim_restart) != 0) {
         speed *= read_f32(rdram, bounce_class4);
         store(rdram, c, cr::yaw, heading);
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         const vaddr yaw = frame.at(0x18);
         write_u16(rdram, yaw, heading);
         const uint32_t found = fn::char_find_target(rdram, ctx, ptr(c), into(yaw), 0u,
@@ -112,7 +112,7 @@ void wall_bounce(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float z
 RECOMP_FUNC void char_ground_probe(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const float prev_y = bits_float(ctx->r5);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     store(rdram, c, cr::water_y, read_f32(rdram, no_water));
     fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
     const uint32_t flags = load(rdram, c, cr::flags);
@@ -179,7 +179,7 @@ RECOMP_FUNC void char_landing(uint8_t* rdram, recomp_context* ctx) {
     const float floor = bits_float(ctx->r5);
     const float h0 = load(rdram, c, cr::floor_dist);
     if (load(rdram, c, cr::flags) & 0x8000) return;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     if (const uint8_t action = load(rdram, c, cr::fall_action);
         action != 0 && load(rdram, c, cr::fall_start_y) - load(rdram, c, cr::pos[1]) > 8.0f * load(rdram, c, cr::fall_height) &&
         load(rdram, c, cr::action_hold) == 0) {
@@ -235,7 +235,7 @@ RECOMP_FUNC void char_landing(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     ctx->f12.fl = 0.0f;
     fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 1.0f,
                                load(rdram, c, cr::hold_brake) * read_f32(rdram, hold_brake_scale), 0u);
@@ -293,7 +293,7 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void player_landing(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const float floor = bits_float(ctx->r5);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     float y = load(rdram, c, cr::pos[1]);
     float d = y - floor;
     const float h0 = load(rdram, c, cr::floor_dist);

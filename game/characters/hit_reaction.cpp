@@ -69,7 +69,7 @@ RECOMP_FUNC void func_1507F640(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, state, ps::reaction_ticks, 0);
         return;
     }
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     if (load(rdram, c, cr::life) == 0) {
         fn::func_1507CD64(rdram, ctx, into(c), 0u);
         return;

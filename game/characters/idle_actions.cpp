@@ -142,7 +142,7 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
     const vaddr state = load(rdram, c, cr::player_state);
     if (state == 0) return;
     // The candidates, the filter's choice and its count.
-    StackFrame frame(ctx, 2 * list_capacity + 8);
+    StackFrame frame(rdram, ctx, 2 * list_capacity + 8);
     const vaddr candidates = frame.at(0), kept = frame.at(list_capacity), kept_count = frame.at(2 * list_capacity);
     List list;
     const uint16_t idle_time = load(rdram, state, ps::reaction_ticks);
@@ -292,7 +292,7 @@ RECOMP_FUNC void char_event13_announce(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     // Both broadcasts take the address of a notice {character, id byte} and
     // the event; the receivers read the character and id through it.
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr notice = frame.at(0x18);
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, 0);
@@ -343,7 +343,7 @@ RECOMP_FUNC void player_idle_look_target(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t y = static_cast<uint32_t>(static_cast<int32_t>(load(rdram, c, cr::pos[1])));
     const uint32_t z = static_cast<uint32_t>(static_cast<int32_t>(load(rdram, c, cr::pos[2])));
     ctx->r2 = 0;
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     if (fn::entity_find_at_point(rdram, ctx, 4u, 5u, x, y, z) == 0 &&
         fn::entity_find_at_point(rdram, ctx, 4u, 11u, x, y, z) == 0) {
         ctx->r2 = 0;

@@ -60,7 +60,7 @@ vaddr copy_of(uint8_t* rdram, recomp_context* ctx, const Model& m) {
 RECOMP_FUNC void char_model_copy_alloc(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t i = U32(ctx->r5);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     ctx->r2 = 0;  // every path that makes calls sets its own result
     const uint8_t owner = load(rdram, c, cr::owner);
     const vaddr p = owner != 0 ? load(rdram, character_of_slot(owner - 1u), cr::placement_rec) : load(rdram, c, cr::placement_rec);
@@ -128,7 +128,7 @@ RECOMP_FUNC void char_model_copy_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t i = U32(ctx->r5);
     if (load(rdram, c, word_a(i)) == 0 && load(rdram, c, word_b(i)) == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const Model m = model_of_part(rdram, c, i);
     for (const RecordField<uint32_t>& word : {word_a(i), word_b(i)}) {
         const vaddr value = load(rdram, c, word);
@@ -141,7 +141,7 @@ RECOMP_FUNC void char_model_copy_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_model_copies_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const uint32_t n = std::max<uint32_t>(load(rdram, c, cr::variant_count), 1);
     for (uint32_t i = 0; i < n; i++) fn::char_model_copy_release(rdram, ctx, into(c), i);
 }

@@ -28,7 +28,7 @@ inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, flo
 
 // The half-length vector of a yaw, a length and a pitch in degrees.
 inline Vec3 yaw_vector(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0x10);
     fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, into(out), into(out + 8), into(out + 4));
     return read_vec3(rdram, out);

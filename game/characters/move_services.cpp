@@ -97,7 +97,7 @@ RECOMP_FUNC void char_start_move(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_move_anim_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const float idle_rate = bits_float(ctx->r5);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const uint8_t b = load(rdram, c, cr::move_anim_flags);
     const float base = static_cast<float>(((b & 0x1F) << 8) + load(rdram, c, cr::move_rate_low)) * read_f32(rdram, move_rate_scale);
     const float speed = load(rdram, c, cr::speed);
@@ -130,7 +130,7 @@ RECOMP_FUNC void char_follow_owner(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t owner_slot = load(rdram, c, cr::link_back) - 100u;
     if (owner_slot >= character_data::slot_count) return;
     const vaddr o = character_of_slot(owner_slot);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     bool carried = false;
     float blend = 5.0f;
     uint32_t code = 13, k = 0;
@@ -234,7 +234,7 @@ RECOMP_FUNC void char_try_link_player(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, cr::speed, 0.0f);
     store(rdram, p, cr::link, read_u8(rdram, character_data::current_slot) + 100);
     store(rdram, state, ps::swing_rate, 0);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::char_link_to(rdram, ctx, into(c), static_cast<uint32_t>(found));
 }
 

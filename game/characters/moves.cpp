@@ -82,7 +82,7 @@ RECOMP_FUNC void char_zone_contains(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     if (const uint8_t pending = load(rdram, c, cr::pending_key)) {
         switch_script(rdram, ctx, c, pending, 4);
         store(rdram, c, cr::pending_key, 0);

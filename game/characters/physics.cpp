@@ -30,7 +30,7 @@ vaddr player_state_of(uint8_t* rdram, vaddr c) {
 
 RECOMP_FUNC void char_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     write_u32(rdram, touch_mask, 0);
     const uint8_t link = load(rdram, c, cr::link_back);
     if ((link == 0 || load(rdram, c, cr::move_timer) < 16) && load(rdram, c, cr::move_mode) != 8) {
@@ -76,7 +76,7 @@ RECOMP_FUNC void char_ground_align(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cr::anim_flags, anim & ~8);
         return;
     }
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr state = player_state_of(rdram, c);
     uint32_t yaw = load(rdram, c, cr::heading);
     if (state != 0 && load(rdram, state, ps::stagger_timer) > 0) {

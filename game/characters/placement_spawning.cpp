@@ -62,7 +62,7 @@ bool seen_by_a_view(uint8_t* rdram, recomp_context* ctx, vaddr p) {
 // contract: 2 words -> v0
 RECOMP_FUNC void room_placement_try_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r4);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const auto none = [&] { ctx->r2 = 0; };
     const vaddr p = placement_of(placements(rdram), index);
     if (read_u8(rdram, read_u32(rdram, placement_states) + index) != 0) return none();
@@ -84,7 +84,7 @@ RECOMP_FUNC void room_placement_try_spawn(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_spawn_placements(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t word = U32(ctx->r5);
     const bool shared_group = U32(ctx->r6) != 0;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const uint32_t total = placement_total(rdram);
     const uint32_t shared = std::min<uint32_t>(read_u8(rdram, shared_count), total);
     const uint32_t first = shared_group ? 0 : shared, end = shared_group ? shared : total;

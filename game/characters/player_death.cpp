@@ -121,7 +121,7 @@ void step_with_view(uint8_t* rdram, recomp_context* ctx, uint32_t i, vaddr c, va
     if (go_on) store(rdram, state, ps::death_continue, 1);
     if (read_u16(rdram, play_options) & option_hold_continue) store(rdram, state, ps::death_continue, 0);
 
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr point = frame.at(0x18);
     fn::char_joint_position(rdram, ctx, ptr(c), into(point), into(point + 4), into(point + 8));
     fn::iris_set_center(rdram, ctx, 0u, read_f32(rdram, point), read_f32(rdram, point + 4), read_f32(rdram, point + 8),
@@ -168,7 +168,7 @@ RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx) {
             change_stat(rdram, ctx, 1, op_add_score, 1);
         }
     }
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr notice = frame.at(0x20);
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);
@@ -372,7 +372,7 @@ struct Selection {
     uint32_t redirect;
 };
 Selection select_for_player0(uint8_t* rdram, recomp_context* ctx, uint32_t e) {
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr pos = frame.at(0x30), look = frame.at(0x38), bytes = frame.at(0x44), words = frame.at(0x48);
     for (uint32_t i = 0; i < 0x28; i += 4) write_u32(rdram, pos + i, 0);
     fn::room_entrance_select(rdram, ctx, 0u, e, 1u, into(pos), into(look), into(bytes), into(bytes + 1), into(words),

@@ -100,7 +100,7 @@ RECOMP_FUNC void func_15085710(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void player_stats_tick(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mask = U32(ctx->r4) & 0xFFFF;
     if (read_u8(rdram, life_lost_pending) != 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     for (uint32_t n = 0; n < 4; n++) {
         if (mask & (1u << n)) fn::func_15085710(rdram, ctx, n, uint32_t{set_health},
                                                 uint32_t{load(rdram, character_of_slot(n), cr::life)});
@@ -120,7 +120,7 @@ RECOMP_FUNC void char_give_item(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, mode_data::multiplayer_active) != 0) return;
     if (load(rdram, c, cr::life) != 0) store(rdram, c, cr::life, 7);
     if (flag != 0 && item == 10) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::func_1507DF10(rdram, ctx, into(c), item);
 }
 

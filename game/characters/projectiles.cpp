@@ -79,7 +79,7 @@ void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Eve
 
         // Lane value and group of the chase; a stored target out of range
         // leaves them at the no-target defaults.
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         const vaddr q_at = frame.at(0x10), g_at = frame.at(0x14);
         const uint32_t default_group = (read_u32(rdram, game_options) >> 6) & 1;
         write_f32(rdram, q_at, 0.5f);
@@ -299,7 +299,7 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
 
 void finish(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, const Event& ev) {
     if (kind == 13) {
-        StackFrame frame(ctx, 0x30);
+        StackFrame frame(rdram, ctx, 0x30);
         const vaddr point = frame.at(0x10), direction = frame.at(0x20);
         write_vec3(rdram, point, motion::position(rdram, c));
         if (ev.flags & hit_character) {

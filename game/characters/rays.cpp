@@ -49,7 +49,7 @@ struct SphereHit {
 // The ray-sphere test of the shared helpers, on values held in a frame.
 SphereHit ray_sphere(uint8_t* rdram, recomp_context* ctx, const Vec3& origin, const Vec3& direction, const Vec3& centre,
                      float radius) {
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr o = frame.at(0x20), d = frame.at(0x2C), c = frame.at(0x38), p1 = frame.at(0x44), p2 = frame.at(0x50);
     const vaddr t1 = frame.at(0x5C), t2 = frame.at(0x60);
     write_vec3(rdram, o, origin);
@@ -61,7 +61,7 @@ SphereHit ray_sphere(uint8_t* rdram, recomp_context* ctx, const Vec3& origin, co
 }
 
 Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr zone, vaddr matrix) {
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr offset = frame.at(0x20), out = frame.at(0x30);
     write_vec3(rdram, offset, {static_cast<float>(read_s16(rdram, zone + 4)), static_cast<float>(read_s16(rdram, zone + 6)),
                                static_cast<float>(read_s16(rdram, zone + 8))});
@@ -93,7 +93,7 @@ RECOMP_FUNC void char_ray_hit_zones(uint8_t* rdram, recomp_context* ctx) {
     const vaddr hit_out = arg_word(rdram, ctx, 7), exit_out = arg_word(rdram, ctx, 8), centre_out = arg_word(rdram, ctx, 9);
     const vaddr distance_out = arg_word(rdram, ctx, 10), index_out = arg_word(rdram, ctx, 11), joint_out = arg_word(rdram, ctx, 12);
     const vaddr priority_out = arg_word(rdram, ctx, 13), offset_out = arg_word(rdram, ctx, 14);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr joints = load(rdram, c, cr::joints);
     const ZoneList zones = joints != 0 ? zone_list_of(rdram, ctx, c) : ZoneList{};
     Vec3 centre;
@@ -141,7 +141,7 @@ RECOMP_FUNC void char_ray_hit_body(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg_word(rdram, ctx, 6);
     const vaddr hit_out = arg_word(rdram, ctx, 7), exit_out = arg_word(rdram, ctx, 8);
     const vaddr hit_distance_out = arg_word(rdram, ctx, 9), exit_distance_out = arg_word(rdram, ctx, 10);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     ctx->r2 = 0;
     // Heights are scaled so the body ellipsoid becomes a sphere.
     const float k = load(rdram, c, cr::bounds_b_ratio);
@@ -173,7 +173,7 @@ RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx) {
     const bool skip_world = args[9] != 0, skip_chars = args[10] != 0, body_only = args[11] != 0;
     const int32_t filter = static_cast<int8_t>(args[12] & 0xFF);
     const uint32_t filter_arg = args[13], slot_mask = args[14];
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
 
     store(rdram, r, rh::distance, -1.0f);
     store(rdram, r, rh::character, 0);
@@ -270,7 +270,7 @@ RECOMP_FUNC void char_strike_zone_test(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r6) & 0xFF;
     const float reach = bits_float(ctx->r7), extra = arg_float(rdram, ctx, 4);
     const uint32_t area_arg = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const float s = load(rdram, a, cr::scale_x);
     const float big_r = reach * s, e = extra * s;
     const float pitch = load(rdram, a, cr::pitch) * read_f32(rdram, strike_pitch_radians);
@@ -310,7 +310,7 @@ RECOMP_FUNC void char_strike_type(uint8_t* rdram, recomp_context* ctx) {
     const float reach = bits_float(ctx->r5), extra = bits_float(ctx->r6);
     const vaddr out = U32(ctx->r7);
     const uint32_t area_arg = arg_word(rdram, ctx, 4), type = arg_word(rdram, ctx, 5) & 0xFF;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     write_u32(rdram, out, 0);
     ctx->r2 = 0;
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {

@@ -64,7 +64,7 @@ void update_placement(uint8_t* rdram, vaddr ch, uint32_t mode) {
 RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t mode = U32(ctx->r5);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     fn::char_group1_cleanup(rdram, ctx, into(c));
     fn::object_broadcast_character(rdram, ctx, ptr(c), uint32_t{object_message::character_removed});
     const uint8_t sub_kind = load(rdram, c, cr::sub_kind);

@@ -75,7 +75,7 @@ RECOMP_FUNC void flag_bit_locate(uint8_t* rdram, recomp_context* ctx) {
 // is what every test of a kind's text reads.
 RECOMP_FUNC void trigger_kind_has_text(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4) & 0xFF;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr index = frame.at(0x18), mask = frame.at(0x1C);
     fn::flag_bit_locate(rdram, ctx, static_cast<int32_t>(n), into(index), into(mask));
     ctx->r2 = (read_u8(rdram, text_kinds + read_u32(rdram, index)) & read_u32(rdram, mask)) != 0 ? 1 : 0;
@@ -106,7 +106,7 @@ RECOMP_FUNC void talk_dialogue_open(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mode = U32(ctx->r4);
     const bool intro = mode == 0 && !(read_u8(rdram, progress_byte) & intro_heard);
     const uint8_t id = read_u8(rdram, talk_kind);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr asset = download(rdram, ctx, id);
     if (asset == 0) return;
     write_u32(rdram, text_asset, asset);
@@ -205,7 +205,7 @@ RECOMP_FUNC void talk_box_callback(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void music_sync_char_events(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x120);
+    StackFrame frame(rdram, ctx, 0x120);
     const vaddr buffer = frame.at(0x18);
     while (fn::speech_message_read(rdram, ctx, into(buffer), 256u) != 0) {
         if (read_u8(rdram, buffer) != marker_kind) continue;

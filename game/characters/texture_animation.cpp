@@ -134,7 +134,7 @@ RECOMP_FUNC void chars_texture_quads_rotate(uint8_t* rdram, recomp_context* ctx)
     const bool doubled = arg_word(rdram, ctx, 6) != 0;
     const vaddr list = read_u32(rdram, quad_points + 4 * type);
     if (list == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr size = read_u32(rdram, quad_sizes + 4 * type) + 12 * entry;
     const uint32_t scale = doubled ? 2 : 1;
     const uint32_t width = read_u16(rdram, size + 8) * scale, height = read_u16(rdram, size + 0xA) * scale;
@@ -150,7 +150,7 @@ RECOMP_FUNC void chars_texture_quads_rotate(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void char_texture_anim_update(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr positions = frame.at(0x20);  // up to five floats for the colour ramps
     const uint32_t ticks = read_u32(rdram, character_frame::frame_ticks);
     bool done[256] = {};  // shared effects run once a frame per type

@@ -64,7 +64,7 @@ bool before_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, fl
         rest = 25.0f;
         if (load(rdram, c, cr::gravity) != 0.0f && (load(rdram, c, cr::speed_y) > 0.0f || load(rdram, c, cr::floor_dist) > 25.0f))
             store(rdram, c, cr::pitch, flight_pitch(rdram, ctx, c, thrown_pitch_66));
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         const vaddr struck = frame.at(0x18);
         write_u32(rdram, struck, 0);
         const uint32_t hit = U32(fn::char_strike_type(rdram, ctx, ptr(c), 40.0f, 10.0f, into(struck), 15u, 83u));
@@ -94,7 +94,7 @@ bool at_rest_height(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
     store(rdram, c, cr::player_ground_frames, load(rdram, c, cr::player_ground_frames) + 1);
     if ((load(rdram, c, cr::floor_word) & 0x1F) == kill_surface) {
         const Vec3 at = motion::position(rdram, c);
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         write_vec3(rdram, frame.at(0x10), at);
         fn::player_ground_sprites(rdram, ctx, ptr(frame.at(0x10)), 255u, 0u);
         remove(rdram, ctx, c);
@@ -176,7 +176,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, c, cr::pos[1]) > load(rdram, c, cr::water_y)) {
             Vec3 at = motion::position(rdram, c);
             at.y += 20.0f;
-            StackFrame frame(ctx, 0x20);
+            StackFrame frame(rdram, ctx, 0x20);
             write_vec3(rdram, frame.at(0x10), at);
             fn::player_particle_burst(rdram, ctx, ptr(frame.at(0x10)), 255u, 1u);
         }

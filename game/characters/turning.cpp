@@ -33,7 +33,7 @@ RECOMP_FUNC void vec_from_yaw16_pitch(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t yaw = U32(ctx->r4) & 0xFFFF;
     const float length = bits_float(ctx->r5), pitch = bits_float(ctx->r6);
     const vaddr x_out = U32(ctx->r7), z_out = arg_word(rdram, ctx, 4), y_out = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     // Yaw a, pitch p, length s give (cos a cos p s/2, -sin p s/2, -sin a cos p s/2).
     const float a = angle::yaw16_radians(rdram, yaw, radians_per_unit);
     const float p = angle::scaled(rdram, pitch, radians_per_degree);
@@ -49,7 +49,7 @@ RECOMP_FUNC void vec_from_yaw16_pitch(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void yaw16_from_delta(uint8_t* rdram, recomp_context* ctx) {
     const float a = ctx->f12.fl, b = ctx->f14.fl;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const float angle = fn::atan2f_positive(rdram, ctx, -a, b);
     ctx->r2 = (static_cast<uint32_t>(TRUNC_W_S(angle::scaled(rdram, angle, units_per_radian))) + angle::quarter_turn) & 0xFFFF;
 }
@@ -134,7 +134,7 @@ RECOMP_FUNC void char_link_to(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t n = U32(ctx->r5);
     const vaddr o = character_of_slot(n);
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     store(rdram, c, cr::flags, load(rdram, c, cr::flags) & ~0x00800000u);
     store(rdram, c, cr::link_back, n + 100);
     store(rdram, c, cr::move_timer, 0);
@@ -184,7 +184,7 @@ RECOMP_FUNC void char_blend_zone_push(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t yaw = U32(ctx->r5) & 0xFFFF;
     const float speed = bits_float(ctx->r6), k = bits_float(ctx->r7);
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr v = frame.at(0x24);
     fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<uint16_t>(yaw), speed, 0.0f, into(v), into(v + 8), into(v + 4));
     const float vx = read_f32(rdram, v), vz = read_f32(rdram, v + 8);

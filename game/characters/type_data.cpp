@@ -38,7 +38,7 @@ RECOMP_FUNC void char_type_data_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t type = load(rdram, c, cr::type);
     if (type == cr::no_type || model_of(rdram, type) == 0) return;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     fn::char_model_copies_release(rdram, ctx, into(c));
 
     const uint32_t entries = load(rdram, c, cr::variant_count);
@@ -80,7 +80,7 @@ RECOMP_FUNC void char_type_data_release(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_type_assets_collect(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     for (uint32_t t = 0; t < type_count; t++) {
         const uint8_t hold = read_u8(rdram, hold_counts + t);
         if (hold == hold_for_room || hold == 0) continue;

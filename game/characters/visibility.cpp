@@ -134,7 +134,7 @@ RECOMP_FUNC void char_fade_update(uint8_t* rdram, recomp_context* ctx) {
     alpha = alpha < target ? std::min(alpha + step, target) : std::max(alpha - step, target);
     store(rdram, ch, cr::alpha, alpha);
     if (alpha != target) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (mode == fade::out_and_remove) fn::char_remove(rdram, ctx, into(ch), 1u);
     else if (mode == fade::out_and_respawn) fn::char_remove(rdram, ctx, into(ch), 2u);
     else store(rdram, ch, cr::fade_mode, 0);
@@ -142,7 +142,7 @@ RECOMP_FUNC void char_fade_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_activity_test(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const auto answer = [&](bool active) { ctx->r2 = active ? 1 : 0; };
     const vaddr placement = load(rdram, ch, cr::placement_rec);
     const uint16_t radius = placement != 0 ? read_u16(rdram, placement + placement_radius) : 0;
@@ -189,7 +189,7 @@ RECOMP_FUNC void char_activity_test(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void chars_activity_update(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     uint32_t noted[character_data::searched_slots];
     uint32_t noted_count = 0;
     for (uint32_t slot = 0; slot < character_data::searched_slots; slot++) {

@@ -114,7 +114,7 @@ RECOMP_FUNC void func_15031C14(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const vaddr owner = U32(fn::char_lookup(rdram, ctx, U32(load(rdram, r, ca::owner_id))));
     if (owner == 0) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const uint8_t model = load(rdram, r, ca::model);
     switch (model) {
     case 26: case 27: case 95: case 101: case 102: fn::broadcast_event_code60(rdram, ctx, ptr(owner)); break;

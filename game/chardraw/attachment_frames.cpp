@@ -148,7 +148,7 @@ void update_record(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr work) {
 } // namespace
 
 RECOMP_FUNC void attachments_update(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 5 * matrix_bytes + 8);
+    StackFrame frame(rdram, ctx, 5 * matrix_bytes + 8);
     const vaddr work = frame.at(0);
     bool children = false;
     for (uint32_t pass = 0; pass < 2; pass++) {
@@ -212,7 +212,7 @@ vaddr attach_to_joint(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, ca::scale, load(rdram, attacher, cr::scale_x));
     const uint8_t mode = load(rdram, r, ca::matrix_mode);
     store(rdram, r, ca::matrix_mode, keep != 0 ? mode & ~4u : mode | 4u);
-    StackFrame frame(ctx, 4 * matrix_bytes + 0x40);
+    StackFrame frame(rdram, ctx, 4 * matrix_bytes + 0x40);
     const vaddr j = frame.at(0), k = frame.at(64), a = frame.at(128), out = frame.at(256);
     fn::util_mtx_fixed_to_float(rdram, ctx, into(j), ptr(joint_matrix(rdram, target, joint)));
     fn::attach_matrix_build(rdram, ctx, ptr(j), into(k));
@@ -258,7 +258,7 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
     if (a != 255) alpha = (a * alpha) >> 8;
     dl = put(rdram, dl, {dl::pipe_sync(), segment(8, alpha < 255 ? translucent_modes : opaque_modes)});
 
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr matrix_out = frame.at(0x10), values = frame.at(0x18), outs = frame.at(0x30);
     if (fn::attachment_world_matrix(rdram, ctx, ptr(r), ptr(owner), into(matrix_out), into(matrix_out + 4)) == 0) return dl;
     const vaddr matrix = read_u32(rdram, matrix_out);

@@ -133,7 +133,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx) {
 uint32_t load_model(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr owner) {
     if (load(rdram, r, ca::lists) != 0) return 0;
 
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr data_out = frame.at(0x30);
     write_u32(rdram, data_out, 0);
     const uint32_t model = load(rdram, r, ca::model);

@@ -27,7 +27,7 @@ RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
     const vaddr x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
     const vaddr angle_x = arg_word(rdram, ctx, 4), angle_y = arg_word(rdram, ctx, 5), angle_z = arg_word(rdram, ctx, 6);
     const vaddr scale_x = arg_word(rdram, ctx, 7), scale_y = arg_word(rdram, ctx, 8), scale_z = arg_word(rdram, ctx, 9);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr l = frame.at(0x18), cross = frame.at(0x58);
     fn::memcpy(rdram, ctx, into(l), ptr(m), matrix_bytes);
     copy_words(rdram, l + 48, x, 1);
@@ -80,7 +80,7 @@ RECOMP_FUNC void mtx_decompose_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
     const vaddr angle_x = arg_word(rdram, ctx, 4), angle_y = arg_word(rdram, ctx, 5), angle_z = arg_word(rdram, ctx, 6);
     const vaddr scale_x = arg_word(rdram, ctx, 7), scale_y = arg_word(rdram, ctx, 8), scale_z = arg_word(rdram, ctx, 9);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr local = frame.at(0x18);
     if (read_u8(rdram, char_matrices_fixed) != 0) {
         fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));

@@ -205,7 +205,7 @@ RECOMP_FUNC void chars_draw_all(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = U32(ctx->r4);
     const uint32_t mode = U32(ctx->r5);
     const uint32_t view = U32(static_cast<int32_t>(static_cast<int16_t>(ctx->r6)));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     dl = put(rdram, dl, dl::call_display_list(emission_data::setup_list));
     for (uint32_t s = 0; s < slots; s++) {
         write_u32(rdram, run_phase, run_phase_chars | s);
@@ -237,7 +237,7 @@ vaddr draw_in_view(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot,
     if (mode != draw_mode::alternate && mode != draw_mode::afterimage && mode != draw_mode::list_entry) {
         fn::char_lod_select(rdram, ctx, slot, view);
     }
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr values = frame.at(0x28);
     fn::char_light_shade(rdram, ctx, slot, into(values));
     const vaddr info = read_u32(rdram, state_data::level_info_header);
@@ -305,7 +305,7 @@ vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) 
     if (paused(rdram) || load(rdram, c, cr::alpha) == 0 || header == 0) return dl;
     const uint8_t unit = load(rdram, c, cr::sprite_size);
     const int32_t size = unit * (load(rdram, c, cr::class_word) == small_sprite_class ? 15 : 19);
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr billboard = frame.at(0x30);
     for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, billboard + i, 0);
     {

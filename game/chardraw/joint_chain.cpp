@@ -139,7 +139,7 @@ RECOMP_FUNC void char_chain_joints_build(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = character_of_slot(slot % character_data::slot_count);
     const vaddr joints = load(rdram, c, cr::joints);
     if (joints == 0 || s == 0) return;
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr r = frame.at(0x10);
     fn::mtx_rotate_scale(rdram, ctx, into(r), load(rdram, c, cr::pitch), load(rdram, c, cr::facing),
                          load(rdram, c, cr::lean_angle), 1.0f, 1.0f, 1.0f);

@@ -60,9 +60,9 @@ RECOMP_FUNC void char_lod_select(uint8_t* rdram, recomp_context* ctx) {
     level = std::min(level, max);
 
     // The detail hook's frame: v1 the level (read back), a3 the character,
-    // the slot at sp+0x50.
+    // the slot at sp+0x50, in the home slot at the frame's top.
     {
-        StackFrame frame(ctx, 0x50);
+        StackFrame frame(rdram, ctx, 0x54);
         write_u32(rdram, frame.at(0x50), slot);
         ctx->r3 = level;
         ctx->r7 = reg_of(c);

@@ -185,7 +185,7 @@ RECOMP_FUNC void func_15036F34(uint8_t* rdram, recomp_context* ctx) {
     if (row.no_target) {
         write_none(rdram, look_target, none_hook_type);
     } else if (n == 0 || row.choose_again) {
-        StackFrame frame(ctx, 0x40);
+        StackFrame frame(rdram, ctx, 0x40);
         const vaddr best = frame.at(0x30);
         write_f32(rdram, best, read_f32(rdram, look_type_best));
         const vaddr l = look_limits + 24 * (row.limits - 1u);
@@ -214,7 +214,7 @@ RECOMP_FUNC void joint_swell(uint8_t* rdram, recomp_context* ctx) {
     const float s = 1.0f + static_cast<float>(load(rdram, c, cr::swell)) / 64.0f;
     const uint8_t n = counter(rdram);
     const vaddr m = joints + 64 * read_u8(rdram, swell_joints + n);
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr scale = frame.at(0x10);
     const Vec3 kept = read_vec3(rdram, m + 48);
     for (uint32_t row = 0; row < 3; row++) write_f32(rdram, m + 16 * row + 12, 0.0f);

@@ -67,7 +67,7 @@ RECOMP_FUNC void char_look_at_point(uint8_t* rdram, recomp_context* ctx) {
         }
         const FloatMatrix mat_b = read_float_matrix(rdram, mb);
         const Vec3 d{p.x - read_f32(rdram, ma + 48), p.y - read_f32(rdram, ma + 52), p.z - read_f32(rdram, ma + 56)};
-        StackFrame frame(ctx, 0x30);
+        StackFrame frame(rdram, ctx, 0x30);
         const vaddr angles = frame.at(0x20);
         const auto along = [&](int row) { return d.x * mat_b.at(row, 0) + d.y * mat_b.at(row, 1) + d.z * mat_b.at(row, 2); };
         fn::look_dir_to_angles(rdram, ctx, into(angles), into(angles + 4), along(0), along(1), along(2), axis);
@@ -184,7 +184,7 @@ RECOMP_FUNC void look_target_choose(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (fn::look_target_override(rdram, ctx, slot, into(out)) == 1) return;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr best = frame.at(0x30), point = frame.at(0x20);
     if (slot == 0 && load(rdram, self, cr::anim_id) == 129) {
         const vaddr at = U32(fn::attachment_find_in_set(rdram, ctx, 31u, ptr(self)));
@@ -293,7 +293,7 @@ RECOMP_FUNC void char_head_points_update(uint8_t* rdram, recomp_context* ctx) {
         }
         return;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr size = frame.at(0x10);
     write_u32(rdram, size, 0);
     fn::func_1507C3E0(rdram, ctx, ptr(c), into(size), into(size + 4), into(size + 8));

@@ -76,7 +76,7 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
     uint16_t timer = load(rdram, c, cr::look_time);
     uint8_t mode = load(rdram, c, cr::look_texture_mode);
     const int32_t k = static_cast<int32_t>(read_u32(rdram, character_frame::frame_ticks));
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr outs = frame.at(0x20);
 
     if (timer == 0) {

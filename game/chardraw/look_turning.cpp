@@ -215,7 +215,7 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     if (first) store(rdram, c, cr::head_yaw, 0);
     write_u8(rdram, look_override_active, 0);
 
-    StackFrame frame(ctx, 0xC8);
+    StackFrame frame(rdram, ctx, 0xC8);
     const vaddr angles_out = frame.at(0x10), m1 = frame.at(0x20), m2 = frame.at(0x60), pair = frame.at(0xC0);
     const auto pair_read = [&] { return Angles{read_f32(rdram, pair), read_f32(rdram, pair + 4)}; };
     const auto to_angles = [&](const Vec3& local) {

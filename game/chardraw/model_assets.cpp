@@ -68,7 +68,7 @@ RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx) {
         std::fprintf(stderr, "[game] model %u already has %u users; another is refused\n", n, max_users);
         return;
     }
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     vaddr asset = 0;
     if (users == 0) {
         asset = U32(fn::asset_download(rdram, ctx, nullptr, 0u, nullptr, 2u, model_asset_dir, n));
@@ -110,7 +110,7 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr table_out = U32(ctx->r6), count_out = U32(ctx->r7);
     const vaddr data_out = arg_word(rdram, ctx, 4), extra_out = arg_word(rdram, ctx, 5);
     const vaddr instance_out = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr joint_count = frame.at(0x2C);
     const vaddr inst = heap::alloc(rdram, ctx, instance_block(mi::size));
     write_u32(rdram, instance_out, inst);
@@ -160,7 +160,7 @@ RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx)
     const vaddr inst = U32(ctx->r4);
     const uint32_t parity = read_u8(rdram, frame_parity) & 1;
     const vaddr root = load(rdram, inst, mi::root_matrix[parity]);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr cursor = frame.at(0x20), offsets = frame.at(0x24);
     vaddr work = 0;
     if (root != 0) {

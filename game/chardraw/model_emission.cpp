@@ -198,8 +198,12 @@ RECOMP_FUNC void char_draw_model(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl;
     {
         // The console frame the hooks read: the draw mode (seventh
-        // argument) at sp+0x168, the cursor in a0 and the slot in a1.
-        StackFrame frame(ctx, 0x150);
+        // argument) at sp+0x168, the cursor in a0 and the slot in a1. The
+        // frame keeps its own copy of the mode there: the caller's stack
+        // word lies at that place only while nothing stands between the
+        // frames.
+        StackFrame frame(rdram, ctx, 0x16C);
+        write_u32(rdram, frame.at(0x168), mode);
         ctx->r4 = reg_of(dl_in);
         ctx->r5 = reg_of(slot);
         hooks::tag_object_matrix_push(rdram, ctx);
@@ -246,7 +250,7 @@ RECOMP_FUNC void char_fog_level(uint8_t* rdram, recomp_context* ctx) {
     const float k = (a - b) * read_f32(rdram, fog_scale);
     const float lo = static_cast<float>(read_u16(rdram, level_fog_range)) * k + b;
     const float hi = static_cast<float>(read_u16(rdram, level_fog_range + 2)) * k + b;
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr out = frame.at(0x20);
     fn::mtx_xform_point_w(rdram, ctx, ptr(world_clip_matrices + 64 * view), load(rdram, c, cr::pos[0]),
                           load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]), into(out), into(out + 4), into(out + 8),

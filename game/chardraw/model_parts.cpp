@@ -106,7 +106,7 @@ RECOMP_FUNC void char_part_init(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t free_flag = arg_word(rdram, ctx, 4);
     const vaddr c = character_of_slot(slot);
     const vaddr joints = load(rdram, c, cr::joints);
-    StackFrame frame(ctx, 3 * matrix_bytes + 0x40);
+    StackFrame frame(rdram, ctx, 3 * matrix_bytes + 0x40);
     const vaddr m = frame.at(0), inverse = frame.at(matrix_bytes);
     fn::memcpy(rdram, ctx, into(m), ptr(joints + matrix_bytes * (i + offset)), matrix_bytes);
     const int8_t parent = free_flag != 0 ? free_part : parent_of(rdram, record_of(slot), i);
@@ -208,7 +208,7 @@ RECOMP_FUNC void char_parts_build_matrices(uint8_t* rdram, recomp_context* ctx) 
     const vaddr rec = record_of(slot);
     const vaddr joints = load(rdram, character_of_slot(slot), cr::joints);
     if (joints == 0 || load(rdram, rec, mp::parts) == 0) return;
-    StackFrame frame(ctx, 2 * matrix_bytes + 0x30);
+    StackFrame frame(rdram, ctx, 2 * matrix_bytes + 0x30);
     const vaddr t = frame.at(0), r = frame.at(matrix_bytes);
     for (uint32_t i = 0; i < part_count(rdram, rec); i++) {
         const vaddr p = part_at(rdram, rec, i);

@@ -41,7 +41,7 @@ RECOMP_FUNC void player_band_point_update(uint8_t* rdram, recomp_context* ctx) {
     const float t = state != 0 ? load(rdram, state, anim_state::frame) : 0.0f;
     int16_t point[3];
     for (uint32_t i = 0; i < 3; i++) point[i] = read_s16(rdram, band_point + 2 * i);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr out = frame.at(0x1C);
     const auto transformed = [&](vaddr matrix, const Vec3& p) {
         fn::mtx_xform_point(rdram, ctx, ptr(matrix), p.x, p.y, p.z, into(out), into(out + 4), into(out + 8));

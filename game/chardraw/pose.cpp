@@ -174,7 +174,7 @@ RECOMP_FUNC void anim_keys_fetch(uint8_t* rdram, recomp_context* ctx) {
     vaddr state = U32(ctx->r4);
     const vaddr c = U32(ctx->r5);
     vaddr buffer = U32(ctx->r6);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (c != 0) {
         if (load(rdram, c, cr::anim_id) == no_animation) fn::char_anim_reset(rdram, ctx, into(c));
         state = load(rdram, c, cr::anim_state);
@@ -246,7 +246,7 @@ RECOMP_FUNC void char_pose_build(uint8_t* rdram, recomp_context* ctx) {
         if (!seen) return;
     }
     write_u8(rdram, character_data::current_slot, static_cast<uint8_t>(slot));
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr root = frame.at(0x18);
     if (!build_root(rdram, ctx, c, root)) return;
     if (single != 0) {
@@ -296,7 +296,7 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flag_bytes = round16(std::max(min_joint_flags, joints));
     const uint32_t key_bytes = round16(std::max(min_key_bytes, anim_key_bytes(rdram, load(rdram, c, cr::anim_state))));
     constexpr uint32_t offsets_bytes = 0x80;
-    StackFrame frame(ctx, 0x20 + offsets_bytes + flag_bytes + key_bytes + 16);
+    StackFrame frame(rdram, ctx, 0x20 + offsets_bytes + flag_bytes + key_bytes + 16);
     const vaddr offsets = frame.at(0x20);
     const vaddr flags = offsets + offsets_bytes;
     const vaddr keys = round16(flags + flag_bytes);

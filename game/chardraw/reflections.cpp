@@ -89,7 +89,7 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
     const float cx = arg_float(rdram, ctx, 10), cy = arg_float(rdram, ctx, 11), cz = arg_float(rdram, ctx, 12);
     const float near = arg_float(rdram, ctx, 13), far = arg_float(rdram, ctx, 14), alpha = arg_float(rdram, ctx, 15);
     const bool source_fixed = arg_word(rdram, ctx, 16) != 0, dest_fixed = arg_word(rdram, ctx, 17) != 0;
-    StackFrame frame(ctx, 4 * matrix_bytes + 0x10);
+    StackFrame frame(rdram, ctx, 4 * matrix_bytes + 0x10);
     const vaddr scratch = frame.at(0), turn = frame.at(matrix_bytes), back = frame.at(2 * matrix_bytes),
                 out = frame.at(3 * matrix_bytes);
     if (mode == 2) {
@@ -174,7 +174,7 @@ void add(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t slot, floa
     if (dist > limit - 200) fade = U32((limit - dist) * 256 / (limit - 200));
     if (const uint8_t own = load(rdram, c, cr::alpha); own != 255) fade = (fade * own) >> 8;
 
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr shade = frame.at(0x10), outs = frame.at(0x20);
     const vaddr e = U32(fn::reflection_alloc(rdram, ctx));
     if (e == 0) return;
@@ -243,7 +243,7 @@ RECOMP_FUNC void char_reflection_add(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void chars_reflections_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = camera_of_view(rdram, 0);
     if ((load(rdram, camera, camera_record::condition_flags) & 1) != 0) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr size = frame.at(0x10);
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {
         const vaddr c = character_of_slot(s);
@@ -273,7 +273,7 @@ RECOMP_FUNC void reflections_draw_bodies(uint8_t* rdram, recomp_context* ctx) {
         out.put({0xE2001E01, 0});
         dl = out.position();
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr values = frame.at(0x10);
     for (uint32_t i = 0; i < count(rdram); i++) {
         const vaddr e = record_at(i);

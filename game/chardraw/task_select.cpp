@@ -29,7 +29,7 @@ constexpr Colour red{255, 0, 0}, white{255, 255, 255};
 
 // Measures a text: width and line height.
 std::pair<int32_t, int32_t> measure(uint8_t* rdram, recomp_context* ctx, vaddr text) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     fn::text_measure(rdram, ctx, ptr(text), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return {read_s32(rdram, frame.at(0)), read_s32(rdram, frame.at(4))};
 }
@@ -160,7 +160,7 @@ RECOMP_FUNC void task_menu_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     int32_t dy = 0;
     {
-        StackFrame frame(ctx, 8);
+        StackFrame frame(rdram, ctx, 8);
         fn::stick_repeat_dir(rdram, ctx, 0, into(frame.at(0)), into(frame.at(2)));
         dy = read_s16(rdram, frame.at(2));
     }

@@ -303,7 +303,7 @@ RECOMP_FUNC void char_ride_surface_move(uint8_t* rdram, recomp_context* ctx) {
     if (found < 3) return;
     const vaddr prev = load(rdram, ridden, cr::removal_block), now = load(rdram, ridden, cr::joints);
     if (prev == 0 || now == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr moved = frame.at(0x1C);
     const auto transformed = [&](vaddr matrix, const Vec3& v) {
         fn::mtx_xform_point(rdram, ctx, ptr(matrix), v.x, v.y, v.z, into(moved), into(moved + 4), into(moved + 8));

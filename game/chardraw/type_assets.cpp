@@ -148,7 +148,7 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flags = arg_word(rdram, ctx, 4) & 0xFF;
     ctx->r2 = 0;
     if (!is_type(type) || type_word(rdram, char_type_models, type) != 0) return;
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr block =
         U32(fn::asset_download(rdram, ctx, nullptr, model_sections, nullptr, 2u, model_asset_dir, type));
     if (block == 0) {

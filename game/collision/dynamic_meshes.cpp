@@ -123,7 +123,7 @@ RECOMP_FUNC void col_height_dynamic(uint8_t* rdram, recomp_context* ctx) {
     uint32_t count_b;
     {
         const RecordField<uint32_t> count_slot{0x10};
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         const int32_t gx = static_cast<int16_t>(TRUNC_W_S(x)), gz = static_cast<int16_t>(TRUNC_W_S(z));
         fn::col_gather_dynamic(rdram, ctx, gx, gz, into(frame.at(count_slot)), TRUNC_W_S(y));
         count_b = std::min(frame.get(rdram, count_slot), dynamic_ids_b_room);

@@ -71,7 +71,7 @@ RECOMP_FUNC void col_surface_slope(uint8_t* rdram, recomp_context* ctx) {
     float gx, gz;
     {
         const RecordField<float> gx_slot{0x10}, gz_slot{0x14};
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         fn::tri_plane_gradients(rdram, ctx, ptr(tri), ptr(corners), into(frame.at(gx_slot)), into(frame.at(gz_slot)));
         gx = frame.get(rdram, gx_slot);
         gz = frame.get(rdram, gz_slot);

@@ -152,7 +152,7 @@ RECOMP_FUNC void ledge_search(uint8_t* rdram, recomp_context* ctx) {
     CollisionPass p;
     p.ledge_best = no_ledge_yet;
     write_u16(rdram, ledge_found + 2 * slot_of_character(character), 0);
-    StackFrame frame(ctx, front_end_frame);
+    StackFrame frame(rdram, ctx, front_end_frame);
     ctx->r7 = reg_of(character);
     ctx->r8 = reg_of(ledge_surface_flags);
     hooks::ledge_grab_search(rdram, ctx);

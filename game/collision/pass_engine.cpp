@@ -145,7 +145,7 @@ private:
 // The character's collision height and its two radii.
 void character_size(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
     const RecordField<int16_t> height{0x10}, radius_a{0x12}, radius_b{0x14};
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::func_1507C3E0(rdram, ctx, ptr(p.character), into(frame.at(height)), into(frame.at(radius_a)),
                       into(frame.at(radius_b)));
     p.height = frame.get(rdram, height);
@@ -159,7 +159,7 @@ uint32_t gather_objects(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
     uint32_t count;
     {
         const RecordField<uint32_t> count_b{0x10};
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         count = U32(fn::col_gather_dynamic(rdram, ctx, CVT_W_S(p.old_pos.x), CVT_W_S(p.old_pos.z),
                                            into(frame.at(count_b)), add32(CVT_W_S(p.old_pos.y), p.height)));
     }

@@ -86,7 +86,7 @@ RECOMP_FUNC void col_hit_faces_up(uint8_t* rdram, recomp_context* ctx) {
     read_corners(rdram, tri, load(rdram, hit, hf::vertex_base), c);
     const auto f = [](int32_t v) { return static_cast<float>(v); };
     const RecordField<float> a{0x10}, b{0x1C}, out{0x28};
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     write_vec3(rdram, frame.at(a), {f(c[1].x) - f(c[0].x), f(c[1].y) - f(c[0].y), f(c[1].z) - f(c[0].z)});
     write_vec3(rdram, frame.at(b), {f(c[2].x) - f(c[0].x), f(c[2].y) - f(c[0].y), f(c[2].z) - f(c[0].z)});
     fn::fast_vec3_cross(rdram, ctx, ptr(frame.at(a)), ptr(frame.at(b)), into(frame.at(out)));
@@ -125,7 +125,7 @@ RECOMP_FUNC void col_probe(uint8_t* rdram, recomp_context* ctx) {
             uint32_t count_a, count_b;
             {
                 const RecordField<uint32_t> count_slot{0x20};
-                StackFrame frame(ctx, 0x28);
+                StackFrame frame(rdram, ctx, 0x28);
                 count_a = U32(fn::col_gather_dynamic_impl(rdram, ctx, xi, zi, into(frame.at(count_slot)), a.skip_object,
                                                           xi, zi, TRUNC_W_S(a.gather_lo), TRUNC_W_S(a.gather_hi)));
                 count_b = frame.get(rdram, count_slot);

@@ -65,7 +65,7 @@ void set_colour(uint8_t* rdram, recomp_context* ctx, Colour c) {
 
 // Texts of the overlay's own: copied to the stack for the string printer.
 void print_text(uint8_t* rdram, recomp_context* ctx, uint32_t row, uint32_t column, std::string_view text) {
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr s = frame.at(0x18);
     const size_t n = std::min<size_t>(text.size(), 0x27);
     write_bytes(rdram, s, text.data(), n);

@@ -66,7 +66,7 @@ void draw_float(uint8_t* rdram, recomp_context* ctx, uint32_t position, uint32_t
         fn::crash_print_string(rdram, ctx, position, ptr(strings));
         return;
     }
-    StackFrame frame(ctx, 0x18 + float_text_size);
+    StackFrame frame(rdram, ctx, 0x18 + float_text_size);
     const vaddr text = frame.at(0x18);
     const uint64_t wide = __builtin_bit_cast(uint64_t, static_cast<double>(__builtin_bit_cast(float, bits)));
     fn::crash_sprintf(rdram, ctx, into(text), ptr(strings + 4), strings + 0x0C, strings + 0x10, U32(wide >> 32),

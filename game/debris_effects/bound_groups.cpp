@@ -95,7 +95,7 @@ bool bound_owner_posed(uint8_t* rdram, vaddr c) {
 }
 
 void broadcast_char_event(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t code) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const vaddr block = frame.at(0x10);
     write_u32(rdram, block, c);
     write_u32(rdram, block + 4, 0);
@@ -107,7 +107,7 @@ RECOMP_FUNC void player_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t kind = static_cast<uint8_t>(ctx->r5);
     const uint32_t timer = U32(ctx->r6) & 0xFFFF, tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x18 + pe::payload_size);
+    StackFrame frame(rdram, ctx, 0x18 + pe::payload_size);
     const vaddr p = frame.at(0x18), o_base = p - pe::owner.offset;  // the payload as the object will hold it
     zero_words(rdram, p, pe::payload_size / 4);
     const int16_t selector = kind == 6 ? 130 : -1;
@@ -155,7 +155,7 @@ RECOMP_FUNC void joint_follower_update(uint8_t* rdram, recomp_context* ctx) {
         destroy(rdram, ctx, f);
         return;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr p = frame.at(0x10);
     const vaddr matrix = read_u32(rdram, c + char_joints) + joint_matrix_size * load(rdram, f, jf::joint);
     fn::joint_point_to_world(rdram, ctx, ptr(f + jf::point), into(p), ptr(matrix));
@@ -373,7 +373,7 @@ RECOMP_FUNC void glow_fade_out_by_id(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void broadcast_class_list_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t data = U32(ctx->r4), code = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     write_u32(rdram, frame.at(0x10), read_u32(rdram, bd::broadcast_class));
     fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0x10)), 1u, ptr(data), code);
 }

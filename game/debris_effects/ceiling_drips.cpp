@@ -51,7 +51,7 @@ RECOMP_FUNC void ceiling_drip_emitter_update(uint8_t* rdram, recomp_context* ctx
         store(rdram, e, de::accumulator, acc);
         return;
     }
-    StackFrame frame(ctx, 0x30 + de::template_size + 8);
+    StackFrame frame(rdram, ctx, 0x30 + de::template_size + 8);
     const vaddr t = frame.at(0x30), top = t + de::template_size;
     const float e2 = rd(rdram, dd::time_scale);
     while (acc > 1.0f) {
@@ -105,7 +105,7 @@ RECOMP_FUNC void view_relative_handler_spawn(uint8_t* rdram, recomp_context* ctx
     const float angle = (yaw - 40.0f + draw_unit(rdram, ctx) * 80.0f) * rd(rdram, dd::degrees_to_radians);
     const float dist = draw_unit(rdram, ctx) * 2000.0f;
     const float sn = fn::sinf(rdram, ctx, angle), cn = fn::cosf(rdram, ctx, angle);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr point = frame.at(0x18);
     write_vec3(rdram, point, Vec3{eye.x - sn * dist, start_height, eye.z - cn * dist});
     if (fn::floor_find_cached(rdram, ctx, ptr(point), 0u, lowest, into(dd::floor_cache)) == 0) return;

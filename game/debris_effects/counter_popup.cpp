@@ -40,7 +40,7 @@ RECOMP_FUNC void counter_popup_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint8_t id = read_u8(rdram, character + cp::char_id);
-    StackFrame frame(ctx, cp::template_size + cp::record_size + 8);
+    StackFrame frame(rdram, ctx, cp::template_size + cp::record_size + 8);
     const vaddr t = frame.at(0), record = frame.at(cp::template_size);
     for (uint32_t i = 0; i < cp::template_size; i += 4) write_u32(rdram, t + i, 0);
     const uint8_t head[] = {39, 255, 3, 1, 255};

@@ -111,7 +111,7 @@ void write_effect_ranges(uint8_t* rdram, vaddr d, const float position[3], const
 // Fills both descriptors on the console stack and runs both engines.
 void run_bursts(uint8_t* rdram, recomp_context* ctx, const float position[3], const DebrisBurst& debris,
                 const EffectBurst& effects, vaddr floor, uint32_t tag, uint32_t debris_group, uint32_t effect_group) {
-    StackFrame frame(ctx, angle_record::size + debris_ranges::size + effect_ranges::size);
+    StackFrame frame(rdram, ctx, angle_record::size + debris_ranges::size + effect_ranges::size);
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, debris.angles);
     write_debris_ranges(rdram, ranges, position, debris);
@@ -127,7 +127,7 @@ namespace debris_bursts {
 
 void spawn_debris(uint8_t* rdram, recomp_context* ctx, const float position[3], const DebrisBurst& debris, vaddr word,
                   uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, angle_record::size + debris_ranges::size);
+    StackFrame frame(rdram, ctx, angle_record::size + debris_ranges::size);
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, debris.angles);
     write_debris_ranges(rdram, ranges, position, debris);
@@ -136,7 +136,7 @@ void spawn_debris(uint8_t* rdram, recomp_context* ctx, const float position[3], 
 
 void spawn_effects(uint8_t* rdram, recomp_context* ctx, const float position[3], const EffectBurst& effects,
                    vaddr floor, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, angle_record::size + effect_ranges::size);
+    StackFrame frame(rdram, ctx, angle_record::size + effect_ranges::size);
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, effects.angles);
     write_effect_ranges(rdram, ranges, position, effects);
@@ -151,7 +151,7 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t material = a[11] & 0xFF;
     const bool second_motion = (a[7] & 0xFF) != 0, lit = (a[10] & 0xFF) != 0;
 
-    StackFrame frame(ctx, chunk_record::size + chunk_header::size + motion_data_size + caller_tail_size);
+    StackFrame frame(rdram, ctx, chunk_record::size + chunk_header::size + motion_data_size + caller_tail_size);
     const vaddr record = frame.at(0), header = record + chunk_record::size, motion = header + chunk_header::size,
                 tail = motion + motion_data_size;
     zero(rdram, record, chunk_record::size + chunk_header::size + motion_data_size + caller_tail_size);
@@ -203,7 +203,7 @@ RECOMP_FUNC void floor_debris_effect_burst(uint8_t* rdram, recomp_context* ctx) 
                                static_cast<float>(read_s16(rdram, piece + 0x12)),
                                static_cast<float>(read_s16(rdram, piece + 0x14))};
     auto data = [&](vaddr at) { return read_f32(rdram, at); };
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr floor = frame.at(0);
     fn::floor_contact_from_object(rdram, ctx, into(floor), ptr(character));
     const DebrisBurst debris{{{0, 255}, {-43, 32}},

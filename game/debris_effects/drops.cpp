@@ -75,7 +75,7 @@ RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx) {
     float size = bits_float(a[6]);
     if (animation == 64 || animation == 103) size *= read_f32(rdram, drop_data::large_look_factor);
 
-    StackFrame frame(ctx, et::size + dt::size);
+    StackFrame frame(rdram, ctx, et::size + dt::size);
     const vaddr t = frame.at(0), tail = frame.at(et::size);
     fill_template(rdram, t, a, animation, mirror, size);
 

@@ -40,7 +40,7 @@ vaddr payload_of(uint8_t* rdram, vaddr s) { return load(rdram, s, lo::tail); }
 void broadcast_channel(uint8_t* rdram, recomp_context* ctx, uint32_t code) {
     const auto channel = static_cast<int32_t>(U32(ctx->r4));
     if (channel < 0 || channel >= 4) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     write_u32(rdram, frame.at(0x18), static_cast<uint32_t>(channel));
     fn::broadcast_event(rdram, ctx, ptr(frame.at(0x18)), code);
 }
@@ -51,7 +51,7 @@ float wrapped_angle(uint8_t* rdram, recomp_context* ctx, float a) {
 
 void end_stream(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr s = U32(ctx->r4);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::broadcast_event(rdram, ctx, ptr(payload_of(rdram, s) + sp::channel), sc::ended_code);
     end(rdram, ctx, ptr(s));
 }
@@ -87,7 +87,7 @@ private:
 RECOMP_FUNC void handler_object_30(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr l = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u,
                                                 uint32_t{sl::kind}, sl::payload_size, tag, group));
     ctx->r2 = reg_of(l);
@@ -113,7 +113,7 @@ RECOMP_FUNC void column_entity_message(uint8_t* rdram, recomp_context* ctx) {
     if (code != sc::start_code && code != sc::stop_code && code != sc::ended_code) return;
     if (!in_ram(data, 4) || read_u32(rdram, data) != load(rdram, l, sl::channel)) return;
     const vaddr entity = load(rdram, l, sl::entity), stream = load(rdram, l, sl::stream);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (code == sc::start_code) {
         if (stream != 0) return;
         const vaddr made = U32(fn::column_create(rdram, ctx, ptr(entity), uint32_t{load(rdram, l, sl::selector)},
@@ -133,7 +133,7 @@ RECOMP_FUNC void column_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     const uint32_t selector = U32(ctx->r5) & 0xFF, channel = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const vaddr desc = frame.at(0x30), payload = frame.at(0x50);
     const float x = load(rdram, entity, se::x), y = load(rdram, entity, se::y), z = load(rdram, entity, se::z);
     const float s = load(rdram, entity, se::size);
@@ -197,7 +197,7 @@ RECOMP_FUNC void stream_fall_step(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void stream_emit_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4), p = payload_of(rdram, s);
     const float t = dt(rdram);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     store(rdram, p, sp::phase_x, wrapped_angle(rdram, ctx, load(rdram, p, sp::phase_x) + load(rdram, p, sp::speed_x) * t));
     store(rdram, p, sp::phase_z, wrapped_angle(rdram, ctx, load(rdram, p, sp::phase_z) + load(rdram, p, sp::speed_z) * t));
     store(rdram, p, sp::width_phase,
@@ -296,7 +296,7 @@ RECOMP_FUNC void column_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void column_hit_test(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4), entity = U32(ctx->r5);
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr s = U32(fn::stream_find_by_channel(rdram, ctx, load(rdram, entity, se::channel)));
     if (s == 0) return;
     const vaddr centre = frame.at(0x18), radius = frame.at(0x24), height = frame.at(0x28);

@@ -62,7 +62,7 @@ RECOMP_FUNC void effect_asset_get(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     if (!asset_slot_ok(slot)) return;
     if (use_count::take(rdram, effect_assets::counts + slot) != 0) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), 0);
     const vaddr data = U32(fn::asset_load(rdram, ctx, into(frame.at(0)), 2u, effect_assets::directory,
                                           uint32_t{read_u16(rdram, effect_assets::ids + 2 * slot)}));

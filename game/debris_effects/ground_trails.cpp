@@ -87,7 +87,7 @@ constexpr StripTexture trail_texture{0x7FF, 0, false, 0x2000, false, false, 0.0f
 RECOMP_FUNC void ground_trail_follower_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t getter = U32(ctx->r5) & 0xFF, tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr payload = frame.at(0x30) - gf::character.offset;  // laid out as the object holds it
     for (uint32_t i = 0; i < gf::payload_size; i += 4) write_u32(rdram, frame.at(0x30) + i, 0);
     if (!sample(rdram, ctx, getter, character, payload + gf::current)) {
@@ -140,7 +140,7 @@ RECOMP_FUNC void ground_trail_controller_update(uint8_t* rdram, recomp_context* 
         store(rdram, f, so::timer, -1);
         return;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const Vec3 previous = read_vec3(rdram, f + gf::current);
     write_vec3(rdram, f + gf::previous, previous);
     bool stop = false;
@@ -162,14 +162,14 @@ RECOMP_FUNC void ground_trail_controller_update(uint8_t* rdram, recomp_context* 
 
 RECOMP_FUNC void ground_trail_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::ground_trail_release_wrap(rdram, ctx, into(f));
     fn::simple_object_destroy_retire(rdram, ctx, into(f));
 }
 
 RECOMP_FUNC void ground_trail_controller_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::ground_trail_release_wrap(rdram, ctx, into(f));
     fn::simple_object_destroy_free(rdram, ctx, ptr(f));
 }
@@ -191,7 +191,7 @@ RECOMP_FUNC void ground_trail_release_wrap(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void ground_trail_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4), c = load(rdram, f, gf::character);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr desc = frame.at(0x30), payload = frame.at(0x50);
     const bool wide = load(rdram, c, cr::type) == gt::wide_type;
     const bool split = read_s32(rdram, gd::last_view_index) > 0;
@@ -237,7 +237,7 @@ RECOMP_FUNC void ground_trail_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, e, pt::half_width, 100.0f);
     store(rdram, e, pt::alpha, 255);
     store(rdram, e, pt::texel, load(rdram, p, gp::texel));
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     store(rdram, p, gp::texel,
           fn::wrap_float_range(rdram, ctx, load(rdram, p, gp::texel) + length * read_f32(rdram, gd::texel_per_length),
                                gd::texel_span, 0.0f));

@@ -146,7 +146,7 @@ RECOMP_FUNC void char_death_burst(uint8_t* rdram, recomp_context* ctx) {
 
     constexpr uint32_t t_off = 0, parts_off = 0x80, sprites_off = 0xB0, ring_off = 0xD0, splat_off = 0x160,
                        contact_off = 0x190, spare_off = 0x1B8, frame_size = 0x1C0;
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     const vaddr t = frame.at(t_off), parts = frame.at(parts_off), sprites = frame.at(sprites_off);
     // Translation, angles and scales of joint 0; only the angles are used.
     fn::mtx_decompose_fixed(rdram, ctx, ptr(joints), into(parts), into(parts + 4), into(parts + 8), into(parts + 12),

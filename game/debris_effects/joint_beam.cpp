@@ -52,7 +52,7 @@ RECOMP_FUNC void char_joint_beam_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t kind = static_cast<uint8_t>(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     if (!in_ram(c, char_size)) return;
-    StackFrame frame(ctx, 0x18 + jb::payload_size);
+    StackFrame frame(rdram, ctx, 0x18 + jb::payload_size);
     const vaddr p = frame.at(0x18), base = p - jb::owner.offset;
     zero_words(rdram, p, jb::payload_size / 4);
     store(rdram, base, jb::owner, c);
@@ -79,7 +79,7 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr joints = read_u32(rdram, c + char_joints);
     if (joints == 0) return unchanged();
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), a_at = frame.at(0x20), b_at = frame.at(0x30),
                d_at = frame.at(0x40);
     fn::frame_scratch_get(rdram, ctx, into(beam + 0x14), static_cast<int32_t>(view), jb::vertex_bytes, into(out), nullptr);

@@ -184,7 +184,7 @@ RECOMP_FUNC void joint_glow_hide_in_water(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trail_ribbon_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
-    StackFrame frame(ctx, 0x30 + ld::size + tr::payload_size);
+    StackFrame frame(rdram, ctx, 0x30 + ld::size + tr::payload_size);
     const vaddr d = frame.at(0x30), p = d + ld::size;
     zero_words(rdram, d, ld::size / 4);
     copy_words(rdram, d + ld::position, owner + jt::point, 3);
@@ -264,7 +264,7 @@ RECOMP_FUNC void trail_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(start);
     const point_ring::Ring ring = point_ring::ring_of(rdram, ribbon, tr::point_size);
     if (ring.count < 2 || view < 0 || view > 3) return;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     // One pair a point and five wraps: the strip stops at the last pair that fits.
     const uint32_t bytes = U32(ring.capacity) * 32 + 160;
@@ -378,7 +378,7 @@ RECOMP_FUNC void light_trail_shape_step(uint8_t* rdram, recomp_context* ctx) {
     Vec3 newer = attached ? read_vec3(rdram, ribbon + lo::position) : read_vec3(rdram, ring.at(ring.newest()));
     int i = attached ? ring.newest() : ring.previous(ring.newest());
     float total = 0.0f;
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     const vaddr offset = frame.at(0);
     for (int n = 0; n < ring.capacity; n++) {
         const vaddr at = ring.at(i);

@@ -29,7 +29,7 @@ float rd(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
 // One puff somewhere on this frame's path, drifting along it.
 void puff(uint8_t* rdram, recomp_context* ctx, vaddr trail, const Vec3& from, const Vec3& d) {
-    StackFrame frame(ctx, 0x18 + td::template_size + td::tail_size);
+    StackFrame frame(rdram, ctx, 0x18 + td::template_size + td::tail_size);
     const vaddr t = frame.at(0x18), tail = t + td::template_size;
     zero_words(rdram, t, td::template_size / 4);
     const float r = draw_unit(rdram, ctx);
@@ -94,7 +94,7 @@ RECOMP_FUNC void joint_trail_update(uint8_t* rdram, recomp_context* ctx) {
     if (!was_valid) return;
     const Vec3 now = read_vec3(rdram, o + pe::point);
     const Vec3 d{now.x - before.x, now.y - before.y, now.z - before.z};
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr d_at = frame.at(0x10);
     write_vec3(rdram, d_at, d);
     if (fn::vec3_length(rdram, ctx, ptr(d_at)) > td::jump) return;

@@ -101,7 +101,7 @@ RECOMP_FUNC void splat_scatter(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(ctx->r5);
     const vaddr triangle = U32(ctx->r7), position = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr t = frame.at(0);
     fill_decal_template(rdram, t, material, shade);
     const float x = read_f32(rdram, position), y = read_f32(rdram, position + 4), z = read_f32(rdram, position + 8);
@@ -129,7 +129,7 @@ RECOMP_FUNC void splat_with_sprite(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void splat_random_on_floor(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4), contact = U32(ctx->r5), material = U32(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr raised = put_point(rdram, frame.at(0),
                                    {read_f32(rdram, position), read_f32(rdram, position + 4) + 5.0f,
                                     read_f32(rdram, position + 8)});
@@ -145,7 +145,7 @@ RECOMP_FUNC void effect_land_step(uint8_t* rdram, recomp_context* ctx) {
                 z = read_f32(rdram, effect + le::z), from = read_f32(rdram, reference + 4);
     ctx->r2 = 1;
     if (!(y < from)) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr probe = put_point(rdram, frame.at(0), {x, from, z});
     if (fn::pos_in_world_bounds(rdram, ctx, ptr(probe)) == 0) {
         ctx->r2 = 0;
@@ -190,7 +190,7 @@ RECOMP_FUNC void effect_land_step(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void chunk_land_splat_or_sprite(uint8_t* rdram, recomp_context* ctx) {
     const float floor = arg_float(rdram, ctx, 4);
     const vaddr triangle = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const ChunkLanding l = chunk_landing(rdram, U32(ctx->r4), floor, triangle, frame.at(0));
     splat_or_burst(rdram, ctx, l.mark, l.scale * 3.0f * l.factor_a,
                    l.scale * read_f32(rdram, landing_data::chunk_burst_size_factor) * l.factor_a);
@@ -200,7 +200,7 @@ RECOMP_FUNC void chunk_land_splat_or_sprite(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void chunk_land_splat_scatter(uint8_t* rdram, recomp_context* ctx) {
     const float floor = arg_float(rdram, ctx, 4);
     const vaddr triangle = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const ChunkLanding l = chunk_landing(rdram, U32(ctx->r4), floor, triangle, frame.at(0));
     splat_with_sprite_at(rdram, ctx, l.mark, l.scale * 11.0f * l.factor_b);
     ctx->r2 = 1;

@@ -99,7 +99,7 @@ RECOMP_FUNC void type_death_voice_burst(uint8_t* rdram, recomp_context* ctx) {
     constexpr uint32_t k_off = 0, radius_off = 0x0C, height_off = 0x10, f_off = 0x18, d_off = f_off + 0x28,
                        size = d_off + 0x88;
     static_assert(f_off + floor_contact::size <= d_off);
-    StackFrame frame(ctx, size);
+    StackFrame frame(rdram, ctx, size);
     const vaddr k = frame.at(k_off), f = frame.at(f_off), d = frame.at(d_off);
     fn::char_bounds(rdram, ctx, ptr(c), into(k), into(frame.at(radius_off)), into(frame.at(height_off)));
     fn::floor_contact_from_object(rdram, ctx, into(f), ptr(c));
@@ -116,7 +116,7 @@ RECOMP_FUNC void type_death_voice_burst(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void burst_preset_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     fill_preset(rdram, frame.at(0), position);
     fn::burst_spawn_ranged(rdram, ctx, ptr(frame.at(0)), tag, group);
 }
@@ -142,7 +142,7 @@ RECOMP_FUNC void char_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = U32(ctx->r4), direction = U32(ctx->r5), matrix = U32(ctx->r6), owner = U32(ctx->r7);
     const float scale = arg_float(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, pt::size + 0x24);
+    StackFrame frame(rdram, ctx, pt::size + 0x24);
     const vaddr t = frame.at(0), parts = frame.at(pt::size);
     fn::mtx_decompose_fixed(rdram, ctx, ptr(matrix), into(parts), into(parts + 4), into(parts + 8), into(parts + 12),
                             into(parts + 16), into(parts + 20), into(parts + 24), into(parts + 28), into(parts + 32));
@@ -175,7 +175,7 @@ RECOMP_FUNC void char_spray_at_joints(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     if (joints == 0 || (load(rdram, c, cr::idle_bits) & 0xF) == 0xF) return;
     const vaddr m = joints + 64 * joint;
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr from = frame.at(0), to = frame.at(8), p = frame.at(0x10), q = frame.at(0x1C), d = frame.at(0x28);
     write_u32(rdram, from, a);
     write_u32(rdram, from + 4, b);

@@ -107,7 +107,7 @@ RECOMP_FUNC void tinted_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     const bool second_mode = (arg_word(rdram, ctx, 7) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 8) & 0xFF, group = arg_word(rdram, ctx, 9);
     if (!in_ram(position, 12)) return position_outside_log.report();
-    StackFrame frame(ctx, st::size);
+    StackFrame frame(rdram, ctx, st::size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, st::size / 4);
     store(rdram, t, st::look, tint_sprite);
@@ -206,7 +206,7 @@ RECOMP_FUNC void func_151DC97C(uint8_t* rdram, recomp_context* ctx) {
     if (!(owed > 1.0f)) return;
     const bool tabled = load(rdram, object, pe::colour_mode) != 0;
     const uint32_t tag = read_u8(rdram, object + 0x0C), group = read_u8(rdram, object + 0x01);
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     fill_puff_template(rdram, t, object);
     while (owed > 1.0f) {
@@ -248,7 +248,7 @@ RECOMP_FUNC void player_particle_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     float position[3];
     if (!position_of(rdram, at, position)) return;
-    StackFrame frame(ctx, pr::size);
+    StackFrame frame(rdram, ctx, pr::size);
     const vaddr r = frame.at(0);
     zero_words(rdram, r, pr::size / 4);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, r + pr::position + 4 * i, position[i]);

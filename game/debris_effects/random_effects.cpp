@@ -134,7 +134,7 @@ RECOMP_FUNC void sprite_burst_random(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     const std::optional<uint8_t> look = run_table_picker(rdram, ctx, PickerTable::sprite_looks, material);
     if (!look) return;
-    StackFrame frame(ctx, st::size + bt::size);
+    StackFrame frame(rdram, ctx, st::size + bt::size);
     const vaddr t = frame.at(0), tail = frame.at(st::size);
     const uint32_t flags = 0x0CDC0009u | (bright(rdram, material) ? 0x40000000u : 0u);
     fill_sprite_template(rdram, t,
@@ -161,7 +161,7 @@ RECOMP_FUNC void effect_burst_random(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!index_in_picker_table(PickerTable::colour_sets, colour_set)) return;
 
-    StackFrame frame(ctx, et::size + wt::size);
+    StackFrame frame(rdram, ctx, et::size + wt::size);
     const vaddr t = frame.at(0), tail = frame.at(et::size);
     zero_words(rdram, tail, wt::size / 4);
     store(rdram, tail, wt::flags, (wobbles ? 1 : 0) | (drag != 1.0f ? 2 : 0));
@@ -215,7 +215,7 @@ RECOMP_FUNC void effect_template_random_b(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t alpha = static_cast<uint8_t>(ctx->r6), material = arg_word(rdram, ctx, 4) & 0xFF;
     const int16_t lifetime = static_cast<int16_t>(ctx->r7);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, et::size / 4);
     for (uint32_t i = 0; i < 3; i++) {
@@ -244,7 +244,7 @@ RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     }
     if (!index_in_picker_table(PickerTable::mark_looks, material)) return;
     const bool timed = lifetime != untimed;
-    StackFrame frame(ctx, st::size + ss::size);
+    StackFrame frame(rdram, ctx, st::size + ss::size);
     const vaddr t = frame.at(0), tail = frame.at(st::size);
     zero_words(rdram, tail, ss::size / 4);
     store(rdram, tail, ss::pace_a, 2 + draw_u32(rdram, ctx) % 5);

@@ -14,7 +14,7 @@ void draw(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr list, int16_t
     if (ring.count < 2) return;
     const uint32_t bytes = scratch_bytes(ring.capacity);
     // Above the argument words of the render-state calls (up to eleven).
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(object + lo::scratch_slots), static_cast<uint32_t>(int32_t{view}), bytes, into(out),

@@ -156,7 +156,7 @@ RECOMP_FUNC void rumble_distance_strength(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), block = U32(ctx->r5);
     const vaddr eye = U32(
         fn::camera_eye_position(rdram, ctx, uint32_t{load(rdram, block, falloff_block::view)}));
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     const vaddr offset = frame.at(0);
     write_vec3(rdram, offset, {load(rdram, block, falloff_block::x) - read_f32(rdram, eye),
                                load(rdram, block, falloff_block::y) - read_f32(rdram, eye + 4),
@@ -189,7 +189,7 @@ RECOMP_FUNC void rumble_halt_all(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rumble_at_position(uint8_t* rdram, recomp_context* ctx) {
     const int32_t minimum = static_cast<int16_t>(arg_word(rdram, ctx, 4));
     const int32_t range = static_cast<int16_t>(arg_word(rdram, ctx, 5));
-    StackFrame frame(ctx, falloff_block::rumble_size + rumble_descriptor::size);
+    StackFrame frame(rdram, ctx, falloff_block::rumble_size + rumble_descriptor::size);
     const vaddr block = frame.at(0), descriptor = frame.at(falloff_block::rumble_size);
     for (uint32_t i = 0; i < falloff_block::rumble_size + rumble_descriptor::size; i += 4) write_u32(rdram, block + i, 0);
     write_falloff(rdram, ctx, block);
@@ -208,7 +208,7 @@ RECOMP_FUNC void rumble_at_position(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void view_shake_at_position(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = arg_word(rdram, ctx, 4) & 0xFF;
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, falloff_block::shake_size);
+    StackFrame frame(rdram, ctx, falloff_block::shake_size);
     write_falloff(rdram, ctx, frame.at(0));
     for (int32_t v = 0; v <= last_view(rdram); v++) {
         fn::func_15164F0C(rdram, ctx, kind, v, ptr(frame.at(0)), tag, group);

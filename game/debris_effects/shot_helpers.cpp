@@ -45,7 +45,7 @@ RECOMP_FUNC void area_attack_pair(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = character_slot(U32(ctx->r6));
     const uint32_t first = arg_word(rdram, ctx, 5), second = arg_word(rdram, ctx, 6);
     const uint32_t byte = arg_word(rdram, ctx, 7) & 0xFF;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr reference = frame.at(0), height = frame.at(12);
     const Vec3 p = read_vec3(rdram, point);
     const uint32_t facing = attack_facing(rdram, ctx, direction, sd::pair_facing_factor);
@@ -81,7 +81,7 @@ RECOMP_FUNC void aim_line_plane_point(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, out_direction_at, 0);
         return;
     }
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr m = frame.at(0), n = frame.at(12);
     fn::vec3_cross(rdram, ctx, ptr(a[2]), ptr(a[3]), into(m));
     fn::vec3_cross(rdram, ctx, ptr(m), ptr(a[4]), into(n));

@@ -40,7 +40,7 @@ RECOMP_FUNC void char_muzzle_point(uint8_t* rdram, recomp_context* ctx) {
     fn::aim_offset_ahead(rdram, ctx, ptr(c), into(aim), into(aim_long), into(third),
                          read_f32(rdram, sd::third_aim_pitch));
     if (const vaddr m = joint_matrix(rdram, c, joint)) {
-        StackFrame frame(ctx, 8);
+        StackFrame frame(rdram, ctx, 8);
         write_u32(rdram, frame.at(0), offset);
         write_u32(rdram, frame.at(4), muzzle);
         fn::joint_points_to_world(rdram, ctx, ptr(frame.at(0)), ptr(frame.at(4)), ptr(m), 1u);
@@ -68,7 +68,7 @@ RECOMP_FUNC void player_weapon_ray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joint_at = read_u32(rdram, sd::hand_joints + 4 * hand);
     const uint32_t joint = in_ram(joint_at, 1) ? read_u8(rdram, joint_at) : 0;
 
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr m = frame.at(0x00), v = frame.at(0x0C), v_long = frame.at(0x18), v_third = frame.at(0x24);
     const vaddr start = frame.at(0x30), dir = frame.at(0x3C), start_at = frame.at(0x48), dir_at = frame.at(0x4C);
     const vaddr d = frame.at(0x50), length = frame.at(0x5C);
@@ -100,7 +100,7 @@ RECOMP_FUNC void ray_char_hit_test(uint8_t* rdram, recomp_context* ctx) {
     const int32_t filter = static_cast<int8_t>(U32(ctx->r7) & 0xFF);
     const uint32_t filter_word = arg_word(rdram, ctx, 4);
     const bool untyped_too = read_u32(rdram, sd::current_room) == sd::untyped_room;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr centre = frame.at(0x00), hit1 = frame.at(0x0C), hit2 = frame.at(0x18), t1 = frame.at(0x24),
                 t2 = frame.at(0x28);
     uint32_t mask = 0xFFFFFFFFu;

@@ -51,7 +51,7 @@ RECOMP_FUNC void sprite_ring_emitter_update(uint8_t* rdram, recomp_context* ctx)
     const float mean = (width + length) * 0.5f;
     const float radius = mean * 500.0f, size = mean * rd(rdram, sd::size_per_factor);
     const Vec3 at = read_vec3(rdram, s + cs::position);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr position = frame.at(0x40), velocity = frame.at(0x50);
     while (acc > 1.0f) {
         const uint32_t a = draw_u32(rdram, ctx) & 0xFF;
@@ -86,7 +86,7 @@ RECOMP_FUNC void upright_billboard_quad(uint8_t* rdram, recomp_context* ctx) {
     const int16_t view = static_cast<int16_t>(ctx->r5);
     // No vertices this frame: v0 = 0.
     const auto none = [&] { ctx->r2 = 0; };
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0x10), fresh = frame.at(0x14);
     fn::frame_scratch_get(rdram, ctx, into(s + cs::scratch_slots), static_cast<int32_t>(view), cs::quad_bytes, into(out),
                           into(fresh));

@@ -65,7 +65,7 @@ RECOMP_FUNC void splat_on_surface(uint8_t* rdram, recomp_context* ctx) {
     const std::optional<uint8_t> look = run_table_picker(rdram, ctx, PickerTable::mark_looks, kind);
     if (!look) return;
 
-    StackFrame frame(ctx, dt::size + dp::size + 2 * 12);
+    StackFrame frame(rdram, ctx, dt::size + dp::size + 2 * 12);
     const vaddr t = frame.at(0), payload = frame.at(dt::size), scratch = frame.at(dt::size + dp::size);
     const vaddr normal = scratch + 12;
     fill_template(rdram, t, kind, *look, alpha, lifetime, (a[6] & 0xFF) != 0, lit != 0);

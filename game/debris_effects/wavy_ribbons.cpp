@@ -72,7 +72,7 @@ constexpr StripTexture ribbon_texture{0, 0, true, 0, false, false, 0.0f, 0.0f, f
 
 void end_carrier(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::destroy_companion_ribbon(rdram, ctx, ptr(o));
     end(rdram, ctx, into(o));
 }
@@ -152,7 +152,7 @@ RECOMP_FUNC void streak_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4), anchor = U32(ctx->r5);
     const bool mitred = (U32(ctx->r6) & 0xFF) != 0;
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr desc = frame.at(0x30), payload = frame.at(0x50);
     write_vec3(rdram, desc, {0.0f, 0.0f, 0.0f});
     fn::ribbon_anchor_position(rdram, ctx, into(desc), ptr(owner), ptr(anchor));
@@ -187,7 +187,7 @@ RECOMP_FUNC void wavy_ribbon_record_step(uint8_t* rdram, recomp_context* ctx) {
     if (owner != 0 && !owner_kept(rdram, owner, load(rdram, p, wp::owner_id))) return;
     ctx->r2 = 1;
     if (read_s32(rdram, frame_ticks) <= 0) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     Vec3 old = read_vec3(rdram, r + lo::position);
     fn::ribbon_anchor_position(rdram, ctx, into(r + lo::position), ptr(owner), ptr(load(rdram, p, wp::anchor)));
     const Vec3 now = read_vec3(rdram, r + lo::position);
@@ -281,7 +281,7 @@ RECOMP_FUNC void func_151CF844(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
     const vaddr p = payload_of(rdram, r);
     if (load(rdram, p, wp::owner) == 0) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(p + wp::owner.offset),
                                     into(p + wp::owner_id.offset), into(r));
 }
@@ -291,7 +291,7 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const vaddr joints = load(rdram, character, cr::joints);
     if (joints == 0) return;
-    StackFrame frame(ctx, 0x1C0);
+    StackFrame frame(rdram, ctx, 0x1C0);
     const vaddr offsets = frame.at(0x18), outs = frame.at(0x20), a = frame.at(0x28), b = frame.at(0x34);
     const vaddr floor = frame.at(0x40), cone_at = frame.at(0x68), ranges = frame.at(0x98), t = frame.at(0xE0);
     write_u32(rdram, offsets, bd::offset_a);

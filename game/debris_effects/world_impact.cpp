@@ -94,7 +94,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
     constexpr uint32_t tri_off = 0x00, h_off = 0x14, x_off = 0x20, yaw_off = 0x24, pitch_off = 0x28,
                        desc_off = 0x30, t_off = desc_off + wd::lit_piece_descriptor_size, unit_off = t_off + pt::size,
                        size = unit_off + 12;
-    StackFrame frame(ctx, size);
+    StackFrame frame(rdram, ctx, size);
     const vaddr tri = frame.at(tri_off), h = frame.at(h_off), x = frame.at(x_off);
     bool surface = true;
     write_u32(rdram, x, 0xFFFFFFFFu);

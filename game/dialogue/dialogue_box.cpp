@@ -25,7 +25,7 @@ struct TextSize {
 };
 
 TextSize measure(uint8_t* rdram, recomp_context* ctx, vaddr text) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     fn::text_measure(rdram, ctx, ptr(text), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return {read_s32(rdram, frame.at(0)), read_s32(rdram, frame.at(4)), read_s32(rdram, frame.at(8))};
 }

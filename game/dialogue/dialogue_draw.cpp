@@ -95,7 +95,7 @@ vaddr draw_box(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b) {
     const bool dark = flags & mf::dark, bubble = flags & mf::bubble_style;
     const uint32_t s = opacity + 1;
 
-    StackFrame frame(ctx, instance::size);
+    StackFrame frame(rdram, ctx, instance::size);
     BoxPainter paint(rdram, ctx, given, b, frame.at(0));
     const float w = paint.f(box::width), h = paint.f(box::height), p = paint.f(box::progress);
     const float angle = paint.f(box::tail_angle), ax = paint.f(box::draw_x), ay = paint.f(box::draw_y);
@@ -187,7 +187,7 @@ vaddr draw_text(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b, const
     const float x0 = load(rdram, b, box::text_x) - half_w;
     float y = load(rdram, b, box::text_y) - load(rdram, b, box::half_line_h);
 
-    StackFrame frame(ctx, row_bytes + 16);
+    StackFrame frame(rdram, ctx, row_bytes + 16);
     const vaddr row = frame.at(0), sizes = frame.at(row_bytes);
     vaddr p = load(rdram, b, box::line_text);
     while (in_ram(p) && read_u8(rdram, p) == 10) p++;

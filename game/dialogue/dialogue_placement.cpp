@@ -41,7 +41,7 @@ float tail_angle_of(float t, uint8_t* rdram, vaddr unit) { return (70.0f * t + 5
 
 void capture_world_point(uint8_t* rdram, recomp_context* ctx, vaddr b, vaddr record) {
     {
-        StackFrame frame(ctx, 8);
+        StackFrame frame(rdram, ctx, 8);
         fn::view_project_point(rdram, ctx, 0u, load(rdram, record, rec::world_point[0]),
                                load(rdram, record, rec::world_point[1]), load(rdram, record, rec::world_point[2]),
                                into(b + box::projected_x), into(b + box::projected_y), into(frame.at(0)));

@@ -117,7 +117,7 @@ uint32_t decode_frame(uint8_t* rdram, recomp_context* ctx, vaddr decoder) {
     const bool short_granule = get(ds::window_switching_flag[0]) != 0 && get(ds::block_type[0]) == 2;
     const uint32_t limit = short_granule ? subbands : static_cast<uint32_t>((get(ds::nz_count) - 1) / 18 + 1);
     fn::speech_alias_reduce(rdram, ctx, into(decoder), 0u, 0u);
-    StackFrame frame(ctx, area_bytes);
+    StackFrame frame(rdram, ctx, area_bytes);
     transform(rdram, ctx, decoder, frame.at(0), limit, 0);
     write_block(rdram, block, frame.at(0));
     return 1;
@@ -130,7 +130,7 @@ RECOMP_FUNC void speech_read_main_data(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void speech_decode_frame(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     ctx->r2 = decode_frame(rdram, ctx, U32(ctx->r4));
 }
 

@@ -142,7 +142,7 @@ void read_channel_side_info(const Decoder& d, uint32_t c) {
 // The text after a frame, one byte at a time: at most 255 bytes, always
 // terminated, also when the clip ends inside it.
 void pass_on_text(const Decoder& d) {
-    StackFrame frame(d.ctx, 0x18 + text_bytes);
+    StackFrame frame(d.rdram, d.ctx, 0x18 + text_bytes);
     const vaddr text = frame.at(0x18);
     uint32_t i = 0;
     for (; i < text_bytes - 1; i++) {
@@ -175,7 +175,7 @@ RECOMP_FUNC void bits_get(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void speech_decoder_open(uint8_t* rdram, recomp_context* ctx) {
     const Decoder d{rdram, ctx, speech_decoder_state};
     const uint32_t handle = U32(ctx->r4), reader = U32(ctx->r5), length = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t i = 0; i < 3; i++) d.set(ds::unread_words[i], -1);
     d.set(ds::read_handle, handle);
     d.set(ds::read_fn, reader);
@@ -193,7 +193,7 @@ RECOMP_FUNC void speech_decoder_open(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void speech_decoder_next_frame(uint8_t* rdram, recomp_context* ctx) {
     const Decoder d{rdram, ctx, U32(ctx->r4)};
     const vaddr block_word = U32(ctx->r5), channels_word = U32(ctx->r6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     d.set(ds::ring_index, (d.get(ds::ring_index) + 1) % static_cast<int32_t>(ds::ring_slots));
     if (fn::speech_header_search(rdram, ctx, into(d.at), d.get(ds::seek_arg)) == 0) {
         store(rdram, voice_stream, vs::state, voice_state::stopping);
@@ -213,7 +213,7 @@ RECOMP_FUNC void speech_decoder_next_frame(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void speech_header_search(uint8_t* rdram, recomp_context* ctx) {
     const Decoder d{rdram, ctx, U32(ctx->r4)};
     const int32_t offset = S32(ctx->r5);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     ctx->r2 = search(d, offset);
 }
 
@@ -221,7 +221,7 @@ RECOMP_FUNC void speech_header_search(uint8_t* rdram, recomp_context* ctx) {
 // clip like a short read.
 RECOMP_FUNC void speech_side_info_read(uint8_t* rdram, recomp_context* ctx) {
     const Decoder d{rdram, ctx, U32(ctx->r4)};
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const bool single = d.get(ds::mode) == 3;
     const int32_t side_len = single ? 9 : 17;
     d.set(ds::side_len, side_len);

@@ -80,7 +80,7 @@ void build_gains(uint8_t* rdram) {
 } // namespace
 
 RECOMP_FUNC void speech_decoder_build_tables(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     build_window(rdram, ctx, 0, normal_window);
     build_window(rdram, ctx, 1, start_window);
     build_window(rdram, ctx, 3, stop_window);

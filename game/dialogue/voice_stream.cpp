@@ -65,7 +65,7 @@ bool load_tables(uint8_t* rdram, recomp_context* ctx) {
 // The DMA routine the audio library hands out, asked for bytes of the
 // clip: the physical address of RAM holding them, or 0.
 uint32_t dma_clip_bytes(uint8_t* rdram, recomp_context* ctx, uint32_t offset, uint32_t count) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr synth = read_u32(rdram, dialogue_at::audio_synth);
     const vaddr factory = read_u32(rdram, synth + dialogue_at::synth_dma_factory);
     const vaddr dma = U32(call_address(rdram, ctx, factory, frame.at(0x18)));
@@ -80,7 +80,7 @@ RECOMP_FUNC void voice_stream_start(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t rom_base = U32(ctx->r4);
     const uint32_t length = U32(ctx->r5);
     if (load(rdram, player, vs::reader) == 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const MaskedSection masked(rdram, ctx);
     store(rdram, player, vs::state, voice_state::opening);
     if (read_u8(rdram, speech_tables_loaded) == 0 && !load_tables(rdram, ctx)) return;
@@ -93,7 +93,7 @@ RECOMP_FUNC void voice_stream_start(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void voice_stream_stop(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const MaskedSection masked(rdram, ctx);
     store(rdram, player, vs::state, voice_state::stopping);
 }
@@ -101,7 +101,7 @@ RECOMP_FUNC void voice_stream_stop(uint8_t* rdram, recomp_context* ctx) {
 // A second pause while starting keeps the clip waiting to open its decoder,
 // so the resume after it opens the decoder before anything plays.
 RECOMP_FUNC void voice_stream_pause(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const MaskedSection masked(rdram, ctx);
     const int32_t state = load(rdram, player, vs::state);
     const bool starting = state == voice_state::starting || state == voice_state::paused_starting;
@@ -109,7 +109,7 @@ RECOMP_FUNC void voice_stream_pause(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void voice_stream_resume(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const MaskedSection masked(rdram, ctx);
     const int32_t state = load(rdram, player, vs::state);
     if (state != voice_state::paused && state != voice_state::paused_starting) return;
@@ -118,7 +118,7 @@ RECOMP_FUNC void voice_stream_resume(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void voice_stream_get_state(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     MaskedSection masked(rdram, ctx);
     const int32_t state = load(rdram, player, vs::state);
     masked.restore();
@@ -135,7 +135,7 @@ RECOMP_FUNC void voice_stream_get_state(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void voice_stream_set_volume(uint8_t* rdram, recomp_context* ctx) {
     const int32_t volume = clamp_arg(ctx, 32767);
     const int32_t fade = S32(ctx->r5);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const MaskedSection masked(rdram, ctx);
     store(rdram, player, vs::volume_target, volume);
     store(rdram, player, vs::fade_len, fade);
@@ -173,7 +173,7 @@ RECOMP_FUNC void voice_stream_read(uint8_t* rdram, recomp_context* ctx) {
     if (static_cast<int64_t>(position) + count > length) count = length - position;
     ctx->r2 = 0;
     if (count <= 0 || position < 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t physical = dma_clip_bytes(rdram, ctx, static_cast<uint32_t>(position), static_cast<uint32_t>(count));
     if (physical == 0) {
         ctx->r2 = 0;
@@ -187,7 +187,7 @@ RECOMP_FUNC void voice_stream_read(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void voice_stream_prefetch(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     dma_clip_bytes(rdram, ctx, load(rdram, player, vs::position), prefetch_bytes);
 }
 

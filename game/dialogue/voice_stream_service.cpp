@@ -86,7 +86,7 @@ bool open_decoder(uint8_t* rdram, recomp_context* ctx) {
 // Asks the decoder for the next block and has the audio task synthesise it.
 // The decoder keeps one channel: a frame with two ends the clip.
 void next_block(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr block_word = frame.at(0x18), channels_word = frame.at(0x1C);
     if (U32(fn::speech_decoder_next_frame(rdram, ctx, into(load(rdram, player, vs::decoder)), into(block_word),
                                           into(channels_word))) == 0) {
@@ -204,7 +204,7 @@ void release_tables(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void voice_stream_service(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = S32(ctx->r4);
     const Commands out{rdram, U32(ctx->r5)};
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     glide_pan(rdram);
     switch (load(rdram, player, vs::state)) {
     case voice_state::starting:
@@ -234,7 +234,7 @@ RECOMP_FUNC void voice_stream_update_envelope(uint8_t* rdram, recomp_context* ct
     const int16_t pan = load(rdram, p, vs::em_pan);
     const int16_t pan_now = load(rdram, p, vs::pan_now);
     if (volume == load(rdram, p, vs::volume_target) && pan == pan_now) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const int32_t seg_end = load(rdram, p, vs::em_seg_end);
     if (load(rdram, p, vs::em_delta) >= seg_end) {
         const int16_t lt = gain_of(rdram, pan, volume), rt = gain_of(rdram, 127 - pan, volume);

@@ -46,7 +46,7 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     vaddr asset = 0;
     {
-        StackFrame frame(ctx, 8);
+        StackFrame frame(rdram, ctx, 8);
         asset = U32(fn::asset_download(rdram, ctx, into(frame.at(0)), 0u, into(frame.at(4)), 2u,
                                        read_u32(rdram, source + ae::path_first.offset - ae::body),
                                        read_u32(rdram, source + ae::path_second.offset - ae::body)));

@@ -129,7 +129,7 @@ RECOMP_FUNC void func_15137610(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_15138C80(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 12 + floor_contact::size);
+    StackFrame frame(rdram, ctx, 12 + floor_contact::size);
     const auto broken = break_apart_start(rdram, ctx, character, frame.at(0), frame.at(12), tag, group);
     if (!broken) return;
     if (broken->c == 17) {
@@ -148,7 +148,7 @@ RECOMP_FUNC void func_15138C80(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_break_apart_simple(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 12 + floor_contact::size);
+    StackFrame frame(rdram, ctx, 12 + floor_contact::size);
     const auto broken = break_apart_start(rdram, ctx, character, frame.at(0), frame.at(12), tag, group);
     if (!broken) return;
     fn::break_pieces_generic(rdram, ctx, ptr(character), ptr(broken->point), uint32_t{broken->c}, ptr(broken->contact), tag,
@@ -180,7 +180,7 @@ RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx) {
     int16_t life = 600;
     if (c == 8 || c == 9) life = (load(rdram, character, cr::part_flags) & 0xE) != 0 ? 120 : 240;
 
-    StackFrame frame(ctx, re::template_size);
+    StackFrame frame(rdram, ctx, re::template_size);
     const vaddr t = frame.at(0), as_object = t - re::body;
     zero_words(rdram, t, re::template_size / 4);
     store(rdram, as_object, re::owner_id, load(rdram, character, cr::id));
@@ -210,7 +210,7 @@ RECOMP_FUNC void break_apart_debris_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     const uint8_t mode = mode_of(rdram, c);
     if (mode == dd::mode_pieces_only) return;
-    StackFrame frame(ctx, 8 + cb::size);
+    StackFrame frame(rdram, ctx, 8 + cb::size);
     const vaddr angles = frame.at(0), d = frame.at(8);
     const int16_t ranges[4] = {0, 255, -63, 78};
     for (uint32_t i = 0; i < 4; i++) write_u16(rdram, angles + 2 * i, static_cast<uint16_t>(ranges[i]));

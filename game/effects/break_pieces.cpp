@@ -152,7 +152,7 @@ void templated_effects(uint8_t* rdram, recomp_context* ctx, vaddr velocity, cons
 }
 
 void break_into_parts(uint8_t* rdram, recomp_context* ctx, const Member& m, const Call& c) {
-    StackFrame frame(ctx, 2 * pt::size + 36);
+    StackFrame frame(rdram, ctx, 2 * pt::size + 36);
     const vaddr staying = frame.at(0), flying = frame.at(pt::size), scratch = frame.at(2 * pt::size);
     if (m.opening == Opening::wrap_first) {
         fn::particle_burst_wrap(rdram, ctx, ptr(c.point), c.tag, c.group);
@@ -291,7 +291,7 @@ RECOMP_FUNC void break_pieces_burst_only(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void break_pieces_generic(uint8_t* rdram, recomp_context* ctx) {
     const Call c = call_with_extra(rdram, ctx);
     const auto cls = static_cast<uint8_t>(ctx->r6);
-    StackFrame frame(ctx, pt::size + 24);
+    StackFrame frame(rdram, ctx, pt::size + 24);
     const vaddr t = frame.at(0), scratch = frame.at(pt::size);
     const vaddr joint = emitter_kit::joint_matrix(rdram, c.character, bp::joint);
     common_fields(rdram, t, c.character, 0.0f);

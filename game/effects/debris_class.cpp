@@ -85,7 +85,7 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
     if (character == 0) return;
     const float scale = (load(rdram, character, cr::scale_x) + load(rdram, character, cr::scale_y)) * 0.5f;
-    StackFrame frame(ctx, floor_contact::size + 12 + 8 + rs::size + 4);
+    StackFrame frame(rdram, ctx, floor_contact::size + 12 + 8 + rs::size + 4);
     const vaddr contact = frame.at(0), centre = frame.at(floor_contact::size), sizes = centre + 12;
     const vaddr descriptor = sizes + 8, wet_flag = descriptor + rs::size;
     fn::char_bounds(rdram, ctx, ptr(character), into(centre), into(sizes), into(sizes + 4));

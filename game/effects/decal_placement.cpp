@@ -38,7 +38,7 @@ std::array<std::array<float, 2>, 4> corner_offsets(float w, float h, Turn t) {
 bool fit_to_plane(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr packed, V3 p, float w, float h,
                   uint32_t angle) {
     const Turn t = turn_of(rdram, ctx, angle);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr across = frame.at(0), along = frame.at(12);
     if (U32(fn::triangle_normal(rdram, ctx, ptr(packed), into(across), into(along), nullptr)) == 0) return false;
     for (vaddr v : {across, along}) fn::vec3_normalize(rdram, ctx, ptr(v), into(v), nullptr, nullptr);
@@ -64,7 +64,7 @@ Leg along_slope(float d, float slope) {
 // through the mark's centre, lifted by 0.5 before truncation.
 bool fit_to_slopes(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr pointer, V3 p, float w, float h,
                    uint32_t angle) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr along_x = frame.at(0), along_z = frame.at(4);
     if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), nullptr, into(along_x), into(along_z))) == 0) {
         return false;

@@ -50,7 +50,7 @@ struct Request {
 // decal_create for a creator's request; the point (x, y, z) is the light
 // position where the request asks for one.
 vaddr create(uint8_t* rdram, recomp_context* ctx, const Request& r) {
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     const vaddr point = frame.at(0);
     write_u32(rdram, point, r.x);
     write_u32(rdram, point + 4, r.y);

@@ -121,7 +121,7 @@ bool owner_matches(uint8_t* rdram, vaddr owner_at, vaddr id_at, vaddr data) {
 namespace game::effect_kit {
 
 vaddr quad_vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr result = frame.at(0), fresh = frame.at(4);
     fn::frame_scratch_get(rdram, ctx, into(sprite + sprite_effect::scratch), static_cast<uint32_t>(int32_t{view}), 64u,
                           into(result), into(fresh));
@@ -155,7 +155,7 @@ constexpr vaddr sprite_tlut_mode = 0x800D2C9C;  // 0x8000 after a palette textur
 } // namespace
 
 vaddr emit_quad_look(uint8_t* rdram, recomp_context* ctx, vaddr dl, const QuadLook& look) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr sync = frame.at(0), prim = frame.at(8), env = frame.at(16);
     write_u8(rdram, sync, 1);
     // The second colour is white with the alpha level as its alpha.

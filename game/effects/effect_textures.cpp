@@ -37,7 +37,7 @@ RECOMP_FUNC void effect_texture_load(uint8_t* rdram, recomp_context* ctx) {
     vaddr texels;
     uint32_t size;
     {
-        StackFrame frame(ctx, 8);
+        StackFrame frame(rdram, ctx, 8);
         write_u32(rdram, frame.at(0), 0);  // stays 0 when the load fails
         texels = U32(fn::asset_load_inflate(rdram, ctx, asset, into(frame.at(0)), owner, 0u));
         size = read_u32(rdram, frame.at(0));

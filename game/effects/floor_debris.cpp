@@ -84,7 +84,7 @@ RECOMP_FUNC void debris_burst_on_floor(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5);
     const float speed = bits_float(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, fc::size + 24);
+    StackFrame frame(rdram, ctx, fc::size + 24);
     const vaddr contact = frame.at(0), point = frame.at(fc::size), velocity = point + 12;
     const V3 start = effect_kit::read_v3(rdram, a), d = effect_kit::read_v3(rdram, b) - start;
     store(rdram, contact, fc::height, k(rdram, fd::no_floor_height));
@@ -110,7 +110,7 @@ RECOMP_FUNC void type_spawn_floor_splats(uint8_t* rdram, recomp_context* ctx) {
     const V3 p = effect_kit::read_v3(rdram, character + character_record::pos);
     const float area = k(rdram, fd::splat_area) * radius * radius;
     float n = (r(rdram, ctx) * k(rdram, fd::splat_count_range) + 108.0f) * k(rdram, fd::splat_count_scale) * area;
-    StackFrame frame(ctx, fc::size + 20);
+    StackFrame frame(rdram, ctx, fc::size + 20);
     const vaddr contact = frame.at(0), point = frame.at(fc::size), dx_at = point + 12, dz_at = point + 16;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     for (; n > 1.0f; n -= 1.0f) {
@@ -137,7 +137,7 @@ RECOMP_FUNC void path_piece_emit(uint8_t* rdram, recomp_context* ctx) {
     const float p = r(rdram, ctx);
     const uint32_t word_a = u(rdram, ctx), word_b = u(rdram, ctx);
     const float q = r(rdram, ctx);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr position = frame.at(0), velocity = frame.at(12);
     effect_kit::write_v3(rdram, position, at);
     effect_kit::write_v3(rdram, velocity, back * -speed);

@@ -51,7 +51,7 @@ vaddr place(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     uint32_t flags = load(rdram, sprite, se::flags);
     if (!(flags & hf::may_draw)) return 0;
 
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     if (U32(fn::world_to_screen(rdram, ctx, ptr(sprite + se::position), into(frame.at(screen_at)), into(frame.at(z_at)),
                                 into(frame.at(w_at)), into(frame.at(inverse_w_at)),
                                 static_cast<uint32_t>(int32_t{view}))) == 0) {

@@ -124,7 +124,7 @@ RECOMP_FUNC void broadcast_message3(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void halo_broadcast_byte(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t value = U32(ctx->r4), message = U32(ctx->r5);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr classes = frame.at(0), data = frame.at(8);
     write_u32(rdram, classes, read_u32(rdram, hd::halo_classes_c));
     write_u32(rdram, classes + 4, read_u32(rdram, hd::halo_classes_c + 4));
@@ -224,7 +224,7 @@ RECOMP_FUNC void halo_place_on_arm(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4), pivot = U32(ctx->r5);
     const float length = bits_float(ctx->r6), facing = bits_float(ctx->r7);
     const float angle_x = arg_float(rdram, ctx, 4), angle_z = arg_float(rdram, ctx, 5);
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr m = frame.at(0);
     fn::mtx_from_angles(rdram, ctx, into(m), angle_x, 0.0f, angle_z);
     copy_words(rdram, m + 48, pivot, 3);

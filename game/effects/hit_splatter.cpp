@@ -74,7 +74,7 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t variant = U32(ctx->r7) & 0xFF, tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
     // Five frame vectors, a velocity, the polar pair, the hit triangle's
     // vertices, the hit point and distance, and the hit object's index.
-    StackFrame frame(ctx, 60 + 12 + 8 + 20 + 12 + 4 + 4);
+    StackFrame frame(rdram, ctx, 60 + 12 + 8 + 20 + 12 + 4 + 4);
     const Frame f{frame.at(0), frame.at(12), frame.at(24), frame.at(36), frame.at(48)};
     const vaddr velocity = frame.at(60), polar = frame.at(72), triangle = frame.at(80), hit = frame.at(100);
     const vaddr distance = frame.at(112), index = frame.at(116);

@@ -73,7 +73,7 @@ RECOMP_FUNC void joint_emitter_update(uint8_t* rdram, recomp_context* ctx) {
                 effect_kit::count_life_down(rdram, emitter + je::life.offset, emitter_kit::frame_ticks(rdram));
 
     const vaddr character = load(rdram, emitter, je::owner);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr out = frame.at(0x18);
     V3 point;
     if (flags & jf::follow_position) {

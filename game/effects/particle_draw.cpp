@@ -104,7 +104,7 @@ RECOMP_FUNC void particle_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flags = load(rdram, body, pt::flags);
     ctx->r2 = reg_of(dl);
     if (!(flags & pf::visible) || !(flags & pf::matrix_valid) || (flags & pf::never_drawn)) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr sync = frame.at(0);
     write_u8(rdram, sync, 1);
     const uint8_t alpha = load(rdram, body, pt::alpha);

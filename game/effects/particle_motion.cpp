@@ -105,7 +105,7 @@ RECOMP_FUNC void particle_move_simple(uint8_t* rdram, recomp_context* ctx) {
     const float radius = load(rdram, body, pt::radius);
     bool found;
     {
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         write_vec3(rdram, frame.at(0), {now.x, previous.y + radius, now.z});
         found = fn::floor_find_cached(rdram, ctx, ptr(frame.at(0)), 0u, now.y - radius, into(contact)) != 0;
     }
@@ -163,7 +163,7 @@ RECOMP_FUNC void particle_joint_matrix(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, pd::joints_fixed) != 0) {
         copy_words(rdram, out, joint, 16);
     } else {
-        StackFrame frame(ctx, 64);
+        StackFrame frame(rdram, ctx, 64);
         FloatMatrix m = read_float_matrix(rdram, joint);
         m.at(0, 3) = m.at(1, 3) = m.at(2, 3) = 0.0f;
         m.at(3, 3) = 1.0f;
@@ -183,7 +183,7 @@ RECOMP_FUNC void particle_owner_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void broadcast_particle_classes(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t data = U32(ctx->r4), message = U32(ctx->r5);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     copy_words(rdram, frame.at(0), pd::classes, 2);
     fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0)), 2u, ptr(data), message);
 }

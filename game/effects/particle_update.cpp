@@ -188,7 +188,7 @@ RECOMP_FUNC void particle_move_collide(uint8_t* rdram, recomp_context* ctx) {
     if (flags & pf::spin) spin(rdram, body, dt);
     ctx->r2 = 1;
     if (!(flags & pf::surfaces)) return;
-    StackFrame frame(ctx, 16 + cr::size);
+    StackFrame frame(rdram, ctx, 16 + cr::size);
     const vaddr point = frame.at(0), probe = frame.at(16);
     const bool keep = floor_test(rdram, ctx, particle, previous, point) &&
                       (!(flags & pf::wall) || wall_test(rdram, ctx, particle, previous, probe));

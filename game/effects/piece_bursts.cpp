@@ -54,7 +54,7 @@ constexpr FixedBurst small_pieces{0x800A4260, 0x800A4264, 1, 8, 4, -55, 32, 10.0
 
 void fixed_burst(uint8_t* rdram, recomp_context* ctx, const FixedBurst& b, vaddr point, uint32_t tag,
                  uint32_t group) {
-    StackFrame frame(ctx, pr::size);
+    StackFrame frame(rdram, ctx, pr::size);
     const vaddr d = frame.at(0);
     store(rdram, d, pr::count, b.count);
     store(rdram, d, pr::count_range, b.count_range);
@@ -136,7 +136,7 @@ RECOMP_FUNC void class_piece_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = arg_word(rdram, ctx, 7), contact = arg_word(rdram, ctx, 8);
     const uint32_t tag = arg_word(rdram, ctx, 9) & 0xFF, group = arg_word(rdram, ctx, 10);
 
-    StackFrame frame(ctx, pr::grouped_size + pc::size + 8);
+    StackFrame frame(rdram, ctx, pr::grouped_size + pc::size + 8);
     const vaddr d = frame.at(0), payload = frame.at(pr::grouped_size), no_data = payload + pc::size;
     zero_words(rdram, d, (pr::grouped_size + pc::size + 8) / 4);
     const PieceFlight& f = cls == 13 ? class13_flight : usual_flight;
@@ -193,7 +193,7 @@ RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx) {
     if (cls == debris_class::none) return;
     const float scale = (load(rdram, character, cr::scale_x) + load(rdram, character, cr::scale_y)) * 0.5f;
 
-    StackFrame frame(ctx, 12 + 8 + fc::size + 24 + 36);
+    StackFrame frame(rdram, ctx, 12 + 8 + fc::size + 24 + 36);
     const vaddr centre = frame.at(0), sizes = frame.at(12), contact = frame.at(20);
     const vaddr probe = contact + fc::size, ground = probe + 12, scratch = ground + 12;
     fn::char_bounds(rdram, ctx, ptr(character), into(centre), into(sizes), into(sizes + 4));

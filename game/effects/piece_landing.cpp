@@ -45,7 +45,7 @@ void bounce_and_mark(uint8_t* rdram, recomp_context* ctx, const MarkLook& look) 
     const float size = (read_f32(rdram, look.size_base) + x1 * read_f32(rdram, look.size_range)) *
                        (load(rdram, body, pt::width) + load(rdram, body, pt::height)) * 0.5f;
     {
-        StackFrame frame(ctx, 12);
+        StackFrame frame(rdram, ctx, 12);
         const vaddr point = frame.at(0);
         effect_kit::write_v3(rdram, point, {read_f32(rdram, body + pt::position), floor,
                                             read_f32(rdram, body + pt::position + 8)});
@@ -94,7 +94,7 @@ RECOMP_FUNC void segment_burst_step(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[6];
     for (unsigned i = 0; i < 6; i++) a[i] = arg_word(rdram, ctx, i);
     const vaddr emitter = a[5];
-    StackFrame frame(ctx, 52);
+    StackFrame frame(rdram, ctx, 52);
     const vaddr out_a = frame.at(0), out_b = out_a + 12, velocity = out_a + 24, s1 = out_a + 36, s2 = out_a + 40,
                 s3 = out_a + 44, s4 = out_a + 48;
     fn::swept_burst_settings(rdram, ctx, ptr(a[0]), ptr(a[1]), ptr(a[2]), ptr(a[3]), bits_float(a[4]), ptr(emitter), into(out_a),

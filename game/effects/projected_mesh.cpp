@@ -42,7 +42,7 @@ float period_offset(float v) { return v - trunc_w_s(v * (1.0f / 1024.0f)) * 1024
 RECOMP_FUNC void projected_mesh_create(uint8_t* rdram, recomp_context* ctx) {
     vaddr mesh = 0;
     {
-        StackFrame frame(ctx, ae::template_size);
+        StackFrame frame(rdram, ctx, ae::template_size);
         const vaddr t = frame.at(0), as_object = t - ae::body;
         zero_words(rdram, t, ae::template_size / 4);
         store(rdram, as_object, ae::update_kind, static_cast<int8_t>(pm::update_kind));

@@ -48,7 +48,7 @@ void emit_band(uint8_t* rdram, recomp_context* ctx, vaddr emitter, vaddr charact
         float time = load(rdram, emitter, re::time) + frame_time;
         const float time_step = time * f;
         // a, b, velocity of a, velocity of b, new a, new b.
-        StackFrame frame(ctx, 0x18 + 6 * 12);
+        StackFrame frame(rdram, ctx, 0x18 + 6 * 12);
         const vaddr a_at = frame.at(0x18), b_at = a_at + 12, va_at = a_at + 24, vb_at = a_at + 36, new_a = a_at + 48,
                     new_b = a_at + 60;
         ends_to_world(rdram, ctx, emitter, character, new_a, new_b);
@@ -201,7 +201,7 @@ RECOMP_FUNC void ribbon_message_kind2(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_two_points_to_world(uint8_t* rdram, recomp_context* ctx) {
     const vaddr matrix = U32(ctx->r4);
     const uint32_t points[2] = {U32(ctx->r5), U32(ctx->r6)}, outputs[2] = {U32(ctx->r7), arg_word(rdram, ctx, 4)};
-    StackFrame frame(ctx, 0x18 + 16);
+    StackFrame frame(rdram, ctx, 0x18 + 16);
     const vaddr point_list = frame.at(0x18), output_list = point_list + 8;
     for (uint32_t i = 0; i < 2; i++) {
         write_u32(rdram, point_list + 4 * i, points[i]);

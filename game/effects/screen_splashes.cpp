@@ -86,7 +86,7 @@ RECOMP_FUNC void type_spawn_template_pair(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t sprite = pick_of_pair(rdram, ctx, sd::blot_sprites);
     const uint16_t flags = mirror_bits(rdram, ctx, sprite == sd::sprite_with_second_mirror);
 
-    StackFrame frame(ctx, se::template_size + 4);
+    StackFrame frame(rdram, ctx, se::template_size + 4);
     const vaddr object = frame.at(0) - se::body, overlap = frame.at(se::template_size);
     fill_template(rdram, object, x0, y0, s, s, sprite, life, flags, fade_start, fade_factor, 2, look, 128);
     store(rdram, object, se::other_bits_c, 32u);

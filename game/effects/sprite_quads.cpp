@@ -45,7 +45,7 @@ float field(uint8_t* rdram, vaddr sprite, uint32_t at) { return read_f32(rdram, 
 // The angle fields' rotation, rows scaled by the scale fields when asked,
 // moved to the position, applied to the local corners (±hw, ±hh, 0).
 Corners rotated(uint8_t* rdram, recomp_context* ctx, vaddr sprite, bool scaled) {
-    StackFrame frame(ctx, 64 + 16);
+    StackFrame frame(rdram, ctx, 64 + 16);
     const vaddr m = frame.at(0), out = frame.at(64);
     fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, sprite + se::angles),
                         read_f32(rdram, sprite + se::angles + 4), read_f32(rdram, sprite + se::angles + 8));
@@ -116,7 +116,7 @@ Corners beam(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t order, 
     const float w = half_width(rdram, sprite) * k0;
     const V3 d = (read_v3(rdram, sprite + se::angles) - p) * (half_height(rdram, sprite) * k1);
     const V3 e = p + d, middle = p + d * 0.5f;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr a = frame.at(0), b = frame.at(12), out = frame.at(24);
     write_vec3(rdram, a, {d.x, d.y, d.z});
     const V3 to_middle = middle - eye;
@@ -188,7 +188,7 @@ namespace {
 // The beam with unit scales, in the given order.
 void unit_beam(uint8_t* rdram, recomp_context* ctx, uint32_t order) {
     const uint32_t sprite = U32(ctx->r4), view = U32(ctx->r5);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_f32(rdram, frame.at(0), 1.0f);
     write_f32(rdram, frame.at(4), 1.0f);
     ctx->r2 = reg_of(fn::sprite_quad_beam(rdram, ctx, into(sprite), order, ptr(frame.at(0)), view));

@@ -32,7 +32,7 @@ struct Basis {
 bool triangle_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis& b, vaddr packed) {
     // The game reads the packed triangle unchecked; a missing one gives no basis.
     if (packed == 0) return false;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr in_plane = frame.at(0), edge = frame.at(12), normal = frame.at(24);
     if (U32(fn::triangle_normal(rdram, ctx, ptr(packed), into(in_plane), into(edge), into(normal))) == 0) return false;
     for (vaddr v : {in_plane, edge}) {
@@ -49,7 +49,7 @@ float along(float product, float g) { return product == 0.0f ? 0.0f : product / 
 
 // Follows the plane y = g1 x + g2 z + d: each axis leans with the slope.
 bool gradient_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis& b, vaddr pointer, vaddr packed) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr g1_at = frame.at(0), g2_at = frame.at(4);
     if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), ptr(packed), into(g1_at), into(g2_at))) == 0) return false;
     const float g1 = read_f32(rdram, g1_at), g2 = read_f32(rdram, g2_at);

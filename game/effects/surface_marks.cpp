@@ -49,7 +49,7 @@ RECOMP_FUNC void scatter_sprites_random(uint8_t* rdram, recomp_context* ctx) {
     const bool textured_choice = (arg_word(rdram, ctx, 7) & 0xFF) != 0, lit = (arg_word(rdram, ctx, 8) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 9), group = arg_word(rdram, ctx, 10);
 
-    StackFrame frame(ctx, se::template_size);
+    StackFrame frame(rdram, ctx, se::template_size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, se::template_size / 4);
     const vaddr as_object = t - se::template_at;  // the template's fields by their object offsets
@@ -92,7 +92,7 @@ RECOMP_FUNC void decal_mark_fading(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = arg_word(rdram, ctx, 6);
     const uint32_t tag = arg_word(rdram, ctx, 7), group = arg_word(rdram, ctx, 8);
 
-    StackFrame frame(ctx, dc::template_size);
+    StackFrame frame(rdram, ctx, dc::template_size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, dc::template_size / 4);
     const vaddr as_object = t - dc::template_at;  // the template's fields by their object offsets

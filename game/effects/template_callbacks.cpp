@@ -150,7 +150,7 @@ uint32_t landing_verdict(uint8_t* rdram, recomp_context* ctx, vaddr effect, vadd
     const float y = read_f32(rdram, position + 4), previous_y = read_f32(rdram, previous + 4);
     if (!(y < previous_y)) return 1;
 
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr test = frame.at(0), hit = frame.at(12);
     write_u32(rdram, test, read_u32(rdram, position));
     write_f32(rdram, test + 4, previous_y);

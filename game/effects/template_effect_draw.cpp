@@ -249,7 +249,8 @@ vaddr draw_effect(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
 RECOMP_FUNC void template_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dl = U32(ctx->r4), effect = U32(ctx->r5);
     const auto view = static_cast<int16_t>(ctx->r6);
-    StackFrame frame(ctx, fr::size);
+    // The list position's home slot is the frame's own.
+    StackFrame frame(rdram, ctx, fr::size + 4);
     frame.set(rdram, fr::list, dl);
     ctx->r2 = reg_of(draw_effect(rdram, ctx, frame, dl, effect, view));
 }

@@ -117,7 +117,7 @@ RECOMP_FUNC void template_effect_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr vy = t + et::velocity + 4;
         write_f32(rdram, vy, read_f32(rdram, vy) + load(rdram, t, et::vertical_acceleration) * dt);
     }
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     const vaddr previous = frame.at(0);
     copy_words(rdram, previous, t + et::position, 3);
     if (flags & ef::moves) {
@@ -185,7 +185,7 @@ RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx) {
     const float alpha = 15.0f * draw_unit(rdram, ctx) + 240.0f;
     const float decay = alpha / (end * end);
 
-    StackFrame frame(ctx, et::size + gf::size);
+    StackFrame frame(rdram, ctx, et::size + gf::size);
     const vaddr t = frame.at(0), payload = frame.at(et::size);
     zero_words(rdram, t, et::size / 4);
     store(rdram, t, et::geometry_set, 0x00200004u);

@@ -99,7 +99,7 @@ RECOMP_FUNC void type_spawn_class42(uint8_t* rdram, recomp_context* ctx) {
     const vaddr x = U32(ctx->r4), y = U32(ctx->r5), z = U32(ctx->r6);
     const int16_t life = static_cast<int16_t>(U32(ctx->r7));
     const uint32_t tag = arg_word(rdram, ctx, 4), group = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x18 + te::template_size);
+    StackFrame frame(rdram, ctx, 0x18 + te::template_size);
     const vaddr t = frame.at(0x18);
     write_u32(rdram, t, x);
     write_u32(rdram, t + 4, y);

@@ -61,7 +61,7 @@ uint8_t ghost_alpha(uint8_t alpha, uint32_t s) { return static_cast<uint8_t>((al
 
 RECOMP_FUNC void char_afterimage_capture(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t h = parity(rdram), j = joints_of(rdram, ctx, r);
     for (uint32_t s = 0; s + 1 < n; s++) {
         fn::bcopy(rdram, ctx, ptr(slot(rdram, r, 1 - h, s + 1, j)), into(slot(rdram, r, h, s, j)), matrix * j);
@@ -105,7 +105,7 @@ RECOMP_FUNC void dbobj_afterimage_capture(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void afterimage_spacing_clamp(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t list = U32(ctx->r4);
     if (list > 1) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t h = parity(rdram);
     uint32_t steps = 0;
     for (vaddr r = read_u32(rdram, ad::lists + 4 * list); r != 0 && steps < 4096; r = load(rdram, r, ar::next), steps++) {
@@ -163,7 +163,7 @@ RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t valid = load(rdram, r, ar::valid);
     if (valid == 0) return;
     const vaddr c = load(rdram, r, ar::target);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr index = frame.at(0x18);
     const uint32_t entry = U32(fn::char_list_current(rdram, ctx, ptr(c), into(index)));
     fn::char_type_ensure_loaded(rdram, ctx, into(c), entry, read_u32(rdram, index), 1u);
@@ -195,7 +195,7 @@ RECOMP_FUNC void dbobj_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t valid = load(rdram, r, ar::valid);
     if (valid == 0) return;
     const vaddr o = load(rdram, r, ar::target);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const uint8_t saved = read_u8(rdram, o + dbobj::opacity);
     const uint32_t h = parity(rdram);
     const uint8_t alpha = load(rdram, r, ar::alpha);

@@ -78,7 +78,7 @@ RECOMP_FUNC void char_afterimage_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr target = U32(ctx->r4);
     const int16_t duration = static_cast<int16_t>(U32(ctx->r5));
     const uint8_t spacing = static_cast<uint8_t>(U32(ctx->r6));
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     start(rdram, ctx, 0, target, duration, spacing, ar::character, ar::char_size);
 }
 
@@ -86,7 +86,7 @@ RECOMP_FUNC void dbobj_afterimage_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr target = U32(ctx->r4);
     const int16_t duration = static_cast<int16_t>(U32(ctx->r5));
     const uint8_t spacing = static_cast<uint8_t>(U32(ctx->r6));
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     start(rdram, ctx, 1, target, duration, spacing, ar::dbobj, ar::dbobj_size);
 }
 
@@ -110,7 +110,7 @@ RECOMP_FUNC void afterimage_reset(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_afterimage_remove(uint8_t* rdram, recomp_context* ctx) {
     const vaddr target = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     vaddr link = head_of(0);  // the word that points at r
     uint32_t steps = 0;
     for (vaddr r = read_u32(rdram, link); r != 0 && steps < longest_list; r = read_u32(rdram, link), steps++) {
@@ -129,7 +129,7 @@ RECOMP_FUNC void char_afterimage_remove(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void afterimage_list_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t list = U32(ctx->r4);
     if (list > 1) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const int32_t ticks = read_s32(rdram, emitters_at::frame_ticks);
     vaddr link = head_of(list);
     uint32_t steps = 0;
@@ -167,7 +167,7 @@ RECOMP_FUNC void afterimage_list_draw(uint8_t* rdram, recomp_context* ctx) {
                                 0xE7000000, 0,           0xE2001E01, 0,          0xEC000000, 0x000000FF};
     for (uint32_t i = 0; i < 12; i++) write_u32(rdram, dl + 4 * i, state[i]);
     dl += ad::render_state_bytes;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     uint32_t steps = 0;
     for (vaddr r = read_u32(rdram, head_of(list)); r != 0 && steps < longest_list; r = load(rdram, r, ar::next), steps++) {
         if (const vaddr draw = handler(rdram, ad::draw_handlers, r)) {

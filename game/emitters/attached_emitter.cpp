@@ -62,7 +62,7 @@ void destroy(uint8_t* rdram, recomp_context* ctx, vaddr object) {
 vaddr attach(uint8_t* rdram, recomp_context* ctx, vaddr owner, int32_t kind, int16_t length, uint32_t tag) {
     if (kind < 1 || kind > 18) return 0;
     const KindRow& row = kind_rows[kind - 1];
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr block = frame.at(0x18);
     const int16_t timer = row.timer == duration ? length : row.timer;
     uint8_t timed = 0;
@@ -228,7 +228,7 @@ RECOMP_FUNC void attached_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = read_u32(rdram, block);
     ctx->r2 = 0;
     if (!in_ram(owner, cr::size) || load(rdram, owner, cr::type) == ed::no_emitter_type) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr e = U32(fn::object_create(rdram, ctx, ae::object_class, ae::group, ae::size, 1u, tag, 1u));
     if (e == 0) {
         ctx->r2 = 0;
@@ -257,7 +257,7 @@ RECOMP_FUNC void func_1518D1C0(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (owner == 0) return;
     if (!in_ram(owner, cr::size)) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     if (purge) {
         const uint8_t id = load(rdram, owner, cr::id);
         for (uint32_t group = 0; group < object_data::group_count; group++) {
@@ -271,7 +271,7 @@ RECOMP_FUNC void func_1518D1C0(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void attached_emitter_clear(uint8_t* rdram, recomp_context* ctx) {
     const vaddr emitter = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     store(rdram, emitter, ae::attached, 0);
     store(rdram, emitter, ae::accumulator, 0.0f);
     for (uint32_t i = 0; i < ae::slot_count; i++) {
@@ -285,28 +285,28 @@ RECOMP_FUNC void attached_emitter_clear_wrap(uint8_t* rdram, recomp_context* ctx
     const vaddr e = U32(ctx->r4);
     const uint8_t set = static_cast<uint8_t>(ctx->r5);
     if (load(rdram, e, ae::setting_set) == set) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::attached_emitter_clear(rdram, ctx, into(e));
     store(rdram, e, ae::setting_set, set);
 }
 
 RECOMP_FUNC void attached_emitter_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::attached_emitter_clear(rdram, ctx, into(e));
     fn::char_attachment_remove(rdram, ctx, e, into(load(rdram, e, ae::owner)));
 }
 
 RECOMP_FUNC void attached_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::attached_emitter_release(rdram, ctx, into(e));
     fn::object_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void attached_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::attached_emitter_release(rdram, ctx, into(e));
     fn::object_unlink_free(rdram, ctx, into(e));
 }
@@ -314,7 +314,7 @@ RECOMP_FUNC void attached_emitter_destroy_free(uint8_t* rdram, recomp_context* c
 namespace {
 void expire_to(uint8_t* rdram, recomp_context* ctx, int32_t kind) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr owner = load(rdram, e, ae::owner);
     fn::func_1518D1C0(rdram, ctx, ptr(owner), kind, 0u, 0u, uint32_t{load(rdram, e, listed_object::tag)});
     store(rdram, e, ae::timer, int16_t{128});
@@ -329,7 +329,7 @@ RECOMP_FUNC void attached_emitter_expire_to_kind4(uint8_t* rdram, recomp_context
 RECOMP_FUNC void listed_class_broadcast(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r4);
     const uint32_t message = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     frame.set(rdram, RecordField<uint32_t>{0x18}, read_u32(rdram, ed::effect_listed_class));
     fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0x18)), 1u, ptr(data), message);
 }
@@ -338,7 +338,7 @@ RECOMP_FUNC void attached_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(e + ae::owner), into(e + ae::owner_id), into(e));
     // Character creation sends 73 once with no block: it names nobody.
     if (message != ed::message_by_id || data == 0 || !in_ram(data, 5)) return;
@@ -350,7 +350,7 @@ RECOMP_FUNC void attached_emitter_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     if (!(load(rdram, e, ae::flags) & 1)) {
         if (load(rdram, e, ae::attached) != 0) {
             fn::attached_emitter_clear(rdram, ctx, into(e));

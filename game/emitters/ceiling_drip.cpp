@@ -27,7 +27,7 @@ vaddr in_block(vaddr block, RecordField<T> f) { return block + f.offset - in_obj
 
 RECOMP_FUNC void ceiling_drip_expire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20 + block_size);
+    StackFrame frame(rdram, ctx, 0x20 + block_size);
     const vaddr b = frame.at(0x20);
     for (uint32_t i = 0; i < block_size; i += 4) write_u32(rdram, b + i, 0);
     int16_t floor = load(rdram, o, cdp::floor_y);
@@ -69,7 +69,7 @@ RECOMP_FUNC void ceiling_drip_fall(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, q, dr::y, y);
     if (y >= load(rdram, q, dr::floor_y)) return;
     if (load(rdram, q, dr::splat) == 1) {
-        StackFrame frame(ctx, 0x30);
+        StackFrame frame(rdram, ctx, 0x30);
         const vaddr point = frame.at(0x20);
         write_f32(rdram, point, static_cast<float>(load(rdram, q, dr::x)));
         write_f32(rdram, point + 4, static_cast<float>(load(rdram, q, dr::floor_y)));

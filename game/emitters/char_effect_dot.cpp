@@ -33,7 +33,7 @@ vaddr player_state_of(uint8_t* rdram, vaddr owner) {
 RECOMP_FUNC void char_effect_message_relay(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     if (message == cd::owner_gone &&
         (read_u32(rdram, data) == load(rdram, e, ce::owner) || read_u8(rdram, data + 4) == load(rdram, e, ce::owner_id))) {
         fn::object_destroy(rdram, ctx, into(e));
@@ -44,7 +44,7 @@ RECOMP_FUNC void char_effect_message_relay(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void char_effect_dot_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const int32_t period = load(rdram, e, dt::period);
     int32_t acc = low32(int64_t{load(rdram, e, dt::accumulator)} + read_s32(rdram, emitters_at::frame_ticks));
     const vaddr owner = load(rdram, e, ce::owner), attacker = load(rdram, e, dt::attacker);
@@ -83,7 +83,7 @@ RECOMP_FUNC void char_effect_dot_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_effects_release_notice(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);

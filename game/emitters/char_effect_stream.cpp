@@ -114,7 +114,7 @@ RECOMP_FUNC void func_1519003C(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_effect_attach(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[10];
     for (uint32_t i = 0; i < 10; i++) a[i] = arg_word(rdram, ctx, i);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr table_out = frame.at(0x38);
     const vaddr c = a[0];
     if (c == 0) {
@@ -138,7 +138,7 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = a[0], descriptor = a[1];
     const bool untimed = static_cast<int16_t>(a[2]) == -1;
     const uint32_t extra = a[7], tag = a[8] & 0xFF, group = a[9];
-    StackFrame frame(ctx, 0x30 + eo::owner_block_size + eo::tail_size);
+    StackFrame frame(rdram, ctx, 0x30 + eo::owner_block_size + eo::tail_size);
     const vaddr owner = frame.at(0x30), tail = owner + eo::owner_block_size;
     if (!in_ram(descriptor, cd::size) || !in_ram(c, char_size)) {
         ctx->r2 = 0;
@@ -180,7 +180,7 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = a[0], c = a[1];
     const uint32_t kind = a[2] & 0xFF;
     const bool untimed = static_cast<int16_t>(a[3]) == -1;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr tmpl = frame.at(0x48), point = frame.at(0x50);
     if (!light_kind_valid(kind) || !in_ram(c, char_size)) {
         ctx->r2 = 0;
@@ -213,7 +213,7 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_effect_light_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::light_flicker_step(rdram, ctx, ptr(controller), into(controller + el::flicker));
     ctx->r2 = reg_of(fn::light_follow_char_step(rdram, ctx, ptr(controller), ptr(controller + el::owner_block)));
 }
@@ -234,21 +234,21 @@ RECOMP_FUNC void char_effect_light_unlink(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_effect_light_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_effect_light_unlink(rdram, ctx, ptr(controller));
     fn::light_controller_destroy_retire(rdram, ctx, into(controller));
 }
 
 RECOMP_FUNC void char_effect_light_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_effect_light_unlink(rdram, ctx, ptr(controller));
     fn::light_controller_destroy_free(rdram, ctx, into(controller));
 }
 
 RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     // The controller's destroy routine clears +0x84, so a light that ended
     // first is never destroyed twice.
     const vaddr light = load(rdram, e, eo::light);
@@ -259,7 +259,7 @@ RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void broadcast_class_62_42(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
@@ -269,7 +269,7 @@ RECOMP_FUNC void broadcast_class_62_42(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_effect_stream_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), d = descriptor_of(e);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const float r = draw_unit(rdram, ctx);
     const float rate = load(rdram, d, cd::rate) + r * load(rdram, d, cd::rate_extra);
     store(rdram, e, eo::accumulator, load(rdram, e, eo::accumulator) + rate * read_f32(rdram, at::frame_time));
@@ -285,7 +285,7 @@ RECOMP_FUNC void char_effect_stream_update(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void char_effect_hook_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const int8_t routine = load(rdram, e, ce::routine_b);
     if (routine == -1) return;
     const vaddr target = read_u32(rdram, tb::routines_b + 4 * static_cast<uint8_t>(routine));
@@ -294,7 +294,7 @@ RECOMP_FUNC void char_effect_hook_b(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_effect_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), d = descriptor_of(e);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const float r = draw_unit(rdram, ctx);
     store(rdram, e, eo::accumulator, load(rdram, d, cd::burst) + r * load(rdram, d, cd::burst_extra));
     fn::char_effect_spawn_particles(rdram, ctx, into(e));
@@ -312,7 +312,7 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
         store(rdram, e, eo::accumulator, acc);
         return;
     }
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr world = frame.at(0x20), sizes = frame.at(0x30), block = frame.at(0x38);
     const uint32_t set = load(rdram, d, cd::point_set);
     // A set id past the tables or a set without points makes nothing; the
@@ -372,7 +372,7 @@ namespace {
 // sprite's own trail routine; keeps the follower.
 void move_sprite(uint8_t* rdram, recomp_context* ctx, RoutineOf<void(Out)> trail) {
     const vaddr s = load(rdram, U32(ctx->r4), jf::sprite), position = U32(ctx->r5);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (in_ram(s, ss::tail_b.offset + 4) && in_ram(position, 12)) {
         for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, s + ss::position + i, read_u32(rdram, position + i));
         trail(rdram, ctx, into(s));
@@ -387,7 +387,7 @@ RECOMP_FUNC void follower_move_up(uint8_t* rdram, recomp_context* ctx) { move_sp
 
 RECOMP_FUNC void follower_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4), position = U32(ctx->r5);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr s = load(rdram, f, jf::sprite), e = load(rdram, f, jf::parent);
     if (e == 0) {
         fn::object_destroy(rdram, ctx, into(s));

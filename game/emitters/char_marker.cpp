@@ -89,7 +89,7 @@ void send_trail(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr owner, uint3
     const int32_t points = draw_range(rdram, ctx, 3, read_s16(rdram, m + cm::length_range));
     const uint32_t life = draw_u32(rdram, ctx) % 21 + 80;
     const float size = read_f32(rdram, m + cm::trail_size) + draw_unit(rdram, ctx) * read_f32(rdram, m + cm::trail_size_range);
-    StackFrame frame(ctx, 0x48 + 28 + 32 + 32);
+    StackFrame frame(rdram, ctx, 0x48 + 28 + 32 + 32);
     const vaddr desc = frame.at(0x48), motion = desc + 28, model = motion + 32;
     zero_words(rdram, desc, (28 + 32 + 32) / 4);
     write_vec3(rdram, desc, anchor(rdram, owner, i));
@@ -123,7 +123,7 @@ void floor_sprite(uint8_t* rdram, recomp_context* ctx, vaddr chunk, float floor,
     const vaddr point = read_u32(rdram, chunk + lc::points) + lc::point_size * static_cast<uint32_t>(read_s8(rdram, chunk + lc::head));
     const uint16_t size = static_cast<uint16_t>(draw_u32(rdram, ctx) % 21 + 35);
     const float x = read_f32(rdram, point), z = read_f32(rdram, point + 8);
-    StackFrame frame(ctx, 0x20 + sprite_block_size);
+    StackFrame frame(rdram, ctx, 0x20 + sprite_block_size);
     const vaddr block = frame.at(0x20);
     zero_words(rdram, block, sprite_block_size / 4);
     write_u16(rdram, block + 0x8A, 256);
@@ -148,7 +148,7 @@ void floor_sprite(uint8_t* rdram, recomp_context* ctx, vaddr chunk, float floor,
 RECOMP_FUNC void char_marker_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr m = U32(fn::object_create(rdram, ctx, cm::object_class, group, cm::size, 1u, tag, 1u));
     ctx->r2 = reg_of(m);
     if (m == 0) return;
@@ -170,7 +170,7 @@ RECOMP_FUNC void func_1518BA90(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t type = read_u8(rdram, character + rec::type);
     if (type > 7 || type == 5 || type == 6) return;
-    StackFrame frame(ctx, 0x20 + cm::record_size);
+    StackFrame frame(rdram, ctx, 0x20 + cm::record_size);
     const vaddr r = frame.at(0x20);
     zero_words(rdram, r, cm::record_size / 4);
     const vaddr base = r - 0x10;  // record offsets as object offsets
@@ -197,7 +197,7 @@ RECOMP_FUNC void char_marker_remove(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     if (character == 0) return;
     const uint8_t id = read_u8(rdram, character + rec::id);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t g = 0; g < object_data::group_count; g++) {
         const int8_t slot = static_cast<int8_t>(read_u8(rdram, object_data::object_cursor_count) + 1);
         if (slot >= object_data::cursor_slots) return;
@@ -215,7 +215,7 @@ RECOMP_FUNC void char_marker_remove(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_marker_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t i = 0; i < 2; i++) {
         const vaddr timer = m + cm::timers + 4 * i;
         const int32_t left = read_s32(rdram, timer) - read_s32(rdram, frame_ticks);
@@ -244,7 +244,7 @@ RECOMP_FUNC void char_marker_message(uint8_t* rdram, recomp_context* ctx) {
         }
     } else if (code == 0) {
         if (owner == read_u32(rdram, msg) || read_u8(rdram, m + cm::owner_id) == read_u8(rdram, msg + 4)) {
-            StackFrame frame(ctx, 24);
+            StackFrame frame(rdram, ctx, 24);
             fn::object_destroy(rdram, ctx, into(m));
         }
     }
@@ -337,7 +337,7 @@ RECOMP_FUNC void chunk_floor_splat_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chunk = U32(ctx->r4);
     const float floor = arg_float(rdram, ctx, 4);
     const vaddr triangle = arg_word(rdram, ctx, 5);  // the floor triangle met
-    StackFrame frame(ctx, 0x20 + 12);
+    StackFrame frame(rdram, ctx, 0x20 + 12);
     const vaddr point = frame.at(0x20);
     floor_sprite(rdram, ctx, chunk, floor, point);
     const float spread = 100.0f + draw_unit(rdram, ctx) * 40.0f;

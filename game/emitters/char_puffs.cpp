@@ -113,7 +113,7 @@ void puffs_message(uint8_t* rdram, recomp_context* ctx) {
         }
     } else if (message == 0) {
         if (read_u32(rdram, data) == c || read_u8(rdram, data + 4) == load(rdram, o, pe::id)) {
-            StackFrame frame(ctx, 24);
+            StackFrame frame(rdram, ctx, 24);
             fn::object_destroy(rdram, ctx, into(o));
         }
     }
@@ -132,7 +132,7 @@ RECOMP_FUNC void func_151928B0(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_surface_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (c == 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr group_out = frame.at(0x18);
     if (fn::func_151928B0(rdram, ctx, ptr(c), into(group_out)) == 0) return;
     const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, read_u32(rdram, c + char_surface)));
@@ -146,7 +146,7 @@ RECOMP_FUNC void char_surface_effect(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_side_puffs_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (!in_ram(c, char_size)) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     emitter_create(rdram, ctx, c, static_cast<uint16_t>(pe::side_lifetime), pe::side_update, pe::side_kind, 255, 1);
 }
 
@@ -157,13 +157,13 @@ RECOMP_FUNC void type_spawn_handler_b(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     ctx->r2 = reg_of(emitter_create(rdram, ctx, c, lifetime, pe::joint_update, pe::joint_kind, tag, group));
 }
 
 RECOMP_FUNC void char_side_puffs_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 0x40 + template_size);
+    StackFrame frame(rdram, ctx, 0x40 + template_size);
     const vaddr velocity_out = frame.at(0x18), x_out = frame.at(0x1C), z_out = frame.at(0x20), t = frame.at(0x40);
     float acc = gain(rdram, ctx, o, 312.0f, pd::side_rate_extra, pd::side_rate_scale);
     if (!(acc > 1.0f)) return;
@@ -192,7 +192,7 @@ RECOMP_FUNC void char_side_puffs_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 0x40 + template_size);
+    StackFrame frame(rdram, ctx, 0x40 + template_size);
     const vaddr offset = frame.at(0x18), t = frame.at(0x40);
     float acc = gain(rdram, ctx, o, 792.0f, pd::joint_rate_extra, pd::joint_rate_scale);
     if (!(acc > 1.0f)) return;

@@ -38,7 +38,7 @@ RECOMP_FUNC void char_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (!live(rdram, c) || read_u32(rdram, c + char_joints) == 0) return;
-    StackFrame frame(ctx, 0x20 + 120);
+    StackFrame frame(rdram, ctx, 0x20 + 120);
     const vaddr d = frame.at(0x20);
     zero(rdram, d, sd::descriptor_size);
     write_u32(rdram, d, 8);
@@ -71,7 +71,7 @@ RECOMP_FUNC void char_joint_effect(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_class41_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (!live(rdram, c)) return;
-    StackFrame frame(ctx, 0x20 + sd::class41_template_size);
+    StackFrame frame(rdram, ctx, 0x20 + sd::class41_template_size);
     const vaddr t = frame.at(0x20);
     zero(rdram, t, sd::class41_template_size);
     write_u8(rdram, t, read_u8(rdram, c + char_id));
@@ -101,7 +101,7 @@ RECOMP_FUNC void spray_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5);
     const float t = arg_float(rdram, ctx, 4);
     const vaddr e = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x40 + sd::piece_template_size + sd::motion_size);
+    StackFrame frame(rdram, ctx, 0x40 + sd::piece_template_size + sd::motion_size);
     const vaddr v_out = frame.at(0x38), tmpl = frame.at(0x40), motion = tmpl + sd::piece_template_size;
     const vaddr c = read_u32(rdram, e + sd::emitter_owner);
     if (!in_ram(c, char_size) || !in_ram(a, 12) || !in_ram(b, 12)) return;

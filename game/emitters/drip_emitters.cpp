@@ -178,7 +178,7 @@ uint32_t class32_points(uint8_t* rdram, vaddr kind) {
 
 void class32_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr owner, vaddr kind, const Rig& rig,
                    uint32_t free, vaddr head) {
-    StackFrame frame(ctx, 0x100);
+    StackFrame frame(rdram, ctx, 0x100);
     const vaddr templ = frame.at(0x20), tail = frame.at(0x78);
     const vaddr r = record_of(load(rdram, kind, dk::look));
     const uint8_t variant = load(rdram, e, de::variant);
@@ -239,7 +239,7 @@ void class32_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr owner, va
 void wait_for_joints(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const bool timed = load(rdram, e, de::flags) & sp::timed;
     const int32_t life = timed ? load(rdram, e, de::lifetime) : static_cast<int32_t>(untimed_life);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu,
                                                    uint32_t{de::wait_routine}, timed ? 1u : 0u, uint32_t{de::wait_kind},
                                                    sp::size, 255u, 0u));
@@ -251,7 +251,7 @@ void wait_for_joints(uint8_t* rdram, recomp_context* ctx, vaddr e) {
 RECOMP_FUNC void broadcast_event_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r4);
     const uint32_t message = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::broadcast_event(rdram, ctx, ptr(data), message);
     fn::object_broadcast_classes(rdram, ctx, ptr(dd::broadcast_classes), 1u, ptr(data), message);
 }
@@ -259,7 +259,7 @@ RECOMP_FUNC void broadcast_event_pair(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr request = U32(ctx->r4);
     const uint32_t extra = U32(ctx->r5), tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr notice = frame.at(0x18);
     const vaddr owner = load(rdram, request, sp::owner);
     write_u32(rdram, notice, owner);
@@ -282,7 +282,7 @@ RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_drip_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     bool dead = false;
     if (load(rdram, e, de::flags) & sp::timed) {
         const int32_t life = load(rdram, e, de::lifetime) - read_s32(rdram, at::frame_ticks);
@@ -316,7 +316,7 @@ RECOMP_FUNC void char_drip_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     store(rdram, e, de::accumulator, 0.0f);
     store(rdram, e, de::live, 0);
     for (uint32_t i = 0; i < de::slot_count; i++) {
@@ -331,14 +331,14 @@ RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* c
 
 RECOMP_FUNC void char_drip_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::char_drip_emitter_release_all(rdram, ctx, into(e));
     fn::object_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void char_drip_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::char_drip_emitter_release_all(rdram, ctx, into(e));
     fn::object_unlink_free(rdram, ctx, into(e));
 }
@@ -351,7 +351,7 @@ template <typename Stop>
 void drip_message(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr owner_at, Stop stop) {
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const bool match = names(rdram, data, read_u32(rdram, owner_at), read_u8(rdram, owner_at + 4));
     switch (message) {
     case msg_stop_soon:
@@ -390,7 +390,7 @@ RECOMP_FUNC void char_drip_emitter_wait_message(uint8_t* rdram, recomp_context* 
 RECOMP_FUNC void char_drip_emitter_wait_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const vaddr request = o + de::wait_request;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr owner = load(rdram, request, sp::owner);
     if (!owner_present(rdram, owner, load(rdram, request, sp::owner_id))) {
         fn::object_destroy(rdram, ctx, into(o));
@@ -416,7 +416,7 @@ RECOMP_FUNC void char_drip_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     ctx->r2 = 0;
     if (c == 0 || !in_ram(c, char_size)) return;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     uint32_t cls = 4;
     if (s != 0 && in_ram(s, char_size)) {
         const uint8_t type = read_u8(rdram, s + char_type);
@@ -446,7 +446,7 @@ RECOMP_FUNC void char_drip_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 
 void kind15_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, const Rig& rig, uint32_t free, vaddr head) {
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const vaddr templ = frame.at(0x28), tail = frame.at(0x80);
     const uint8_t look = load(rdram, e, k15::look);
     const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
@@ -495,7 +495,7 @@ void kind15_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, const Rig& rig, 
 
 RECOMP_FUNC void drip_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr c = load(rdram, e, k15::owner);
     if (!owner_present(rdram, c, load(rdram, e, k15::owner_id))) {
         write_u16(rdram, e + 0x0E, 0xFFFF);
@@ -522,7 +522,7 @@ RECOMP_FUNC void drip_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     store(rdram, e, k15::clinging, 0);
     store(rdram, e, k15::accumulator, 0.0f);
     for (uint32_t i = 0; i < k15::slot_count; i++) {
@@ -537,7 +537,7 @@ RECOMP_FUNC void drip_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     if (!in_ram(data, 10)) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr owner = load(rdram, e, k15::owner);
     if (message == msg_removed || message == msg_kind15_start) {
         if (names(rdram, data, owner, load(rdram, e, k15::owner_id))) fn::object_destroy(rdram, ctx, into(e));
@@ -554,14 +554,14 @@ RECOMP_FUNC void drip_emitter_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void drip_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::drip_emitter_release_all(rdram, ctx, into(e));
     fn::simple_object_destroy_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void drip_emitter_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::drip_emitter_release_all(rdram, ctx, into(e));
     fn::simple_object_destroy_free(rdram, ctx, ptr(e));
 }

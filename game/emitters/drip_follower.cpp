@@ -53,7 +53,7 @@ RECOMP_FUNC void func_151925C4(uint8_t* rdram, recomp_context* ctx) {
     const int v = variant_of(read_u8(rdram, c + char_type));
     if (v < 0) return;
     const uint32_t u = static_cast<uint32_t>(v);
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     ctx->r2 = reg_of(fn::char_drip_follower_create(rdram, ctx, ptr(c), ptr(fd::offsets + 12 * u),
                                                    read_u8(rdram, fd::joints + u),
                                                    read_f32(rdram, fd::rate_base + 4 * u),
@@ -74,7 +74,7 @@ RECOMP_FUNC void char_drip_follower_create(uint8_t* rdram, recomp_context* ctx) 
     const vaddr c = a[0];
     ctx->r2 = 0;
     if (c == 0 || !in_ram(c, char_size)) return;
-    StackFrame frame(ctx, 0x30 + df::payload_size);
+    StackFrame frame(rdram, ctx, 0x30 + df::payload_size);
     const vaddr p = frame.at(0x30) - payload;  // fields by their object offsets
     for (uint32_t i = 0; i < df::payload_size; i += 4) write_u32(rdram, p + payload + i, 0);
     store(rdram, p, df::owner, c);
@@ -113,7 +113,7 @@ RECOMP_FUNC void char_drip_follower_update(uint8_t* rdram, recomp_context* ctx) 
         write_u16(rdram, o + 0x0E, 0xFFFF);
         return;
     }
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr point = frame.at(0x40), direction = frame.at(0x50);
     float acc = load(rdram, o, df::accumulator) +
                 (load(rdram, o, df::rate_base) + draw_unit(rdram, ctx) * load(rdram, o, df::rate_range)) *
@@ -162,7 +162,7 @@ RECOMP_FUNC void drip_drop_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (unsigned i = 0; i < 13; i++) a[i] = arg_word(rdram, ctx, i);
     const float size = bits_float(a[6]);
     const uint32_t kind = a[10] & 0xFF;
-    StackFrame frame(ctx, 0x30 + dp::template_size + dp::tail_size);
+    StackFrame frame(rdram, ctx, 0x30 + dp::template_size + dp::tail_size);
     const vaddr t = frame.at(0x30), tail = t + dp::template_size;
     for (uint32_t i = 0; i < dp::template_size + dp::tail_size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, 0x00200005);
@@ -214,7 +214,7 @@ RECOMP_FUNC void drip_drop_spawn(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void drip_drop_wobble(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const int32_t ticks = read_s32(rdram, at::frame_ticks);
     const float size = load(rdram, e, dp::size);
     const uint8_t a = static_cast<uint8_t>(read_u8(rdram, e + dp::phases) + read_s8(rdram, e + dp::speeds) * ticks);
@@ -231,7 +231,7 @@ RECOMP_FUNC void drip_drop_floor_hit(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
     const float floor = load(rdram, e, dp::floor_height);
     if (!(load(rdram, e, dp::y) < floor)) return;
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr p = frame.at(0x50), d = frame.at(0x60);
     write_f32(rdram, p, load(rdram, e, dp::x));
     write_f32(rdram, p + 4, floor + 2.0f);
@@ -255,14 +255,14 @@ RECOMP_FUNC void drip_drop_floor_hit(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void drip_drop_routine(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::drip_drop_wobble(rdram, ctx, into(e));
     ctx->r2 = reg_of(fn::drip_drop_floor_hit(rdram, ctx, ptr(e)));
 }
 
 RECOMP_FUNC void func_1519277C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + df::owner.offset),
                                     into(o + df::owner_id.offset), into(o));
 }

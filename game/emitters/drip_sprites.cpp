@@ -71,7 +71,7 @@ constexpr uint32_t kind15_look = 0x135;
 
 void wobble(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     const vaddr s = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const int32_t ticks = read_s32(rdram, at::frame_ticks);
     const uint8_t a = static_cast<uint8_t>(read_u8(rdram, s + f.phase_a) + read_s8(rdram, s + f.speed_a) * ticks);
     const uint8_t b = static_cast<uint8_t>(read_u8(rdram, s + f.phase_b) + read_s8(rdram, s + f.speed_b) * ticks);
@@ -87,7 +87,7 @@ void wobble(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
 void quad(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     const vaddr s = U32(ctx->r4);
     const uint32_t view = U32(ctx->r5) & 0xFFFF;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr out_at = frame.at(0x18), fresh_at = frame.at(0x1C);
     ctx->r2 = 0;
     // Only the four viewports have a scratch slot and a camera yaw.
@@ -186,7 +186,7 @@ void mark_by_coin(uint8_t* rdram, recomp_context* ctx, vaddr s, const DripFamily
 
 void fall(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     const vaddr s = U32(ctx->r4);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr p = frame.at(0x20);
     const float dt = read_f32(rdram, at::frame_time);
     const float old_y = vec(rdram, s, ds::position, 1);

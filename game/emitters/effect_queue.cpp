@@ -36,7 +36,7 @@ void remove_oldest(uint8_t* rdram, recomp_context* ctx, vaddr q) {
 
 RECOMP_FUNC void class29_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t limit = U32(ctx->r4), hold = U32(ctx->r5), flags = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr q = create(rdram, ctx, eq::queue_class, eq::queue_size);
     ctx->r2 = reg_of(q);
     if (q == 0) return;
@@ -53,7 +53,7 @@ RECOMP_FUNC void class29_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_queue_node_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
     const uint8_t kind = static_cast<uint8_t>(U32(ctx->r5));
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr n = create(rdram, ctx, eq::node_class, eq::node_size);
     ctx->r2 = reg_of(n);
     if (n == 0) return;
@@ -67,7 +67,7 @@ RECOMP_FUNC void effect_queue_node_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_queue_push(uint8_t* rdram, recomp_context* ctx) {
     const vaddr q = U32(ctx->r4), effect = U32(ctx->r5);
     const uint8_t kind = static_cast<uint8_t>(U32(ctx->r6));
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr node = q == 0 ? 0 : U32(fn::effect_queue_node_create(rdram, ctx, effect, uint32_t{kind}));
     if (node == 0) {
         release(rdram, ctx, kind, effect);
@@ -92,7 +92,7 @@ RECOMP_FUNC void effect_queue_push(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_queue_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr q = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (read_s32(rdram, q + eq::count) == 0) return;
     const int16_t timer = read_s16(rdram, q + eq::hold_timer);
     if (timer >= 0) {

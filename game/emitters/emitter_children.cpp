@@ -84,7 +84,7 @@ float target(uint8_t* rdram, recomp_context* ctx, vaddr child, uint32_t a, uint3
 // This frame's vertex half of the view; 0 without scratch. A fresh block
 // takes the sprite's own quad (texture coordinates, colours) in both halves.
 vaddr vertices(uint8_t* rdram, recomp_context* ctx, vaddr child, uint32_t view) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr out = frame.at(0x18), fresh = frame.at(0x1C);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
@@ -135,7 +135,7 @@ RECOMP_FUNC void emitter_child_look_tinted(uint8_t* rdram, recomp_context* ctx) 
     const vaddr templ = U32(ctx->r4);
     const vaddr flips = U32(ctx->r5), r = U32(ctx->r6), g = U32(ctx->r7);
     const vaddr b = arg_word(rdram, ctx, 4), a = arg_word(rdram, ctx, 5), half = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (draw_u32(rdram, ctx) & 1) write_u8(rdram, flips, static_cast<uint8_t>(read_u8(rdram, flips) | 1));
     write_u8(rdram, templ, 22);
     const uint32_t set = (draw_u32(rdram, ctx) & 1) ? 3 : 4;

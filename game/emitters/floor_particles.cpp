@@ -78,7 +78,7 @@ RECOMP_FUNC void type_spawn_floor_particles(uint8_t* rdram, recomp_context* ctx)
     const uint16_t sprite = static_cast<uint16_t>(arg_word(rdram, ctx, 4));
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF;
     if (point == 0 || groups <= 0) return;
-    StackFrame frame(ctx, 0x20 + fp::record_size + contact_size);
+    StackFrame frame(rdram, ctx, 0x20 + fp::record_size + contact_size);
     const vaddr rec = frame.at(0x20), contact = rec + fp::record_size;
     record_constants(rdram, rec, fpd::main_float, fpd::main_drag, 300, sprite);
     zero_words(rdram, contact, contact_size / 4);
@@ -132,7 +132,7 @@ RECOMP_FUNC void floor_particle_splash_hook(uint8_t* rdram, recomp_context* ctx)
     const uint32_t floor = read_u32(rdram, p + fp::floor);
     const uint16_t sprite = read_u16(rdram, p + fp::live_sprite);
     const uint32_t tag = read_u8(rdram, p + 0x0C), group = read_u8(rdram, p + 0x01);
-    StackFrame frame(ctx, 0x20 + fp::record_size + ringd::size);
+    StackFrame frame(rdram, ctx, 0x20 + fp::record_size + ringd::size);
     const vaddr rec = frame.at(0x20), ring = rec + fp::record_size;
     record_constants(rdram, rec, fpd::splash_float, fpd::splash_drag, 50, sprite);
     write_u32(rdram, rec + pr::position, read_u32(rdram, p + 0x38));

@@ -57,7 +57,7 @@ RECOMP_FUNC void sprite_attach_wrap(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t b4 = arg_word(rdram, ctx, 4) & 0xFF, b5 = arg_word(rdram, ctx, 5) & 0xFF;
     const uint32_t b6 = arg_word(rdram, ctx, 6) & 0xFF;
     write_u8(rdram, data + 0x58, ja::kind);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr sprite =
         U32(fn::halo_create(rdram, ctx, ptr(data), 128u, into(templ), b3, b4, b5, b6, 0xFFFFFFFFu, 0xFFu, 1u));
     ctx->r2 = 0;
@@ -68,7 +68,7 @@ RECOMP_FUNC void sprite_attach_wrap(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void joint_sprite_follow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     ctx->r2 = 0;
     vaddr c = anchor_character(rdram, sprite);
     if (c == 0) {

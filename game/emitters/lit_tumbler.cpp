@@ -34,7 +34,7 @@ RECOMP_FUNC void lit_tumbler_spawn(uint8_t* rdram, recomp_context* ctx) {
     namespace tt = tumbler_template;
     uint32_t a[13];
     for (unsigned i = 0; i < 13; i++) a[i] = arg_word(rdram, ctx, i);
-    StackFrame frame(ctx, 0x20 + tt::size + 4);
+    StackFrame frame(rdram, ctx, 0x20 + tt::size + 4);
     const vaddr t = frame.at(0x20);
     zero_words(rdram, t, (tt::size + 4) / 4);
     write_u8(rdram, t + tt::model, static_cast<uint8_t>(a[7]));
@@ -67,7 +67,7 @@ RECOMP_FUNC void lit_tumbler_spawn(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void lit_tumbler_motion(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::lit_dl_cb_fade(rdram, ctx, into(e));
     const float dt = read_f32(rdram, emitters_at::frame_time);
     const Vec3 v0 = read_vec3(rdram, e + lt::velocity);

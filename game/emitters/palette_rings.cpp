@@ -35,7 +35,7 @@ uint8_t scaled(uint8_t c, uint8_t intensity) { return static_cast<uint8_t>((uint
 RECOMP_FUNC void object_create_tmpl56_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
     const bool floats = (U32(ctx->r5) & 0xFF) == 1;
-    StackFrame frame(ctx, 0x20 + template_size);
+    StackFrame frame(rdram, ctx, 0x20 + template_size);
     const vaddr t = frame.at(0x20);
     zero_words(rdram, t, template_size / 4);
     write_u32(rdram, t + 0x00, read_u32(rdram, ring_data::sprite_table));
@@ -88,7 +88,7 @@ RECOMP_FUNC void ring_grow_hook(uint8_t* rdram, recomp_context* ctx) {
     if (read_u16(rdram, ring + 0x38) != 0 || end == 0) return;
     const vaddr routine = read_u32(rdram, ring_data::end_table + 4 * end);
     if (routine != 0) {
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         call_address(rdram, ctx, routine, ring);
     }
 }
@@ -96,7 +96,7 @@ RECOMP_FUNC void ring_grow_hook(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x20 + record_size + ringd::size);
+    StackFrame frame(rdram, ctx, 0x20 + record_size + ringd::size);
     const vaddr rec = frame.at(0x20), ring = rec + record_size;
     zero_words(rdram, rec, record_size / 4);
     write_u32(rdram, rec + 0x04, read_u32(rdram, fpd::burst_float));

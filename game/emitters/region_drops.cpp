@@ -63,7 +63,7 @@ void drop(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const float fall = read_f32(rdram, e + rd::fall) + draw_unit(rdram, ctx) * read_f32(rdram, e + rd::fall + 4);
     const int32_t alpha = draw_range(rdram, ctx, read_s16(rdram, e + rd::alpha), read_s16(rdram, e + rd::alpha_range));
     const int32_t life = draw_range(rdram, ctx, read_s16(rdram, e + rd::life), read_s16(rdram, e + rd::life_range));
-    StackFrame frame(ctx, 0x48 + 28 + 32 + 32);
+    StackFrame frame(rdram, ctx, 0x48 + 28 + 32 + 32);
     const vaddr desc = frame.at(0x48), motion = desc + 28, model = motion + 32;
     zero_words(rdram, desc, (28 + 32 + 32) / 4);
     write_vec3(rdram, desc, p);
@@ -95,7 +95,7 @@ void drop(uint8_t* rdram, recomp_context* ctx, vaddr e) {
 RECOMP_FUNC void room_region_object_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr params = U32(ctx->r4);
     const uint32_t flag = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr e = U32(fn::object_create(rdram, ctx, rd::object_class, 1u, rd::size, 1u, 0xFFu, 1u));
     if (e == 0) return;
     fn::memcpy(rdram, ctx, into(e + rd::params), ptr(params), rd::params_size);
@@ -112,7 +112,7 @@ RECOMP_FUNC void room_region_object_create(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void region_drop_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr leaf = read_u32(rdram, e + rd::leaf);
     if (leaf != 0 && fn::object_hidden_in_all_views(rdram, ctx, ptr(leaf)) != 0) return;
     int32_t timer = read_s16(rdram, e + rd::check_timer) - read_s32(rdram, frame_ticks);
@@ -141,7 +141,7 @@ RECOMP_FUNC void region_drop_floor_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = read_u32(rdram, chunk + lc::points) + lc::point_size * static_cast<uint32_t>(read_s8(rdram, chunk + lc::head));
     const float floor = read_f32(rdram, motion + lc::tail_word);
     if (!(read_f32(rdram, point + 4) < floor)) return;
-    StackFrame frame(ctx, 0x20 + 12);
+    StackFrame frame(rdram, ctx, 0x20 + 12);
     const double r = draw_unit(rdram, ctx);
     const double chance = std::bit_cast<double>(read_u64(rdram, rdd::splat_chance));
     if (r < chance) {

@@ -52,7 +52,7 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
         if (local != 0) heap::free(rdram, ctx, local);
         return;
     }
-    StackFrame frame(ctx, 0x20 + 8 + template_size);
+    StackFrame frame(rdram, ctx, 0x20 + 8 + template_size);
     const vaddr xz = frame.at(0x20), t = frame.at(0x28);
     const float a = read_f32(rdram, ssd::arc_angle);
     for (uint32_t i = 0; i < n; i++) {

@@ -139,7 +139,7 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
     write_f32(rdram, sh::far_z, far);
     const vaddr look = sh::look_at + 64 * s;
     fn::mtx_look_at(rdram, ctx, into(look), q.x, q.y, q.z, p.x, p.y, p.z, 0.0f, 1.0f, 0.0f);
-    StackFrame frame(ctx, 0x20 + 64 + 64);
+    StackFrame frame(rdram, ctx, 0x20 + 64 + 64);
     const vaddr out = frame.at(0x10), m = frame.at(0x20), sm = frame.at(0x60);
     float rx = 0.0f, ry = 0.0f, zmax = read_f32(rdram, sd::nearest_depth_start);
     for (uint32_t c = 0; c < 8; c++) {

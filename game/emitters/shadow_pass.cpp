@@ -142,7 +142,7 @@ struct PassState {
 vaddr draw_receivers(uint8_t* rdram, recomp_context* ctx, PassState& ps, vaddr cursor, vaddr room_end, uint32_t n,
                      bool split, vaddr& vertex_cursor) {
     ListOut out{rdram, cursor};
-    StackFrame frame(ctx, 0x20 + 20);
+    StackFrame frame(rdram, ctx, 0x20 + 20);
     const vaddr counts = frame.at(0x20);
     vaddr placeholder = out.at;
     out.put(0, 0);
@@ -214,7 +214,7 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
     const vaddr room_end = list_room_end(rdram, cursor);
     const vaddr gather_end = ps.receivers + budget * sh::clip_vertex_size - 40;
     vaddr vertex_cursor = ps.vertices;
-    StackFrame frame(ctx, 0x20 + 16);
+    StackFrame frame(rdram, ctx, 0x20 + 16);
     const vaddr ex = frame.at(0x20), ey = frame.at(0x24), ez = frame.at(0x28), index = frame.at(0x2C);
     const int32_t per_char = read_s32(rdram, sh::per_char_max);
     for (uint32_t c = 0; c < caster_slots && !ps.out_of_room; c++) {
@@ -316,7 +316,7 @@ RECOMP_FUNC void shadow_silhouette_draw(uint8_t* rdram, recomp_context* ctx) {
     for (const auto& w : setup) head.put(w[0], w[1]);
     vaddr at_cursor = head.position();
     {
-        StackFrame frame(ctx, 0x20 + 12);
+        StackFrame frame(rdram, ctx, 0x20 + 12);
         const vaddr zeros = frame.at(0x20);
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, zeros + 4 * i, 0);
         const uint32_t alpha = U32(fn::char_view_alpha(rdram, ctx, ptr(r), view));
@@ -357,7 +357,7 @@ RECOMP_FUNC void shadow_pass_draw(uint8_t* rdram, recomp_context* ctx) {
     {
         // The console frame the matrix-group hooks see: the cursor in a0
         // (read back) and the view in a1.
-        StackFrame frame(ctx, 0x78);
+        StackFrame frame(rdram, ctx, 0x78);
         const uint32_t view = U32(ctx->r5);
         hooks::tag_effect_matrix_push(rdram, ctx);
         result = pass_body(rdram, ctx, U32(ctx->r4), view);

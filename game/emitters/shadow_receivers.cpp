@@ -186,7 +186,7 @@ RECOMP_FUNC void shadow_receivers_static(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r7);
     const vaddr matrix = arg_word(rdram, ctx, 4), end = arg_word(rdram, ctx, 5);
     constexpr uint32_t bit_words = sh::marked_triangles / 32;
-    StackFrame frame(ctx, 4 * sh::leaf_room + 4 * bit_words);
+    StackFrame frame(rdram, ctx, 4 * sh::leaf_room + 4 * bit_words);
     const vaddr leaves = frame.at(0), bits = frame.at(4 * sh::leaf_room);
     fn::col_select_set(rdram, ctx, 0u);
     // The tree walk stores at most the room it is given; a count from data
@@ -238,7 +238,7 @@ RECOMP_FUNC void shadow_receivers_dynamic(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = count;
     const uint32_t objects = read_u32(rdram, dbobj_count);
     if (objects == 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::col_select_set(rdram, ctx, 2u);
     const vaddr cursor = out + sh::clip_vertex_size * count;
     const int32_t box[4] = {x - half, x + half, z - half, z + half};

@@ -37,7 +37,7 @@ RECOMP_FUNC void effect_class6_create(uint8_t* rdram, recomp_context* ctx) {
     const int32_t speed = S32(ctx->r7);
     const uint32_t duration = arg_word(rdram, ctx, 4), mask = arg_word(rdram, ctx, 5);
     const uint32_t yz_scale = arg_word(rdram, ctx, 6), x_scale = arg_word(rdram, ctx, 7);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr o = U32(fn::object_create(rdram, ctx, sb::object_class, sb::group, sb::size, 1u, object_tag, heap_level));
     if (o == 0) return;
     const vaddr pieces = U32(fn::heap_alloc(rdram, ctx, sb::buffer_size, heap_level, align_mode2, refuse_when_low));
@@ -83,7 +83,7 @@ RECOMP_FUNC void effect_class6_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_class6_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr pieces = load(rdram, o, sb::pieces);
     const int32_t clock = load(rdram, o, sb::clock);
     if (clock < 0) {
@@ -120,7 +120,7 @@ RECOMP_FUNC void effect_class6_draw(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, o, sb::clock) < 0) return;
     const vaddr pieces = load(rdram, o, sb::pieces);
     if (!in_ram(pieces, sb::buffer_size) || !in_ram(dl, sb::piece_count * sdt::dl_bytes_per_piece)) return;
-    StackFrame frame(ctx, 0x20 + 3 * 64);
+    StackFrame frame(rdram, ctx, 0x20 + 3 * 64);
     const vaddr m = frame.at(0x20), r = frame.at(0x60), out = frame.at(0xA0);
     const uint32_t parity = read_u8(rdram, emitters_at::frame_parity) & 1;
     const vaddr centre_matrix = o + sb::matrices + 64 * parity;
@@ -161,7 +161,7 @@ RECOMP_FUNC void func_15187D6C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
     const float k = read_f32(rdram, sdt::degree_factor);
     const float angles[3] = {bits_float(ctx->r5) * k, bits_float(ctx->r6) * k, bits_float(ctx->r7) * k};
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     float s[3], c[3];
     for (int i = 0; i < 3; i++) {
         s[i] = fn::sinf(rdram, ctx, angles[i]);

@@ -72,7 +72,7 @@ RECOMP_FUNC void wobble_strip_push(uint8_t* rdram, recomp_context* ctx) {
     const float h = displacement(rdram, s.points, k) * 0.0625f + static_cast<float>(read_s16(rdram, s.object + dbobj::pos + 2));
     const float y = read_f32(rdram, ch + char_y);
     if (y < h - 300.0f || y > h + 300.0f) return;
-    StackFrame frame(ctx, 0x20 + 64 + 12);
+    StackFrame frame(rdram, ctx, 0x20 + 64 + 12);
     const vaddr m = frame.at(0x20), out = frame.at(0x20 + 64);
     fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
     const float dx = read_f32(rdram, ch + char_x) - static_cast<float>(read_s16(rdram, s.object + dbobj::pos));
@@ -91,7 +91,7 @@ RECOMP_FUNC void wobble_strip_push(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void wobble_strip_update(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint32_t strips = read_u8(rdram, sd::wobble_strip_count);
     for (uint32_t i = 0; i < strips && i < sd::wobble_strip_capacity; i++) {
         Strip s;
@@ -153,7 +153,7 @@ RECOMP_FUNC void wobble_strip_deform(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = read_u32(rdram, m + dbobj::routine_params);
     Strip s;
     if (!strip_of(rdram, i, s)) return;
-    StackFrame frame(ctx, 0x20 + 64 + 12);
+    StackFrame frame(rdram, ctx, 0x20 + 64 + 12);
     const vaddr r = frame.at(0x20), out = frame.at(0x20 + 64);
     fn::mtx_from_angles(rdram, ctx, into(r), 0.0f, -static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
     const vaddr dst = read_u32(rdram, m + dbobj::vertex_buffers + 4 * (read_u8(rdram, emitters_at::frame_parity) & 1));

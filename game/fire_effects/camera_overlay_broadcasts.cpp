@@ -11,7 +11,7 @@
 namespace game {
 
 RECOMP_FUNC void broadcast_event33_all(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr block = frame.at(0);
     write_u32(rdram, block, U32(ctx->r4));
     fn::broadcast_event33_lights(rdram, ctx, ptr(block), camera_overlay::overlays_off);
@@ -22,7 +22,7 @@ RECOMP_FUNC void broadcast_event33_all(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void broadcast_event_code70(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), U32(ctx->r4));
     fn::broadcast_event_table(rdram, ctx, ptr(frame.at(0)), camera_overlay::meter_flash);
 }

@@ -159,7 +159,7 @@ RECOMP_FUNC void camera_overlay_tape_update(uint8_t* rdram, recomp_context* ctx)
         ctx->r2 = 0;
         return;
     }
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     fn::angles_from_vector(rdram, ctx, ptr(state + cs::state_aim), into(frame.at(0)), into(frame.at(4)));
     if (read_u8(rdram, s + texture) == 154) {
         const float v = read_f32(rdram, frame.at(0)) * read_f32(rdram, cs::heading_factor) * 2560.0f;

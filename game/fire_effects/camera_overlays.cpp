@@ -32,7 +32,7 @@ uint8_t byte_of(float f) { return static_cast<uint8_t>(float_to_unsigned(f)); }
 class Overlay {
 public:
     Overlay(uint8_t* rdram, recomp_context* ctx, vaddr camera, uint16_t flags, bool view_bit)
-        : rdram_(rdram), ctx_(ctx), frame_(ctx, 2 * 88), t_(frame_.at(0)), p_(frame_.at(88)) {
+        : rdram_(rdram), ctx_(ctx), frame_(rdram, ctx, 2 * 88), t_(frame_.at(0)), p_(frame_.at(88)) {
         for (uint32_t i = 0; i < 2 * 88; i += 4) write_u32(rdram, t_ + i, 0);
         const uint8_t view = read_u8(rdram, camera + co::camera_index);
         if (view_bit) flags = static_cast<uint16_t>(flags | (1u << (11 + view)));
@@ -162,7 +162,7 @@ RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx) 
     const vaddr camera = U32(ctx->r4);
     quarter_frames(rdram, ctx, camera, views(rdram) > 0 ? 114 : 101, U32(ctx->r5) & 0xFF);
     if (read_u8(rdram, hud_draw_state::multiplayer_mode) != 0) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr block = frame.at(0);
     write_u32(rdram, block, 0);
     write_u32(rdram, block + 4, 0);

@@ -76,7 +76,7 @@ RECOMP_FUNC void char_light_follow_start(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_side_effect_pair_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     if (!in_ram(ch, cr::size)) return;
-    StackFrame frame(ctx, 0x18 + 60);
+    StackFrame frame(rdram, ctx, 0x18 + 60);
     const vaddr t = frame.at(0x18);
     for (float side : {1.0f, -1.0f}) {
         clear_words(rdram, t, 60);
@@ -112,7 +112,7 @@ RECOMP_FUNC void char_projected_asset_effect_create(uint8_t* rdram, recomp_conte
         if (layout == 2) mask = 253;
         else if (layout == 4) mask = slot == 0 ? 251 : 247;
     }
-    StackFrame frame(ctx, 0x18 + pa::template_size);
+    StackFrame frame(rdram, ctx, 0x18 + pa::template_size);
     const vaddr t = frame.at(0x18);
     clear_words(rdram, t, pa::template_size);
     write_u8(rdram, t + 0x00, ae::view_masked);
@@ -152,7 +152,7 @@ RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* 
     if (first_person_view(rdram, owner) == view) return none();
 
     const uint32_t parity = read_u8(rdram, kd::frame_parity) & 1;
-    StackFrame frame(ctx, 0x18 + 64 * 2 + 16);
+    StackFrame frame(rdram, ctx, 0x18 + 64 * 2 + 16);
     const vaddr m1 = frame.at(0x18), m2 = m1 + 64, out = m2 + 64;
     if (read_u8(rdram, kd::matrices_fixed) != 0) {
         fn::util_mtx_fixed_to_float(rdram, ctx, into(m1), ptr(joints + joint_one));

@@ -62,7 +62,7 @@ RECOMP_FUNC void lit_object_light_pair(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(ch, cr::size)) return;
     const uint8_t id = load(rdram, ch, cr::id);
     const vaddr pos = ch + cr::pos.offset;
-    StackFrame frame(ctx, 0x48 + te::template_size + lod::size + 8);
+    StackFrame frame(rdram, ctx, 0x48 + te::template_size + lod::size + 8);
     const vaddr block = frame.at(0x48), desc = block + te::template_size, light = desc + lod::size;
     for (uint32_t i = 0; i < te::template_size + lod::size + 8; i += 4) write_u32(rdram, block + i, 0);
 
@@ -123,7 +123,7 @@ RECOMP_FUNC void spray_piece_from_point(uint8_t* rdram, recomp_context* ctx) {
     const float u1 = draw_unit(rdram, ctx), u2 = draw_unit(rdram, ctx), u3 = draw_unit(rdram, ctx),
                 u4 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx), r4 = draw_u32(rdram, ctx);
-    StackFrame frame(ctx, 0x48 + 36);
+    StackFrame frame(rdram, ctx, 0x48 + 36);
     const vaddr position = frame.at(0x48), offset = position + 12, velocity = offset + 12;
     const int32_t pitch = static_cast<int32_t>(r2 % 65) - 32;
     fn::dir_from_angles(rdram, ctx, r1 & 0xFF, word_of(pitch), u1 * 1680.0f * read_f32(rdram, cd::piece_speed),
@@ -183,7 +183,7 @@ RECOMP_FUNC void trail_emit_update(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, trail + lo::position, now);
     const Vec3 last = read_vec3(rdram, t + ct::last);
     const Vec3 delta = sub3(now, last);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr delta_at = frame.at(0x10);
     write_vec3(rdram, delta_at, delta);
     const float d = fn::vec3_length(rdram, ctx, ptr(delta_at)), dt = read_f32(rdram, frame_time);
@@ -231,7 +231,7 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
     const point_ring::Ring r = ring_of(rdram, trail);
     if (r.count < 2) return;
     const uint32_t bytes = uint32_t{load(rdram, trail, lo::part_count)} * 32 + 160;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), word_of(view), bytes, into(out), nullptr);

@@ -52,7 +52,7 @@ vaddr glow_slot(vaddr handler, uint32_t i) { return handler + tb::glows + 4 * i;
 
 // The parts of a sprite template both beams share: look 0x2203, lifetime
 // 300 (not counted), white, the span at both points and unit scales.
-void sprite_template(uint8_t* rdram, vaddr t, uint8_t sprite, uint8_t behaviour, float size, uint32_t flags,
+void write_sprite_template(uint8_t* rdram, vaddr t, uint8_t sprite, uint8_t behaviour, float size, uint32_t flags,
                      uint8_t fade) {
     clear_words(rdram, t, se::template_size);
     write_u8(rdram, t + 0x00, sprite);
@@ -148,7 +148,7 @@ void unhook(uint8_t* rdram, vaddr child, vaddr handler, vaddr slot) {
 
 RECOMP_FUNC void broadcast_event_code59(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);
     write_u32(rdram, data + 4, 0);
@@ -167,9 +167,9 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, handler, tb::owner, ch);
     store(rdram, handler, tb::owner_id, load(rdram, ch, cr::id));
 
-    StackFrame frame(ctx, 0x30 + se::template_size + bg::follow_size + bs::tail_size);
+    StackFrame frame(rdram, ctx, 0x30 + se::template_size + bg::follow_size + bs::tail_size);
     const vaddr t = frame.at(0x30), block = t + se::template_size, tail = block + bg::follow_size;
-    sprite_template(rdram, t, 95, bs::behaviour, 0.0f, 0x40EC0000, 0);
+    write_sprite_template(rdram, t, 95, bs::behaviour, 0.0f, 0x40EC0000, 0);
     streak_tail(rdram, tail, ch, handler);
     for (uint32_t i = 0; i < 2; i++) {
         const uint32_t flips = (draw_u32(rdram, ctx) & 1) ? 3u : 1u;
@@ -183,7 +183,7 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     }
 
     glow_follow_block(rdram, block, ch, handler);
-    sprite_template(rdram, t, 96, 3, 100.0f, 0x00CD2002, 255);
+    write_sprite_template(rdram, t, 96, 3, 100.0f, 0x00CD2002, 255);
     write_u8(rdram, t + 0x4C, 255);
     for (uint32_t i = 0; i < 2; i++) {
         // The creator marks the template again each time; the second glow
@@ -215,7 +215,7 @@ RECOMP_FUNC void char_beams_update(uint8_t* rdram, recomp_context* ctx) {
             }
         }
     } else {
-        StackFrame frame(ctx, 0x18 + 32 + 48);
+        StackFrame frame(rdram, ctx, 0x18 + 32 + 48);
         const vaddr offsets = frame.at(0x18), outs = offsets + 16, points = outs + 16;
         for (uint32_t i = 0; i < 4; i++) {
             write_u32(rdram, offsets + 4 * i, bd::points + 12 * i);
@@ -317,7 +317,7 @@ RECOMP_FUNC void beam_streak_draw_hook(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (!(load(rdram, s, bs::placed) & 1)) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr scales = frame.at(0x18);
     const float size = load(rdram, s, bs::owner_size);
     write_f32(rdram, scales, load(rdram, s, bs::width_scale) * size);

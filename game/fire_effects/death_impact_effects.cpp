@@ -148,7 +148,6 @@ RefusalLog joints_outside_log("joint pieces of a character whose joint matrices 
 // The impacts.
 
 constexpr float surface_spread = 494.0f, particle_spread = 456.0f;
-constexpr uint32_t cone_desc_size = 81;
 
 Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
 
@@ -160,7 +159,7 @@ void sound_at(uint8_t* rdram, recomp_context* ctx, const Vec3& p) {
 // impact then leaves its timed object.
 void timed_object_under_overhang(uint8_t* rdram, recomp_context* ctx, vaddr triangle, vaddr point, uint32_t tag,
                                  uint32_t group) {
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr e1 = frame.at(0), e2 = frame.at(12), normal = frame.at(24);
     if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(normal)) != 0 &&
         read_f32(rdram, normal + 4) < 0.0f) {
@@ -172,9 +171,9 @@ void timed_object_under_overhang(uint8_t* rdram, recomp_context* ctx, vaddr tria
 // the spread and the cone spray descriptor.
 void surface_burst(uint8_t* rdram, recomp_context* ctx, vaddr triangle, const Vec3& hit, const Vec3& d, uint32_t tag,
                    uint32_t group) {
-    StackFrame frame(ctx, 0x24 + cone_desc_size + 3);
-    const vaddr block = frame.at(0), desc = block + 0x24;
-    zero_words(rdram, block, (0x24 + cone_desc_size + 3) / 4);
+    StackFrame frame(rdram, ctx, surface_spray::size);
+    const vaddr block = frame.at(0), desc = block + surface_spray::ranges;
+    zero_words(rdram, block, surface_spray::size / 4);
     write_vec3(rdram, block, negated(d));
     copy_bytes(rdram, block + 0x0C, triangle, 18);
     write_f32(rdram, block + 0x20, surface_spread);
@@ -200,7 +199,7 @@ inline constexpr uint32_t size = 0x58, origin = 0x08, source = 0x14;
 void particle_spray(uint8_t* rdram, recomp_context* ctx, vaddr triangle, const Vec3& hit, const Vec3& d, uint32_t tag,
                     uint32_t group) {
     constexpr uint32_t lists = 2 * 9 * 4;
-    StackFrame frame(ctx, spray_desc::size + lists);
+    StackFrame frame(rdram, ctx, spray_desc::size + lists);
     const vaddr s = frame.at(0), ids = frame.at(spray_desc::size), sizes = ids + 9 * 4;
     zero_words(rdram, s, spray_desc::size / 4);
     write_vec3(rdram, s + spray_desc::origin, hit);
@@ -222,7 +221,7 @@ void particle_spray(uint8_t* rdram, recomp_context* ctx, vaddr triangle, const V
 
 void midpoint_particles(uint8_t* rdram, recomp_context* ctx, const Vec3& m, uint32_t tag, uint32_t group) {
     constexpr uint32_t lists = 2 * 3 * 4;
-    StackFrame frame(ctx, pr::size + lists);
+    StackFrame frame(rdram, ctx, pr::size + lists);
     const vaddr r = frame.at(0), ids = frame.at(pr::size), sizes = ids + 3 * 4;
     zero_words(rdram, r, pr::size / 4);
     write_vec3(rdram, r + pr::position, m);
@@ -257,7 +256,7 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
     if (!in_ram(c, cr::size)) return;
     const Vec3 at = read_vec3(rdram, c + 0x14);
     {
-        StackFrame frame(ctx, burst_range_size);
+        StackFrame frame(rdram, ctx, burst_range_size);
         const bool busy = crowded(rdram);
         fill_burst_range(rdram, frame.at(0), {at.x, at.y + 25.0f, at.z},
                          {-63, 52, three_views(rdram) ? 2 : 5, 50.0f, 42.0f, 98.0f, 68.0f,
@@ -274,7 +273,7 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
 
     constexpr uint32_t contact_at = 0, outputs_at = contact_at + fc::size, t_at = outputs_at + 36,
                        points_at = t_at + pt::size, size = points_at + 36;
-    StackFrame frame(ctx, size);
+    StackFrame frame(rdram, ctx, size);
     const vaddr contact = frame.at(contact_at), outputs = frame.at(outputs_at);
     zero_words(rdram, contact, fc::size / 4);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
@@ -347,7 +346,7 @@ RECOMP_FUNC void func_151BB61C(uint8_t* rdram, recomp_context* ctx) {
     fn::particle_ring_random(rdram, ctx, ptr(from), tag, group);
     fn::impact_orange_light(rdram, ctx, ptr(from), tag, group);
 
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr triangle = frame.at(0), hit = frame.at(20), index = frame.at(32);
     zero_words(rdram, triangle, 40 / 4);
     write_u32(rdram, index, 0xFFFFFFFFu);
@@ -373,7 +372,7 @@ RECOMP_FUNC void midpoint_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 m = {(pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f, (pa.z + pb.z) * 0.5f};
 
     constexpr uint32_t m_at = 0, probe_at = 12, p_at = 24, contact_at = 36, range_at = contact_at + fc::size;
-    StackFrame frame(ctx, range_at + burst_range_size);
+    StackFrame frame(rdram, ctx, range_at + burst_range_size);
     const vaddr mid = frame.at(m_at), probe = frame.at(probe_at), p = frame.at(p_at), contact = frame.at(contact_at);
     write_vec3(rdram, mid, m);
     fn::particle_ring_random(rdram, ctx, ptr(mid), tag, group);
@@ -412,7 +411,7 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
     const bool grounded = load(rdram, c, blast_character::airborne) == 0.0f;
 
     constexpr uint32_t e_at = 0, f_at = 12, contact_at = 24;
-    StackFrame frame(ctx, contact_at + fc::size);
+    StackFrame frame(rdram, ctx, contact_at + fc::size);
     const vaddr ep = frame.at(e_at), fp = frame.at(f_at), contact = frame.at(contact_at);
     write_vec3(rdram, ep, e);
     bool floor_found = false;
@@ -453,7 +452,7 @@ RECOMP_FUNC void explosion_floor_ring(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (!in_ram(object, floor_fields_end)) return;
     constexpr uint32_t point_at = 0, contact_at = 12;
-    StackFrame frame(ctx, contact_at + fc::size);
+    StackFrame frame(rdram, ctx, contact_at + fc::size);
     const vaddr point = frame.at(point_at), contact = frame.at(contact_at);
     // The ring lies on the floor the object keeps, not at its own height.
     write_vec3(rdram, point,

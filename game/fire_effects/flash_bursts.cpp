@@ -34,7 +34,7 @@ struct PieceBurst {
 };
 
 void lit_burst(uint8_t* rdram, recomp_context* ctx, vaddr position, const PieceBurst& b, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 120);
+    StackFrame frame(rdram, ctx, 120);
     const vaddr d = frame.at(0);
     zero_words(rdram, d, 116 / 4);
     write_u32(rdram, d + 0x00, static_cast<uint32_t>(b.count_min));
@@ -87,7 +87,7 @@ struct FlashLook {
 };
 
 void flash_sprite(uint8_t* rdram, recomp_context* ctx, vaddr position, const FlashLook& f, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 112);
+    StackFrame frame(rdram, ctx, 112);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, 112 / 4);
     write_u32(rdram, t + 0x00, 0x00200005);
@@ -196,7 +196,7 @@ RECOMP_FUNC void surface_hit_effects(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t cls = static_cast<uint32_t>(m);
     const Vec3 end = read_vec3(rdram, trace + rh::point);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr t = frame.at(0);
 
     if (draw_unit(rdram, ctx) < mark_chance) {

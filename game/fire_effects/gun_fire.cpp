@@ -95,7 +95,7 @@ uint32_t follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t jo
     const uint32_t r3 = draw_u32(rdram, ctx);
     draw_u32(rdram, ctx);  // drawn and not used
     const float angle = draw_unit(rdram, ctx) * 270.0f + read_f32(rdram, angle_base);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, b);
     write_f32(rdram, sizes + 4, a);
@@ -114,7 +114,7 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
     const auto refuse = [ctx] { ctx->r2 = 0; };
     if (refused(rdram, ctx, c, hand)) return refuse();
     fn::char_shot_count_tick(rdram, ctx, ptr(c));
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const vaddr p0 = frame.at(0x00), p1 = frame.at(0x0C), p2 = frame.at(0x18), p3 = frame.at(0x24), a = frame.at(0x30),
                 u1 = frame.at(0x3C), u2 = frame.at(0x48), point = frame.at(0x54), direction = frame.at(0x60),
                 e_at = frame.at(0x6C), de_at = frame.at(0x70), lists = frame.at(0x74), rumble = frame.at(0xA0);
@@ -189,7 +189,7 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
     if (refused(rdram, ctx, c, hand)) return;
     fn::char_shot_count_tick(rdram, ctx, ptr(c));
     if (load(rdram, c, cr::joints) == 0) return;
-    StackFrame frame(ctx, 0x4C + rh::size);
+    StackFrame frame(rdram, ctx, 0x4C + rh::size);
     const vaddr p0 = frame.at(0x00), p1 = frame.at(0x0C), p2 = frame.at(0x18), target = frame.at(0x24),
                 node_at = frame.at(0x30), lists = frame.at(0x34), copy = frame.at(0x4C);
     const vaddr matrix = hand_matrix(rdram, c, hand);
@@ -230,7 +230,7 @@ RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr d = frame.at(0x00), u = frame.at(0x0C), p0 = frame.at(0x18), r = frame.at(0x24), lists = frame.at(0x30);
     zero_words(rdram, d, 0x30 / 4);
     fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d), into(u), nullptr, 0.0f);
@@ -316,7 +316,7 @@ RECOMP_FUNC void owner_anim233_effect_update(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void particle_spawn_wrap_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 124);
+    StackFrame frame(rdram, ctx, 124);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, 124 / 4);
     for (uint32_t i = 0; i < 4; i++) write_f32(rdram, t + 4 * i, 1.0f);

@@ -57,7 +57,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
     const bool drops = (U32(ctx->r7) & 0xFF) != 0, chunks = (arg_word(rdram, ctx, 4) & 0xFF) != 0,
                sparks = (arg_word(rdram, ctx, 5) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
-    StackFrame frame(ctx, 0x40 + template_size + 0x10);
+    StackFrame frame(rdram, ctx, 0x40 + template_size + 0x10);
     const vaddr o0 = frame.at(0x00), o1 = frame.at(0x0C), n = frame.at(0x18), t1 = frame.at(0x24), t2 = frame.at(0x30);
     const vaddr work = frame.at(0x3C), t = frame.at(0x40 + 0x10);
     // The perpendiculars stay zero when the direction has none.
@@ -134,7 +134,7 @@ RECOMP_FUNC void effect_template_random(uint8_t* rdram, recomp_context* ctx) {
     const bool flag = (arg_word(rdram, ctx, 7) & 0xFF) != 0;
     const vaddr floor = arg_word(rdram, ctx, 8);
     const uint32_t tag = arg_word(rdram, ctx, 9) & 0xFF, group = arg_word(rdram, ctx, 10);
-    StackFrame frame(ctx, template_size);
+    StackFrame frame(rdram, ctx, template_size);
     const vaddr t = frame.at(0);
     uint32_t flags = 0x0080C206;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
@@ -162,7 +162,7 @@ RECOMP_FUNC void effect_template_random(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void debris_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4), floor = U32(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    StackFrame frame(ctx, 60);
+    StackFrame frame(rdram, ctx, 60);
     const vaddr d = frame.at(0);
     zero_words(rdram, d, 60 / 4);
     write_u16(rdram, d + 0x00, 10);
@@ -192,7 +192,7 @@ RECOMP_FUNC void hit_jitter_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5), va = U32(ctx->r6), vb = U32(ctx->r7);
     const float time = arg_float(rdram, ctx, 4);
     const vaddr source = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 56);
+    StackFrame frame(rdram, ctx, 56);
     const vaddr start = frame.at(0), end = frame.at(12), velocity = frame.at(24), lift = frame.at(36), life = frame.at(40),
                 alpha = frame.at(44), size = frame.at(48);
     zero_words(rdram, start, 56 / 4);

@@ -20,7 +20,6 @@ namespace {
 namespace cr = character_record;
 namespace id = impact_data;
 
-constexpr uint32_t cone_desc_size = 81;
 constexpr float spray_spread = 494.0f;
 constexpr float fade_slope = 0.0005f;  // the reciprocal of the fade range
 
@@ -36,8 +35,8 @@ Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
 
 // A basis block {axis, spread, descriptor} thrown back against the direction.
 void spray_along(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr direction, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 0x10 + cone_desc_size + 3);
-    const vaddr block = frame.at(0), desc = block + 0x10;
+    StackFrame frame(rdram, ctx, direction_spray::size);
+    const vaddr block = frame.at(0), desc = block + direction_spray::ranges;
     fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x0C));
     write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
     write_f32(rdram, block + 0x0C, spray_spread);
@@ -83,15 +82,15 @@ RECOMP_FUNC void impact_burst_surface(uint8_t* rdram, recomp_context* ctx) {
     basic_effects(rdram, ctx, position, tag, group);
     if (!extras) return;
     if (triangle != 0) {
-        StackFrame frame(ctx, 40);
+        StackFrame frame(rdram, ctx, 40);
         const vaddr e1 = frame.at(0), e2 = frame.at(12), normal = frame.at(24);
         if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(normal)) != 0 &&
             read_f32(rdram, normal + 4) < 0.0f) {
             fn::impact_timed_object(rdram, ctx, ptr(position), tag, group);
         }
         fn::splat_random_wrap(rdram, ctx, triangle, ptr(position), tag, group);
-        StackFrame block_frame(ctx, 0x24 + cone_desc_size + 3);
-        const vaddr block = block_frame.at(0), desc = block + 0x24;
+        StackFrame block_frame(rdram, ctx, surface_spray::size);
+        const vaddr block = block_frame.at(0), desc = block + surface_spray::ranges;
         fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x20));
         write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
         for (uint32_t i = 0; i < 9; i++) write_u16(rdram, block + 0x0C + 2 * i, read_u16(rdram, triangle + 2 * i));
@@ -110,7 +109,7 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
     basic_effects(rdram, ctx, position, tag, group);
     if (!extras) return;
     {
-        StackFrame frame(ctx, 0x5C);
+        StackFrame frame(rdram, ctx, 0x5C);
         const vaddr r = frame.at(0);
         zero_words(rdram, r, 0x5C / 4);
         write_u16(rdram, r + 0x00, 0);
@@ -132,7 +131,7 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::burst_spawn_ranged(rdram, ctx, ptr(r), tag, group);
     }
     if (character == 0) return;
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr probe = frame.at(0), contact = frame.at(12), q = frame.at(48);
     const Vec3 p = read_vec3(rdram, position);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});

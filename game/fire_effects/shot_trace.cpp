@@ -91,7 +91,7 @@ RECOMP_FUNC void ray_trace_segment(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t clear_bits = a[10] & 0xFF, skip_mask = a[16];
     const int32_t filter = static_cast<int8_t>(a[13] & 0xFF);
     const Vec3 s = read_vec3(rdram, start);
-    StackFrame frame(ctx, rh::size + 8);
+    StackFrame frame(rdram, ctx, rh::size + 8);
     const vaddr local = frame.at(0), index_at = frame.at(rh::size);
     ctx->r2 = 0;
 
@@ -170,7 +170,7 @@ RECOMP_FUNC void surface_hit_sound(uint8_t* rdram, recomp_context* ctx) {
     const vaddr header = read_u32(rdram, sd::level_info_header);
     const int16_t level = in_ram(header, 0x30) ? read_s16(rdram, header + 0x2C) : 0;
     const vaddr camera = load(rdram, shooter, cr::camera);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr pan_at = frame.at(0), level_at = frame.at(4);
     if (read_u8(rdram, sd::multiplayer) == 0 && camera != 0) {
         if (level != 36 && level != 19) return;
@@ -217,7 +217,7 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     const bool e_and_de = e_at != 0 && de_at != 0;
     const int32_t filter = static_cast<int8_t>(a[24] & 0xFF);
     const auto byte = [&](unsigned n) { return (a[n] & 0xFF) != 0; };
-    StackFrame frame(ctx, tr::size + 88 + 24);
+    StackFrame frame(rdram, ctx, tr::size + 88 + 24);
     const vaddr payload = frame.at(0), templ = frame.at(tr::size), d_unit = frame.at(tr::size + 88),
                 de_unit = frame.at(tr::size + 100);
     zero_words(rdram, payload, tr::size / 4);
@@ -336,7 +336,7 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
     }
     if (camera == 0) return;
 
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr pan_at = frame.at(0), level_at = frame.at(4);
     write_u32(rdram, pan_at, 64);
     write_u32(rdram, level_at, 0);
@@ -386,7 +386,7 @@ RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx) {
     const float left = load(rdram, p, tr::time_left);
     const float step = load(rdram, p, tr::speed) * (left < dt ? left : dt);
     if (step == 0.0f) return;
-    StackFrame frame(ctx, rh::size);
+    StackFrame frame(rdram, ctx, rh::size);
     const vaddr local = frame.at(0);
     const vaddr shooter = load(rdram, p, tr::shooter);
     cast(rdram, ctx, local, {shooter, read_vec3(rdram, object + tr::position), read_vec3(rdram, p + tr::trace + rh::direction),
@@ -446,7 +446,7 @@ RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const int16_t view = static_cast<int16_t>(U32(ctx->r5) & 0xFFFF);
     const vaddr p = payload_of(object);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr block_at = frame.at(0), fresh_at = frame.at(4);
     write_u32(rdram, block_at, 0);
     write_u32(rdram, fresh_at, 0);

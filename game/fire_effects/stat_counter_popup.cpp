@@ -32,7 +32,7 @@ void zero(uint8_t* rdram, vaddr at, uint32_t bytes) {
 }
 
 vaddr make_backdrop(uint8_t* rdram, recomp_context* ctx, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 88);
+    StackFrame frame(rdram, ctx, 88);
     const vaddr t = frame.at(0);
     zero(rdram, t, 88);
     const uint8_t head[] = {0xC0, 0xFF, 5, 3, 0};
@@ -54,7 +54,7 @@ vaddr make_backdrop(uint8_t* rdram, recomp_context* ctx, uint32_t tag, uint32_t 
 }
 
 vaddr make_digit(uint8_t* rdram, recomp_context* ctx, int32_t digit, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 88);
+    StackFrame frame(rdram, ctx, 88);
     const vaddr t = frame.at(0);
     zero(rdram, t, 88);
     write_f32(rdram, t + 0x00, -500.0f);

@@ -55,7 +55,7 @@ RECOMP_FUNC void stat_pickup_create(uint8_t* rdram, recomp_context* ctx) {
     }
     const float turn = yaw * read_f32(rdram, sp::yaw_radians);
     const bool hub = read_s32(rdram, hud_draw_state::current_room) == sp::hub_room;
-    StackFrame frame(ctx, 88 + 24 + 12);
+    StackFrame frame(rdram, ctx, 88 + 24 + 12);
     const vaddr t = frame.at(0), tail = frame.at(88), direction = frame.at(88 + 24);
     for (uint32_t i = 0; i < 88 + 24; i += 4) write_u32(rdram, t + i, 0);
     // The touch point lies 39 ahead along the yaw, through the game's own
@@ -102,7 +102,7 @@ RECOMP_FUNC void char_is_active_player(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), touch = e + sp::touch;
     bool collected = false;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16);
     // Every live player in reach this frame collects, not only the first.
     for (uint32_t i = 0; i < sp::character_count; i++) {
@@ -151,7 +151,7 @@ RECOMP_FUNC void pickup_particle_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 7) & 0xFF, group = arg_word(rdram, ctx, 8);
     ctx->r2 = 0;
     if (variant >= 3) return;
-    StackFrame frame(ctx, 0x7C);
+    StackFrame frame(rdram, ctx, 0x7C);
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < 0x7C; i += 4) write_u32(rdram, t + i, 0);
     const float size = read_f32(rdram, sp::particle_size);
@@ -205,7 +205,7 @@ uint32_t sh(int v) { return static_cast<uint32_t>(v); }
 
 RECOMP_FUNC void pickup_collect_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pos = U32(ctx->r4);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr d = frame.at(0);
     for (uint32_t i = 0; i < 0x70; i += 4) write_u32(rdram, d + i, 0);
     const Field pieces[] = {

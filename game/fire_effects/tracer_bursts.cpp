@@ -42,7 +42,7 @@ RECOMP_FUNC void tracer_burst_generator_update(uint8_t* rdram, recomp_context* c
     const int32_t left = low32(int64_t{read_s32(rdram, q + generator::countdown)} - read_s32(rdram, sd::frame_ticks));
     write_u32(rdram, q + generator::countdown, static_cast<uint32_t>(left));
     if (left >= 0) return;
-    StackFrame frame(ctx, burst_size + 4);
+    StackFrame frame(rdram, ctx, burst_size + 4);
     const vaddr b = frame.at(0);
     zero_words(rdram, b, burst_size / 4);
     const float amplitude = read_f32(rdram, q + generator::amplitude);
@@ -87,7 +87,7 @@ RECOMP_FUNC void tracer_burst_update(uint8_t* rdram, recomp_context* ctx) {
     const float d_yaw = read_f32(rdram, p + burst::yaw_rate) * ft * k, d_pitch = read_f32(rdram, p + burst::pitch_rate) * ft * k;
     float yaw_phase = read_f32(rdram, p + burst::yaw_phase), pitch_phase = read_f32(rdram, p + burst::pitch_phase);
     const uint32_t tag = read_u8(rdram, object + 0x0C), group = read_u8(rdram, object + 0x01);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr direction = frame.at(0);
     while (acc > 1.0f) {
         const float yaw = read_f32(rdram, p + burst::yaw) +

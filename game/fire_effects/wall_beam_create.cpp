@@ -70,7 +70,7 @@ uint32_t fb(float f) { return float_bits(f); }
 // The start handler's work; it answers 1 whatever this does.
 void start_beam(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     if (read_u8(rdram, e + entity_state) == we::state_done) return;
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const vaddr m = frame.at(0), p1 = frame.at(0x40), end_a = frame.at(0x50), end_b = frame.at(0x60);
     const vaddr tri_a = frame.at(0x70), tri_b = frame.at(0x88), distance = frame.at(0xA0), object = frame.at(0xA4);
     const Vec3 p0{static_cast<float>(read_s16(rdram, e + entity_pos)), static_cast<float>(read_s16(rdram, e + entity_pos + 2)),
@@ -125,7 +125,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
                                                (pulse ? wb::pulse : 0));
     if (!touch_live) write_u8(rdram, entity + 0x14, we::state_done);
 
-    StackFrame frame(ctx, 0x190);
+    StackFrame frame(rdram, ctx, 0x190);
     const vaddr w = frame.at(0), templ = frame.at(0xA0), light_t = frame.at(0xF8), mi = frame.at(0x100);
     const vaddr away = frame.at(0x110), points = frame.at(0x120);
     zero(rdram, w, wb::size);
@@ -246,7 +246,7 @@ RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx) {
     const vaddr region = arg_word(rdram, ctx, 4);
     const bool bluish = (arg_word(rdram, ctx, 5) & 0xFF) != 0, culled = (arg_word(rdram, ctx, 6) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 7) & 0xFF, group = arg_word(rdram, ctx, 8);
-    StackFrame frame(ctx, 0xD0);
+    StackFrame frame(rdram, ctx, 0xD0);
     const vaddr plane = frame.at(0), edge = frame.at(0x0C), normal = frame.at(0x18), angles = frame.at(0x24);
     const vaddr t = frame.at(0x30), tail = frame.at(0xB0);
     if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(plane), into(edge), into(normal)) == 0) {
@@ -294,7 +294,7 @@ RECOMP_FUNC void wall_beam_end_glow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr region = arg_word(rdram, ctx, 6);
     const bool culled = (arg_word(rdram, ctx, 7) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 8) & 0xFF, group = arg_word(rdram, ctx, 9);
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const vaddr t = frame.at(0), block = frame.at(0x58);
     zero(rdram, t, 88);
     put(rdram, t, {{0x00, Put::b8, wb::glow_sprite}, {0x01, Put::b8, 3}, {0x02, Put::h16, 0x3403}, {0x04, Put::h16, 300},

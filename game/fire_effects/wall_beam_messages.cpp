@@ -95,7 +95,7 @@ RECOMP_FUNC void wall_beam_char_test(uint8_t* rdram, recomp_context* ctx) {
             r = static_cast<float>(read_s16(rdram, record + wd::type_radius)) * read_f32(rdram, c + char_scale);
         }
     }
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr sizes = frame.at(0), a2 = frame.at(0x08), dir = frame.at(0x14), centre = frame.at(0x20);
     const vaddr length = frame.at(0x2C), hit1 = frame.at(0x30), hit2 = frame.at(0x3C), t1 = frame.at(0x48),
                 t2 = frame.at(0x4C);
@@ -127,7 +127,7 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4), beam = U32(ctx->r5), w = payload_of(beam);
     const uint32_t tag = read_u8(rdram, beam + tag_byte), group = read_u8(rdram, beam + group_byte);
     const Vec3 pa = read_vec3(rdram, beam + end_a), pb = read_vec3(rdram, beam + end_b);
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const vaddr spray = frame.at(0), light_t = frame.at(0x78), pos = frame.at(0x80), rumble = frame.at(0x90);
 
     // Sprays from both walls, in cones about the normals turned towards the other wall.
@@ -222,7 +222,7 @@ RECOMP_FUNC void wall_beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_touch_broadcast(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4), entity = U32(ctx->r5);
     if (character == 0) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), character);
     write_u32(rdram, frame.at(4), entity);
     fn::broadcast_halo_classes(rdram, ctx, ptr(frame.at(0)), uint32_t{wb::message_touch});
@@ -231,7 +231,7 @@ RECOMP_FUNC void entity_touch_broadcast(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void broadcast_message4_wrap(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t command = U32(ctx->r4) & 0xFF;
     const vaddr entity = U32(ctx->r5);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), entity);
     write_u32(rdram, frame.at(4), 0);
     write_u8(rdram, frame.at(4), static_cast<uint8_t>(command));

@@ -120,7 +120,7 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
         const auto seen = [&](vaddr region) { return region != 0 && (read_u16(rdram, region + region_views) & bit) != 0; };
         if (!seen(load(rdram, w, wb::region_a)) && !seen(load(rdram, w, wb::region_b))) return none();
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0), fresh = frame.at(4), closest = frame.at(8);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);

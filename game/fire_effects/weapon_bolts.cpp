@@ -79,7 +79,7 @@ void light_position(uint8_t* rdram, vaddr at, const Vec3& p) {
 RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), g = U32(ctx->r5), x = U32(ctx->r6);
     const uint32_t kind = U32(ctx->r7) & 0xFF, tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x100 + bp::size + 124);
+    StackFrame frame(rdram, ctx, 0x100 + bp::size + 124);
     const vaddr s_at = frame.at(0x00), p_at = frame.at(0x0C), q_at = frame.at(0x18), d_at = frame.at(0x24),
                 u_at = frame.at(0x30), cp_at = frame.at(0x3C), c_at = frame.at(0x48), record_at = frame.at(0x4C),
                 w1 = frame.at(0x70), w2 = frame.at(0x7C), sizes = frame.at(0x88), lists = frame.at(0x90),
@@ -327,7 +327,7 @@ RECOMP_FUNC void ray_filter_not_listed(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rumble_random(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), camera = load(rdram, c, cr::camera);
     if (camera == 0) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr d = frame.at(0);
     zero_words(rdram, d, 2);
     write_u8(rdram, d, 1);
@@ -348,7 +348,7 @@ RECOMP_FUNC void weapon_bolt_update(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 d = read_vec3(rdram, dir);
     const uint32_t kind = load(rdram, p, bp::impact_kind);
     const uint32_t extras = (load(rdram, p, bp::crossing) & 1) ? 0u : 1u;
-    StackFrame frame(ctx, 0x20 + rh::size);
+    StackFrame frame(rdram, ctx, 0x20 + rh::size);
     const vaddr v_at = frame.at(0), out = frame.at(0x0C), r = frame.at(0x20);
     write_vec3(rdram, v_at, {d.x * s, d.y * s, d.z * s});
     const auto sound_at = [&](vaddr point) {

@@ -97,7 +97,7 @@ struct Ground {
     uint32_t surface;
 };
 Ground ground_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), 0);
     const int32_t h = S32(fn::col_height_nearest(rdram, ctx, x, y, z, into(frame.at(0))));
     const vaddr entry = read_u32(rdram, frame.at(0));
@@ -136,7 +136,7 @@ RECOMP_FUNC void flyer_flock_spawn(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = S32(ctx->r4), x = S32(ctx->r6), y = S32(ctx->r7), z = S32(arg_word(rdram, ctx, 4));
     const uint32_t group = U32(ctx->r5), camera = arg_word(rdram, ctx, 5), ground_flags = arg_word(rdram, ctx, 8);
     const float size_base = arg_float(rdram, ctx, 6), size_range = arg_float(rdram, ctx, 7);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const int32_t yaw = camera_yaw(rdram, ctx, camera, x, y, z);
     for (int32_t i = 0; i < count; i++) {
         const vaddr f = new_flyer(rdram, ctx, flock_class);
@@ -172,7 +172,7 @@ RECOMP_FUNC void flyer_scatter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t group = U32(ctx->r5), square = arg_word(rdram, ctx, 5);
     const bool aloft = arg_word(rdram, ctx, 7) != 0;
     const float size_base = arg_float(rdram, ctx, 8), size_range = arg_float(rdram, ctx, 9);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     if (!aloft) fn::col_select_set(rdram, ctx, 0u);
     const int32_t half = S32(square) >> 1;
     for (int32_t i = 0; i < count; i++) {
@@ -222,7 +222,7 @@ RECOMP_FUNC void flyer_spawn(uint8_t* rdram, recomp_context* ctx) {
     const float size_base = bits_float(a[15]), size_range = bits_float(a[16]);
     const bool ground_lookup = (a[17] & 1) != 0;
     if ((flags & af::bob) != 0 && spread <= 0) return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const int32_t yaw = (flags & af::camera_heading) != 0 ? camera_yaw(rdram, ctx, camera, x, y, z) : 0;
     for (int32_t i = 0; i < count; i++) {
         const uint32_t cls = first_class + (classes != 0 ? rand_below(rdram, ctx, classes) : 0);
@@ -461,7 +461,7 @@ void gather(uint8_t* rdram, recomp_context* ctx, vaddr f) {
 
 RECOMP_FUNC void flyer_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     if (slot_gone(rdram, f)) {
         destroy_object(rdram, ctx, f);
         return;
@@ -512,7 +512,7 @@ RECOMP_FUNC void flyer_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void flyer_update_wake(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (slot_gone(rdram, f)) {
         destroy_object(rdram, ctx, f);
         return;
@@ -545,7 +545,7 @@ RECOMP_FUNC void flyer_update_wake(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void ground_flyer_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (group_disabled(rdram, f)) {
         destroy_object(rdram, ctx, f);
         return;

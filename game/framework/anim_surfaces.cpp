@@ -180,7 +180,7 @@ RECOMP_FUNC void anim_surface_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t px = S32(ctx->r4), py = S32(ctx->r5), pz = S32(ctx->r6), radius = S32(ctx->r7);
     const float heading = arg_float(rdram, ctx, 4);
     const int32_t ex = S32(arg_word(rdram, ctx, 5)), ey = S32(arg_word(rdram, ctx, 6)), ez = S32(arg_word(rdram, ctx, 7));
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const RecordField<int32_t> phase_slot{0x50};
     write_u32(rdram, quad_count, 0);
     const Band band_x{static_cast<int16_t>(px - radius), static_cast<int16_t>(px + radius)};

@@ -14,19 +14,6 @@ using namespace asset_tree;
 
 namespace {
 
-// A frame of `size` bytes below sp for the routine's own words; the
-// arguments are read before it opens.
-class Frame {
-public:
-    Frame(recomp_context* ctx, uint32_t size) : ctx_(ctx), sp_(ctx->r29) { ctx->r29 = SUB32(sp_, size); }
-    ~Frame() { ctx_->r29 = sp_; }
-    vaddr at(uint32_t offset) const { return U32(ctx_->r29) + offset; }
-
-private:
-    recomp_context* ctx_;
-    gpr sp_;
-};
-
 heap::Request level_block(uint32_t size, heap::Align align = heap::Align::mode2) {
     return {size, heap::Owner::level, align, heap::Direction::lowest, heap::Policy::may_fail};
 }
@@ -141,7 +128,7 @@ RECOMP_FUNC void asset_dir_entry(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t stamp = read_u32(rdram, asset_dir_cache_stamp) + 1;
     write_u32(rdram, asset_dir_cache_stamp, stamp);
-    Frame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr buf = (frame.at(0x20) + 15) & ~15u;
     read_rom(rdram, ctx, key & 0x7FFFFFF0, buf, ((key & 0xE) + 0x1F) & ~0xFu);
     const vaddr entry = buf + (key & 0xF);
@@ -169,7 +156,7 @@ RECOMP_FUNC void asset_find(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r5);
     const Path path = read_path(rdram, ctx, 2, n);
     uint32_t info = 0;
-    Frame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr node = walk(rdram, ctx, asset_root, path, frame.at(0x10), frame.at(0x14), info);
     if (size_out != 0) write_u32(rdram, size_out, node == 0 ? 0 : info & size_bits);
     ctx->r2 = reg_of(node);
@@ -187,7 +174,7 @@ RECOMP_FUNC void asset_read_entries(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t last = arg_word(rdram, ctx, 4 + n - 1);
     const Path path = read_path(rdram, ctx, 4, n - 1);
     uint32_t info = 0;
-    Frame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr node = walk(rdram, ctx, dir == 0 ? asset_root : dir, path, frame.at(0x10), frame.at(0x14), info);
     if (node == 0) return;
     fn::asset_dir_read_range(rdram, ctx, node, into(buffer), last, k);
@@ -282,7 +269,7 @@ RECOMP_FUNC void asset_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r5);
     const Path path = read_path(rdram, ctx, 2, n);
     uint32_t info = 0;
-    Frame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr size_word = size_out != 0 ? size_out : frame.at(0x10);
     const vaddr node = walk(rdram, ctx, asset_root, path, size_word, frame.at(0x14), info);
     ctx->r2 = 0;
@@ -299,7 +286,7 @@ RECOMP_FUNC void asset_download(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r7);
     const Path path = read_path(rdram, ctx, 4, n);
     uint32_t info = 0;
-    Frame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr size_word = size_out != 0 ? size_out : frame.at(0x10);
     const vaddr node = walk(rdram, ctx, asset_root, path, size_word, frame.at(0x14), info);
     ctx->r2 = 0;
@@ -326,7 +313,7 @@ RECOMP_FUNC void asset_load_into(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r5);
     const Path path = read_path(rdram, ctx, 2, n);
     uint32_t info = 0;
-    Frame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr node = walk(rdram, ctx, asset_root, path, frame.at(0x10), frame.at(0x14), info);
     if (node == 0) {
         write_u32(rdram, out, 0);
@@ -347,7 +334,7 @@ RECOMP_FUNC void asset_load_to(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r6);
     const Path path = read_path(rdram, ctx, 3, n);
     uint32_t info = 0;
-    Frame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr node = walk(rdram, ctx, asset_root, path, frame.at(0x10), frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;
@@ -360,7 +347,7 @@ RECOMP_FUNC void asset_size(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
     const Path path = read_path(rdram, ctx, 1, n);
     uint32_t info = 0;
-    Frame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr node = walk(rdram, ctx, asset_root, path, frame.at(0x10), frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;

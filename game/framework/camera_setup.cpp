@@ -96,7 +96,7 @@ constexpr PresetStep apply_distance{PresetStep::apply};
 
 void run_preset(uint8_t* rdram, recomp_context* ctx, std::initializer_list<PresetStep> steps) {
     const vaddr camera = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     for (const PresetStep& s : steps) {
         const vaddr at = camera + s.field;
         switch (s.op) {
@@ -191,7 +191,7 @@ RECOMP_FUNC void camera_preset_5(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_15006010(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr character = read_u32(rdram, camera + cam::follow_character);
     const auto push = [&] { return fn::camera_push_mode(rdram, ctx, into(camera), 8u, 0u, 0u, 0u) != 0; };
     const auto heights = [&](float h) {
@@ -226,7 +226,7 @@ RECOMP_FUNC void func_15006010(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void camera_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
     const uint32_t entrance = U32(ctx->r5);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr size = frame.at(0x20);
     write_u32(rdram, size, 0);
     write_u32(rdram, room_camera_table, U32(fn::asset_load(rdram, ctx, into(size), 3u, 12u, room, 8u)));
@@ -252,7 +252,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r5) & 0xFF;
     const uint32_t room = static_cast<uint32_t>(static_cast<int16_t>(U32(ctx->r6)));
     const uint32_t entrance = U32(ctx->r7);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     fn::bzero(rdram, ctx, into(camera), camera_record_size);
     write_u8(rdram, camera + cam::index, static_cast<uint8_t>(view));
     write_u8(rdram, camera + cam::active, 1);
@@ -334,7 +334,7 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = U32(ctx->r4);
     const vaddr character = U32(ctx->r5);
     const vaddr eye_in = U32(ctx->r6);
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     write_u8(rdram, camera + cam::active, 1);
     copy_floats(rdram, camera + cam::eye, eye_in);
     copy_floats(rdram, camera + cam::eye_copy_a, camera + cam::eye);
@@ -374,7 +374,7 @@ RECOMP_FUNC void camera_apply_level_preset(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t room = U32(ctx->r5);
     const uint32_t preset = read_u8(rdram, level_header(rdram) + level_info_field::camera_preset);
     if (preset == 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     call_address(rdram, ctx, read_u32(rdram, preset_table + 4 * preset), camera, room);
 }
 

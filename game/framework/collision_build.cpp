@@ -64,7 +64,7 @@ RECOMP_FUNC void col_set_begin(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void col_mesh_reserve_dl(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const auto n = static_cast<uint32_t>(fn::dl_triangle_count(rdram, ctx, ptr(list)));
     write_u32(rdram, triangle_counter, read_u32(rdram, triangle_counter) + n);
 }

@@ -214,7 +214,7 @@ RECOMP_FUNC void col_tris_in_box(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void col_tree_build_node(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = S32(ctx->r4), z = S32(ctx->r5), hx = S32(ctx->r6), hz = S32(ctx->r7);
     const vaddr list = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr y_min = frame.at(0x10), y_max = frame.at(0x12), sub_word = frame.at(0x14);
     write_u32(rdram, sub_word, 0);
     const int32_t kept = fn::col_tris_in_box(rdram, ctx, x - hx, x + hx, z - hz, z + hz, into(y_min), into(y_max), ptr(list),

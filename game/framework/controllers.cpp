@@ -69,7 +69,7 @@ RECOMP_FUNC void controller_queue_setup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr pattern = frame.at(0x18);
     write_u8(rdram, pattern, 0);
     uint32_t r = U32(fn::controller_init_recomp(rdram, ctx, ptr(controller_queue), into(pattern), into(status)));
@@ -102,7 +102,7 @@ RECOMP_FUNC void controller_start(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void controller_update(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t j = 0; j < ports; ++j) write_u16(rdram, buttons_before + 2 * j, read_u16(rdram, game_pads + 6 * j));
     fn::message_receive_recomp(rdram, ctx, into(controller_queue), into(queue_message), 1u);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr readings = frame.at(0x10);  // 6 bytes per port
     for (uint32_t i = 0; i < 24; ++i) write_u8(rdram, readings + i, 0);
     fn::controller_get_read_data_recomp(rdram, ctx, into(readings));

@@ -42,7 +42,7 @@ vaddr issue(uint8_t* rdram, recomp_context* ctx, vaddr list, uint32_t i, uint32_
     const vaddr s = slot_of(i);
     write_u16(rdram, depth_cells + 8 * i, not_copied);
     write_u8(rdram, s + dp::state, static_cast<uint8_t>(parity + 1));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr out = frame.at(0x18);
     fn::view_project_point(rdram, ctx, view, read_f32(rdram, s + dp::point), read_f32(rdram, s + dp::point + 4),
                            read_f32(rdram, s + dp::point + 8), into(out), into(out + 4), into(out + 8));

@@ -28,7 +28,7 @@ RECOMP_FUNC void emitter_pick_position(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shape = U32(ctx->r4);
     const vaddr out_x = U32(ctx->r5), out_z = U32(ctx->r6), out_top = U32(ctx->r7);
     const vaddr out_bottom = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 80);
+    StackFrame frame(rdram, ctx, 80);
     const float hx = field(rdram, shape, es::centre_x), hy = field(rdram, shape, es::base_y),
                 hz = field(rdram, shape, es::centre_z), h6 = field(rdram, shape, es::radius),
                 h8 = field(rdram, shape, es::height), h10 = field(rdram, shape, es::half_depth);

@@ -67,7 +67,7 @@ void clear_set(uint8_t* rdram, recomp_context* ctx, vaddr set) {
 RECOMP_FUNC void entity_bounds_build(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entities = U32(ctx->r4);
     const uint32_t count = U32(ctx->r5);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr records = heap::alloc(rdram, ctx, {count * bound_size, heap::Owner::level, heap::Align::mode1});
     write_u32(rdram, bounds, records);
     for (uint32_t i = 0; i < count; i++) {
@@ -109,7 +109,7 @@ RECOMP_FUNC void entity_bounds_build(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_bounds_compute(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const vaddr bound = U32(ctx->r5);
-    StackFrame frame(ctx, 0x20 + 2 * matrix_bytes + 16);
+    StackFrame frame(rdram, ctx, 0x20 + 2 * matrix_bytes + 16);
     const vaddr m = frame.at(0x20);
     const vaddr t = m + matrix_bytes;
     const vaddr out = t + matrix_bytes;
@@ -147,7 +147,7 @@ RECOMP_FUNC void entity_bounds_compute(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void look_points_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr source_word = frame.at(0x20);
     write_u32(rdram, source_word, 0);
     const uint32_t n = U32(fn::asset_load_into(rdram, ctx, into(source_word), 3u, 12u, room, 3u)) / 24;

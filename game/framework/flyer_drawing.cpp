@@ -53,7 +53,7 @@ RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(at_list);
         return;
     }
-    StackFrame frame(ctx, 0xA8);
+    StackFrame frame(rdram, ctx, 0xA8);
     const vaddr m1 = frame.at(0x18), m2 = frame.at(0x58), no_sync = frame.at(0x98);
     angles_matrix(rdram, ctx, m1, 0.0f, load(rdram, f, af::heading), 0.0f);
     angles_matrix(rdram, ctx, m2, load(rdram, f, af::pitch), 0.0f, load(rdram, f, af::roll));
@@ -83,7 +83,7 @@ RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ground_flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at_list = U32(ctx->r4), f = U32(ctx->r5);
     const uint32_t view = static_cast<uint16_t>(ctx->r6);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const bool outside =
         fn::func_1510AEE0(rdram, ctx, ptr(view_matrices + 64 * view), read_f32(rdram, f + af::pos[0]),
                           read_f32(rdram, f + af::pos[1]), read_f32(rdram, f + af::pos[2]), read_f32(rdram, near_plane),
@@ -111,7 +111,7 @@ RECOMP_FUNC void ground_flyer_draw(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void flyer_wing_animate(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF;
     const vaddr p = ambient_slot_anim_params + fp::size * slot, v = load(rdram, slot_record(slot), eas::pose_b);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     auto sin_of = [&](float a) { return fn::fast_sinf(rdram, ctx, a); };
     auto cos_of = [&](float a) { return fn::fast_cosf(rdram, ctx, a); };
     auto set_xy = [&](uint32_t vertex, int32_t x, int32_t y) {
@@ -142,7 +142,7 @@ RECOMP_FUNC void flyer_wing_animate(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_vertex_sway(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF;
     const vaddr record = slot_record(slot), p = ambient_slot_anim_params + fp::size * slot;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     struct Sway {
         RecordField<uint32_t> vertices;
         RecordField<float> phase, step;

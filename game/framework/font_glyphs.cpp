@@ -36,7 +36,7 @@ RECOMP_FUNC void font_glyphs_load(uint8_t* rdram, recomp_context* ctx) {
                      static_cast<int32_t>(set), size, read_block_size);
         return;
     }
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr block = heap::alloc(rdram, ctx, {read_block_size, heap::Owner::level, heap::Align::mode2, heap::Direction::highest});
     fn::rom_dma_read(rdram, ctx, start, into(block), size, 1u);
     const vaddr limit = block + size;

@@ -97,7 +97,7 @@ RECOMP_FUNC void flare_destroy(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void flare_project(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), sampled = U32(ctx->r5);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr depth = frame.at(0x20), w = frame.at(0x24);
     const gpr projected = fn::viewport_project_point(rdram, ctx, read_f32(rdram, r + flare::point),
                                                      read_f32(rdram, r + flare::point + 4),
@@ -150,7 +150,7 @@ RECOMP_FUNC void flare_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, sprite_tint + i, 255);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     if (read_u8(rdram, flare_data::texture_loaded) == 0) {
         list = U32(fn::flare_render_mode(rdram, ctx, into(list)));
         list = U32(fn::sprite_desc_draw(rdram, ctx, into(list), ptr(flare_data::texture), 0u, 0u, 0u, 0u, 2u, 256u, 256u,

@@ -29,7 +29,7 @@ vaddr zeroed_level_block(uint8_t* rdram, recomp_context* ctx, uint32_t size) {
 RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
     uint32_t room = U32(ctx->r4);
     if (room >= first_shared_room) room = 0;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr size_word = frame.at(0x20);
     const vaddr count_word = frame.at(0x24);
     write_u32(rdram, size_word, 0);

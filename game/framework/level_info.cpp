@@ -32,7 +32,7 @@ constexpr uint32_t bytes = 4;
 
 RECOMP_FUNC void level_info_download(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr status = frame.at(0x10), count_word = frame.at(0x14);
     write_u32(rdram, status, 0);
     write_u32(rdram, count_word, 0);

@@ -132,7 +132,7 @@ void place(uint8_t* rdram, recomp_context* ctx, vaddr o) {
         }
         return;
     }
-    StackFrame frame(ctx, 0x28 + 64 + 16);
+    StackFrame frame(rdram, ctx, 0x28 + 64 + 16);
     const vaddr m = frame.at(0x28), out = m + 64;
     fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(o));
     for (uint32_t v = 0; v < count; v++) {

@@ -230,7 +230,7 @@ void vertex_buffers(uint8_t* rdram, recomp_context* ctx, vaddr object) {
 // contract: 2 words -> none
 RECOMP_FUNC void dbobj_table_build(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     write_u8(rdram, selected, 0xFF);
     const vaddr list_words = frame.at(0x20);
     const uint32_t first_size = U32(fn::asset_load_into(rdram, ctx, into(list_words), 2u, 11u, room));
@@ -363,7 +363,7 @@ RECOMP_FUNC void dbobj_state_clear(uint8_t* rdram, recomp_context* ctx) {
 // Callers hand it the room, which it does not read.
 // contract: 1 word -> none
 RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x60 + matrix_bytes);
+    StackFrame frame(rdram, ctx, 0x60 + matrix_bytes);
     const vaddr m = frame.at(0x60);
     const vaddr out = frame.at(0x40);
     fn::dbobj_state_clear(rdram, ctx);

@@ -37,7 +37,7 @@ RECOMP_FUNC void col_probe_reach_set(uint8_t* rdram, recomp_context* ctx) {
 // Callers hand it the room, which it does not read.
 // contract: 1 word -> none
 RECOMP_FUNC void level_view_setup(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr header = level_header(rdram);
     const float far = static_cast<float>(read_u16(rdram, header + level_info_field::far_distance));
     write_f32(rdram, far_plane, far);
@@ -77,7 +77,7 @@ RECOMP_FUNC void char_attachments_reset(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_matrix_buffers_alloc(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint32_t n = read_u16(rdram, level_header(rdram) + level_info_field::joint_matrices);
     write_u16(rdram, joint_matrix_count, static_cast<uint16_t>(n));
     for (uint32_t p = 0; p < 2; p++) {
@@ -98,7 +98,7 @@ RECOMP_FUNC void model_parts_reset(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void player_records_setup(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_u32(rdram, player_records, player_record_template);
     const uint32_t last_view = read_u32(rdram, last_view_index);
     for (uint32_t p = 1; p <= last_view; p++) {
@@ -109,7 +109,7 @@ RECOMP_FUNC void player_records_setup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void level_music_release(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::music_release_stopped(rdram, ctx);
 }
 

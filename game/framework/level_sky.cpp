@@ -83,7 +83,7 @@ void write_quad(uint8_t* rdram, vaddr half) {
 // contract: 1 word -> none
 RECOMP_FUNC void func_15000AD0(uint8_t* rdram, recomp_context* ctx) {
     const gpr saved_s1 = ctx->r17;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr header = read_u32(rdram, state_data::level_info_header);
     const int32_t room = read_s32(rdram, current_room);
     const uint32_t last_view = read_u32(rdram, last_view_index);

@@ -79,7 +79,7 @@ void serve_transition(uint8_t* rdram, recomp_context* ctx, uint8_t t) {
 } // namespace
 
 RECOMP_FUNC void func_15007830(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 56);
+    StackFrame frame(rdram, ctx, 56);
     start_up(rdram, ctx);
     for (;;) {
         hooks::mod_ui_callbacks(rdram, ctx);

@@ -83,7 +83,7 @@ RECOMP_FUNC void char_spawn_puff_ahead(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, character_record::water) != 0 ||
         load(rdram, c, character_record::water_y) != read_f32(rdram, puff_water_level))
         return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr t = frame.at(0x20);
     const float a = load(rdram, c, character_record::facing) * read_f32(rdram, facing_to_radians);
     float x = load(rdram, c, character_record::pos[0]) - 10.0f * fn::sinf(rdram, ctx, a);
@@ -114,7 +114,7 @@ RECOMP_FUNC void particle_cluster_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t half_28 = arg_word(rdram, ctx, 7), tag = arg_word(rdram, ctx, 8) & 0xFF;
     const uint32_t byte_37 = arg_word(rdram, ctx, 9);
     const bool small = arg_word(rdram, ctx, 10) != 0;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr c = U32(fn::object_create(rdram, ctx, cc::class_no, 0u, cc::size, 0u, tag, 1u));
     if (c == 0) return;
     for (uint32_t i = listed_object::payload; i < cc::size; i += 4) write_u32(rdram, c + i, 0);
@@ -194,7 +194,7 @@ RECOMP_FUNC void cluster_distance_to_char(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void cluster_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::sound_stop(rdram, ctx, uint32_t{load(rdram, c, cc::sound)});
     for (vaddr s = read_u32(rdram, object_list_head(0, cs::class_no)); s != 0;) {
         const vaddr next = load(rdram, s, listed_object::next);
@@ -212,7 +212,7 @@ RECOMP_FUNC void cluster_destroy_by_kind(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void cluster_sprite_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     const vaddr c = load(rdram, s, cs::controller);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const float gx = static_cast<float>(load(rdram, c, cc::centre[0]));
     const float gy = static_cast<float>(load(rdram, c, cc::centre[1]) + load(rdram, c, cc::height_offset));
     const float gz = static_cast<float>(load(rdram, c, cc::centre[2]));
@@ -284,7 +284,7 @@ RECOMP_FUNC void empty_object_handler(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void target_mover_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     float p[3], t[3];
     for (uint32_t i = 0; i < 3; i++) {
         p[i] = static_cast<float>(load(rdram, c, cc::centre[i]));

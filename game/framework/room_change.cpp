@@ -109,7 +109,7 @@ RECOMP_FUNC void room_change(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mask = U32(ctx->r5);
     const uint32_t room = static_cast<uint32_t>(static_cast<int16_t>(U32(ctx->r6)));
     hooks::skip_intro_on_room_change(rdram, ctx);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     write_u8(rdram, room_entry_frame, 2);
     fn::task_select_reset(rdram, ctx);
     write_u32(rdram, pending_room, room);
@@ -131,7 +131,7 @@ RECOMP_FUNC void room_change(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr entrance_byte = frame.at(0x18);
     const auto room = [&] { return read_u32(rdram, current_room); };
 
@@ -284,7 +284,7 @@ RECOMP_FUNC void entry_request_clear(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void player_ref_reset(uint8_t* rdram, recomp_context* ctx) {
     constexpr vaddr refs = 0x80088720;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_u32(rdram, refs, U32(fn::char_lookup(rdram, ctx, 1u)));
     for (uint32_t i = 1; i <= 3; i++) write_f32(rdram, refs + 4 * i, 0.0f);
     write_u32(rdram, refs + 0x10, U32(fn::char_lookup(rdram, ctx, 1u)));
@@ -294,7 +294,7 @@ RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx) 
     constexpr vaddr angle_scale = 0x80095B40;
     constexpr vaddr constants = 0x80095B44;  // two factors, then three more values
     const vaddr record = U32(ctx->r4);
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     write_u8(rdram, record + 0x16, read_u8(rdram, record + 0x16) | 4);
     const float k = read_f32(rdram, angle_scale);
     const auto a = static_cast<int16_t>(trunc_w_s(read_f32(rdram, record + 0x10) * k));

@@ -131,7 +131,7 @@ void apply_choice(uint8_t* rdram, vaddr record, const Choice& c, bool below_mp_c
 
 RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
     const int32_t room = S32(ctx->r4);
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     fn::char_type_tables_clear(rdram, ctx);
     const bool arena = is_arena(room);
     const uint32_t templates_start = arena ? arena_templates_rom : templates_rom;
@@ -190,7 +190,7 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void placement_scripts_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const uint32_t count = read_u8(rdram, placement_count);
     const uint32_t templates = read_u8(rdram, template_count);
     const vaddr ptrs = zeroed_level_block(rdram, ctx, 4 * count);
@@ -218,7 +218,7 @@ RECOMP_FUNC void placement_scripts_load(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void level_entities_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t size = U32(fn::asset_load_into(rdram, ctx, into(entities), 3u, 12u, room, 5u));
     uint32_t count = size / entity_size;
     // Entity sets and player masks hold 192 entities: a larger table is refused.
@@ -261,7 +261,7 @@ RECOMP_FUNC void level_entities_load(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void dbobj_groups_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr size = frame.at(0x20);
     write_u32(rdram, size, 0);
     write_u32(rdram, dbobj_groups, U32(fn::asset_load(rdram, ctx, into(size), 3u, 12u, room, 4u)));
@@ -287,7 +287,7 @@ RECOMP_FUNC void dbobj_groups_rebase(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void room_record_list_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const int32_t size = S32(fn::asset_load_into(rdram, ctx, into(room_record_list), 3u, 12u, room, 9u));
     if (size <= 0) {
         write_u32(rdram, room_record_list, 0);

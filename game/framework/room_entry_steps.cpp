@@ -55,7 +55,7 @@ void start_point_from_placement(uint8_t* rdram, vaddr start, vaddr placement) {
 RECOMP_FUNC void func_15015F40(uint8_t* rdram, recomp_context* ctx) {
     const int32_t views = static_cast<int16_t>(U32(ctx->r4));
     const int32_t room = S32(ctx->r5);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (is_arena(room)) {
         write_u8(rdram, mp_room_flag, 1);
         const int32_t players = S32(fn::mp_active_player_count(rdram, ctx));
@@ -69,7 +69,7 @@ RECOMP_FUNC void func_15015F40(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void player_stats_init(uint8_t* rdram, recomp_context* ctx) {
     const int32_t mode = static_cast<int16_t>(U32(ctx->r4));
     const uint32_t mask = U32(ctx->r5) & 0xFFFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     fn::bzero(rdram, ctx, into(game_mode), game_mode_block_size);
     write_u32(rdram, game_mode, static_cast<uint32_t>(mode));
     const auto value = [&](vaddr at) { return static_cast<uint32_t>(static_cast<int32_t>(read_s8(rdram, at))); };
@@ -92,7 +92,7 @@ RECOMP_FUNC void player_stats_init(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void player_stats_init_hook(uint8_t* rdram, recomp_context* ctx) {}
 
 RECOMP_FUNC void characters_reset(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::bzero(rdram, ctx, into(character_data::character_records), character_area_size);
     write_u32(rdram, 0x80086000, 0);
     const uint32_t mode = read_u32(rdram, game_mode);
@@ -116,7 +116,7 @@ RECOMP_FUNC void player_body_size_set(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void talk_state_reset(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_u8(rdram, talk_state + 0x00, 0);
     write_u8(rdram, talk_state + 0x01, 0);
     for (const uint32_t w : {0x04u, 0x08u, 0x0Cu, 0x10u}) write_u32(rdram, talk_state + w, 0);
@@ -128,7 +128,7 @@ RECOMP_FUNC void talk_state_reset(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void talk_texts_scan(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr size = frame.at(0x20);
     fn::bzero(rdram, ctx, into(talk_texts), 9);
     const uint32_t variant = read_u8(rdram, talk_text_variant);
@@ -151,7 +151,7 @@ RECOMP_FUNC void player_starts_forget(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void player_starts_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     write_u32(rdram, start_masks, 0xFFFFFFFF);
     write_u32(rdram, start_masks + 4, 0xFFFFFFFF);
     const uint32_t size = U32(fn::asset_load_into(rdram, ctx, into(player_starts), 3u, 0x0Cu, room, 6u));
@@ -166,7 +166,7 @@ RECOMP_FUNC void player_starts_load(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void room_sound_tables_load(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr local = frame.at(0x18);
     write_u8(rdram, sound_table_count, 0);
     const vaddr table = read_u32(rdram, room_data::placement_table);

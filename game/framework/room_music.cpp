@@ -24,7 +24,7 @@ struct Track {
 } // namespace
 
 RECOMP_FUNC void sound_startup(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     for (uint32_t i = 0; i < players; i++) {
         const vaddr queue = player_queues + 24 * i;
         fn::message_queue_create_recomp(rdram, ctx, into(queue), into(queue_slots + 32 * i), 8u);
@@ -35,7 +35,7 @@ RECOMP_FUNC void sound_startup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr list = frame.at(0x20);
     write_u8(rdram, music_paused, 0);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, music_words + 4 * i, 0);

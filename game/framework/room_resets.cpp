@@ -31,7 +31,7 @@ struct Layout {
 } // namespace
 
 RECOMP_FUNC void dl_pools_setup(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr size_field = read_u32(rdram, state_data::level_info_header) + level_info_field::display_list_size;
     if (read_u16(rdram, size_field) == 0) write_u16(rdram, size_field, default_list_commands);
     const uint32_t n = read_u16(rdram, size_field) + list_margin;
@@ -77,7 +77,7 @@ RECOMP_FUNC void screen_mode_setup(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void voice_stream_setup(uint8_t* rdram, recomp_context* ctx) {
     const vaddr heap = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     fn::bzero(rdram, ctx, into(voice_stream), S32(voice_stream_size));
     struct Buffer {
         uint32_t field, size;
@@ -107,7 +107,7 @@ RECOMP_FUNC void voice_stream_setup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void game_mode_block_clear(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::bzero(rdram, ctx, into(room_state::game_mode), room_state::game_mode_block_size);
 }
 
@@ -120,7 +120,7 @@ RECOMP_FUNC void hud_health_meter_init(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void hud_state_reset(uint8_t* rdram, recomp_context* ctx) {
     hooks::cash_counter_reset(rdram, ctx);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     write_u8(rdram, 0x800D2458, 0);
     write_u32(rdram, 0x800D2588, 0);
     for (uint32_t i = 0; i < 3; i++) {

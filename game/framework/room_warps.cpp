@@ -35,7 +35,7 @@ RECOMP_FUNC void warp_slots_reset(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_warp_cancel(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t s = U32(ctx->r4);
     if (s >= slots || read_s8(rdram, pending_room + s) == no_warp) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     write_u8(rdram, pending_room + s, static_cast<uint8_t>(no_warp));
     // Black at once first, so that the fade-in is a change of kind and is
     // never dropped as a repeat of a fade already running.
@@ -46,7 +46,7 @@ RECOMP_FUNC void room_warp_cancel(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_place_character_now(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t entrance = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     fn::player_place_at_entry(rdram, ctx, into(character), entrance, 1u);
     store(rdram, character, cr::idle_flags, load(rdram, character, cr::idle_flags) & ~warp_flag);
     const vaddr player = load(rdram, character, cr::player_state);
@@ -56,7 +56,7 @@ RECOMP_FUNC void room_place_character_now(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_warp_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t s = U32(ctx->r4);
     if (s >= slots || read_s8(rdram, pending_room + s) == no_warp) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr character = character_of_slot(s);
     if (load(rdram, character, cr::life) == 0) {
         write_u8(rdram, pending_room + s, static_cast<uint8_t>(no_warp));
@@ -79,7 +79,7 @@ RECOMP_FUNC void room_warp_character(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, character, cr::life) == 0) return;
     const vaddr player = load(rdram, character, cr::player_state);
     if (player != 0 && load(rdram, player, player_state::stun_timer) > 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     if (load(rdram, character, cr::camera) == 0) {
         if (room == read_s32(rdram, state_data::current_room))
             fn::room_place_character_now(rdram, ctx, into(character), uint32_t{entrance});

@@ -159,7 +159,7 @@ RECOMP_FUNC void eeprom_write_save(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     const vaddr queue = read_u32(rdram, job::queue);
     if (queue == 0) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     if (S32(fn::message_receive_recomp(rdram, ctx, into(pacing_queue), into(frame.at(0x18)), U32(ctx->r4) == 1 ? 1u : 0u)) == -1) {
         ctx->r2 = 0;
         return;
@@ -252,7 +252,7 @@ RECOMP_FUNC void save_slot_read(uint8_t* rdram, recomp_context* ctx) {
     if (p < 0 || p >= static_cast<int32_t>(physical_slots)) return;
     // The task progress bits are kept in the frame while the record is read;
     // the restore writes to the bit set as it is then (a reset moves it).
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr backup = frame.at(0x18);
     if (task_bits(rdram) != 0) fn::bcopy(rdram, ctx, ptr(task_bits(rdram)), into(backup), task_progress_bytes);
     const auto restore = [&] {

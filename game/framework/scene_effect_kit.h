@@ -33,7 +33,7 @@ inline void destroy_object(uint8_t* rdram, recomp_context* ctx, vaddr object) {
 // Three floats in a console stack frame, for routines that take a vector's address.
 class StackVector {
 public:
-    StackVector(recomp_context* ctx, float x, float y, float z, uint8_t* rdram) : frame_(ctx, 16) {
+    StackVector(recomp_context* ctx, float x, float y, float z, uint8_t* rdram) : frame_(rdram, ctx, 16) {
         write_f32(rdram, frame_.at(0), x);
         write_f32(rdram, frame_.at(4), y);
         write_f32(rdram, frame_.at(8), z);

@@ -52,7 +52,7 @@ Seen point(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr sampled) {
 RECOMP_FUNC void screen_overlays_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr list = U32(ctx->r4);
     write_u8(rdram, flare_data::texture_loaded, 0);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr sampled = frame.at(0x18);
     for (vaddr f = read_u32(rdram, state_data::flare_list); f != 0; f = read_u32(rdram, f + flare::next)) {
         if (read_u8(rdram, f + flare::strength) == 0) continue;
@@ -80,7 +80,7 @@ RECOMP_FUNC void sun_screen_position(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = camera_of_view(rdram, v);
     // The camera's turn and the view's projection without a translation:
     // the direction behaves as a point at infinity.
-    StackFrame frame(ctx, 0x68);
+    StackFrame frame(rdram, ctx, 0x68);
     const vaddr m = frame.at(0x18), p = frame.at(0x58);
     fn::viewport_rotation_matrix(rdram, ctx, v, into(m), -load(rdram, camera, camera_record::pitch),
                                  -load(rdram, camera, camera_record::view_yaw),

@@ -14,7 +14,7 @@ namespace game {
 using namespace script_progress;
 
 RECOMP_FUNC void game_progress_clear(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::script_progress_relocate(rdram, ctx);
     fn::bzero(rdram, ctx, into(read_u32(rdram, room_state::task_progress_bits)), 27);
     fn::bzero(rdram, ctx, into(progress_flags), 16);
@@ -24,7 +24,7 @@ RECOMP_FUNC void game_progress_clear(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void room_scripts_reset(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::scripts_run_pass(rdram, ctx, 1u);
     fn::bzero(rdram, ctx, into(loaded_scripts), 12);
     fn::script_timers_reset(rdram, ctx);
@@ -36,7 +36,7 @@ RECOMP_FUNC void room_scripts_reset(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void scripts_room_rebind(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t room = read_u32(rdram, current_room);
     const uint32_t count = read_u8(rdram, task_count);
     for (uint32_t i = 0; i < count; i++) {

@@ -52,7 +52,7 @@ void clear_range(uint8_t* rdram, recomp_context* ctx, vaddr from, vaddr to) {
 } // namespace
 
 RECOMP_FUNC void game_bss_clear(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     clear_range(rdram, ctx, 0x800B0DC0, 0x800E9D00);
     clear_range(rdram, ctx, 0x80044B20, 0x80082B20);
 }
@@ -71,7 +71,7 @@ RECOMP_FUNC void viewport_fx_clear_all(uint8_t* rdram, recomp_context* ctx) {
 // Its one word is not read.
 // contract: 1 word -> none
 RECOMP_FUNC void room_entry_state_reset(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (const vaddr a : {0x800C3638u, 0x800C3671u, 0x800C3670u}) write_u8(rdram, a, 0);
     fn::scene_slot_reset(rdram, ctx, 0u);
     fn::scene_slot_reset(rdram, ctx, 1u);
@@ -87,7 +87,7 @@ RECOMP_FUNC void room_entry_state_reset(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_entry_pending_place(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t entry = read_u8(rdram, pending_entry);
     if (entry == 0) return;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     if (read_u8(rdram, pending_entry_keeps_cutscene) == 0) write_u8(rdram, cutscene_flag, 2);
     write_u8(rdram, pending_entry, 0);
     fn::scene_start(rdram, ctx, read_u32(rdram, state_data::current_room), entry - 1, 0u,
@@ -109,7 +109,7 @@ RECOMP_FUNC void object_lists_clear(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void transition_hook_run(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mode = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (mode == 1 || mode == 2) call_address(rdram, ctx, read_u32(rdram, transition_hooks + 4 * (mode - 1)));
     write_u32(rdram, sprite_texture_last, 0xFFFFFFFF);
 }
@@ -119,12 +119,12 @@ RECOMP_FUNC void emitter_preset_state_reset(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void class29_singleton_start(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::class29_singleton_create(rdram, ctx);
 }
 
 RECOMP_FUNC void class29_singleton_create(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_u32(rdram, class29_singleton, U32(fn::class29_create(rdram, ctx, 12u, 1000u, 1u)));
 }
 
@@ -148,7 +148,7 @@ RECOMP_FUNC void float_block_register(uint8_t* rdram, recomp_context* ctx) {
         std::fprintf(stderr, "[game] wobble strips full: strip of kind %u refused\n", index);
         return;
     }
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_u8(rdram, wobble_strip_kinds + n, static_cast<uint8_t>(index));
     const vaddr block = heap::alloc(rdram, ctx, {wobble_strip_points_size, heap::Owner::level});
     write_u32(rdram, wobble_strip_points + 4 * n, block);
@@ -162,7 +162,7 @@ RECOMP_FUNC void float_block_register(uint8_t* rdram, recomp_context* ctx) {
 // Its one word is not read.
 // contract: 1 word -> none
 RECOMP_FUNC void room_flare_setup(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_u32(rdram, flare_list, 0);
     write_u8(rdram, flare_list_flag, 0);
     write_u8(rdram, screen_flash_level, 0);

@@ -7,6 +7,7 @@
 #include "game/gfx/view_setup.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
 #include "game/screen_globals.h"
 #include "game/behaviours/block4/small_queries.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -46,7 +47,7 @@ vaddr new_piece(uint8_t* rdram, recomp_context* ctx, uint32_t cls) {
 RECOMP_FUNC void tumble_piece_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[11];
     for (uint32_t i = 0; i < 11; i++) a[i] = arg_word(rdram, ctx, i);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr p = new_piece(rdram, ctx, a[10]);
     if (p == 0) return;
     const int32_t vy = static_cast<int8_t>(a[4]);
@@ -80,7 +81,7 @@ RECOMP_FUNC void tumble_piece_texture(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(list);
         return;
     }
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x30 + billboard_params::size);
     const vaddr out = fn::sprite_draw(rdram, ctx, into(list), ptr(piece_sprites), texture * 256, into(frame.at(0x30)), 0u,
                                     0u, 0u, 2u, 3u);
     write_u32(rdram, texture_cache, texture);
@@ -91,7 +92,7 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at_list = U32(ctx->r4), p = U32(ctx->r5);
     const uint32_t view = static_cast<uint16_t>(ctx->r6);
     const uint32_t cls = load(rdram, p, tp::class_no);
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     auto position = [&](uint32_t i) { return static_cast<float>(load(rdram, p, tp::pos[i])); };
     if (cls != unculled_a && cls != unculled_b) {
         const bool outside =
@@ -149,7 +150,7 @@ RECOMP_FUNC void class_viewport_begin(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void drift_debris_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const int32_t sign[3] = {1, -1, 1};
     for (uint32_t i = 0; i < 3; i++) {
         store(rdram, p, tp::pos[i], load(rdram, p, tp::pos[i]) + sign[i] * load(rdram, p, tp::velocity[i]));
@@ -184,7 +185,7 @@ RECOMP_FUNC void chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const int32_t z = static_cast<int16_t>(arg_word(rdram, ctx, 4));
     const int32_t s = whole(size);
     if (s == 0) return;
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr p = new_piece(rdram, ctx, tp::chunk_class);
     if (p == 0) return;
     const vaddr floor_out = frame.at(0x40);
@@ -212,7 +213,7 @@ RECOMP_FUNC void chunk_update(uint8_t* rdram, recomp_context* ctx) {
     if (const int32_t timer = load(rdram, p, tp::timer); timer != 0) {
         const int32_t left = timer - ticks(rdram);
         if (left <= 0) {
-            StackFrame frame(ctx, 0x18);
+            StackFrame frame(rdram, ctx, 0x18);
             destroy_object(rdram, ctx, p);
             return;
         }
@@ -239,7 +240,7 @@ RECOMP_FUNC void chunk_burst(uint8_t* rdram, recomp_context* ctx) {
     if (size < 12.0f) return;
     const uint32_t range = U32(whole(size * 8.0f));
     const float half = size * 0.5f;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     for (int32_t i = 0; i < count; i++) {
         const int32_t dx = static_cast<int32_t>(rand_word(rdram, ctx) & 63) - 32;
         const int32_t dz = static_cast<int32_t>(rand_word(rdram, ctx) & 63) - 32;

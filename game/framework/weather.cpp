@@ -170,7 +170,7 @@ RECOMP_FUNC void weather_anchor_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void weather_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mode = U32(ctx->r4), flags = U32(ctx->r5);
     namespace qb = sprite_quad_block;
-    StackFrame frame(ctx, 0x18 + qb::size);
+    StackFrame frame(rdram, ctx, 0x18 + qb::size);
     const vaddr block = frame.at(0x18), as_object = block - qb::in_object;
     for (uint32_t i = 0; i < qb::size; i += 4) write_u32(rdram, block + i, 0);
     store(rdram, block, qb::sprite, drop_sprite);

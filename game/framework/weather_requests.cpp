@@ -59,7 +59,7 @@ RECOMP_FUNC void weather_request(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void weather_splashes_spawn(uint8_t* rdram, recomp_context* ctx) {
     const auto n = static_cast<int32_t>(ctx->r4);
     namespace qb = sprite_quad_block;
-    StackFrame frame(ctx, 0x18 + qb::size);
+    StackFrame frame(rdram, ctx, 0x18 + qb::size);
     const vaddr block = frame.at(0x18), as_object = block - qb::in_object;
     for (int32_t i = 0; i < n; i++) {
         const int32_t x = scene_fx::rand_signed_below(rdram, ctx, cube_half) + read_s16(rdram, weather_centre);

@@ -119,7 +119,7 @@ RECOMP_FUNC void gfx_dl_load_textures(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ids_out = read_u32(rdram, U32(ctx->r29) + 0x10);
     // The frame holds the loader's size word and the set of numbers seen,
     // one bit per asset.
-    StackFrame frame(ctx, seen_at + seen_bytes);
+    StackFrame frame(rdram, ctx, seen_at + seen_bytes);
     const vaddr size_word = frame.at(0x18);
     const vaddr seen = frame.at(seen_at);
     const auto seen_byte = [&](uint32_t n) { return seen + (n >> 3); };

@@ -62,7 +62,7 @@ RECOMP_FUNC void dbobj_find(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dbobj_rotation_matrix(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4);
     const vaddr angles = U32(ctx->r5);
-    StackFrame frame(ctx, 0x18 + matrix_bytes);
+    StackFrame frame(rdram, ctx, 0x18 + matrix_bytes);
     const vaddr t = frame.at(0x18);
     const float ax = read_f32(rdram, angles), ay = read_f32(rdram, angles + 4), az = read_f32(rdram, angles + 8);
     fn::mtx_from_angles(rdram, ctx, into(out), 0.0f, ay, 0.0f);
@@ -73,7 +73,7 @@ RECOMP_FUNC void dbobj_rotation_matrix(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dbobj_build_matrix(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4);
     const vaddr object = U32(ctx->r5);
-    StackFrame frame(ctx, 0x18 + matrix_bytes);
+    StackFrame frame(rdram, ctx, 0x18 + matrix_bytes);
     const vaddr s = frame.at(0x18);
     fn::dbobj_rotation_matrix(rdram, ctx, into(out), ptr(object + dbobj::angles));
     write_f32(rdram, out + 48, static_cast<float>(read_s16(rdram, object + dbobj::pos)));
@@ -106,7 +106,7 @@ RECOMP_FUNC void dbobj_first_toucher(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void dbobj_contacts_process(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     for (uint32_t i = 0; static_cast<int32_t>(i) < read_s32(rdram, dbobj_count); i++) {
         const vaddr mask_word = read_u32(rdram, dbobj_contact_masks) + 4 * i;
         uint32_t mask = read_u32(rdram, mask_word);
@@ -134,7 +134,7 @@ RECOMP_FUNC void dbobj_contacts_process(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dbobj_carry_point(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
     const vaddr px = U32(ctx->r5), py = U32(ctx->r6), pz = U32(ctx->r7);
-    StackFrame frame(ctx, 0x20 + 3 * matrix_bytes + 16);
+    StackFrame frame(rdram, ctx, 0x20 + 3 * matrix_bytes + 16);
     const vaddr r = frame.at(0x20);
     const vaddr m = r + matrix_bytes;
     const vaddr t = m + matrix_bytes;
@@ -180,7 +180,7 @@ RECOMP_FUNC void dbobj_carry_character(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t i = U32(ctx->r5);
     if (character == 0 || i >= U32(read_s32(rdram, dbobj_count))) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr pos = character + character_record::pos;
     fn::dbobj_carry_point(rdram, ctx, i, into(pos), into(pos + 4), into(pos + 8));
     const vaddr object = dbobj_at(rdram, i);
@@ -200,7 +200,7 @@ RECOMP_FUNC void dbobj_vertex_buffers_release(uint8_t* rdram, recomp_context* ct
     const vaddr buffers = read_u32(rdram, dbobj_vertex_buffers);
     const vaddr timers = read_u32(rdram, dbobj_buffer_timers);
     if (buffers == 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     for (uint32_t i = 0; static_cast<int32_t>(i) < read_s32(rdram, dbobj_count); i++) {
         const vaddr word = buffers + 4 * i;
         const vaddr buffer = read_u32(rdram, word);
@@ -225,7 +225,7 @@ RECOMP_FUNC void dbobj_vertex_buffers_release(uint8_t* rdram, recomp_context* ct
 
 RECOMP_FUNC void dbobj_clear(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (i < U32(read_s32(rdram, dbobj_count))) {
         const vaddr object = dbobj_at(rdram, i);
         const vaddr shadow = read_u32(rdram, object + dbobj::shadow_object);
@@ -271,7 +271,7 @@ RECOMP_FUNC void object_sound_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t d1 = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(U32(ctx->r7))));
     const uint32_t d2 = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(arg_word(rdram, ctx, 4))));
     const uint32_t flags = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr handle_at = object + dbobj::sound;
     uint32_t h = read_u16(rdram, handle_at);
     if ((flags & 1) != 0 && h != 0 && S32(fn::sound_handle_sound_id(rdram, ctx, h)) == id) return;
@@ -306,7 +306,7 @@ RECOMP_FUNC void object_sound_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dbobj_sounds_retune(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const uint32_t a = U32(ctx->r5), b = U32(ctx->r6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     fn::sound_positional_set_by_owner(rdram, ctx, fn::dbobj_sound_follow.address, object, 0u, a, b);
 }
 

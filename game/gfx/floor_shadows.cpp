@@ -70,7 +70,7 @@ bool object_owner(uint8_t* rdram, recomp_context* ctx, vaddr o, Owner& out) {
     out.y = static_cast<float>(read_s16(rdram, o + dbobj::pos + 2));
     out.z = static_cast<float>(read_s16(rdram, o + dbobj::pos + 4));
     const vaddr triangle = read_u32(rdram, o + dbobj::shadow_object) + floor_shadow::triangle;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr floor = frame.at(0x18);
     // The buffered triangle is tried first; the probe runs only when the
     // object has left it.
@@ -145,7 +145,7 @@ RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, s + floor_shadow::floor_y, o.floor);
     if (o.y < o.floor) return;
 
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr gx_at = frame.at(0x18), gz_at = frame.at(0x1C);
     if (fn::tri_plane_gradients(rdram, ctx, ptr(o.pointer_triangle), ptr(o.packed_triangle), into(gx_at), into(gz_at)) == 0) return;
     const float gx = read_f32(rdram, gx_at), gz = read_f32(rdram, gz_at);

@@ -97,7 +97,7 @@ public:
     // A routine that takes the address of the position.
     template <typename Routine>
     void draw_through(const Routine& routine, uint32_t arg) {
-        StackFrame frame(ctx_, 0x20);
+        StackFrame frame(rdram_, ctx_, 0x20);
         write_u32(rdram_, frame.at(0x18), list_);
         routine(rdram_, ctx_, into(frame.at(0x18)), arg);
         list_ = read_u32(rdram_, frame.at(0x18));

@@ -268,7 +268,7 @@ RECOMP_FUNC void game_frame_sync(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void game_frame_run(uint8_t* rdram, recomp_context* ctx) {
     hooks::frame_timing_hook(rdram, ctx);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr slot = frame.at(0x18);
     write_u32(rdram, slot, 0);
     fn::message_receive_recomp(rdram, ctx, into(frame_queue), into(slot), 1u);

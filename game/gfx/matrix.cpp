@@ -205,7 +205,7 @@ RECOMP_FUNC void fast_vec3_length(uint8_t* rdram, recomp_context* ctx) {
 }
 
 float fast_vec3_length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     write_vec3(rdram, frame.at(0), v);
     return fn::fast_vec3_length(rdram, ctx, ptr(frame.at(0)));
 }

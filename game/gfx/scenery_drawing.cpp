@@ -64,7 +64,7 @@ void follow_character(uint8_t* rdram, recomp_context* ctx, vaddr o, uint32_t slo
 } // namespace
 
 RECOMP_FUNC void dbobj_matrices_build(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x18 + matrix_bytes);
+    StackFrame frame(rdram, ctx, 0x18 + matrix_bytes);
     const vaddr temp = frame.at(0x18);
     const uint32_t p = parity(rdram);
     const vaddr buffer = read_u32(rdram, read_u32(rdram, dbobj_matrix_buffers + 4 * p));

@@ -238,7 +238,7 @@ bool face_visible(uint32_t f, float heading, float pitch, float h, int32_t exten
 RECOMP_FUNC void mtx_rotate_yxz(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
     const float rx = bits_float(ctx->r5), ry = bits_float(ctx->r6), rz = bits_float(ctx->r7);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr step = frame.at(0x18);
     fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, ry, 0.0f);
     fn::mtx_from_angles(rdram, ctx, into(step), rx, 0.0f, 0.0f);
@@ -296,7 +296,7 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = read_u32(rdram, viewports) + v * viewport_record::size;
     const vaddr header = read_u32(rdram, level_info_header);
     const int32_t room = read_s32(rdram, current_room);
-    StackFrame frame(ctx, 0x88 + 5 * format_table_bytes);
+    StackFrame frame(rdram, ctx, 0x88 + 5 * format_table_bytes);
     const vaddr rotation = frame.at(0x18);
 
     Writer dl{rdram, U32(ctx->r4)};
@@ -346,7 +346,7 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
 
     fn::mtx_rotate_yxz(rdram, ctx, into(rotation), pitch, heading, roll);
     {
-        StackFrame product(ctx, 0x48);
+        StackFrame product(rdram, ctx, 0x48);
         const vaddr t = product.at(0x00);
         fn::mtx_mul(rdram, ctx, ptr(rotation), ptr(record + viewport_record::projection), into(t));
         const vaddr fixed = read_u32(rdram, sky_matrix_buffer) + (2 * v + p) * 64;

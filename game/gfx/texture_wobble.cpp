@@ -116,7 +116,7 @@ void save_block(uint8_t* rdram, recomp_context* ctx, vaddr rec, uint32_t b, uint
 RECOMP_FUNC void dl_count_texture_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = U32(ctx->r4), first_out = U32(ctx->r6);
     const uint32_t n = U32(ctx->r5), skip = U32(ctx->r7);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::asset_load_inflate(rdram, ctx, n, into(frame.at(0x18)), 3u, 0u);
     const uint32_t key = n < assets::asset_count ? read_u32(rdram, assets::texture_slot_keys + 4 * n) : assets::NULL_ASSET;
     ctx->r2 = count_vertices(rdram, list, key, skip, first_out);
@@ -130,7 +130,7 @@ RECOMP_FUNC void texture_wobble_setup(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr rec = heap::alloc(rdram, ctx, {tw::size, heap::Owner::level});
     for (uint32_t i = 0; i < tw::size; i += 4) write_u32(rdram, rec + i, 0);
     write_u32(rdram, texture_wobble_records, rec);

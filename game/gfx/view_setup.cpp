@@ -139,7 +139,7 @@ RECOMP_FUNC void viewport_projection_build(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t near = arg_word(rdram, ctx, 4), far = arg_word(rdram, ctx, 5), scale = arg_word(rdram, ctx, 6);
     // The 4:3 hooks find the record's byte offset at sp+0x2C of this frame
     // and the two angles in a2 and a3.
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     write_u32(rdram, frame.at(0x2C), i * viewport_record::size);
     hooks::keep_4_3_fov(rdram, ctx);
     const uint32_t vangle = U32(ctx->r6), hangle = U32(ctx->r7);
@@ -152,7 +152,7 @@ RECOMP_FUNC void viewport_projection_build(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void viewports_build_matrices(uint8_t* rdram, recomp_context* ctx) {
     const int32_t last = read_s32(rdram, last_view_index);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr projection_local = frame.at(0x18);
     for (int16_t i = 0; i <= last; i++) {
         const uint32_t v = static_cast<uint16_t>(i);

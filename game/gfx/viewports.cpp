@@ -209,7 +209,7 @@ RECOMP_FUNC void gfx_set_scissor(uint8_t* rdram, recomp_context* ctx) {
             box_bottom = static_cast<float>(bottom_limit);
         }
         // The clamp works on the box in this routine's frame.
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         write_f32(rdram, frame.at(0x10), read_f32(rdram, r + left));
         write_f32(rdram, frame.at(0x14), read_f32(rdram, r + top));
         write_f32(rdram, frame.at(0x18), read_f32(rdram, r + right));
@@ -249,7 +249,7 @@ RECOMP_FUNC void view_project_point(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
     const vaddr out_x = arg_word(rdram, ctx, 4), out_y = arg_word(rdram, ctx, 5), out_z = arg_word(rdram, ctx, 6);
     const vaddr r = record_of(rdram, v);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr p = frame.at(0x30);
     fn::mtx_xform_point_w(rdram, ctx, ptr(view_proj_matrices + 64 * static_cast<uint32_t>(v)), bits_float(x),
                           bits_float(y), bits_float(z), into(p), into(p + 4), into(p + 8), into(p + 12));

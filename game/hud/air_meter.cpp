@@ -121,7 +121,7 @@ namespace {
 
 void load_air_model(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = hs::air_meter;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr table_out = frame.at(0x20), count_out = frame.at(0x24), vertices_out = frame.at(0x28);
     fn::model_asset_load(rdram, ctx, hs::air_model_asset, into(table_out), into(count_out), into(vertices_out),
                          nullptr, nullptr, nullptr);
@@ -291,7 +291,7 @@ RECOMP_FUNC void hud_air_meter_draw(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xDB06000C, matrix);
     out.put(0xDB060004, read_u32(rdram, m + air::vertices + 4 * parity));
     const uint32_t segments[4] = {0xDB060018, 0xDB06001C, 0xDB060028, 0xDB06002C};
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     for (uint32_t i = 0; i < 4; i++) {
         const uint16_t id = read_u16(rdram, m + air::images + 2 * i);
         if (id == 0) continue;
@@ -308,7 +308,7 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xFCFFB5FF, 0xFFFCFE38);
     out.put(0xEF102C0F, 0x0C184244);
     vaddr list = out.position();
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr instance = frame.at(0x18), scratch = frame.at(0x10);
     write_u8(rdram, instance + sprite_params::alpha, 255);
     write_u8(rdram, instance + sprite_params::flips, 0);

@@ -80,7 +80,7 @@ RECOMP_FUNC void col_stub_empty(uint8_t*, recomp_context*) {}
 RECOMP_FUNC void char_probe_height_set(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const float probe_y = bits_float(ctx->r6);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr height_out = frame.at(0x18);
     write_u16(rdram, height_out, 0);
     fn::func_1507C3E0(rdram, ctx, ptr(c), into(height_out), nullptr, nullptr);

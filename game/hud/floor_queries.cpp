@@ -196,7 +196,7 @@ class SearchFrame {
 public:
     static constexpr uint32_t count_a = 0x10, count_b = 0x14, copy_a = 0x18, copy_b = 0x40;
 
-    SearchFrame(uint8_t* rdram, recomp_context* ctx, vaddr contact) : frame_(ctx, 0x68) {
+    SearchFrame(uint8_t* rdram, recomp_context* ctx, vaddr contact) : frame_(rdram, ctx, 0x68) {
         uint8_t bytes[fc::size];
         read_bytes(rdram, contact, bytes, fc::size);
         write_bytes(rdram, a(), bytes, fc::size);
@@ -257,7 +257,7 @@ int32_t test_cached(uint8_t* rdram, recomp_context* ctx, Direction dir) {
     const vaddr contact = U32(ctx->r6);
     if ((load(rdram, contact, fc::flags) & fc::has_triangle) == 0) return 0;
     const Vec3 p = read_vec3(rdram, point);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr h_out = frame.at(0x18);
     if (fn::col_tri_height_at(rdram, ctx, p.x, p.z, nullptr, ptr(contact + fc::triangle), into(h_out)) == 0) {
         return 0;
@@ -374,7 +374,7 @@ RECOMP_FUNC void floor_search_dynamic_b(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::floor_gather_dynamic(rdram, ctx, ptr(point), exclude, into(frame.at(0x10)), into(frame.at(0x14)));
     ctx->r2 = reg_of(fn::floor_test_dynamic_b(rdram, ctx, ptr(point), limit, ptr(frame.at(0x14)), into(contact)));
 }

@@ -392,7 +392,7 @@ RECOMP_FUNC void func_150417AC(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const SavedPen pen(ctx);
-    const StackFrame frame(ctx, slot::frame_size);
+    const StackFrame frame(rdram, ctx, slot::frame_size);
     GlyphDrawer drawer(rdram, ctx, frame, list);
     const vaddr end = drawer.draw(x, y, text, r & 0xFF, g & 0xFF, b & 0xFF, a, scale_x, scale_y, count);
     ctx->r2 = reg_of(end);
@@ -402,7 +402,7 @@ RECOMP_FUNC void text_measure(uint8_t* rdram, recomp_context* ctx) {
     const vaddr text = U32(ctx->r4);
     const vaddr width_out = U32(ctx->r5), height_out = U32(ctx->r6), raise_out = U32(ctx->r7);
     if (text == 0) return;
-    StackFrame frame(ctx, slot::measure_frame_size);
+    StackFrame frame(rdram, ctx, slot::measure_frame_size);
     int32_t width = 0, height = read_u8(rdram, text) == 0 ? 12 : 0, raise = 0;
     int32_t widest = 0, line = 0;
     for (vaddr p = text;; p++) {

@@ -153,7 +153,7 @@ RECOMP_FUNC void hud_health_piece_launch(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, hs::flying_pieces, piece);
 
     // The piece starts where the meter drew piece n in the previous frame.
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr matrix = frame.at(0x18), scale = frame.at(0x58);
     const uint32_t parity = read_u8(rdram, hs::frame_parity) ^ 1;
     fn::util_mtx_fixed_to_float(rdram, ctx, into(matrix), ptr(hs::piece_matrices + 128 * n + 64 * parity));
@@ -201,7 +201,7 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xE7000000, 0);
     out.put(0xFA000000, 0xFF);
 
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const vaddr base = frame.at(0x20), piece = frame.at(0x60);
     uint32_t count;
     if (mode == 0) {

@@ -72,7 +72,7 @@ RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (read_u8(rdram, hd::radar_enabled) != 0) {
-        StackFrame frame(ctx, 0x70);
+        StackFrame frame(rdram, ctx, 0x70);
         const vaddr sizes = frame.at(scale_table_offset), step = frame.at(scale_table_offset + 0x44);
         hud_size_table_build(rdram, sizes, step);
         list = U32(fn::hud_radar_draw(rdram, ctx, into(list), read_u32(rdram, step), ptr(sizes), 0x2C30, 1));

@@ -62,7 +62,7 @@ void write_look_at_light(uint8_t* rdram, vaddr entry, uint8_t green, const Vec3&
 // Builds into a float matrix in the frame, then converts it into fixed.
 template <typename Build>
 void into_fixed(uint8_t* rdram, recomp_context* ctx, vaddr fixed, Build build) {
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr local = frame.at(0x18);
     build(local);
     fn::mtx_to_fixed(rdram, ctx, ptr(local), into(fixed));

@@ -21,7 +21,7 @@ void set_translation(FloatMatrix& m, float x, float y, float z) {
 // translation, converted into a fixed matrix.
 void fixed_from_angles(uint8_t* rdram, recomp_context* ctx, vaddr fixed, float ax, float ay, float az,
                        const float (&scales)[3], const float (&translation)[3]) {
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr local = frame.at(0x18);
     fn::mtx_from_angles(rdram, ctx, into(local), ax, ay, az);
     FloatMatrix m = read_float_matrix(rdram, local);
@@ -39,7 +39,7 @@ RECOMP_FUNC void mtx_rotate_axis_f(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
     const float angle = bits_float(ctx->r5);
     const uint32_t axis_words[3] = {U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr axis = frame.at(0x18);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, axis + 4 * i, axis_words[i]);
     fn::util_normalize3(rdram, ctx, into(axis), into(axis + 4), into(axis + 8));
@@ -68,7 +68,7 @@ RECOMP_FUNC void mtx_rotate_axis(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fixed = U32(ctx->r4);
     const float angle = bits_float(ctx->r5), x = bits_float(ctx->r6), y = bits_float(ctx->r7);
     const float z = arg_float(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr local = frame.at(0x18);
     fn::mtx_rotate_axis_f(rdram, ctx, into(local), angle, x, y, z);
     fn::mtx_to_fixed(rdram, ctx, ptr(local), into(fixed));
@@ -159,7 +159,7 @@ RECOMP_FUNC void mtx_invert_affine(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void attach_matrix_build(uint8_t* rdram, recomp_context* ctx) {
     const vaddr src = U32(ctx->r4), dst = U32(ctx->r5);
-    StackFrame frame(ctx, 0x140);
+    StackFrame frame(rdram, ctx, 0x140);
     const vaddr parts = frame.at(0x18);  // translation, angles, scales
     const vaddr t = frame.at(0x40), rz = frame.at(0x80), ry = frame.at(0xC0), rx = frame.at(0x100);
     fn::mtx_decompose(rdram, ctx, ptr(src), into(parts), into(parts + 4), into(parts + 8), into(parts + 12), into(parts + 16), into(parts + 20), into(parts + 24),

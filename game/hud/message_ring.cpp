@@ -93,7 +93,7 @@ RECOMP_FUNC void msg_ring_push(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 1;
         return;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr word = frame.at(0x18), filler = frame.at(0x1C);
     const int32_t stored = static_cast<int32_t>(total - 4);
     write_u32(rdram, word, U32(stored));
@@ -114,7 +114,7 @@ RECOMP_FUNC void msg_ring_pop(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr word = frame.at(0x18);
     int32_t at = copy_out(rdram, ctx, r, r.read, word, 4);
     const int32_t stored = read_s32(rdram, word);

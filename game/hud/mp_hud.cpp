@@ -451,7 +451,7 @@ RECOMP_FUNC void hud_icon_sheet_load(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void func_150918EC(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x10 + hud_size_table_bytes + 8);
+    StackFrame frame(rdram, ctx, 0x10 + hud_size_table_bytes + 8);
     const vaddr sizes = frame.at(0x10);
     hud_size_table_build(rdram, sizes, sizes + 0x44);
     Hud hud(rdram, ctx, U32(ctx->r4), sizes, frame.at(0x10 + hud_size_table_bytes));

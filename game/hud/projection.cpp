@@ -61,7 +61,7 @@ RECOMP_FUNC void vtx_slots_fill(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void vtx_cmd_transform(uint8_t* rdram, recomp_context* ctx) {
     const vaddr command = U32(ctx->r4), out = U32(ctx->r5);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr slots = frame.at(0x18);
     fn::vtx_slots_fill(rdram, ctx, ptr(command), into(slots));
     for (uint32_t i = 0; i < 16; i++) {

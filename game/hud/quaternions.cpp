@@ -47,7 +47,7 @@ RECOMP_FUNC void mtx_to_quat(uint8_t* rdram, recomp_context* ctx) {
         if (m.at(i, i) < m.at(2, 2)) i = 2;
         // The successor table (game data) is read from a copy on the stack,
         // above the callee's argument area; the axes stay within 0-2.
-        const StackFrame frame(ctx, 0x20);
+        const StackFrame frame(rdram, ctx, 0x20);
         const vaddr successors = frame.at(0x10);
         fn::memcpy(rdram, ctx, into(successors), ptr(quat_next_axis), 12u);
         auto next = [&](int axis) { return static_cast<int>(read_u32(rdram, successors + 4 * U32(axis)) % 3); };

@@ -54,7 +54,7 @@ void marker_to_point(const Action& a) {
     const vaddr p = route_point_after(a);
     const uint32_t m = marker_index(a, a.uop(2));
     if (p == 0 || m == no_marker) return;
-    StackFrame frame(a.ctx, 16);
+    StackFrame frame(a.rdram, a.ctx, 16);
     fn::room_marker_position(a.rdram, a.ctx, m, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     write_point(a.rdram, p, trunc_w_s(read_f32(a.rdram, frame.at(0))), trunc_w_s(read_f32(a.rdram, frame.at(4))),
                 trunc_w_s(read_f32(a.rdram, frame.at(8))));
@@ -82,7 +82,7 @@ void spot_before_camera(const Action& a) {
     sz = low32(int64_t{sz} + draw(a) % 800 - 400);
     sx = reflect(sx, a.op(1), a.op(2));
     sz = reflect(sz, a.op(3), a.op(4));
-    StackFrame frame(a.ctx, 8);
+    StackFrame frame(a.rdram, a.ctx, 8);
     write_f32(rdram, frame.at(0), cam_y);
     const float fx = static_cast<float>(sx), fz = static_cast<float>(sz);
     fn::col_probe_surfaces(a.rdram, a.ctx, nullptr, nullptr, into(frame.at(0)), nullptr, nullptr, nullptr, fx, cam_y, fz,

@@ -52,7 +52,7 @@ uint8_t marker_id(uint8_t* rdram, uint32_t index) {
 
 // A marker's position, or nothing when the room has no such marker.
 std::optional<Point> marker_position(const Question& q, uint32_t index) {
-    StackFrame frame(q.ctx, 16);
+    StackFrame frame(q.rdram, q.ctx, 16);
     if (fn::room_marker_position(q.rdram, q.ctx, index, into(frame.at(0)), into(frame.at(4)), into(frame.at(8))) == 0) {
         return std::nullopt;
     }
@@ -76,7 +76,7 @@ uint32_t next_route_marker(const Question& q, const Point& p) {
     const uint8_t m = q.u8(route_marker);
     if (m != no_marker) return marker_id(q.rdram, m);
     write_u8(q.rdram, room_markers::nearest_hint, q.u8(step_marker));
-    StackFrame frame(q.ctx, 8);
+    StackFrame frame(q.rdram, q.ctx, 8);
     write_u8(q.rdram, frame.at(0), no_marker);
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = p.y;
@@ -92,7 +92,7 @@ uint32_t visible_distance(const Question& q, const Point& p) {
     const Point op = position(q.rdram, o);
     const float dx = op.x - p.x, dy = op.y - p.y, dz = op.z - p.z;
     const float s = hypot3(dx, dy, dz);
-    StackFrame frame(q.ctx, 16);
+    StackFrame frame(q.rdram, q.ctx, 16);
     const float y = p.y + 100.0f;
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = y;
@@ -130,7 +130,7 @@ uint32_t elevation(const Question& q, const Point& p, vaddr o) {
 uint32_t marker_towards_list(const Question& q, const Point& p) {
     const int32_t given = static_cast<int32_t>(read_s32(q.rdram, script_vm::arg_count)) - 3;
     const int32_t n = q.op(1) < given ? q.op(1) : given;
-    StackFrame frame(q.ctx, 8 + room_markers::max_markers);
+    StackFrame frame(q.rdram, q.ctx, 8 + room_markers::max_markers);
     const vaddr result = frame.at(0), list = frame.at(8);
     uint32_t k = 0;
     for (int32_t i = 0; i < n && k < room_markers::max_markers; i++) {
@@ -189,7 +189,7 @@ uint32_t clamp_into_circle(const Question& q, const Point& p) {
 
 uint32_t behind_point(const Question& q, const Point& p) {
     const uint32_t yaw = (read_u16(q.rdram, q.rec + 0x7A) + 0x8000u) & 0xFFFF;
-    StackFrame frame(q.ctx, 16);
+    StackFrame frame(q.rdram, q.ctx, 16);
     fn::vec_from_yaw16_pitch(q.rdram, q.ctx, yaw, static_cast<float>(q.op(1)), 0.0f, into(frame.at(0)), into(frame.at(4)),
                              into(frame.at(8)));
     const float a = read_f32(q.rdram, frame.at(0)), b = read_f32(q.rdram, frame.at(4));

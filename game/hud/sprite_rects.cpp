@@ -34,7 +34,7 @@ struct ScreenPoint {
 };
 
 ScreenPoint project_world(uint8_t* rdram, recomp_context* ctx, vaddr params) {
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr out = frame.at(0x20);
     auto coordinate = [&](uint32_t i) {
         return static_cast<float>(read_s16(rdram, params + sprite_params::position + 2 * i));
@@ -94,7 +94,7 @@ RECOMP_FUNC void sprite_rect_emit(uint8_t* rdram, recomp_context* ctx) {
     const int32_t s_offset = S32(ctx->r6), inset = S32(ctx->r7), extra = S32(arg_word(rdram, ctx, 4));
     // The wide-screen hooks find the list position the routine was called
     // with at sp+0x88 of its frame.
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     write_u32(rdram, frame.at(0x88), start);
     ctx->f0.fl = read_f32(rdram, sprite_place_scale_x);
     ctx->f2.fl = read_f32(rdram, sprite_place_scale_y);
@@ -175,7 +175,7 @@ RECOMP_FUNC void sprite_draw_at(uint8_t* rdram, recomp_context* ctx) {
     const float x = bits_float(ctx->r6), y = bits_float(ctx->r7), depth = arg_float(rdram, ctx, 4);
     const uint32_t world = arg_word(rdram, ctx, 5);
     const uint32_t s_offset = arg_word(rdram, ctx, 6), inset = arg_word(rdram, ctx, 7), extra = arg_word(rdram, ctx, 8);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr visible = frame.at(0x20);
     fn::sprite_screen_place(rdram, ctx, ptr(params), x, y, depth, world, into(visible));
     if (read_u32(rdram, visible) == 1) {
@@ -232,7 +232,7 @@ RECOMP_FUNC void sprite_world_prepare(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sprite_view_matrix_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r4);
     const uint32_t parity = read_u8(rdram, frame_parity);
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const vaddr a = frame.at(0x18), b = frame.at(0x58);
     fn::util_mtx_fixed_to_float(rdram, ctx, into(a), ptr(read_u32(rdram, camera_view_matrices + 4 * parity) + 64 * view));
     fn::util_mtx_fixed_to_float(rdram, ctx, into(b),

@@ -206,7 +206,7 @@ template <typename Queue>
 void with_argument_copy(uint8_t* rdram, recomp_context* ctx, unsigned first, Queue queue) {
     uint32_t words[argument_words];
     for (uint32_t i = 0; i < argument_words; i++) words[i] = arg_word(rdram, ctx, first + i);
-    StackFrame frame(ctx, 0x18 + 4 * argument_words);
+    StackFrame frame(rdram, ctx, 0x18 + 4 * argument_words);
     const vaddr array = frame.at(0x18);
     for (uint32_t i = 0; i < argument_words; i++) write_u32(rdram, array + 4 * i, words[i]);
     queue(array);
@@ -309,7 +309,7 @@ private:
     // when the point does not project (behind, too near or too far).
     bool project(vaddr anchor, int16_t& x, int16_t& y) {
         write_u32(rdram_, current_viewport, 0);
-        StackFrame frame(ctx_, 0x38);
+        StackFrame frame(rdram_, ctx_, 0x38);
         const vaddr out = frame.at(0x20);
         const float px = read_f32(rdram_, anchor + 0x14);
         const float py = read_f32(rdram_, anchor + 0x18) + static_cast<float>(y);
@@ -323,7 +323,7 @@ private:
     }
 
     int32_t measure(vaddr text) {
-        StackFrame frame(ctx_, 0x28);
+        StackFrame frame(rdram_, ctx_, 0x28);
         const vaddr out = frame.at(0x18);
         fn::text_measure(rdram_, ctx_, ptr(text), into(out), into(out + 4), into(out + 8));
         return read_s32(rdram_, out);
@@ -369,7 +369,7 @@ void reset_state(uint8_t* rdram) {
 
 RECOMP_FUNC void func_15042ECC(uint8_t* rdram, recomp_context* ctx) {
     const vaddr format = U32(ctx->r4), words = U32(ctx->r5);
-    StackFrame frame(ctx, slot::frame_size);
+    StackFrame frame(rdram, ctx, slot::frame_size);
     uint32_t next_word = 0;
     LineWriter writer(rdram, ctx, frame, words, next_word);
     vaddr p = format;

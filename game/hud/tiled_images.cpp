@@ -64,7 +64,7 @@ RECOMP_FUNC void sprite_draw_transformed(uint8_t* rdram, recomp_context* ctx) {
     const float top = y - static_cast<float>(total_h) * scale_y / 8192.0f;
 
     // The header each tile loads with, on the stack.
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr header = frame.at(0x20);
     write_u32(rdram, header + sprite_header::image,
               read_u32(rdram, sheet + sprite_header::image) + frame_index * U32(columns) * U32(rows));

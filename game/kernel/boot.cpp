@@ -110,8 +110,10 @@ RECOMP_FUNC void game_entry(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void boot_trampoline(uint8_t* rdram, recomp_context* ctx) { fn::game_boot(rdram, ctx); }
 
 RECOMP_FUNC void game_boot(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    // The boot stack lies in the cleared data: the frame opens after the
+    // clear, which would wipe it.
     clear(rdram, ctx, bss_start, bss_end);
+    StackFrame frame(rdram, ctx, 32);
     fn::boot_state_hook(rdram, ctx, 1u, 31u);
     fn::console_init_common_recomp(rdram, ctx);
     fn::fpu_set_control_recomp(rdram, ctx, 0x01000000u);
@@ -131,7 +133,8 @@ RECOMP_FUNC void idle_thread(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void main_thread_start(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r4);
-    StackFrame frame(ctx, 80);
+    // The argument's home slot is the frame's own, at its top.
+    StackFrame frame(rdram, ctx, 0x54);
     write_u32(rdram, frame.at(0x50), argument);
     fn::reset_thread_setup(rdram, ctx);
     // A start after a reset keeps the game segment's data and state below
@@ -174,7 +177,7 @@ RECOMP_FUNC void mem_top_setup(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void code_page_cache_alloc(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t count = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     write_u16(rdram, code_page_entries, code_pages + 1);
     write_u16(rdram, code_page_limit, 1023);
     alloc_code_page_cache(rdram, ctx, count, U32(read_s16(rdram, code_page_count)));
@@ -197,7 +200,7 @@ RECOMP_FUNC void code_page_bitmap_reset(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void code_page_cache_flush(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t mask = U32(fn::disable_interrupts_recomp(rdram, ctx));
     fn::boot_state_hook(rdram, ctx, 2u, 31u);
     fn::code_page_table_clear(rdram, ctx);
@@ -208,7 +211,7 @@ RECOMP_FUNC void code_page_cache_flush(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void code_page_cache_resize(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t count = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t mask = U32(fn::disable_interrupts_recomp(rdram, ctx));
     fn::boot_state_hook(rdram, ctx, 2u, 31u);
     if (const uint32_t cache = read_u32(rdram, code_page_cache); cache != 0) heap::free(rdram, ctx, cache | 0x80000000);

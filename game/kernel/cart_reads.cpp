@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/frame.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "game/sections/console_library.h"
@@ -72,9 +73,8 @@ RECOMP_FUNC void rom_dma_read(uint8_t* rdram, recomp_context* ctx) {
         fn::rom_read_direct(rdram, ctx, addr, into(dst), size);
         return;
     }
-    const gpr sp = ctx->r29;
-    ctx->r29 = SUB32(sp, 88);
-    vaddr record = U32(ctx->r29) + 0x3C;
+    const StackFrame frame(rdram, ctx, 88);
+    vaddr record = frame.at(0x3C);
     vaddr queue = reply_queue(rdram);
     if (!wait) {
         const uint32_t i = read_u8(rdram, ring_next);
@@ -88,17 +88,15 @@ RECOMP_FUNC void rom_dma_read(uint8_t* rdram, recomp_context* ctx) {
     fn::dcache_invalidate_recomp(rdram, ctx, ptr(dst), size);
     start_dma(rdram, ctx, record, addr, dst, size, queue);
     if (wait) fn::message_receive_recomp(rdram, ctx, into(queue), nullptr, 1u);
-    ctx->r29 = sp;
 }
 
 RECOMP_FUNC void rom_read_chunked(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t addr = U32(ctx->r4);
     const vaddr dst = U32(ctx->r5);
     const uint32_t size = U32(ctx->r6);
-    const gpr sp = ctx->r29;
-    ctx->r29 = SUB32(sp, 128);
-    const vaddr record = U32(ctx->r29) + 0x58;
-    const vaddr slot = U32(ctx->r29) + 0x54;
+    const StackFrame frame(rdram, ctx, 128);
+    const vaddr record = frame.at(0x58);
+    const vaddr slot = frame.at(0x54);
     const vaddr queue = reply_queue(rdram);
     fn::dcache_invalidate_recomp(rdram, ctx, ptr(dst), size);
     for (uint32_t done = 0; done < size;) {
@@ -107,7 +105,6 @@ RECOMP_FUNC void rom_read_chunked(uint8_t* rdram, recomp_context* ctx) {
         fn::message_receive_recomp(rdram, ctx, into(queue), into(slot), 1u);
         done += n;
     }
-    ctx->r29 = sp;
 }
 
 RECOMP_FUNC void rom_read_direct(uint8_t* rdram, recomp_context* ctx) {

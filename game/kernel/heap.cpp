@@ -5,6 +5,16 @@
 #include "game/kit.h"
 #include "game/hud/text_queue.h"
 
+#ifndef NDEBUG
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "osemu/vi.h"
+#endif
+
 namespace game {
 
 using namespace heap_globals;
@@ -88,6 +98,97 @@ bool is_live_block(uint8_t* rdram, vaddr h) {
     return next == b.data_end() && in_heap(next) && Block{rdram, next}.prev() == h;
 }
 
+#ifndef NDEBUG
+// The debug and sanitizer builds guard the bytes of each block past the data
+// its caller asked for (the rounding of the size, a remainder too small to
+// split off) with a pattern, and check them and the header after the block
+// when it is freed and at each ageing (once a game frame): a write past a
+// block's data stops the program, naming the routine that asked for the
+// block. The heap's layout is the release build's; a block with no bytes to
+// spare is guarded by the header after it alone.
+struct GuardedBlock {
+    uint32_t asked;
+    uint32_t size;
+    CallPlace by;
+};
+struct HeapGuards {
+    std::mutex lock;
+    std::unordered_map<vaddr, GuardedBlock> blocks;  // by data address
+    uint64_t loads = 0;  // the console memory loads seen: a loaded state's blocks were asked for elsewhere
+};
+HeapGuards& heap_guards() {
+    static HeapGuards guards;
+    return guards;
+}
+
+// The innermost declared call that is not the heap's own.
+CallPlace asker() {
+    const std::span<const CallPlace> calls = calls_in_progress();
+    for (size_t k = calls.size(); k-- > 0;) {
+        if (!std::string_view(calls[k].file_name()).ends_with("kernel/heap.cpp")) return calls[k];
+    }
+    return {"(no declared call)", 0, "?"};
+}
+
+// The guards' table as it stands for this console memory.
+std::unordered_map<vaddr, GuardedBlock>& guarded_blocks(HeapGuards& guards) {
+    if (const uint64_t loads = osemu::console_memory_loads(); loads != guards.loads) {
+        guards.blocks.clear();
+        guards.loads = loads;
+    }
+    return guards.blocks;
+}
+
+void guard_block(uint8_t* rdram, vaddr data, uint32_t asked) {
+    const Block b{rdram, data - header_size};
+    asked = std::min(asked, b.size());
+    fill_guard(rdram, data + asked, b.size() - asked);
+    HeapGuards& guards = heap_guards();
+    const std::lock_guard hold(guards.lock);
+    guarded_blocks(guards)[data] = {asked, b.size(), asker()};
+}
+
+[[noreturn]] void stop_at_block(vaddr data, const GuardedBlock& g, const char* what, vaddr at, uint8_t held) {
+    const CallPlace found = calls_in_progress().empty() ? CallPlace{"?", 0, "?"} : calls_in_progress().back();
+    std::fprintf(stderr,
+                 "[game] heap block 0x%08X of %u bytes asked for by %s:%u (%s): a write past its data: %s at 0x%08X "
+                 "(data + %u) holds 0x%02X (found by %s:%u (%s))\n",
+                 data, g.asked, source_path(g.by.file_name()), g.by.line(), g.by.function_name(), what, at, at - data,
+                 held, source_path(found.file_name()), found.line(), found.function_name());
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Checks a live block's guard bytes and the header after it; `forget`
+// drops it from the table (a block being freed).
+void check_block(uint8_t* rdram, vaddr data, bool forget) {
+    HeapGuards& guards = heap_guards();
+    const std::lock_guard hold(guards.lock);
+    auto& blocks = guarded_blocks(guards);
+    const auto it = blocks.find(data);
+    const Block b{rdram, data - header_size};
+    if (it == blocks.end() || it->second.size != b.size()) return;  // not asked for in this memory
+    const GuardedBlock g = it->second;
+    if (forget) blocks.erase(it);
+    const uint32_t spare = g.size - g.asked;
+    if (const uint32_t k = first_broken_guard(rdram, data + g.asked, spare); k != spare) {
+        stop_at_block(data, g, "the guard byte", data + g.asked + k, read_u8(rdram, data + g.asked + k));
+    }
+    const vaddr n = b.next();
+    if (n == 0) return;
+    const Block after{rdram, n};
+    if (n != b.data_end() || after.prev() != b.at || (after.next() != 0 && after.next() != after.data_end())) {
+        stop_at_block(data, g, "the next block's header", n, read_u8(rdram, n));
+    }
+}
+
+void forget_blocks() {
+    HeapGuards& guards = heap_guards();
+    const std::lock_guard hold(guards.lock);
+    guarded_blocks(guards).clear();
+}
+#endif
+
 } // namespace
 
 RECOMP_FUNC void heap_init(uint8_t* rdram, recomp_context* ctx) {
@@ -101,6 +202,9 @@ RECOMP_FUNC void heap_init(uint8_t* rdram, recomp_context* ctx) {
     first.set_word(read_u32(rdram, heap_end) - heap_start - min_free_block);
     first.set_next_free(0);
     first.set_prev_free(0);
+#ifndef NDEBUG
+    forget_blocks();
+#endif
 }
 
 RECOMP_FUNC void heap_alloc(uint8_t* rdram, recomp_context* ctx) {
@@ -207,6 +311,10 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
     if (b == read_u32(rdram, largest_block)) {
         fn::heap_find_largest(rdram, ctx);
     }
+#ifndef NDEBUG
+    // Mode 2's rounding is the caller's to use (a transfer in 16-byte units).
+    guard_block(rdram, h + header_size, mode == 2 ? (request[0] + 15) & ~15u : request[0]);
+#endif
     masked.restore();
     ctx->r2 = reg_of(h + header_size);
 }
@@ -233,6 +341,9 @@ RECOMP_FUNC void heap_free(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
 
+#ifndef NDEBUG
+    check_block(rdram, p, true);
+#endif
     MaskedSection masked(rdram, ctx);
     const Block freed{rdram, h};
     freed.set_word(freed.size());
@@ -324,6 +435,11 @@ RECOMP_FUNC void heap_free_level_blocks(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void heap_age_blocks(uint8_t* rdram, recomp_context* ctx) {
     MaskedSection masked(rdram, ctx);
+#ifndef NDEBUG
+    walk_blocks(rdram, [&](const Block& b) {
+        if (b.owner() != 0) check_block(rdram, b.at + header_size, false);
+    });
+#endif
     walk_blocks(rdram, [&](const Block& b) {
         const uint32_t owner = b.owner();
         if (owner == 2) {
@@ -336,19 +452,19 @@ RECOMP_FUNC void heap_age_blocks(uint8_t* rdram, recomp_context* ctx) {
 
 namespace heap {
 
-vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& r) {
-    if (r.direction != Direction::lowest) return alloc_block(rdram, ctx, r);
+vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& r, CallPlace where) {
+    if (r.direction != Direction::lowest) return alloc_block(rdram, ctx, r, where);
     return U32(fn::heap_alloc(rdram, ctx, r.size, static_cast<uint32_t>(r.owner), static_cast<uint32_t>(r.align),
-                              static_cast<uint32_t>(r.policy)));
+                              static_cast<uint32_t>(r.policy), where));
 }
 
-vaddr alloc_block(uint8_t* rdram, recomp_context* ctx, const Request& r) {
+vaddr alloc_block(uint8_t* rdram, recomp_context* ctx, const Request& r, CallPlace where) {
     return U32(fn::heap_alloc_block(rdram, ctx, r.size, static_cast<uint32_t>(r.owner), static_cast<uint32_t>(r.align),
-                                    static_cast<uint32_t>(r.direction), static_cast<uint32_t>(r.policy)));
+                                    static_cast<uint32_t>(r.direction), static_cast<uint32_t>(r.policy), where));
 }
 
-void free(uint8_t* rdram, recomp_context* ctx, vaddr data) {
-    fn::heap_free(rdram, ctx, into(data));
+void free(uint8_t* rdram, recomp_context* ctx, vaddr data, CallPlace where) {
+    fn::heap_free(rdram, ctx, into(data), where);
 }
 
 void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner) {

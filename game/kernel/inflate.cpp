@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "inflate_decoder.h"
+#include "game/frame.h"
 #include "game/kit.h"
 
 namespace game {
@@ -411,11 +412,9 @@ void dynamic_loop_entry(uint8_t* rdram, recomp_context* ctx) {
 } // namespace
 
 RECOMP_FUNC void inflate(uint8_t* rdram, recomp_context* ctx) {
-    const gpr sp = ctx->r29;
-    ctx->r29 = SUB32(sp, 16);
-    write_u32(rdram, U32(ctx->r29) + 0x0C, U32(ctx->r31));
+    const StackFrame frame(rdram, ctx, 16);
+    write_u32(rdram, frame.at(0x0C), U32(ctx->r31));
     fn::inflate_main(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r5)), into(U32(ctx->r6)));
-    ctx->r29 = sp;
 }
 
 RECOMP_FUNC void inflate_main(uint8_t* rdram, recomp_context* ctx) {

@@ -80,7 +80,7 @@ void engine(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
     const vaddr arg_list_slot = U32(ctx->r29) + 0xC;
     write_u32(rdram, arg_list_slot, U32(ctx->r7));
 
-    StackFrame frame(ctx, engine_frame_size);
+    StackFrame frame(rdram, ctx, engine_frame_size);
     const vaddr buffer = frame.at(engine_buffer_at);
     const Field f{rdram, frame.at(engine_field_at)};
     f.set(pf::out_count, 0);
@@ -289,7 +289,7 @@ void convert(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
 void format_int(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
     const Field f{rdram, U32(ctx->r4)};
     const uint8_t code = static_cast<uint8_t>(ctx->r5);
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr quotient_at = frame.at(0x10);  // lldiv's result: quotient, remainder
     const vaddr digits_end = frame.at(0x20 + int_digit_capacity);
 
@@ -329,7 +329,7 @@ void format_int(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) 
 void format_float(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) {
     const Field f{rdram, U32(ctx->r4)};
     const uint8_t code = static_cast<uint8_t>(ctx->r5);
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr ldiv_at = frame.at(0x10);
     const vaddr exponent_at = frame.at(0x18);
     const vaddr digits_at = frame.at(0x20);
@@ -550,7 +550,7 @@ void format_into_buffer(uint8_t* rdram, recomp_context* ctx,
     const vaddr args = U32(ctx->r29) + 8;
     write_u32(rdram, args, U32(ctx->r6));
     write_u32(rdram, args + 4, U32(ctx->r7));
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const int32_t count = S32(engine(rdram, ctx, ptr(output_routine), buffer, ptr(format), ptr(args)));
     if (count >= 0) write_u8(rdram, buffer + U32(count), 0);
     ctx->r2 = count;
@@ -624,7 +624,7 @@ RECOMP_FUNC void print_discard(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, args + 4, U32(ctx->r6));
     write_u32(rdram, args + 8, U32(ctx->r7));
     write_u16(rdram, print_discard_word, 0);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     ctx->r2 = reg_of(fn::print_engine(rdram, ctx, ptr(fn::print_discard_output.address), 0, ptr(format), ptr(args)));
 }
 

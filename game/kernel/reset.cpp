@@ -36,7 +36,7 @@ void stop_motors(uint8_t* rdram, recomp_context* ctx) {
 } // namespace
 
 RECOMP_FUNC void reset_thread_setup(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     fn::message_queue_create_recomp(rdram, ctx, into(queue), into(queue_slots), 2u);
     fn::event_message_set_recomp(rdram, ctx, reset_event, ptr(queue), reset_message);
     fn::thread_create_recomp(rdram, ctx, into(thread_record), 21u, fn::reset_thread.address, 0u, stack_top, 250u);
@@ -44,7 +44,7 @@ RECOMP_FUNC void reset_thread_setup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void reset_thread(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 80);
+    StackFrame frame(rdram, ctx, 80);
     if (read_u32(rdram, no_wait) == 0) fn::message_receive_recomp(rdram, ctx, into(queue), into(frame.at(0x4C)), 1u);
     write_u8(rdram, reset_pending, 1);
     fn::thread_stop_recomp(rdram, ctx, into(io_manager_thread));

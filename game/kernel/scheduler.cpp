@@ -116,7 +116,7 @@ void on_audio_start(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scheduler_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr wake = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     write_u32(rdram, stack_bottom, 0);
     write_u32(rdram, stack_bottom + 4, 0xFEFEFEFE);
     write_u32(rdram, client_head, 0);
@@ -136,7 +136,7 @@ RECOMP_FUNC void scheduler_start(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void video_init(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_u32(rdram, screen_width, screen_w);
     write_u32(rdram, screen_height, screen_h);
     const uint32_t w = read_u32(rdram, screen_width);
@@ -164,7 +164,7 @@ RECOMP_FUNC void video_framebuffers_setup(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void func_100049E0(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 104);
+    StackFrame frame(rdram, ctx, 104);
     const vaddr message = frame.at(0x64);
     write_u8(rdram, audio_running, 0);
     set_state(rdram, idle);
@@ -210,7 +210,7 @@ RECOMP_FUNC void scheduler_add_client(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void scheduler_try_start_frame(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const auto paced_out = [&] {
         return read_u8(rdram, min_countdown) != 0 && read_u8(rdram, retraces) < read_u8(rdram, min_retraces);
     };
@@ -262,7 +262,7 @@ RECOMP_FUNC void scheduler_frame_done(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void scheduler_frame_present(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     set_state(rdram, idle);
     const vaddr task = read_u32(rdram, gfx_task);
     if ((read_u32(rdram, task + task_flags) & show_frame) != 0 && read_u8(rdram, reset_pending) == 0) {

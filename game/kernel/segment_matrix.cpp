@@ -38,7 +38,7 @@ RECOMP_FUNC void util_mtx_identity_float(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void util_mtx_identity_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fixed = U32(ctx->r4);
-    StackFrame frame(ctx, 0x18 + matrix_bytes);
+    StackFrame frame(rdram, ctx, 0x18 + matrix_bytes);
     const vaddr temp = frame.at(0x18);
     fn::util_mtx_identity_float(rdram, ctx, into(temp));
     fn::util_mtx_float_to_fixed(rdram, ctx, ptr(temp), into(fixed));
@@ -71,7 +71,7 @@ RECOMP_FUNC void util_mtx_ortho_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sp = U32(ctx->r29);
     float f[7] = {bits_float(ctx->r5), bits_float(ctx->r6), bits_float(ctx->r7)};
     for (vaddr i = 0; i < 4; i++) f[3 + i] = read_f32(rdram, sp + 0x10 + 4 * i);
-    StackFrame frame(ctx, 0x28 + matrix_bytes);
+    StackFrame frame(rdram, ctx, 0x28 + matrix_bytes);
     const vaddr m = frame.at(0x28);
     fn::util_mtx_ortho_float(rdram, ctx, into(m), f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
     fn::util_mtx_float_to_fixed(rdram, ctx, ptr(m), into(fixed));
@@ -117,7 +117,7 @@ RECOMP_FUNC void util_mtx_fixed_concat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4);
     const vaddr b = U32(ctx->r5);
     const vaddr out = U32(ctx->r6);
-    StackFrame frame(ctx, 0x18 + 2 * matrix_bytes);
+    StackFrame frame(rdram, ctx, 0x18 + 2 * matrix_bytes);
     const vaddr fa = frame.at(0x18);
     const vaddr fb = fa + matrix_bytes;
     fn::util_mtx_fixed_to_float(rdram, ctx, into(fa), ptr(a));
@@ -145,7 +145,7 @@ RECOMP_FUNC void util_mtx_fixed_transform_point(uint8_t* rdram, recomp_context* 
     const float x = arg_float(ctx->r5), y = arg_float(ctx->r6), z = arg_float(ctx->r7);
     vaddr out[3];
     for (uint32_t i = 0; i < 3; i++) out[i] = arg_word(rdram, ctx, 4 + i);
-    StackFrame frame(ctx, 0x28 + matrix_bytes);
+    StackFrame frame(rdram, ctx, 0x28 + matrix_bytes);
     const vaddr m = frame.at(0x28);
     fn::util_mtx_fixed_to_float(rdram, ctx, into(m), ptr(fixed));
     fn::util_mtx_float_transform_point(rdram, ctx, ptr(m), x, y, z, into(out[0]), into(out[1]), into(out[2]));

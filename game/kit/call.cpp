@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -110,6 +111,28 @@ void note_call_place(const CallPlace& where) {
     }
 }
 
+// The places of the declared calls this thread is inside, innermost last.
+struct CallsInProgress {
+    static constexpr size_t kept = 256;
+    CallPlace places[kept];
+    size_t depth = 0;
+};
+thread_local CallsInProgress calls_in_progress_here;
+
+struct CallInProgress {
+    explicit CallInProgress(const CallPlace& where) {
+        CallsInProgress& calls = calls_in_progress_here;
+        if (calls.depth < CallsInProgress::kept) calls.places[calls.depth] = where;
+        calls.depth++;
+    }
+    ~CallInProgress() { calls_in_progress_here.depth--; }
+    CallInProgress(const CallInProgress&) = delete;
+    CallInProgress& operator=(const CallInProgress&) = delete;
+};
+
+// The guard pattern: a byte no routine writes by chance at each place.
+uint8_t guard_byte(vaddr at) { return static_cast<uint8_t>(0xA7 ^ (at * 0x3B)); }
+
 // What v0 (and v1) and f0 hold before a routine declared to give them runs:
 // still there afterwards, the routine returned without setting its result.
 constexpr uint32_t result_poison = 0xDEADF00D;
@@ -117,6 +140,42 @@ constexpr uint32_t float_result_poison = 0x7FADF00D;  // a NaN no arithmetic mak
 #endif
 
 } // namespace
+
+#ifndef NDEBUG
+std::span<const CallPlace> calls_in_progress() {
+    const CallsInProgress& calls = calls_in_progress_here;
+    return {calls.places, std::min(calls.depth, CallsInProgress::kept)};
+}
+
+const char* source_path(const char* file) { return short_path(file); }
+
+void fill_guard(uint8_t* rdram, vaddr from, uint32_t bytes) {
+    for (uint32_t k = 0; k < bytes; k++) write_u8(rdram, from + k, guard_byte(from + k));
+}
+
+uint32_t first_broken_guard(uint8_t* rdram, vaddr from, uint32_t bytes) {
+    for (uint32_t k = 0; k < bytes; k++) {
+        if (read_u8(rdram, from + k) != guard_byte(from + k)) return k;
+    }
+    return bytes;
+}
+
+void open_frame_guard(uint8_t* rdram, vaddr from, uint32_t bytes) { fill_guard(rdram, from, bytes); }
+
+void close_frame_guard(uint8_t* rdram, vaddr from, uint32_t bytes, uint32_t slots, const CallPlace& where) {
+    // A frame an exception leaves (a stop a test catches, an exit) is abandoned, not ended.
+    if (std::uncaught_exceptions() > 0) return;
+    const uint32_t k = first_broken_guard(rdram, from, bytes);
+    if (k == bytes) return;
+    std::fprintf(stderr,
+                 "[game] %s:%u (%s): a write past its stack frame of %u bytes: the guard byte at 0x%08X (frame + %u) holds "
+                 "0x%02X\n",
+                 short_path(where.file_name()), static_cast<unsigned>(where.line()), where.function_name(), slots,
+                 from + k, slots + k, read_u8(rdram, from + k));
+    std::fflush(stderr);
+    std::abort();
+}
+#endif
 
 const RoutineShape* declared_routine(vaddr target) {
     const auto& all = declarations();
@@ -160,7 +219,14 @@ void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shap
     if (shape.result == ResultKind::v0_v1) ctx->r3 = (gpr)(int64_t)(int32_t)result_poison;
     if (shape.result == ResultKind::f0) ctx->f0.u32l = float_result_poison;
 #endif
+#ifndef NDEBUG
+    {
+        const CallInProgress inside(where);
+        LOOKUP_FUNC(shape.address)(rdram, ctx);
+    }
+#else
     LOOKUP_FUNC(shape.address)(rdram, ctx);
+#endif
     ctx->r29 = saved_sp;
 #ifndef NDEBUG
     const bool unset = (shape.result == ResultKind::v0 && static_cast<uint32_t>(ctx->r2) == result_poison) ||

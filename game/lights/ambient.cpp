@@ -66,7 +66,7 @@ void ease_ambient(uint8_t* rdram, recomp_context* ctx, const float (&target)[3])
 // The level entity of the first enabled zone of the list at `first` that
 // holds the point (0: none); mask 0 skips the group test.
 vaddr zone_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, vaddr first) {
-    StackFrame frame(ctx, probe::size);
+    StackFrame frame(rdram, ctx, probe::size);
     const float p[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
     for (uint32_t i = 0; i < 3; i++) {
         frame.set(rdram, probe::pos[i], p[i]);
@@ -124,13 +124,13 @@ BalanceValues point_balance(uint8_t* rdram, recomp_context* ctx, int32_t x, int3
 
 Rgb object_ambient(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z, uint32_t mask, uint32_t shade,
                    uint32_t flags) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     fn::light_object_ambient(rdram, ctx, x, y, z, mask, into(frame.at(0)), shade, flags);
     return read_rgb(rdram, frame.at(0));
 }
 
 BalanceValues zone_balance(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr fill = frame.at(0), tint = frame.at(3), fill_lift = frame.at(6), ambient_lift = frame.at(7);
     fn::light_zone_balance(rdram, ctx, x, y, z, 0u, into(fill), into(tint), into(fill_lift), into(ambient_lift));
     return {read_rgb(rdram, fill), read_rgb(rdram, tint), read_u8(rdram, fill_lift), read_u8(rdram, ambient_lift)};

@@ -38,7 +38,7 @@ void write_tip_template(uint8_t* rdram, recomp_context* ctx, vaddr t, const int3
 void throw_tips(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     const float scale = load(rdram, object, be::scale);
     const uint32_t tag = read_u8(rdram, object + 0x0C), group = read_u8(rdram, object + 0x01);
-    StackFrame frame(ctx, 64 + 12 + 56);
+    StackFrame frame(rdram, ctx, 64 + 12 + 56);
     const vaddr matrix = frame.at(0), point = frame.at(64), templ = frame.at(76);
     for (uint32_t blade = 0; blade < be::blades; blade++) {
         fn::util_mtx_fixed_to_float(rdram, ctx, into(matrix), ptr(matrix_of(object, blade)));

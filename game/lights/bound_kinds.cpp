@@ -37,13 +37,6 @@ inline constexpr RecordField<float> arm{0x00}, factor{0x04};
 inline constexpr RecordField<uint32_t> object{0x08};
 inline constexpr uint32_t pivot = 0x0C;
 } // namespace swing_block
-namespace ray_hit {
-inline constexpr uint32_t size = 0x60;
-inline constexpr RecordField<uint32_t> character{0x00};
-inline constexpr RecordField<float> distance{0x04};
-inline constexpr uint32_t point = 0x08;
-inline constexpr RecordField<uint8_t> kind{0x59};
-} // namespace ray_hit
 
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr spawn_records = 0x800C3958;
@@ -65,7 +58,7 @@ bool joints_usable(uint8_t* rdram, vaddr c) {
 // carries `point` to.
 void place_by_matrix(uint8_t* rdram, recomp_context* ctx, vaddr controller, const float (&angles)[3],
                      const float (&translation)[3], const float (&point)[3]) {
-    StackFrame frame(ctx, 64 + 12);
+    StackFrame frame(rdram, ctx, 64 + 12);
     const vaddr m = frame.at(0), out = frame.at(64);
     fn::mtx_from_angles(rdram, ctx, into(m), angles[0], angles[1], angles[2]);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, translation[i]);
@@ -83,7 +76,7 @@ void beam_fallback(uint8_t* rdram, vaddr controller, vaddr c) {
 // Casts the beam; false when it finds nothing to light.
 bool cast_beam(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr c) {
     const vaddr b = block_of(controller);
-    StackFrame frame(ctx, 64 + ray_hit::size);
+    StackFrame frame(rdram, ctx, 64 + ray_hit::size);
     const vaddr start = frame.at(0), aim = frame.at(12), dir = frame.at(24), length = frame.at(36);
     const vaddr offsets = frame.at(44), outputs = frame.at(52), hit = frame.at(64);
     write_u32(rdram, offsets, b + char_block::offset);
@@ -139,7 +132,7 @@ RECOMP_FUNC void light_kind_follow_joint(uint8_t* rdram, recomp_context* ctx) {
     if (character_gone(rdram, b, false)) return set_return(ctx, 0);
     const vaddr c = load(rdram, b, char_block::character);
     if (joints_usable(rdram, c)) {
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
         fn::joint_point_to_world(rdram, ctx, ptr(b + char_block::offset), into(frame.at(0)), ptr(matrix));
         set_position_at_floats(rdram, controller, frame.at(0));
@@ -222,7 +215,7 @@ RECOMP_FUNC void light_kind_swing(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_place_on_dbobj(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4), b = U32(ctx->r5);
-    StackFrame frame(ctx, 20);
+    StackFrame frame(rdram, ctx, 20);
     write_u32(rdram, frame.at(0), b);
     write_u32(rdram, frame.at(4), frame.at(8));
     fn::point_rotate_by_angles(rdram, ctx, ptr(read_u32(rdram, b + 0x0C)), ptr(frame.at(0)), ptr(frame.at(4)), 1u);

@@ -89,7 +89,7 @@ LightBlock& LightBlock::pad(uint32_t count) {
 }
 void LightBlock::copy_to(uint8_t* rdram, vaddr at) const { write_bytes(rdram, at, bytes_.data(), bytes_.size()); }
 void LightBlock::memcpy_to(uint8_t* rdram, recomp_context* ctx, vaddr at) const {
-    StackFrame frame(ctx, size());
+    StackFrame frame(rdram, ctx, size());
     copy_to(rdram, frame.at(0));
     fn::memcpy(rdram, ctx, into(at), ptr(frame.at(0)), size());
 }
@@ -104,7 +104,7 @@ void light_template_write(uint8_t* rdram, vaddr at, const LightControllerTemplat
 
 vaddr create_light_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t, vaddr light,
                               uint32_t block_size, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     light_template_write(rdram, frame.at(0), t);
     return U32(fn::light_controller_create(rdram, ctx, ptr(frame.at(0)), ptr(light), block_size, tag, group));
 }
@@ -117,7 +117,7 @@ vaddr create_light_with_controller(uint8_t* rdram, recomp_context* ctx, vaddr te
 
 vaddr create_light_with_controller(uint8_t* rdram, recomp_context* ctx, const LightControllerTemplate& t,
                                    const NewLight& l, uint32_t block_size, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 20);
+    StackFrame frame(rdram, ctx, 20);
     light_template_write(rdram, frame.at(0), t);
     const int32_t position[3] = {l.x, l.y, l.z};
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, frame.at(8 + 4 * i), static_cast<uint32_t>(position[i]));
@@ -184,7 +184,7 @@ RECOMP_FUNC void light_controller_message(uint8_t* rdram, recomp_context* ctx) {
         if (message == 34) end_controller(rdram, ctx, controller);
         if (message == 28) {
             const LightPosition p = light_world_position(rdram, light);
-            StackFrame frame(ctx, 12);
+            StackFrame frame(rdram, ctx, 12);
             write_f32(rdram, frame.at(0), static_cast<float>(p.x));
             write_f32(rdram, frame.at(4), static_cast<float>(p.y));
             write_f32(rdram, frame.at(8), static_cast<float>(p.z));
@@ -221,7 +221,7 @@ RECOMP_FUNC void light_attached_destroy_free_b(uint8_t* rdram, recomp_context* c
 
 RECOMP_FUNC void light_controllers_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t type = U32(ctx->r4) & 0xFF, message = U32(ctx->r5) & 0xFF, value = U32(ctx->r6);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), type << 24);
     write_u32(rdram, frame.at(4), value);
     fn::object_broadcast_class(rdram, ctx, lc::object_class, ptr(frame.at(0)), message);

@@ -289,7 +289,7 @@ RECOMP_FUNC void light_controller_kind_h(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void light_follow_coords_create(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 15);
     const vaddr x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     const vaddr coords[3] = {x, y, z};
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, frame.at(4 * i), U32(trunc_w_s(read_f32(rdram, coords[i]))));
     const LightLook look{a.byte(6), a.byte(7), a.byte(8), a.byte(9), a.byte(10), a.byte(11)};

@@ -33,7 +33,7 @@ RECOMP_FUNC void sprite_texture_hook_scroll(uint8_t* rdram, recomp_context* ctx)
     write_u32(rdram, ds::frame, U32(int32_t{old}));
     write_u32(rdram, ds::flag, 1);
     vaddr list = draw_sprite(rdram, ctx, U32(ctx->r4), ds::scroll_sprite, U32(int32_t{old}), 1);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u8(rdram, frame.at(0), 1);  // a pipe sync is due before a new mode
     const uint32_t high = read_u32(rdram, ds::palette_mode) | scroll_mode_bits;
     const uint32_t low = read_u32(rdram, ds::render_mode) | read_u32(rdram, ds::render_mode + 4);

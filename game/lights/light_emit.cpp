@@ -73,7 +73,7 @@ void fill_record(uint8_t* rdram, recomp_context* ctx, vaddr light, uint32_t v, v
     if (load(rdram, light, lr::view_cached) & bit) {
         for (uint32_t i = 0; i < 3; i++) q[i] = load(rdram, light, lr::view_pos[3 * v + i]);
     } else {
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         fn::mtx_xform_point(rdram, ctx, ptr(view_matrices + 64 * v), static_cast<float>(p.x), static_cast<float>(p.y),
                             static_cast<float>(p.z), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
         for (uint32_t i = 0; i < 3; i++) {

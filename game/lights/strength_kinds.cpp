@@ -72,7 +72,7 @@ void flash_start(uint8_t* rdram, recomp_context* ctx, vaddr level, vaddr peak, v
     write_f32(rdram, delay, draw_unit(rdram, ctx) * 28.0f + 1.0f);
     if (load(rdram, block_of(controller), flash_block::sound) == 0) return;
     const LightPosition p = light_world_position(rdram, light_of(rdram, controller));
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     write_f32(rdram, frame.at(0), static_cast<float>(p.x));
     write_f32(rdram, frame.at(4), static_cast<float>(p.y));
     write_f32(rdram, frame.at(8), static_cast<float>(p.z));
@@ -116,7 +116,7 @@ void cycle_dbobj_switch(uint8_t* rdram, recomp_context* ctx, bool on) {
         const uint32_t flags = read_u32(rdram, object + dbobj_flag_word);
         write_u32(rdram, object + dbobj_flag_word, on ? flags | 1 : flags & ~1u);
     }
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), 0);
     write_u8(rdram, frame.at(0), static_cast<uint8_t>(load(rdram, controller, light_controller::type) - 21));
     fn::broadcast_halo_classes(rdram, ctx, ptr(frame.at(0)), on ? 36u : 37u);
@@ -297,7 +297,7 @@ RECOMP_FUNC void light_kind_pulse_once(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_kind_effect_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4), b = block_of(controller);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), untouched_bits);
     fn::effect_table_float(rdram, ctx, U32(load(rdram, b, effect_block::index)), into(frame.at(0)));
     // An index past the effect table gives no value: the strength stays.

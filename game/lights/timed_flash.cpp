@@ -12,7 +12,7 @@ constexpr uint8_t timed_kind = 3, no_animation = 0xFF;
 
 uint32_t timed_light_flash(uint8_t* rdram, recomp_context* ctx, vaddr position, const TimedFlash& flash, uint32_t tag,
                            uint32_t group) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr light = frame.at(0), at = frame.at(8);
     write_u32(rdram, light, 0);
     write_u32(rdram, light + 4, 0);

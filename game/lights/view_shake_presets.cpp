@@ -77,7 +77,7 @@ RECOMP_FUNC void func_15164F0C(uint8_t* rdram, recomp_context* ctx) {
     const Preset& p = presets[kind];
     vaddr shake;
     {
-        StackFrame frame(ctx, 60);
+        StackFrame frame(rdram, ctx, 60);
         for (uint32_t i = 0; i < 15; i++) {
             const PresetValue& value = p.values[i];
             write_f32(rdram, frame.at(4 * i), value.data ? read_f32(rdram, value.data) : value.value);
@@ -99,7 +99,7 @@ RECOMP_FUNC void view_shake_from_preset(uint8_t* rdram, recomp_context* ctx) {
     const float in = read_f32(rdram, preset + 48), hold = read_f32(rdram, preset + 52), out = read_f32(rdram, preset + 56);
     if (in == 0.0f || out == 0.0f) return;
 
-    StackFrame frame(ctx, vs::params_size + env::size);
+    StackFrame frame(rdram, ctx, vs::params_size + env::size);
     const vaddr params = frame.at(0), envelope = frame.at(vs::params_size);
     for (uint32_t i = 0; i < vs::params_size; i += 4) write_u32(rdram, params + i, 0);
     write_u8(rdram, params, vs::scaled);
@@ -162,7 +162,7 @@ RECOMP_FUNC void distance_falloff(uint8_t* rdram, recomp_context* ctx) {
     const vaddr eye = U32(fn::camera_eye_position(rdram, ctx, uint32_t{load(rdram, shake, vs::viewport)}));
     float d;
     {
-        StackFrame frame(ctx, 12);
+        StackFrame frame(rdram, ctx, 12);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, frame.at(4 * i), read_f32(rdram, point + 4 * i) - read_f32(rdram, eye + 4 * i));
         fn::vec3_length(rdram, ctx, ptr(frame.at(0)));
         d = ctx->f0.fl;

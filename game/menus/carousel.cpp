@@ -188,7 +188,7 @@ void open_scenery(const Carousel& c, float flight) {
 
 // Catmull-Rom of each coordinate over the points at segment seg, t.
 Vec spline(const Carousel& c, const Vec* points, uint32_t n, int32_t seg, float t) {
-    StackFrame frame(c.ctx, 0x20 + 4 * (max_chain + 2));
+    StackFrame frame(c.rdram, c.ctx, 0x20 + 4 * (max_chain + 2));
     const vaddr values = frame.at(0x20);
     Vec out{};
     for (uint32_t axis = 0; axis < 3; axis++) {

@@ -43,7 +43,7 @@ Tasks unlocked(uint8_t* rdram, recomp_context* ctx, int32_t chapter) {
     Tasks t;
     if ((codes & all_tasks_code) != 0) t.mask = 0xFFFFFFFF;
     if ((codes & first_task_codes[chapter]) != 0) t.mask |= 1;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr table = U32(fn::progress_table_load(rdram, ctx, chapter, into(frame.at(0))));
     if (chapter == 0) t.mask |= 1;
     if (table == 0) return {1, 1};

@@ -197,7 +197,7 @@ vaddr draw_keys(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr matrices,
                             read_f32(rdram, keys_depth));
     fn::mtx_translate_fixed(rdram, ctx, into(press_matrix), 0.0f, 0.0f,
                             -static_cast<float>(read_s8(rdram, sc::code_press)));
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr normaliser = frame.at(0);
     write_u16(rdram, normaliser, 0);
     fn::mtx_perspective(rdram, ctx, into(menu_projection), into(normaliser), 50.0f, 60.6f, 53.0f,
@@ -233,7 +233,7 @@ RECOMP_FUNC void code_keys_load(uint8_t* rdram, recomp_context* ctx) {
     if (b == 0) return;
     write_u32(rdram, sc::code_entry_block, b);
     write_u32(rdram, sc::code_keys, b + sc::key_entries);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr size_word = frame.at(16);
     for (uint32_t i = 0; i < sc::key_count; i++) {
         const vaddr entry = b + sc::key_entries + sc::key_entry_size * i;
@@ -274,7 +274,7 @@ RECOMP_FUNC void code_entry_update(uint8_t* rdram, recomp_context* ctx) {
     const MenuText text{rdram, ctx};
     const vaddr word = block(rdram) + sc::typed_word;
     text.colour({255, 177, 30}, alpha);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     write_u32(rdram, frame.at(0), 0);
     fn::text_measure(rdram, ctx, ptr(word), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     const int32_t w = read_s32(rdram, frame.at(0));

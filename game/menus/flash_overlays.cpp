@@ -24,7 +24,7 @@ RECOMP_FUNC void flash_overlay_create(uint8_t* rdram, recomp_context* ctx) {
                                                      fo::draw_handler, 1, 0, fo::payload_size, tag, group));
     if (object == 0) return;
     // The payload is filled on the stack and copied in whole.
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const vaddr payload = frame.at(0x10) - fo::red;
     write_u8(rdram, payload + fo::red, static_cast<uint8_t>(red));
     write_u8(rdram, payload + fo::green, static_cast<uint8_t>(green));

@@ -45,7 +45,7 @@ struct Loaded {
 // block must hold that many strings), else one per string and one more.
 // Nothing when the asset, its strings or the heap fail: no block is kept.
 Loaded load_block(uint8_t* rdram, recomp_context* ctx, uint32_t language, uint32_t entry, uint32_t entries) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr size_word = frame.at(0x20);
     write_u32(rdram, size_word, 0);
     const vaddr block = U32(fn::asset_load(rdram, ctx, into(size_word), 3, fb::asset_group, language, entry));

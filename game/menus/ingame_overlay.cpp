@@ -133,7 +133,7 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u32(rdram, panel_desc, 0x891);
     {
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         auto request = [&](uint32_t id) { fn::asset_load_inflate(rdram, ctx, id, into(frame.at(0x10)), 3, 0); };
         for (uint32_t id : resident_images) request(id);
         if (multiplayer) {

@@ -129,7 +129,7 @@ void focus_point(uint8_t* rdram, recomp_context* ctx, vaddr character, float out
         return;
     }
     const vaddr matrix = joints + (load(rdram, character, cr::class_word) == 1 ? 12 * 64 : 0);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr result = frame.at(0x18);
     fn::mtx_xform_point(rdram, ctx, ptr(matrix), 0.0f, 40.0f * load(rdram, character, cr::scale_y), 0.0f, into(result),
                         into(result + 4), into(result + 8));
@@ -225,7 +225,7 @@ RECOMP_FUNC void iris_set_center(uint8_t* rdram, recomp_context* ctx) {
     const float half_w = read_f32(rdram, p + vr::half_width), half_h = read_f32(rdram, p + vr::half_height);
     float sx = x, sy = y;
     if (mode == 0) {
-        StackFrame frame(ctx, 0x30);
+        StackFrame frame(rdram, ctx, 0x30);
         const vaddr out = frame.at(0x20);
         fn::mtx_xform_point_w(rdram, ctx, ptr(view_proj_matrices + 64 * v), x, y, z, into(out), into(out + 4),
                               into(out + 8), into(out + 12));

@@ -85,7 +85,7 @@ float sin_of(uint8_t* rdram, recomp_context* ctx, float a) {
 // only when the room changes.
 void choose_picture(uint8_t* rdram, recomp_context* ctx, uint32_t room) {
     if (room + 1 == read_u8(rdram, picture_cached)) return;
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const vaddr out = frame.at(0x10);
     write_u32(rdram, out, 0);
     const uint32_t bytes = U32(fn::asset_load_into(rdram, ctx, into(out), 2, 1, 29));
@@ -136,7 +136,7 @@ void player_slot_page(Page& p, uint8_t* rdram, recomp_context* ctx, vaddr r) {
     const bool two = read_s8(rdram, r + fr::in_view) == 7;
     const int32_t first_x = two ? 112 : 40;
     const uint32_t slots = two ? 2 : 4;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr partners = frame.at(0x10);
     for (uint32_t w = 0; w < 4; w++) write_u32(rdram, partners + 4 * w, 0);
     int32_t partnered = S32(fn::mp_partner_slots(rdram, ctx, into(partners)));

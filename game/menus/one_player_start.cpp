@@ -40,7 +40,7 @@ void one_player(uint8_t* rdram) {
 // The chosen entry's task and the HUD counter it starts with.
 std::pair<int32_t, int32_t> chosen_task(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, fixed_task_on) != 0) return {read_s16(rdram, fixed_task), 0};
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     fn::progress_table_load(rdram, ctx, uint32_t{read_u8(rdram, screens::continue_chapter)}, into(frame.at(8)));
     fn::progress_table_query(rdram, ctx, 0, uint32_t{read_u8(rdram, screens::continue_task)}, into(frame.at(0)),
                              into(frame.at(4)));
@@ -58,7 +58,7 @@ RECOMP_FUNC void game_continue_task(uint8_t* rdram, recomp_context* ctx) {
     {
         // The probe sees the room as returned and the task it was asked for
         // where the game keeps it, at sp+0x28.
-        StackFrame frame(ctx, 0x30);
+        StackFrame frame(rdram, ctx, 0x30);
         write_u32(rdram, frame.at(probe_argument), static_cast<uint32_t>(task));
         ctx->r2 = reg_of(fn::task_record_room(rdram, ctx, task));
         hooks::continue_probe(rdram, ctx);

@@ -128,7 +128,7 @@ RECOMP_FUNC void func_151E3344(uint8_t* rdram, recomp_context* ctx) {
     uint16_t input = read_u16(rdram, r + fr::input);
     if (arrows && read_f32(rdram, fe::option_arrow_phase) != 0.0f) input &= ~(menu_input::up | menu_input::down);
 
-    StackFrame frame(ctx, 8 * (options + 3) + 16);
+    StackFrame frame(rdram, ctx, 8 * (options + 3) + 16);
     const vaddr xs = frame.at(16), ys = frame.at(16 + 4 * (options + 3));
     if (ring && n > 0) ring_points(rdram, xs, ys, n);
     float scroll = read_f32(rdram, fe::option_scroll);

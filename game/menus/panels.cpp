@@ -45,7 +45,7 @@ RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx) {
     const int32_t columns = S32(arg_word(rdram, ctx, 4)), rows = S32(arg_word(rdram, ctx, 5));
     const float scale = arg_float(rdram, ctx, 6);
     const int32_t offset = S32(arg_word(rdram, ctx, 7));
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr units_word = frame.at(0x20), size_word = frame.at(0x24);
     DisplayListWriter out(rdram, U32(fn::panel_tiles_setup(rdram, ctx, into(list), ptr(header), into(units_word))));
     const int32_t units = read_s32(rdram, units_word);

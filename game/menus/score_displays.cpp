@@ -239,7 +239,7 @@ struct Flags {
 bool zone_centre(uint8_t* rdram, recomp_context* ctx, float& x, float& z) {
     const uint32_t index = U32(fn::room_marker_index_of_id(rdram, ctx, uint32_t{sd::zone_marker_id})) & 0xFF;
     if (index == room_markers::none) return false;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr at = frame.at(0x10);
     if (U32(fn::room_marker_position(rdram, ctx, index, into(at), into(at + 4), into(at + 8))) == 0) return false;
     x = read_f32(rdram, at);

@@ -164,7 +164,7 @@ RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx) {
         text.print_here(format, name);
     }
 
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr partners = frame.at(0x10);
     for (uint32_t w = 0; w < 4; w++) write_u32(rdram, partners + 4 * w, 0);
     const int32_t partnered = S32(fn::mp_partner_slots(rdram, ctx, into(partners)));

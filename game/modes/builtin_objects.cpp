@@ -57,7 +57,7 @@ RECOMP_FUNC void sprite_object_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5);
     const uint32_t group = U32(ctx->r6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr object = create_object(rdram, ctx, q::cls, group, q::object_size, 1, tag);
     if (object != 0) fn::bcopy(rdram, ctx, ptr(block), into(object + q::in_object), q::size);
     ctx->r2 = reg_of(object);
@@ -67,7 +67,7 @@ RECOMP_FUNC void sprite_quad_update(uint8_t* rdram, recomp_context* ctx) {
     namespace q = sprite_quad_block;
     const vaddr object = U32(ctx->r4);
     const vaddr block = object + q::in_object;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     int32_t speed = load(rdram, block, q::frame_speed);
     if (speed != 0) {
         const uint16_t flags = load(rdram, block, q::flags);
@@ -102,7 +102,7 @@ RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t group = U32(ctx->r6);
     ctx->r2 = 0;
     if (read_u32(rdram, record + (m::model_dl - m::record)) == 0) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr object = create_object(rdram, ctx, m::cls, group, m::size, 1, tag);
     if (object != 0) fn::bcopy(rdram, ctx, ptr(record), into(object + m::record), m::record_size);
     // The piece or 0: a builder whose piece found no room gives its asset
@@ -113,7 +113,7 @@ RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void object_class16_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     if (const uint8_t hook = load(rdram, object, model_object::event_hook)) {
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         run_hook(rdram, ctx, object_event_hooks, hook, object);
     }
 }
@@ -123,7 +123,7 @@ RECOMP_FUNC void object_class16_draw(uint8_t* rdram, recomp_context* ctx) {
     const RecordField<uint8_t> no_pipe_sync{0x4B};
     const vaddr dl = U32(ctx->r4);
     const vaddr object = U32(ctx->r5);
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr matrix = object + m::matrices + 64 * (read_u8(rdram, frame_parity) & 1);
     auto f = [&](RecordField<float> field) { return load(rdram, object, field); };
     fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), f(m::angles[0]), f(m::angles[1]), f(m::angles[2]),
@@ -152,14 +152,14 @@ RECOMP_FUNC void object_create_class94(uint8_t* rdram, recomp_context* ctx) {
     namespace ss = screen_sprite;
     const vaddr source = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr object = create_object(rdram, ctx, ss::cls, 0, ss::size, 0, tag);
     if (object != 0) fn::bcopy(rdram, ctx, ptr(source), into(object + listed_object::payload), ss::template_size);
     ctx->r2 = reg_of(object);
 }
 
 RECOMP_FUNC void object_create_class94_untagged(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     ctx->r2 = reg_of(fn::object_create_class94(rdram, ctx, ptr(U32(ctx->r4)), uint32_t{listed_object::untagged}));
 }
 
@@ -167,7 +167,7 @@ RECOMP_FUNC void object_class94_update(uint8_t* rdram, recomp_context* ctx) {
     namespace ss = screen_sprite;
     const vaddr object = U32(ctx->r4);
     const int32_t ticks = read_s32(rdram, frame_ticks);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (const int8_t hook = load(rdram, object, ss::event_hook)) run_hook(rdram, ctx, object_event_hooks, hook, object);
     const int32_t frames = load(rdram, object, ss::frame_count) * 256;
     int32_t position = load(rdram, object, ss::frame_pos) + load(rdram, object, ss::frame_speed) * ticks;
@@ -191,7 +191,7 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     const int16_t scale_y = load(rdram, object, ss::scale_y);
     ctx->r2 = reg_of(dl);
     if (scale_x == 0 || scale_y == 0) return;
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     const uint8_t flags = load(rdram, object, ss::flags);
     frame.set(rdram, pipe_sync_flag, 1);
     dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), uint32_t{load(rdram, object, ss::combine_mode)},

@@ -61,7 +61,7 @@ RECOMP_FUNC void gfx_dl_relocate_word(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void gfx_dl_relocate(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = U32(ctx->r4);
     const uint32_t offset = U32(ctx->r5);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     walk(rdram, list, [&](vaddr word) { fn::gfx_dl_relocate_word(rdram, ctx, into(word), offset); });
 }
 

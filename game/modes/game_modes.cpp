@@ -59,7 +59,7 @@ RECOMP_FUNC void func_1501C730(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t entrance = static_cast<uint8_t>(ctx->r6);
     const uint32_t fourth = U32(ctx->r7);
     const uint32_t fifth = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::rumble_stop_all(rdram, ctx);
     write_u16(rdram, carried_air, 0);
     switch (mode) {
@@ -96,7 +96,7 @@ RECOMP_FUNC void func_1501C730(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void gfx_frame_submit(uint8_t* rdram, recomp_context* ctx) {
     using namespace frame_data;
     const bool swap = U32(ctx->r5) != 0;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t parity = read_u8(rdram, frame_parity) & 1;
     const vaddr record = gfx_task_records + parity * task::size;
     write_u32(rdram, gfx_task_current, record);
@@ -159,7 +159,7 @@ RECOMP_FUNC void gfx_ucode_load(uint8_t* rdram, recomp_context* ctx) {
     }
     if (read_s32(rdram, gfx_ucode_raise) == 1) index += 2;
     if (index == read_s8(rdram, gfx_ucode_loaded) && offset == read_s8(rdram, gfx_ucode_loaded + 4)) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     load_ucode(rdram, ctx, gfx_ucode_table + 16 * static_cast<uint32_t>(index), gfx_ucode_slot_a, gfx_ucode_slot_a_data);
     write_u8(rdram, gfx_ucode_loaded, static_cast<uint8_t>(index));
     write_u8(rdram, gfx_ucode_loaded + 4, static_cast<uint8_t>(offset));

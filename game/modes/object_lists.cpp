@@ -75,7 +75,7 @@ RECOMP_FUNC void object_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = arg_word(rdram, ctx, 5) & 0xFF;
     ctx->r2 = 0;
     if (!object_list_valid(group, cls, "create")) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr object = heap::alloc_block(rdram, ctx,
                                            {size, heap::Owner::level, static_cast<heap::Align>(mode),
                                             heap::Direction::lowest, static_cast<heap::Policy>(kind)});
@@ -126,18 +126,18 @@ RECOMP_FUNC void object_move_to_class(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const uint32_t cls = U32(ctx->r5);
     if (!object_list_valid(group_of(rdram, object), cls, "move")) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_unlink(rdram, ctx, ptr(object));
     fn::object_link(rdram, ctx, into(object), cls);
 }
 
 RECOMP_FUNC void object_retire(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_move_to_class(rdram, ctx, into(U32(ctx->r4)), retired_class);
 }
 
 RECOMP_FUNC void object_park(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_move_to_class(rdram, ctx, into(U32(ctx->r4)), parked_class);
 }
 
@@ -147,7 +147,7 @@ RECOMP_FUNC void object_destroy(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t cls = class_of(rdram, object);
     if (cls <= retired_class) return;
     if (!object_list_valid(group_of(rdram, object), cls, "destroy")) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     run_end_hook(rdram, ctx, cls, object);
     if (const vaddr destroy = handler(rdram, cls, object_class_descriptor::destroy)) {
         call_address(rdram, ctx, destroy, object);
@@ -161,7 +161,7 @@ RECOMP_FUNC void object_free(uint8_t* rdram, recomp_context* ctx) {
     fn::object_cursors_skip(rdram, ctx, ptr(object));
     const uint32_t cls = class_of(rdram, object);
     if (!object_list_valid(group_of(rdram, object), cls, "free")) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     run_end_hook(rdram, ctx, cls, object);
     if (const vaddr free = handler(rdram, cls, object_class_descriptor::free)) {
         call_address(rdram, ctx, free, object);
@@ -172,7 +172,7 @@ RECOMP_FUNC void object_free(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void object_unlink_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_unlink(rdram, ctx, ptr(object));
     heap::free(rdram, ctx, object);
 }

@@ -37,7 +37,7 @@ RECOMP_FUNC void object_broadcast_range(uint8_t* rdram, recomp_context* ctx) {
     const RecordField<int32_t> first_slot{0x18}, last_slot{0x1C};
     const vaddr data = U32(ctx->r6);
     const uint32_t message = U32(ctx->r7) & 0xFF;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     frame.set(rdram, first_slot, S32(ctx->r4));
     frame.set(rdram, last_slot, S32(ctx->r5));
     fn::index_range_clamp(rdram, ctx, into(frame.at(first_slot)), into(frame.at(last_slot)),
@@ -47,7 +47,7 @@ RECOMP_FUNC void object_broadcast_range(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void object_broadcast_all(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_broadcast_range(rdram, ctx, 0u, class_count, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF);
 }
 
@@ -56,7 +56,7 @@ RECOMP_FUNC void object_broadcast_classes(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = S32(ctx->r5);
     const vaddr data = U32(ctx->r6);
     const uint32_t message = U32(ctx->r7) & 0xFF;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     for (int32_t i = 0; i < count; i++) {
         broadcast_to_class(rdram, ctx, read_s32(rdram, classes + 4 * static_cast<uint32_t>(i)), data, message);
     }
@@ -64,7 +64,7 @@ RECOMP_FUNC void object_broadcast_classes(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void object_broadcast_class(uint8_t* rdram, recomp_context* ctx) {
     const int32_t cls = S32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     broadcast_to_class(rdram, ctx, cls >= static_cast<int32_t>(class_count) ? class_count - 1 : cls, U32(ctx->r5),
                        U32(ctx->r6) & 0xFF);
 }
@@ -73,7 +73,7 @@ RECOMP_FUNC void object_broadcast_character(uint8_t* rdram, recomp_context* ctx)
     const RecordField<uint32_t> notice{0x18};
     const vaddr character = U32(ctx->r4);
     const uint32_t message = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     write_notice(rdram, frame.at(notice), character);
     fn::object_broadcast_all(rdram, ctx, ptr(frame.at(notice)), message);
 }
@@ -83,7 +83,7 @@ RECOMP_FUNC void object_broadcast_about(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t cls = U32(ctx->r4);
     const vaddr character = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     write_notice(rdram, frame.at(notice), character);
     fn::object_broadcast_class(rdram, ctx, cls, ptr(frame.at(notice)), message);
 }
@@ -98,7 +98,7 @@ RECOMP_FUNC void object_message_common(uint8_t* rdram, recomp_context* ctx) {
     // block ends nothing, and untagged objects belong to no scene.
     const uint8_t tag = load(rdram, object, listed_object::tag);
     if (data == 0 || tag == listed_object::untagged || tag != read_u8(rdram, data)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_destroy(rdram, ctx, into(object));
     ctx->r2 = 1;
 }
@@ -134,7 +134,7 @@ void follow_owner_notice(uint8_t* rdram, recomp_context* ctx, vaddr object, vadd
         // An owner id of 0 matches the removal of any character whose id is
         // 0: the game's rule, kept.
         if (owner == read_u32(rdram, data) || read_u8(rdram, owner_id) == read_u8(rdram, data + 4)) {
-            StackFrame frame(ctx, 24);
+            StackFrame frame(rdram, ctx, 24);
             fn::object_destroy(rdram, ctx, into(object));
         }
     } else if (message == object_message::identities_swapped) {

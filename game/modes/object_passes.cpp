@@ -34,7 +34,7 @@ void reset_render_cache(uint8_t* rdram) {
 
 // Classes 0..100 of group 0, then of group 1, through one descriptor slot.
 void update_pass(uint8_t* rdram, recomp_context* ctx, RecordField<uint32_t> slot) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     for (uint32_t group = 0; group < group_count; group++) {
         for (uint32_t cls = 0; cls <= last_updated_class; cls++) {
             const vaddr handler = load(rdram, object_class_descriptor_of(cls), slot);
@@ -58,7 +58,7 @@ RECOMP_FUNC void objects_update_late(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void objects_view_pass(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     // Four views at most: the caches hold four values each.
     const int32_t last_view = std::min(read_s32(rdram, last_view_index), 3);
     for (int32_t i = 0; i <= last_view; i++) {
@@ -84,7 +84,7 @@ RECOMP_FUNC void objects_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     const int32_t layer = S32(ctx->r5);
     const uint32_t view = U32(static_cast<int16_t>(ctx->r6));
     const uint32_t group = U32(ctx->r7);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
 
     FrameListWriter out(rdram, dl);
     out.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, object_model_matrix));
@@ -155,7 +155,7 @@ RECOMP_FUNC void objects_draw_layer_range(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void object_classes_frame_hooks(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t cls = 0; cls <= last_updated_class; cls++) {
         if (const vaddr hook = load(rdram, object_class_descriptor_of(cls), desc::frame_hook)) {
             call_address(rdram, ctx, hook);
@@ -164,7 +164,7 @@ RECOMP_FUNC void object_classes_frame_hooks(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void object_global_frame_hooks(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t i = 0; i < 3; i++) {
         if (const vaddr hook = read_u32(rdram, object_frame_hooks + 4 * i)) call_address(rdram, ctx, hook);
     }

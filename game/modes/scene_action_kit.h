@@ -33,7 +33,7 @@ public:
         : rdram(rdram), ctx(ctx), record(U32(ctx->r4)), track(U32(ctx->r5) & 0xFF), unit(U32(ctx->r6) & 0xFFFF),
           time(S32(ctx->r7)), slot(arg_word(rdram, ctx, 4)), character(arg_word(rdram, ctx, 5)),
           scenery(arg_word(rdram, ctx, 6)), position(arg_word(rdram, ctx, 7)), scene(arg_word(rdram, ctx, 8) & 0xFF),
-          skip(skip_word == Skip::given && arg_word(rdram, ctx, 9) == 1), frame_(ctx, locals + 0x20), type(read_s8(rdram, record)),
+          skip(skip_word == Skip::given && arg_word(rdram, ctx, 9) == 1), frame_(rdram, ctx, locals + 0x20), type(read_s8(rdram, record)),
           p2(read_s16(rdram, record + 2)), p4(read_s8(rdram, record + 4)), p5(read_s8(rdram, record + 5)),
           p6(read_s16(rdram, record + 6)) {}
 

@@ -217,7 +217,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
 RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
     if (read_u8(rdram, slot_byte(scene_running, i)) != 1) return;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     write_u8(rdram, scene_cast_lock, 0);
     if (read_u8(rdram, scene_camera_track) == 0xFF) {
         const uint32_t chosen = fn::scene_camera_track_choose(rdram, ctx, i, read_s32(rdram, slot_word(scene_clock, i)));
@@ -246,7 +246,7 @@ RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_camera_track_choose(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 72);
+    StackFrame frame(rdram, ctx, 72);
     const RecordField<uint32_t> found_slot{0x40};
     int32_t best = 99999, choice = no_choice;
     for (uint32_t j = 0; j < tracks_of(rdram, i); ++j) {
@@ -277,7 +277,7 @@ RECOMP_FUNC void scene_char_place(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r5);
     const int32_t only = S32(ctx->r6);
     if (read_u8(rdram, slot_byte(scene_running, i)) != 1) return;
-    StackFrame frame(ctx, 120);
+    StackFrame frame(rdram, ctx, 120);
     write_u8(rdram, scene_cast_lock, 0);
     const uint32_t first = only < 0 ? 0 : static_cast<uint32_t>(only);
     const uint32_t end = only < 0 ? tracks_of(rdram, i) : std::min(first + 1, tracks_of(rdram, i));
@@ -291,7 +291,7 @@ RECOMP_FUNC void scene_char_place(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     if (read_u8(rdram, slot_byte(scene_free_play, 0)) != 0) {
         fn::player_frame_update(rdram, ctx);
         return;
@@ -317,7 +317,7 @@ RECOMP_FUNC void char_scene_kind_hook(uint8_t* rdram, recomp_context* ctx) {
     if (std::find(std::begin(hooked_classes), std::end(hooked_classes), cls) == std::end(hooked_classes)) return;
     const vaddr hook = read_u32(rdram, kind_hooks + 4 * cls);
     if (hook == 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     call_address(rdram, ctx, hook, ch);
 }
 

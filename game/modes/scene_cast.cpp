@@ -307,7 +307,7 @@ RECOMP_FUNC void scene_char_face_reset(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t j = U32(ctx->r4), slot = U32(ctx->r5);
     const Track t(rdram, slot, j);
     if (!is_character_track(t)) return;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr c = fn::char_lookup(rdram, ctx, t.subject(rdram));
     if (c == 0) return;
     for (auto f : {cr::eye_a, cr::eye_b, cr::eyelid_a, cr::eyelid_b}) store(rdram, c, f, 0);
@@ -323,7 +323,7 @@ RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t j = U32(ctx->r4), slot = U32(ctx->r5);
     const Track t(rdram, slot, j);
     if (!is_character_track(t)) return;
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const uint8_t id = t.subject(rdram);
     const int32_t p = S32(fn::room_placement_index(rdram, ctx, id));
     if (p == -1) return;
@@ -344,7 +344,7 @@ RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_chars_claim_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     if (!slot_running(rdram, slot)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_u8(rdram, scene_cast_lock, 0);
     for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) {
         fn::scene_track_char_claim(rdram, ctx, j, slot);
@@ -355,7 +355,7 @@ RECOMP_FUNC void scene_chars_claim_all(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_chars_place_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) {
         const Track t(rdram, slot, j);
         if (!t.enabled() || t.kind != character_kind) continue;
@@ -366,7 +366,7 @@ RECOMP_FUNC void scene_chars_place_all(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_chars_remove_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     list_each(rdram, cast_list(slot), [&](uint8_t n) {
         const vaddr c = character_of_slot(n);
         if (load(rdram, c, cr::class_word) != 0) fn::char_remove(rdram, ctx, into(c), 0u);
@@ -377,7 +377,7 @@ RECOMP_FUNC void scene_track_dbobj_hold(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t j = U32(ctx->r4), slot = U32(ctx->r5);
     const Track t(rdram, slot, j);
     if (!is_scenery_track(t)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr o = fn::dbobj_find(rdram, ctx, t.subject(rdram));
     if (o == 0 || read_u8(rdram, o + dbobj::no_collision) != 1) return;
     fn::scene_dbobj_list_add(rdram, ctx, read_u8(rdram, o + dbobj::id), slot);
@@ -386,13 +386,13 @@ RECOMP_FUNC void scene_track_dbobj_hold(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_dbobjs_hold_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) fn::scene_track_dbobj_hold(rdram, ctx, j, slot);
 }
 
 RECOMP_FUNC void scene_dbobjs_release_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     list_each(rdram, held_list(slot), [&](uint8_t id) {
         if (const vaddr o = fn::dbobj_find(rdram, ctx, id); o != 0) write_u8(rdram, o + dbobj::no_collision, 1);
     });
@@ -400,7 +400,7 @@ RECOMP_FUNC void scene_dbobjs_release_all(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_origin_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) {
         const Track t(rdram, slot, j);
         if (t.path_keys == 0 || (t.kind != anchor_on_subject && t.kind != anchor_rotated)) continue;
@@ -415,7 +415,7 @@ RECOMP_FUNC void scene_player_settle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr leader = character_of_slot(0);
     store(rdram, leader, cr::alert_flags, load(rdram, leader, cr::alert_flags) & ~alert_scene_bit);
     if (read_u8(rdram, command104_seen) != 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr p = fn::char_lookup(rdram, ctx, 1);
     if (p == 0) return;
     write_u8(rdram, current_slot, static_cast<uint8_t>(slot_of_character(p)));
@@ -441,7 +441,7 @@ RECOMP_FUNC void scene_hook_bind_track5(uint8_t* rdram, recomp_context* ctx) {
     const int32_t room = S32(ctx->r4), scene = S32(ctx->r5);
     const uint32_t slot = U32(ctx->r6), arg = U32(ctx->r7);
     if (room != hook_room || scene != hook_scene) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr c = fn::char_by_placement_index(rdram, ctx, arg);
     if (c == 0) return;
     const Track t(rdram, slot, hook_track);

@@ -93,7 +93,7 @@ int32_t game_skip_answer(uint8_t* rdram, recomp_context* ctx, uint32_t i) {
 
 RECOMP_FUNC void scene_clock_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (const uint8_t left = read_u8(rdram, post_scene_countdown); left != 0) write_u8(rdram, post_scene_countdown, left - 1);
     write_s32(rdram, slot_word(last_clock, i), clock_of(rdram, i));
     if (!running(rdram, i)) return;
@@ -115,7 +115,7 @@ RECOMP_FUNC void scene_clock_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_end_check(uint8_t* rdram, recomp_context* ctx) {
     uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     while (running(rdram, i) && clock_of(rdram, i) >= end_of(rdram, i)) {
         if (read_u8(rdram, walking_stop) != 0) {
             write_u8(rdram, walking_stop, 2);
@@ -132,7 +132,7 @@ RECOMP_FUNC void scene_end_check(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_skip_allowed(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const int32_t answer = game_skip_answer(rdram, ctx, i);
     ctx->r2 = answer;
     hooks::skip_cutscene_hook(rdram, ctx);
@@ -140,7 +140,7 @@ RECOMP_FUNC void scene_skip_allowed(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_skip_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     switch (read_u8(rdram, skip_state)) {
     case 0: {
         if (!running(rdram, i) || S32(fn::scene_skip_allowed(rdram, ctx, i)) != 1) return;
@@ -174,7 +174,7 @@ RECOMP_FUNC void scene_skip_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_skip_perform(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     if (U32(fn::voice_stream_busy(rdram, ctx)) != 0) fn::voice_stream_stop(rdram, ctx);
     if (const vaddr owned = U32(fn::char_nth_child(rdram, ctx, ptr(character_of_slot(0)), 0u)); owned != 0) {
         fn::char_remove(rdram, ctx, into(owned), 0u);
@@ -197,7 +197,7 @@ RECOMP_FUNC void scene_skip_perform(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_fast_forward(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     write_s32(rdram, slot_word(scene_clock, i), end_of(rdram, i) + read_s32(rdram, frame_ticks_unscaled));
     scene_frame_steps(rdram, ctx);
     for_each_character(rdram, [&](uint32_t slot, vaddr c) {
@@ -210,7 +210,7 @@ RECOMP_FUNC void scene_fast_forward(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
     const bool skipped = U32(ctx->r4) != 0;
     const uint32_t i = U32(ctx->r5);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     if (read_u8(rdram, slot_byte(scene_running, i)) == 0) return;
     const uint8_t scene = read_u8(rdram, slot_byte(scene_number, i));
     const vaddr notice = frame.at(0x18);
@@ -254,7 +254,7 @@ RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_camera_release(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr camera = read_u32(rdram, camera_records);
     const vaddr b = scene_command_block;
     store(rdram, b, block::form, 1u);
@@ -303,7 +303,7 @@ RECOMP_FUNC void scene_camera_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_chars_expression_reset(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr descs = read_u32(rdram, slot_word(descriptors, i));
     for (uint32_t j = 0; j < read_u8(rdram, slot_byte(scene_track_count, i)); ++j) {
         const vaddr d = descs + scene_descriptor::size * j;

@@ -54,7 +54,7 @@ RECOMP_FUNC void scene_dialogue_records_clear(uint8_t* rdram, recomp_context* ct
 }
 
 RECOMP_FUNC void scene_dialogue_boxes_close_all(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t n = 0; n < dialogue_record_count; ++n) {
         const vaddr r = record_at(n);
         if (load(rdram, r, record::owner) == 0) continue;
@@ -66,7 +66,7 @@ RECOMP_FUNC void scene_dialogue_boxes_close_all(uint8_t* rdram, recomp_context* 
 RECOMP_FUNC void scene_dialogue_record_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const bool force = U32(ctx->r5) != 0;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (force) destroy_box(rdram, ctx, r);
     else if (load(rdram, r, record::live) != 0) fn::dialogue_box_close(rdram, ctx, into(load(rdram, r, record::box)));
     else store(rdram, r, record::box, 0u);
@@ -76,7 +76,7 @@ RECOMP_FUNC void scene_dialogue_record_release(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void scene_dialogue_record_get(uint8_t* rdram, recomp_context* ctx) {
     const int16_t id = static_cast<int16_t>(S32(ctx->r4) + 1);
     const bool open = S32(ctx->r5) == 1;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     vaddr r = record_at(0);
     bool release = true;
     for (uint32_t n = 0; n < dialogue_record_count; ++n) {
@@ -96,7 +96,7 @@ RECOMP_FUNC void scene_sound_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4), level_out = U32(ctx->r6);
     const vaddr second_out = arg_word(rdram, ctx, 6);
     const vaddr d = read_u32(rdram, s + sound_user);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     auto finish = [&] {
         write_u32(rdram, level_out, 0);
         write_u16(rdram, second_out, 0);

@@ -72,7 +72,7 @@ RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx) {
     const int32_t mode = S32(ctx->r4);
     const uint32_t i = U32(ctx->r5);
     if (read_u8(rdram, walking_stop) == 2 || read_u8(rdram, slot_byte(scene_running, i)) != 1 || read_u16(rdram, run_queue_capacity) == 0) return;
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const RecordField<int32_t> count_slot{0x28};
     write_u8(rdram, scene_cast_lock, 0);
     frame.set(rdram, count_slot, 0);
@@ -134,7 +134,7 @@ RECOMP_FUNC void scene_events_queue_add(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_events_run_queue(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = S32(ctx->r4);
     const uint32_t i = U32(ctx->r5);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr queue = read_u32(rdram, run_queue);
     for (int32_t e = 0; e < count; ++e) {
         // An event that ends the scene frees the queue: the rest is dropped.
@@ -149,7 +149,7 @@ RECOMP_FUNC void scene_event_run(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r4);
     const uint32_t track = U32(ctx->r5) & 0xFF, unit = U32(ctx->r6) & 0xFFFF, time = U32(ctx->r7);
     const uint32_t i = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr descriptor = read_u32(rdram, slot_word(descriptors, i)) + scene_descriptor::size * track;
     const uint32_t subject = load(rdram, descriptor, scene_descriptor::subject);
     vaddr character = 0, scenery = 0;

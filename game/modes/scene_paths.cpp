@@ -174,7 +174,7 @@ float clamped_distance(uint8_t* rdram, const Path& path, float percentage, vaddr
 
 // The distance located through the path's locate routine.
 Located located(uint8_t* rdram, recomp_context* ctx, const Path& path, float d) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr points = frame.at(0x10), segment = frame.at(0x28);
     Located r{};
     r.sample = U32(fn::scene_path_locate(rdram, ctx, S32(path.track), d, into(points), S32(path.slot), into(segment)));
@@ -419,7 +419,7 @@ void evaluate_track(uint8_t* rdram, recomp_context* ctx, uint32_t i, uint32_t j,
 RECOMP_FUNC void scene_tracks_evaluate(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
     if (read_u8(rdram, slot_byte(scene_running, i)) != 1) return;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     write_u8(rdram, scene_cast_lock, 0);
     for (uint32_t j = 0; j < read_u8(rdram, slot_byte(scene_track_count, i)); ++j) evaluate_track(rdram, ctx, i, j, frame.at(0x18));
     write_u8(rdram, scene_cast_lock, 1);
@@ -460,7 +460,7 @@ RECOMP_FUNC void scene_path_yaw_at(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r6);
     if (path.count < 2) return;
     const float percentage = bits_float(ctx->r5);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_f32(rdram, out, yaw_at(rdram, ctx, path, percentage));
 }
 

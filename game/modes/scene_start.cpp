@@ -217,7 +217,7 @@ RECOMP_FUNC void scene_start(uint8_t* rdram, recomp_context* ctx) {
     const int32_t room = S32(ctx->r4);
     const uint32_t scene = U32(ctx->r5), i = U32(ctx->r6), hook = U32(ctx->r7) & 0xFF;
     const uint32_t arg = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint8_t running = read_u8(rdram, slot_byte(scene_running, i));
     if (running == 1 || read_u8(rdram, pending_scene) != 0) return;
     write_u8(rdram, start_hook_index, static_cast<uint8_t>(hook));
@@ -233,7 +233,7 @@ RECOMP_FUNC void scene_start(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_slot_reset(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     write_s32(rdram, slot_word(last_clock, i), -100);
     write_s32(rdram, slot_word(scene_clock, i), 0);
     write_u8(rdram, slot_byte(first_walk_done, i), 0);
@@ -312,7 +312,7 @@ RECOMP_FUNC void scene_event_units_total(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const RecordField<uint32_t> found_slot{0x30};
     for (vaddr b : {always_skippable, no_fade_in_after_skip, never_skippable, command104_seen}) write_u8(rdram, b, 0);
     write_u16(rdram, start_time, 0);

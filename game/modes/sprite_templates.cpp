@@ -49,7 +49,7 @@ RECOMP_FUNC void object_create_from_template24(uint8_t* rdram, recomp_context* c
     const vaddr source = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5);
     const uint32_t group = U32(ctx->r6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr object = create_object(rdram, ctx, t::cls, group, t::size, 0, tag);
     if (object == 0) return;
     fn::bcopy(rdram, ctx, ptr(source), into(object + listed_object::payload), t::template_size);
@@ -59,7 +59,7 @@ RECOMP_FUNC void object_create_from_template24(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void template24_update(uint8_t* rdram, recomp_context* ctx) {
     namespace t = template24_object;
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (const uint8_t hook = load(rdram, object, t::event_hook)) run_hook(rdram, ctx, object_event_hooks, hook, object);
     const int32_t frames = static_cast<int32_t>(frame_count(rdram, load(rdram, object, t::header)));
     const int32_t fade = load(rdram, object, t::fade);
@@ -84,7 +84,7 @@ RECOMP_FUNC void template24_draw(uint8_t* rdram, recomp_context* ctx) {
     namespace bb = billboard_params;
     vaddr dl = U32(ctx->r4);
     const vaddr object = U32(ctx->r5);
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     const vaddr header = load(rdram, object, t::header);
     const int16_t position = load(rdram, object, t::frame_pos);
     frame.set(rdram, pipe_sync_flag, 1);
@@ -109,7 +109,7 @@ RECOMP_FUNC void object_create_from_template56(uint8_t* rdram, recomp_context* c
     const int8_t end_hook = static_cast<int8_t>(ctx->r7);
     const uint32_t tag = arg_word(rdram, ctx, 4);
     const uint32_t group = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr object = create_object(rdram, ctx, use_alt_class ? s::alt_cls : s::cls, group, s::size + extra, 0, tag);
     ctx->r2 = 0;
     if (object == 0) return;
@@ -122,7 +122,7 @@ RECOMP_FUNC void template56_update(uint8_t* rdram, recomp_context* ctx) {
     namespace s = sprite_object;
     const vaddr object = U32(ctx->r4);
     const int32_t ticks = read_s32(rdram, frame_ticks);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     bool ended = false;
     int32_t lifetime = load(rdram, object, s::lifetime);
     if (lifetime != s::unlimited) {
@@ -214,7 +214,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = U32(ctx->r4);
     const vaddr object = U32(ctx->r5);
     const uint32_t view = U32(static_cast<int16_t>(ctx->r6));
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     const uint16_t flags = load(rdram, object, s::flags);
     const vaddr header = load(rdram, object, s::header);
     const int16_t position = load(rdram, object, s::frame_pos);

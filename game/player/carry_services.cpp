@@ -49,7 +49,7 @@ void burst_between_points(uint8_t* rdram, recomp_context* ctx) {
 template <uint32_t Mode>
 void shot_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr position = frame.at(0x20), direction = frame.at(0x30);
     copy_floats(rdram, position, object + cr::pos, 3);
     for (uint32_t i = 0; i < 3; i++)
@@ -71,7 +71,7 @@ void ground_flash(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void spawn_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr d = frame.at(0x18);
     const auto half = [&](uint32_t at, int16_t v) { write_u16(rdram, d + at, static_cast<uint16_t>(v)); };
     const auto value = [&](uint32_t at, uint32_t n) { write_u32(rdram, d + at, read_u32(rdram, cd::spray_burst_values + 4 * n)); };
@@ -100,7 +100,7 @@ RECOMP_FUNC void spawn_spray_burst(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr light = frame.at(0x30), point = frame.at(0x38);
     write_u8(rdram, light, 2);
     write_u8(rdram, light + 1, 15);
@@ -143,7 +143,7 @@ RECOMP_FUNC void spawn_hit_effects_on_mask(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void spawn_lit_object_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr block = frame.at(0x20);
     write_u32(rdram, block, object);
     write_u8(rdram, block + 4, load(rdram, object, cr::id));
@@ -182,7 +182,7 @@ void player_drop_held_item(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, r, cr::type);
     const uint32_t kind = type == 117 || type == 177 ? 100 : 44;
     if (fn::char_find_attachment(rdram, ctx, ptr(r), kind, 0u) == 0) return;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr point = frame.at(0x18), block = frame.at(0x28);
     if (const vaddr joints = load(rdram, r, cr::joints); joints != 0)
         fn::joint_point_to_world(rdram, ctx, nullptr, into(point), ptr(joints + 0x100));

@@ -178,7 +178,7 @@ RECOMP_FUNC void char_update_remove_at_anim_end(uint8_t* rdram, recomp_context* 
 RECOMP_FUNC void player_die_fall(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (!(load(rdram, c, cr::zone_off_mask) & 0x1000)) {
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x002007E4);
         if (fn::char_sound_resolve(rdram, ctx, into(c), into(word), 1u) != 0) {

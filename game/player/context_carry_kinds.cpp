@@ -339,7 +339,7 @@ KindEnd carry_creature(ContextCall& c) {
         if (load(rdram, c.p, ps::aim_look) != 0)
             angle = static_cast<uint16_t>(static_cast<int16_t>(
                 trunc_w_s((30.0f - load(rdram, c.p, ps::aim_pitch)) * c.rodata(cd::throw_pitch_units))));
-        StackFrame frame(c.ctx, 0x20);
+        StackFrame frame(c.rdram, c.ctx, 0x20);
         const vaddr forward = frame.at(0x10), down = frame.at(0x14), third = frame.at(0x18);
         fn::vec_from_yaw16_pitch(rdram, c.ctx, angle, speed, 0.0f, into(forward), into(down), into(third));
         store(rdram, held, cr::speed_y, -read_f32(rdram, down));

@@ -295,7 +295,7 @@ KindEnd spawning_gun(ContextCall& c) {
     store(rdram, c.r, cr::landing_stance, 8);
     if (c.playing() != fire && c.playing() != fire_walk) {
         store(rdram, c.p, ps::shots_fired, load(rdram, c.p, ps::shots_fired) + 1);
-        StackFrame frame(c.ctx, 0x10);
+        StackFrame frame(c.rdram, c.ctx, 0x10);
         write_u32(rdram, frame.at(0), fire);
         write_u32(rdram, frame.at(4), fire_walk);
         fn::spawn_kind_at(rdram, c.ctx, ptr(c.r), 9u, ptr(frame.at(0)));

@@ -180,7 +180,7 @@ void context_combo_pick(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (playing == third) chosen = context::keep_anim;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr yaw = frame.at(0x18);
     if ((fn::char_find_target(rdram, ctx, ptr(r), into(yaw), 0u, 254u, 64u) & 0xFF) != 255)
         store(rdram, r, cr::heading, read_u16(rdram, yaw));

@@ -281,7 +281,7 @@ void ride_floor(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, float floo
 
 void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     const vaddr r = f.r, p = f.p;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr floor_out = frame.at(0x38);
     write_f32(rdram, floor_out, 0.0f);
     fn::char_zone_bounds(rdram, ctx, into(r), uint32_t{load(rdram, r, cr::placement_byte)});

@@ -193,7 +193,7 @@ void big_fall(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
         load(rdram, r, cr::water) != 0)
         return;
     if (anim != anim_big_fall) {
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x2007E5);
         if (fn::char_sound_resolve(rdram, ctx, into(r), into(word), 1u) != 0)

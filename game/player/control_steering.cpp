@@ -259,7 +259,7 @@ void stun(uint8_t* rdram, ControlFrame& f) {
 }
 
 void wobble(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const vaddr heading = frame.at(0x10), speed = frame.at(0x14), lean = frame.at(0x12);
     write_u16(rdram, heading, f.heading);
     write_f32(rdram, speed, f.speed);

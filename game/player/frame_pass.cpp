@@ -175,7 +175,7 @@ void update_character(uint8_t* rdram, recomp_context* ctx, uint32_t s, const Sta
 } // namespace
 
 RECOMP_FUNC void player_frame_update(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, pass_frame::size);
+    StackFrame frame(rdram, ctx, pass_frame::size);
     clear_empty_pad(rdram, ctx, frame);
     write_u8(rdram, pass_byte, 0);
     write_u32(rdram, char_update_count, read_u32(rdram, char_update_count) + 1);
@@ -242,7 +242,7 @@ RECOMP_FUNC void player_update_gate(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void chars_brain_pass(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, cf::scene_running) == 1) return;
-    StackFrame frame(ctx, pass_frame::size);
+    StackFrame frame(rdram, ctx, pass_frame::size);
     clear_empty_pad(rdram, ctx, frame);
     for (uint32_t s = 0; s < character_data::searched_slots; s++) {
         const vaddr r = character_of_slot(s);
@@ -262,7 +262,7 @@ RECOMP_FUNC void char_release_platform(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t v = load(rdram, r, cr::platform);
     if (v == 0 || (!release && (v & 0x8000))) return;
     const uint32_t kind = (v >> 12) & 7;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     if (kind == 0) fn::dbobj_link_resolve(rdram, ctx, v & 0x7FFFu, into(frame.at(0x18)));
     const vaddr objects = read_u32(rdram, dbobjs);
     if (kind != carried_link || objects == 0) return;
@@ -309,14 +309,14 @@ RECOMP_FUNC void char_reset_to_anim0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     store(rdram, c, cr::hit_immunity, 100);
     store(rdram, c, cr::facing, facing_of_yaw(load(rdram, c, cr::yaw)));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     start_animation(rdram, ctx, fn::char_reset_to_anim0.address, c, {0});
 }
 
 RECOMP_FUNC void sound_random_at(uint8_t* rdram, recomp_context* ctx) {
     const float x = bits_float(ctx->r5), y = bits_float(ctx->r6), z = bits_float(ctx->r7);
     const uint32_t flag = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     uint32_t id = 0x60D, near = 100;
     if (flag != 1) {
         const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) % 6;

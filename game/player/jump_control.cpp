@@ -225,7 +225,7 @@ bool take_off(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves) {
 void after_jump(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves, uint8_t& entry_phase, float& h) {
     const vaddr r = j.r, p = j.p;
     if (j.sound != 0) {
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         const vaddr word = frame.at(0x10);
         write_u32(rdram, word, j.sound);
         if (fn::char_sound_resolve(rdram, ctx, into(r), into(word), 1u) != 0)

@@ -39,7 +39,7 @@ struct Slope {
 };
 
 Slope query_slope(uint8_t* rdram, recomp_context* ctx, uint32_t tri, vaddr corners) {
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr out = frame.at(0x20);
     fn::col_surface_slope(rdram, ctx, ptr(tri), ptr(corners), into(out), into(out + 4), out + 8, into(out + 12), into(out + 16));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 12), read_f32(rdram, out + 16)};
@@ -52,7 +52,7 @@ void slide_towards(uint8_t* rdram, recomp_context* ctx, vaddr c, float tx, float
 
 // The side angle, with the forward angle in `forward`.
 float tilt_angles(uint8_t* rdram, recomp_context* ctx, vaddr c, float gx, float gz, float& forward, float limit) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0x18);
     fn::char_slope_tilt_angles(rdram, ctx, ptr(c), gx, gz, into(out), limit);
     forward = read_f32(rdram, out);

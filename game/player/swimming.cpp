@@ -90,7 +90,7 @@ void surface_gasp(uint8_t* rdram, recomp_context* ctx, vaddr r) {
 
 // The forward slope angle under a swimmer near the floor.
 float floor_pitch(uint8_t* rdram, recomp_context* ctx, vaddr r) {
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x20);
     fn::col_surface_slope(rdram, ctx, ptr(load(rdram, r, cr::floor_tri)), ptr(r + cr::floor_probe), into(out), into(out + 4),
                           out + 8, into(out + 12), into(out + 16));

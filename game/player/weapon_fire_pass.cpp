@@ -69,7 +69,7 @@ int fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint8_t kin
     }
     case 59: {
         resolve(rdram, ctx, r, p, 16);
-        StackFrame frame(ctx, 0x60);
+        StackFrame frame(rdram, ctx, 0x60);
         const vaddr a = frame.at(0x20), b = frame.at(0x30), c = frame.at(0x40), d = frame.at(0x50);
         fn::player_weapon_area_attack(rdram, ctx, ptr(r), into(a), into(b), into(c), into(d));
         fn::player_weapon_muzzle_effects(rdram, ctx, ptr(a), ptr(b), 255u, 1);
@@ -146,7 +146,7 @@ void player_launch_projectile(uint8_t* rdram, recomp_context* ctx) {
     }
     const float aim_yaw = load(rdram, p, ps::aim_yaw);
     const float a = aim_yaw * read_f32(rdram, cd::launch_deg_to_rad);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr start = frame.at(0x20), h = frame.at(0x30), v = frame.at(0x34), w = frame.at(0x38);
     const float sx = load(rdram, p, ps::aim_eye[0]) + fn::sinf(rdram, ctx, a) * side;
     const float sy = load(rdram, p, ps::aim_eye[1]) + height;

@@ -49,7 +49,7 @@ namespace {
 
 vaddr quad_vertices(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t n) {
     if (n < 0 || U32(n) >= view_count) return 0;
-    StackFrame frame(ctx, 8 + 64 + 16);
+    StackFrame frame(rdram, ctx, 8 + 64 + 16);
     const vaddr q_at = frame.at(0), fresh_at = frame.at(4), matrix = frame.at(8), point = frame.at(72);
     write_u32(rdram, q_at, 0);
     write_u8(rdram, fresh_at, 0);

@@ -79,7 +79,7 @@ RECOMP_FUNC void danger_flee_pass(uint8_t* rdram, recomp_context* ctx) {
         if (read_s32(rdram, f) != no_marker_id) write_u32(rdram, f, U32(had_marker));
     }
     const int32_t spheres = std::min<int32_t>(read_s8(rdram, b + board::sphere_count), max_spheres);
-    StackFrame frame(ctx, region_search::size);
+    StackFrame frame(rdram, ctx, region_search::size);
     const vaddr search = frame.at(0);
     for (int32_t i = 0; i < spheres; i++) {
         const Sphere s = sphere_at(rdram, b + board::spheres + danger_sphere::size * U32(i));

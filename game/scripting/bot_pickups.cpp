@@ -177,7 +177,7 @@ void change_kind(const Slot& s, int32_t cur, int32_t want, int16_t script) {
 void check_attachments(const Slot& s, int32_t want) {
     uint8_t* rdram = s.rdram;
     const int32_t set = s.set_of(want);
-    StackFrame frame(s.ctx, 4 * max_attachments);
+    StackFrame frame(s.rdram, s.ctx, 4 * max_attachments);
     const uint32_t k = std::min<uint32_t>(U32(fn::char_attachments_collect(rdram, s.ctx, ptr(s.a), into(frame.at(0)))),
                                           max_attachments);
     const bool armed = read_u8(rdram, s.ps + psf::armed) == in_hand;
@@ -261,7 +261,7 @@ void place(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, vaddr o) {
     set_slot_word(rdram, b, board::pickup_spot, i, r);
     const uint32_t m = U32(fn::room_marker_index_of_id(rdram, ctx, U32(slot_word(rdram, b, board::spot_marker, U32(r))))) & 0xFF;
     if (m == 0xFF) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     fn::room_marker_position(rdram, ctx, m, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     write_pos(rdram, o, trunc_w_s(read_f32(rdram, frame.at(0))), trunc_w_s(read_f32(rdram, frame.at(4))) + above_marker,
               trunc_w_s(read_f32(rdram, frame.at(8))));

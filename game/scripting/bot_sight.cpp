@@ -137,7 +137,7 @@ RECOMP_FUNC void bot_sight_test_pair(uint8_t* rdram, recomp_context* ctx) {
     const Point ea = eye(rdram, ca, cc), ec = eye(rdram, cc, ca);
     const float dx = ec.x - ea.x, dy = ec.y - ea.y, dz = ec.z - ea.z;
     const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const bool hit = fn::col_segment_test(rdram, ctx, ea.x, ea.y, ea.z, dx, dy, dz, nullptr, nullptr, into(frame.at(0)),
                                           into(frame.at(4)), into(frame.at(8)), into(frame.at(12)), nullptr, nullptr,
                                           0.0f) != 0;

@@ -131,7 +131,7 @@ RECOMP_FUNC void camera_dir_to_target(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, camera_shot_active) == 0) return;
     const vaddr cam = read_u32(rdram, camera_records) + n * camera_record::size;
     if (!in_ram(cam, camera_record::size)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr point = cam + camera_record::target_point.offset, eye = cam + camera_record::eye.offset;
     fn::vec3_delta(rdram, ctx, ptr(point), ptr(eye), into(frame.at(0)));
     fn::vec3_normalize_to(rdram, ctx, ptr(frame.at(0)), into(frame.at(12)));

@@ -87,7 +87,7 @@ int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const
 // A payload byte on the console stack for the broadcasts that take a pointer.
 template <typename Broadcast>
 void with_payload_byte(uint8_t* rdram, recomp_context* ctx, uint8_t value, Broadcast broadcast) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u8(rdram, frame.at(0), value);
     broadcast(frame.at(0));
 }
@@ -106,7 +106,7 @@ int32_t light_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t 
         return 0;
     case 29:
         if (v == 5) {
-            StackFrame frame(ctx, 8);
+            StackFrame frame(rdram, ctx, 8);
             write_f32(rdram, frame.at(0), b.f(3));
             write_u8(rdram, frame.at(4), static_cast<uint8_t>(b.byte(2)));
             for (uint32_t k = 0; k < 3; k++) write_u8(rdram, frame.at(5 + k), static_cast<uint8_t>(b.byte(4 + k)));
@@ -159,7 +159,7 @@ int32_t watched_objects_idle(uint8_t* rdram, recomp_context* ctx) {
 int32_t path_query(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t v) {
     const uint32_t h = path_handle_of(code);
     if (is_path_code(code) && (v == 0 || v == 1) && h != 0) {
-        StackFrame frame(ctx, 12);
+        StackFrame frame(rdram, ctx, 12);
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, frame.at(4 * k), 0);
         fn::strafe_aim_by_handle(rdram, ctx, h, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
         const uint32_t x = read_u32(rdram, frame.at(0)), y = read_u32(rdram, frame.at(4)), z = read_u32(rdram, frame.at(8));

@@ -181,7 +181,7 @@ void walk_bits(uint64_t word, F&& visit) {
 
 RECOMP_FUNC void func_150A11C4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr camera = read_u32(rdram, r + ch::camera);
     const uint32_t index = read_u8(rdram, r + ch::player_index);
     Pass pass{rdram, ctx, r, slot_of(r), camera != 0 ? index : no_player, {}};

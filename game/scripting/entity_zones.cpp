@@ -133,7 +133,7 @@ void music_change_enter(uint8_t* rdram, recomp_context* ctx, vaddr e) {
 
 // contract: 1 word -> none
 RECOMP_FUNC void entity_sound_zones_update(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const uint32_t count = entity_count(rdram);
     for (uint32_t i = 0; i < count; i++) {
         const vaddr e = entity_at(rdram, i);
@@ -222,7 +222,7 @@ RECOMP_FUNC void func_150A25D4(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void entity_proximity_update(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const uint32_t count = entity_count(rdram);
     for (uint32_t i = 0; i < count; i++) {
         const vaddr e = entity_at(rdram, i);

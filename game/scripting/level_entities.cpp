@@ -25,7 +25,7 @@ uint64_t shift_right64(uint8_t* rdram, recomp_context* ctx, uint64_t value, uint
 }
 
 PointObject::PointObject(uint8_t* rdram, recomp_context* ctx, const float pos[3], const float prev[3])
-    : frame_(ctx, 0x20 + entity_object::size) {
+    : frame_(rdram, ctx, 0x20 + entity_object::size) {
     const vaddr o = address();
     for (uint32_t a = 0; a < 3; a++) {
         write_f32(rdram, o + entity_object::pos + 4 * a, pos[a]);

@@ -78,7 +78,7 @@ int32_t change(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t sub, const 
     case 12: {
         const uint32_t i = U32(fn::room_marker_index_of_id(rdram, ctx, b.u(1))) & 0xFF;
         if (i == 0xFF) return 1;
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         fn::room_marker_position(rdram, ctx, i, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
         write_u16(rdram, o + pos, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, frame.at(0)))));
         write_u16(rdram, o + pos + 2, static_cast<uint16_t>(low32(int64_t{trunc_w_s(read_f32(rdram, frame.at(4)))} + b.w(2))));

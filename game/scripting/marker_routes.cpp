@@ -186,7 +186,7 @@ RECOMP_FUNC void marker_route_step(uint8_t* rdram, recomp_context* ctx) {
     float best = limit;
     uint8_t cand = rm::none;
     const float sx = static_cast<float>(coord(rdram, s, 0)), sz = static_cast<float>(coord(rdram, s, 2));
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr dir = frame.at(0x10);
     for (uint32_t slot = 0; slot < mk::link_slots; slot++) {
         const uint8_t l = link_of(rdram, s, slot);

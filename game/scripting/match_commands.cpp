@@ -103,7 +103,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub
     case 16: {
         const uint32_t i = U32(fn::room_marker_index_of_id(rdram, ctx, U32(b.w(1)))) & 0xFF;
         if (i == 0xFF) return 0;
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         fn::room_marker_position(rdram, ctx, i, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
         const float x = read_f32(rdram, frame.at(0)), y = read_f32(rdram, frame.at(4)), z = read_f32(rdram, frame.at(8));
         fn::danger_sphere_add(rdram, ctx, x, y, z, static_cast<float>(b.w(2)));

@@ -89,7 +89,7 @@ int32_t path_handle(gpr h) { return U32(h) != 0 ? S32((U32(h) << 6) | path_handl
 
 // Code 34: a floor impact below (w1, fixed height, w2) when a floor is found.
 void floor_impact(uint8_t* rdram, recomp_context* ctx, const Block& b) {
-    StackFrame frame(ctx, 12 + 12 + floor_contact::size);
+    StackFrame frame(rdram, ctx, 12 + 12 + floor_contact::size);
     const vaddr p = frame.at(0), down = frame.at(12), contact = frame.at(24);
     write_f32(rdram, p, b.f(1));
     write_f32(rdram, p + 4, read_f32(rdram, burst_floor_y));
@@ -136,7 +136,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
                                                          ptr(character_data::character_records), b.u(7), b.f(8)));
     case 7:
         if (b.w(1) == 999) {
-            StackFrame frame(ctx, 12);
+            StackFrame frame(rdram, ctx, 12);
             for (uint32_t k = 0; k < 3; k++) write_f32(rdram, frame.at(4 * k), b.f(2 + k));
             fn::point_explosion_effect(rdram, ctx, ptr(frame.at(0)), 0xFFu, 1u);
         } else {
@@ -164,7 +164,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
     case 33: {
         const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF);
         if (c == 0) return 0;
-        StackFrame frame(ctx, 12);
+        StackFrame frame(rdram, ctx, 12);
         write_f32(rdram, frame.at(0), read_f32(rdram, c + 0x14));
         write_f32(rdram, frame.at(4), read_f32(rdram, c + 0x18) + 50.0f);
         write_f32(rdram, frame.at(8), read_f32(rdram, c + 0x1C));

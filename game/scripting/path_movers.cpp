@@ -18,7 +18,7 @@ using namespace marker_kit;
 
 namespace race_kit {
 
-Spline::Spline(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx), frame_(ctx, 0x20 + 48 + 8) {}
+Spline::Spline(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx), frame_(rdram, ctx, 0x20 + 48 + 8) {}
 
 void Spline::build(vaddr mover) { fn::path_mover_control_points(rdram_, ctx_, ptr(mover), into(axis(0)), into(axis(1)), into(axis(2))); }
 

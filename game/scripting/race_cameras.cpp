@@ -129,7 +129,7 @@ RECOMP_FUNC void race_flyby_camera(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, m, pm::rail_t, t);
 
-    StackFrame frame(ctx, 0x20 + 6 * 16);
+    StackFrame frame(rdram, ctx, 0x20 + 6 * 16);
     const auto array = [&](uint32_t k) { return frame.at(0x20 + 16 * k); };  // eye x, y, z, look x, y, z
     bool seen = false;
     for (uint32_t i = 0; i < 4; i++) {

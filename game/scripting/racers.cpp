@@ -65,7 +65,7 @@ void project(uint8_t* rdram, recomp_context* ctx, vaddr m, Spline& spline, float
 }
 
 void computer_goal(uint8_t* rdram, recomp_context* ctx, uint32_t index, int32_t started, float look_ahead, vaddr m, vaddr c) {
-    StackFrame frame(ctx, 0x20 + pm::size);
+    StackFrame frame(rdram, ctx, 0x20 + pm::size);
     const vaddr copy = frame.at(0x20);
     fn::bcopy(rdram, ctx, ptr(m), into(copy), pm::size);
     fn::path_mover_advance(rdram, ctx, into(copy), 2.0f * look_ahead);

@@ -16,7 +16,7 @@ using namespace marker_kit;
 
 RECOMP_FUNC void room_markers_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr size_word = frame.at(0x18);
     write_u32(rdram, size_word, 0);
     const vaddr asset = U32(fn::asset_load(rdram, ctx, into(size_word), 2u, rm::asset_kind, room));

@@ -52,7 +52,7 @@ void game_command(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     }
     const uint32_t saved = read_u32(rdram, script_vm::arg_count);
     write_u32(rdram, script_vm::arg_count, static_cast<uint32_t>(static_cast<int32_t>(n) < 0 ? 2 : n + 2));
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const gpr result = dispatch(rdram, ctx, table, word, word & code_bits, first, command_block);
     write_u32(rdram, script_vm::arg_count, saved);
     ctx->r2 = result;

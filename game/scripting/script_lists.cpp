@@ -93,7 +93,7 @@ RECOMP_FUNC void script_block_prepare(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void script_read(uint8_t* rdram, recomp_context* ctx) {
     const int32_t id = static_cast<int16_t>(U32(ctx->r4));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const RecordField<uint32_t> size_slot{0x18};
     frame.set(rdram, size_slot, 0u);
     const vaddr image =
@@ -157,7 +157,7 @@ RECOMP_FUNC void script_unload(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void script_load(uint8_t* rdram, recomp_context* ctx) {
     const int32_t id = static_cast<int16_t>(U32(ctx->r4));
     const uint32_t flag = U32(ctx->r5);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     vaddr s = U32(fn::script_find(rdram, ctx, static_cast<int16_t>(id)));
     ctx->r2 = 0;
     if (flag == 0 && progress_bit(rdram, id)) return;
@@ -180,7 +180,7 @@ RECOMP_FUNC void script_load(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scripts_frame_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     vaddr s = read_u32(rdram, list_first);
     fn::camera_shots_update(rdram, ctx);
     if (read_u8(rdram, multiplayer_mode) == 0 && read_u32(rdram, current_room) != no_scripted_room) {
@@ -227,7 +227,7 @@ RECOMP_FUNC void scripts_frame_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void scripts_run_pass(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t force = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const uint16_t n = count(rdram);
     vaddr s = read_u32(rdram, list_first);
     if (read_u8(rdram, progress_command_request) != 0) {
@@ -252,7 +252,7 @@ RECOMP_FUNC void scripts_run_pass(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void task_exec_pass(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flag = U32(ctx->r5);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     write_u32(rdram, run_phase, phase_tasks);
     fn::script_progress_relocate(rdram, ctx);
     fn::camera_shots_clear(rdram, ctx);
@@ -268,7 +268,7 @@ RECOMP_FUNC void task_exec_pass(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void script_progress_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = (read_u8(rdram, progress_flags) & 0x08) != 0 || progress_bit(rdram, progress_off_bit) ? 0 : 1;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::script_command_call_b(rdram, ctx, 2u, 0x2000u, 0x36u, v, 1u);
 }
 
@@ -281,7 +281,7 @@ RECOMP_FUNC void room_allows_autosave(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void progress_autosave_check(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, autosave_pending) == 0 || read_u8(rdram, autosave_blocked) != 0) return;
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     if (U32(fn::room_allows_autosave(rdram, ctx)) != 1) return;
     write_u8(rdram, resume_room, static_cast<uint8_t>(read_u32(rdram, pending_room)));
     if (read_u8(rdram, pending_entry) == 0) {

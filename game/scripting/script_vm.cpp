@@ -283,7 +283,7 @@ RECOMP_FUNC void func_150ADAF0(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const CalleeSaved saved(ctx);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     write_u32(rdram, unwind_sp, U32(ctx->r29));
 
     Run r{};

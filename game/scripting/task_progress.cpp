@@ -117,7 +117,7 @@ RECOMP_FUNC void task_table_count(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void task_prereqs_done(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = prereqs_done(rdram, S32(ctx->r4)); }
 
 RECOMP_FUNC void task_mark_prerequisites(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::task_mark_prereqs_rec(rdram, ctx, S32(ctx->r4));
 }
 
@@ -134,7 +134,7 @@ RECOMP_FUNC void task_mark_prereqs_rec(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void task_list_mark_done(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = U32(ctx->r4);
     const vaddr callback = U32(ctx->r5);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     for_each_listed(rdram, list, [&](int32_t v) {
         call_address(rdram, ctx, callback, static_cast<uint32_t>(v));
         set_task_state(rdram, v, done);
@@ -147,7 +147,7 @@ RECOMP_FUNC void task_mark_implied_done(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = S32(ctx->r4);
     ctx->r2 = 0;
     if (!valid_task(n)) return;
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     int32_t count = 0;
     for_each_listed(rdram, load(rdram, record_of(n), task_record::implied), [&](int32_t v) {
         set_progress_bit(rdram, v);
@@ -163,7 +163,7 @@ RECOMP_FUNC void task_mark_implied_done(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void task_done_closure(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = S32(ctx->r4);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const auto mark_implied = [&](int32_t t) { return S32(fn::task_mark_implied_done(rdram, ctx, t)); };
     mark_implied(n);
     // Each round that changes something moves a task to done, so at most
@@ -180,7 +180,7 @@ RECOMP_FUNC void task_done_closure(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void progress_table_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r4);
     const vaddr count_out = U32(ctx->r5);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const RecordField<uint32_t> size_slot{0x20}, count_slot{0x24};
     frame.set(rdram, size_slot, 0u);
     frame.set(rdram, count_slot, 0u);
@@ -245,7 +245,7 @@ RECOMP_FUNC void progress_table_query(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void script_progress_relocate(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const uint32_t k = U32(fn::rand_u32(rdram, ctx)) & 3;
     const vaddr old = read_u32(rdram, progress_bits);
     if (old != 0 && (U32(fn::rand_u32(rdram, ctx)) & 4) == 0) return;

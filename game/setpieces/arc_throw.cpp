@@ -26,7 +26,7 @@ constexpr uint32_t max_slot = 24;
 // Where marker 40 lies; false when the room has none.
 bool marker_40(uint8_t* rdram, recomp_context* ctx, float& x, float& y, float& z) {
     const int32_t index = S32(fn::room_marker_index_of_id(rdram, ctx, ad::target_marker));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr out = frame.at(0x18);
     if (U32(fn::room_marker_position(rdram, ctx, U32(index), into(out), into(out + 4), into(out + 8))) == 0) return false;
     x = read_f32(rdram, out);

@@ -73,7 +73,7 @@ RECOMP_FUNC void push_torque(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = static_cast<int16_t>(ctx->r4), z = static_cast<int16_t>(ctx->r5);
     const vaddr c = U32(ctx->r7);
     const int32_t dx = setpieces::trunc(read_f32(rdram, c + 0x14)) - x, dz = setpieces::trunc(read_f32(rdram, c + 0x1C)) - z;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr v = frame.at(0x10);
     write_f32(rdram, v, static_cast<float>(dx));
     write_f32(rdram, v + 4, 0.0f);

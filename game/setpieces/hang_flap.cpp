@@ -54,7 +54,7 @@ struct Point {
 
 // The world position of a point of the flap, through the routine others call.
 Point hold_point(uint8_t* rdram, recomp_context* ctx, const Object& o, const Point& p) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr out = frame.at(0x20);
     fn::hold_point_world(rdram, ctx, ptr(o.at), p.x, p.y, p.z, into(out));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 8)};
@@ -110,7 +110,7 @@ RECOMP_FUNC void dbobj_mount_point_place(uint8_t* rdram, recomp_context* ctx) {
     if (read_u16(rdram, o.at + dbobj::model_id) != 0x8005 || read_s32(rdram, setpiece_at::current_room) != 53) return;
     const vaddr carrier = U32(fn::dbobj_find(rdram, ctx, o.params() & 0xFF));
     if (carrier == 0) return;
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr m = frame.at(0x20), out = frame.at(0x60);
     fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(carrier));
     fn::mtx_xform_point(rdram, ctx, ptr(m), -3.0f, 223.0f, 549.0f, into(out), into(out + 4), into(out + 8));

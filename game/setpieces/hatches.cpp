@@ -139,7 +139,7 @@ RECOMP_FUNC void level_group_setpiece(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_level_alpha_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr level = frame.at(0x18);
     write_f32(rdram, level, 0.0f);
     fn::effect_table_float(rdram, ctx, o.params(), into(level));

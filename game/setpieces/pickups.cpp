@@ -46,7 +46,7 @@ float cos_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdr
 // The height of a character from the size routine, which writes it (and the
 // two radii, unused here) as signed halfwords.
 float height_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr h = frame.at(0x18), r = frame.at(0x1A), r2 = frame.at(0x1C);
     write_u16(rdram, h, 0);
     fn::func_1507C3E0(rdram, ctx, ptr(c), into(h), into(r), into(r2));

@@ -123,7 +123,7 @@ RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (read_u8(rdram, state + rs::active) != 0) wave_step(rdram, ctx, object, state);
 
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr m = frame.at(0x20), out = frame.at(0x60);
     fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
 

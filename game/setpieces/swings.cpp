@@ -85,7 +85,7 @@ float bounce_step(uint8_t* rdram, recomp_context* ctx, const Object& o, float a)
 // so a replaced step moves every axis that uses it.
 void swing_axis(uint8_t* rdram, recomp_context* ctx, RoutineOf<float(Out, float)> step, uint32_t angle) {
     const Object o{rdram, U32(ctx->r4)};
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     o.f32(angle, step(rdram, ctx, into(o.at), o.f32(angle)));
 }
 

@@ -110,7 +110,7 @@ struct Tile {
 };
 
 bool next_tile(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t asset, int32_t k, Tile& tile) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     const vaddr levels = frame.at(0x10);
     tile.index = S32(fn::dl_find_texture_tile(rdram, ctx, ptr(dl), asset, k, into(levels)));
     tile.levels = read_u32(rdram, levels);

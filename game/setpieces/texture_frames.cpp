@@ -76,7 +76,7 @@ RECOMP_FUNC void dbobj_texture_frames_step(uint8_t* rdram, recomp_context* ctx) 
     // A row without frames or with no frame length cannot be shown.
     if (frames == 0 || period == 0) return;
     if (read_u32(rdram, cache) == 0) {
-        StackFrame local(ctx, 0x18);
+        StackFrame local(rdram, ctx, 0x18);
         const vaddr second = local.at(0x10);
         const int32_t first = fn::dl_find_texture_images(rdram, ctx, ptr(read_u32(rdram, object + dbobj::display_list)),
                                                          into(second));
@@ -106,7 +106,7 @@ RECOMP_FUNC void dbobj_texture_frames_step(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t frame = static_cast<uint32_t>(n / period);
     const uint32_t asset = read_u32(rdram, read_u32(rdram, row + td::frame_list) + 4 * frame);
 
-    StackFrame local(ctx, 8);
+    StackFrame local(rdram, ctx, 8);
     const vaddr size_out = local.at(0);
     write_u32(rdram, size_out, 0);
     const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, asset, into(size_out), keep_level(rdram), 0u));

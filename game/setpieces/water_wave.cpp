@@ -97,7 +97,7 @@ RECOMP_FUNC void water_wave_update(uint8_t* rdram, recomp_context* ctx) {
     const bool turns = !room4 && read_u8(rdram, object + dbobj::id) == turning_id;
     float w;
     {
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         const vaddr origin = frame.at(0x10);
         fn::wave_origin_z(rdram, ctx, ptr(object), into(origin));
         w = read_f32(rdram, origin) - static_cast<float>(pos(rdram, object, 2));

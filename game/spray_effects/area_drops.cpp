@@ -107,7 +107,7 @@ RECOMP_FUNC void area_drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     if (region != 0 && U32(fn::object_hidden_in_all_views(rdram, ctx, ptr(region))) != 0) return;
     float budget = load(rdram, o, ar::budget) + load(rdram, o, ar::rate) * load(rdram, o, ar::area) * read_f32(rdram, frame_time);
     store(rdram, o, ar::budget, budget);
-    StackFrame frame(ctx, 0x10 + ar::descriptor_size);
+    StackFrame frame(rdram, ctx, 0x10 + ar::descriptor_size);
     for (uint32_t n = 0; budget > 1.0f && n < ar::spawn_limit; n++) {
         spawn_drop(rdram, ctx, o, entity, frame.at(0x10));
         budget = load(rdram, o, ar::budget) - 1.0f;

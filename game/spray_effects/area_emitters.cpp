@@ -132,7 +132,7 @@ RECOMP_FUNC void area_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const float rate = load(rdram, e, ae::rate_base) + draw_unit(rdram, ctx) * load(rdram, e, ae::rate_range);
     float budget = load(rdram, e, ae::accumulator) + rate * read_f32(rdram, frame_time) * load(rdram, e, ae::area);
     store(rdram, e, ae::accumulator, budget);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr point = frame.at(0x10), bottom = frame.at(0x20), start = frame.at(0x24);
     const bool in_entity = follows(rdram, e);
     for (uint32_t spawned = 0; budget > 1.0f && spawned < ae::spawn_limit; spawned++) {
@@ -168,7 +168,7 @@ RECOMP_FUNC void area_pick_in_circle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), point = U32(ctx->r5), start = U32(ctx->r6), bottom = U32(ctx->r7);
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
     const float r = draw_unit(rdram, ctx) * load(rdram, e, ae::radius);
-    StackFrame frame(ctx, 0x10);
+    StackFrame frame(rdram, ctx, 0x10);
     fn::polar_to_xz(rdram, ctx, angle, r, into(frame.at(0)), into(frame.at(4)));
     const Vec3 c = read_vec3(rdram, e + ae::centre.offset);
     write_vec3(rdram, point, {c.x + read_f32(rdram, frame.at(0)), c.y, c.z + read_f32(rdram, frame.at(4))});
@@ -206,7 +206,7 @@ RECOMP_FUNC void entity_emitter_switchable(uint8_t* rdram, recomp_context* ctx) 
     const vaddr entity = U32(ctx->r4);
     const uint32_t n = U32(ctx->r5);
     const bool odd = (n & 1) != 0;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr block = frame.at(0x18);
     write_block(rdram, block,
                 {ae::follows_entity, entity, read_f32(rdram, odd ? ad::odd_rate_base : ad::even_rate_base),
@@ -221,7 +221,7 @@ RECOMP_FUNC void area_spawn_decal(uint8_t* rdram, recomp_context* ctx) {
     const float size = draw_unit(rdram, ctx) * 50.0f + 50.0f;
     const int16_t id = read_s16(rdram, ad::decal_ids + 2 * (draw_u32(rdram, ctx) % 3));
     const uint32_t p = draw_u32(rdram, ctx), q = draw_u32(rdram, ctx), r = draw_u32(rdram, ctx);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr t = frame.at(0x10);
     for (uint32_t i = 0; i < 0x1C; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t, 0x1701);
@@ -249,7 +249,7 @@ RECOMP_FUNC void area_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flags = load(rdram, s, as::flags);
     uint32_t sprite = 113;
     if (!(flags & as::own_sprite)) sprite = (draw_u32(rdram, ctx) & 1) ? 19 : 20;
-    StackFrame frame(ctx, 0x10);
+    StackFrame frame(rdram, ctx, 0x10);
     write_f32(rdram, frame.at(0), sx);
     write_f32(rdram, frame.at(4), sy);
     const vaddr made = U32(fn::puff_sprite_create(rdram, ctx, ptr(point), ptr(frame.at(0)), static_cast<uint32_t>(life),
@@ -277,7 +277,7 @@ RECOMP_FUNC void lit_prop_with_light(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 centre = placed ? read_vec3(rdram, position) : Vec3{0.0f, 0.0f, 0.0f};
     const uint8_t flags = static_cast<uint8_t>(ae::on | (entity != 0 ? ae::follows_entity : 0) |
                                                ((mode & 0x01) ? ae::culled : 0) | ((mode & 0x02) ? ae::at_bottom : 0));
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr block = frame.at(0x18), controller = frame.at(0x40), where = frame.at(0x48);
     write_block(rdram, block,
                 {flags, entity, read_f32(rdram, k), read_f32(rdram, k + 4), centre, bits_float(bottom), bits_float(radius),
@@ -319,7 +319,7 @@ RECOMP_FUNC void scatter_on_floor(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = static_cast<int32_t>(arg_word(rdram, ctx, 4));
     const uint32_t handler = arg_word(rdram, ctx, 5) & 0xFF, word = arg_word(rdram, ctx, 6);
     const uint32_t tag = arg_word(rdram, ctx, 7) & 0xFF, group = arg_word(rdram, ctx, 8);
-    StackFrame frame(ctx, 0x30 + fc::size);
+    StackFrame frame(rdram, ctx, 0x30 + fc::size);
     const vaddr search = frame.at(0x10), offsets = frame.at(0x20), local = frame.at(0x30);
     if (contact == 0) {
         contact = local;

@@ -125,7 +125,7 @@ RECOMP_FUNC void bolt_update(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, b, bo::flags) & bo::visible) {
             const Vec3 s = read_vec3(rdram, b + bo::start.offset), u = read_vec3(rdram, b + bo::up.offset);
             const Vec3 d = sub3(read_vec3(rdram, b + bo::end.offset), s);
-            StackFrame frame(ctx, 0x28);
+            StackFrame frame(rdram, ctx, 0x28);
             const vaddr d_at = frame.at(0x10), c_at = frame.at(0x1C);
             write_vec3(rdram, d_at, d);
             fn::vec3_cross(rdram, ctx, ptr(d_at), ptr(b + bo::up.offset), into(c_at));
@@ -150,7 +150,7 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(list);
     if (!(load(rdram, b, bo::flags) & bo::visible)) return;
     const uint32_t n = point_count(rdram, b), size = load(rdram, b, bo::scratch_size);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), nearest = frame.at(0x18), along = frame.at(0x24);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(b + bo::scratch_slots.offset), static_cast<uint32_t>(int32_t{view}), size,
@@ -253,7 +253,7 @@ RECOMP_FUNC void joint_bolt_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t extra = arg_word(rdram, ctx, 12), tag = arg_word(rdram, ctx, 13) & 0xFF, group = arg_word(rdram, ctx, 14);
     ctx->r2 = 0;
     if (owner == 0) return;
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x10 + bo::block_size + jb::size);
     const vaddr block = frame.at(0x10), tail = frame.at(0x10 + bo::block_size);
     for (uint32_t i = 0; i < bo::block_size + jb::size; i += 4) write_u32(rdram, block + i, 0);
     const auto put = [&](auto field, auto value) { store(rdram, block - bo::block_at, field, value); };
@@ -306,7 +306,7 @@ RECOMP_FUNC void joint_bolt_aim(uint8_t* rdram, recomp_context* ctx) {
     if (!(load(rdram, tail, jb::state) & jb::locked)) {
         const Vec3 r = read_vec3(rdram, tail + jb::reference.offset), p = read_vec3(rdram, owner + cr::pos.offset);
         const Vec3 dir = sub3(s, {p.x + r.x, p.y + r.y, p.z + r.z});
-        StackFrame frame(ctx, 0x10);
+        StackFrame frame(rdram, ctx, 0x10);
         const vaddr index = frame.at(0);
         ctx->f12.fl = s.x;
         ctx->f14.fl = s.y;
@@ -319,7 +319,7 @@ RECOMP_FUNC void joint_bolt_aim(uint8_t* rdram, recomp_context* ctx) {
         }
         store(rdram, tail, jb::state, static_cast<uint8_t>(load(rdram, tail, jb::state) | jb::locked));
     }
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr d = frame.at(0), u = frame.at(0x10), w = frame.at(0x20);
     write_vec3(rdram, d, sub3(read_vec3(rdram, end), s));
     fn::vec3_length(rdram, ctx, ptr(d));

@@ -53,7 +53,7 @@ constexpr Look joint_look{106, 30, 8, 0x3207, 62.0f, 41.0f, 0x800A8FF8, 0x800A8F
 
 // One bubble at p moving at v; water is stored only for the joint's look.
 void bubble(uint8_t* rdram, recomp_context* ctx, const Look& l, Vec3 p, Vec3 v, float water) {
-    StackFrame frame(ctx, 0xD0);
+    StackFrame frame(rdram, ctx, 0xD0);
     const vaddr t = frame.at(0x18), tail = frame.at(0x88);
     zero(rdram, t, template_size);
     zero(rdram, tail, bd::bubble_tail_size);
@@ -127,7 +127,7 @@ RECOMP_FUNC void bubble_stream_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = character_at(U32(ctx->r4)), holder = U32(ctx->r5);
     ctx->r2 = 0;
     if (c == 0) return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr t = frame.at(0x18);
     zero(rdram, t, 60);
     write_u8(rdram, t + 0x00, load(rdram, c, cr::id));
@@ -221,7 +221,7 @@ RECOMP_FUNC void bubble_joint_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = character_at(U32(ctx->r4)), holder = U32(ctx->r5);
     ctx->r2 = 0;
     if (c == 0) return;
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr t = frame.at(0x18);
     zero(rdram, t, 48);
     write_u8(rdram, t + 0x08, load(rdram, c, cr::id));

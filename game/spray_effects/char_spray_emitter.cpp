@@ -44,7 +44,7 @@ void spray_one(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, vaddr cont
     const float r2 = draw_unit(rdram, ctx);
     const uint32_t k1 = draw_u32(rdram, ctx), k2 = draw_u32(rdram, ctx);
     const float r3 = draw_unit(rdram, ctx);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr point = frame.at(0x48), velocity = frame.at(0x58);
     write_vec3(rdram, point, {p.x + 30.0f * sb * sa64, p.y - 75.0f * sb64, p.z + 30.0f * sb * sa});
     write_vec3(rdram, velocity, {s * sb * sa64, -s * sb64, s * sb * sa});
@@ -89,7 +89,7 @@ RECOMP_FUNC void char_spray_emitter_update(uint8_t* rdram, recomp_context* ctx) 
                  (load(rdram, o, se::rate_base) + r * load(rdram, o, se::rate_range)) * read_f32(rdram, frame_time);
     store(rdram, o, se::owed, owed);
     if (!(owed > 1.0f)) return;
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr contact = frame.at(0x18);
     for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));

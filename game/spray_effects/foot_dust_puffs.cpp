@@ -103,7 +103,7 @@ RECOMP_FUNC void foot_dust_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, e, fe::owed, owed);
         return;
     }
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const vaddr t = frame.at(0x18), a = frame.at(0x88), b = frame.at(0x94), dx = frame.at(0xA0), dz = frame.at(0xA4);
     fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_a), into(a), ptr(joints + joint_bytes * 32));
     fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_b), into(b), ptr(joints + joint_bytes * 25));
@@ -136,7 +136,7 @@ RECOMP_FUNC void foot_dust_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p{arg_float(rdram, ctx, 2), arg_float(rdram, ctx, 3), arg_float(rdram, ctx, 4)};
     const uint32_t angle = arg_word(rdram, ctx, 8) & 0xFF, tag = arg_word(rdram, ctx, 14) & 0xFF;
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr t = frame.at(0x18);
     fill_puff(rdram, ctx, t, ring_puff);
     write_vec3(rdram, t + 0x30, p);
@@ -163,7 +163,7 @@ RECOMP_FUNC void ring_chunk_callback(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p{arg_float(rdram, ctx, 2), arg_float(rdram, ctx, 3), arg_float(rdram, ctx, 4)};
     const uint32_t angle = arg_word(rdram, ctx, 8), bound = arg_word(rdram, ctx, 9);
     const uint32_t tag = arg_word(rdram, ctx, 14) & 0xFF;
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const vaddr point = frame.at(0x70), velocity = frame.at(0x80);
     write_vec3(rdram, point, p);
     const float speed = draw_unit(rdram, ctx) * k(rdram, fd::chunk) + k(rdram, fd::chunk + 4);

@@ -453,7 +453,7 @@ RECOMP_FUNC void rope_hang_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void rope_grab_from_entity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), entity = U32(ctx->r5);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     if (fn::char_id_is_one(rdram, ctx, ptr(c), into(frame.at(0))) == 0) return;
     const vaddr state = state_of(rdram, c);
     if (state == 0 || !in_ram(entity, 0x34)) return;

@@ -85,7 +85,7 @@ void step_ring(uint8_t* rdram, recomp_context* ctx, uint32_t which) {
         const vaddr state = load(rdram, c, cr::player_state);
         if (state != 0 && in_ram(state, 0x100) && load(rdram, state, ps::ladder) != 0) return;
     }
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr point = frame.at(0x18);
     if (floor_below(rdram, ctx, h, c, read_f32(rdram, step_threshold(which)), point)) {
         fn::ring_spawn_pair_variant(rdram,ctx,ptr(point),ptr(h + eh::contact),uint32_t{s.look},uint32_t{load(rdram, h, eh::tag)},uint32_t{load(rdram, h, eh::group)});
@@ -104,7 +104,7 @@ void character_block(uint8_t* rdram, vaddr block, vaddr c, uint8_t id) {
 void wake_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = U32(ctx->r4);
     if (!in_ram(h, holder_base)) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr block = frame.at(0x18);
     character_block(rdram, block, load(rdram, h, eh::character), load(rdram, h, eh::character_id));
     fn::broadcast_event_b(rdram, ctx, ptr(block), hd::wake_announce);
@@ -131,7 +131,7 @@ RECOMP_FUNC void surface_splash_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = U32(ctx->r4);
     const vaddr c = character_of(rdram, h);
     if (c == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr point = frame.at(0x18);
     if (floor_below(rdram, ctx, h, c, read_f32(rdram, hd::splash_ring_threshold), point)) {
         fn::ring_spawn_pair_variant(rdram,ctx,ptr(point),ptr(h + eh::contact),3u,uint32_t{load(rdram, h, eh::tag)},uint32_t{load(rdram, h, eh::group)});
@@ -143,7 +143,7 @@ RECOMP_FUNC void surface_splash_ring(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_splash_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), contact = U32(ctx->r5);
     if (!in_ram(c, record_size) || !in_ram(contact, 36) || !(read_u8(rdram, contact + contact_flags) & 1)) return;
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr t = frame.at(0x18);
     for (uint32_t i = 0; i < 48; i += 4) write_u32(rdram, t + i, 0);
     write_u8(rdram, t + 0x08, load(rdram, c, cr::id));
@@ -167,7 +167,7 @@ RECOMP_FUNC void joint_splash_emit(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(e, 0x30)) return;
     const vaddr c = load(rdram, e, emitter_character);
     if (!in_ram(c, record_size) || load(rdram, c, cr::water_y) < p.y) return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr out = frame.at(0x38), point = frame.at(0x3C), velocity = frame.at(0x48);
     write_u32(rdram, out, 0);
     const vaddr contact = fn::char_water_contact(rdram, ctx, ptr(c), into(out)) != 0 ? read_u32(rdram, out) : 0;
@@ -196,7 +196,7 @@ RECOMP_FUNC void surface_mark_keep(uint8_t* rdram, recomp_context* ctx) {
         if (in_ram(mark, mf::tail + mf::tail_size)) store(rdram, mark, mf::keep, 1);
         return;
     }
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr point = frame.at(0x40), t = frame.at(0x50);
     if (!floor_below(rdram, ctx, h, c, read_f32(rdram, hd::mark_threshold), point)) return;
     const uint32_t look = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
@@ -270,7 +270,7 @@ RECOMP_FUNC void func_151AB854(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const uint8_t type = load(rdram, c, cr::type);
     if (type > 4 && type != 150) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr block = frame.at(0x18);
     for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, block + i, 0);
     write_u32(rdram, block, c);
@@ -290,7 +290,7 @@ RECOMP_FUNC void empty_callback(uint8_t*, recomp_context*) {}
 RECOMP_FUNC void char_trails_notify(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (!in_ram(c, record_size)) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr block = frame.at(0x18);
     character_block(rdram, block, c, load(rdram, c, cr::id));
     fn::object_broadcast_class(rdram, ctx, hd::trail_class, ptr(block), hd::trail_notice);

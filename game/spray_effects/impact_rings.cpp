@@ -46,7 +46,7 @@ float unit_range(uint8_t* rdram, recomp_context* ctx, vaddr least) {
 
 void throw_ring(uint8_t* rdram, recomp_context* ctx, const Vec3& c, vaddr contact, uint32_t group, uint8_t look,
                 vaddr ring, uint32_t kind, uint32_t pair, uint32_t tag) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr context = frame.at(0x14);
     store(rdram, context, ring_contact, contact);
     store(rdram, context, ring_group, group);
@@ -99,7 +99,7 @@ void fade(uint8_t* rdram, vaddr chunk, int32_t per_tick) {
 RECOMP_FUNC void ring_spawn_pair_variant(uint8_t* rdram, recomp_context* ctx) {
     const vaddr centre = U32(ctx->r4), contact = U32(ctx->r5);
     const uint32_t pair = U32(ctx->r6) & 0xFF, tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint8_t look = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));
     if (contact == 0 || !in_ram(centre, 12)) return;
     const Vec3 c = read_vec3(rdram, centre);
@@ -134,7 +134,7 @@ RECOMP_FUNC void ring_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const bool second_form = p < read_f32(rdram, d + 0x2C);
     const uint8_t look = load(rdram, r.context, ring_look);
 
-    StackFrame frame(ctx, 0x60 + lod::size + 32 + 32);
+    StackFrame frame(rdram, ctx, 0x60 + lod::size + 32 + 32);
     const vaddr desc = frame.at(0x60), motion = desc + lod::size, render = motion + 32;
     for (uint32_t i = 0; i < lod::size + 64; i += 4) write_u32(rdram, desc + i, 0);
     write_vec3(rdram, desc + lod::position, {r.p.x, r.centre.y, r.p.z});
@@ -170,7 +170,7 @@ RECOMP_FUNC void ring_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
     const int8_t index = row_entry(rdram, r.pair, 3);
     if (index == -1) return;
     const vaddr s = rd::sprays + rd::spray_size * U32(int32_t{index});
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr point = frame.at(0x48), dir = frame.at(0x54);
     write_vec3(rdram, point, r.p);
     const int32_t pitch = draw_range(rdram, ctx, read_s16(rdram, s + 4), read_u16(rdram, s + 6));
@@ -192,7 +192,7 @@ RECOMP_FUNC void ring_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void chunk_land_splat(uint8_t* rdram, recomp_context* ctx) {
     const Landing l = landing(rdram, ctx);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr point = frame.at(0x34);
     write_vec3(rdram, point, l.p);
     const float size = load(rdram, l.tail, tail_size);
@@ -211,7 +211,7 @@ RECOMP_FUNC void chunk_land_splat(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void chunk_land_scatter(uint8_t* rdram, recomp_context* ctx) {
     const Landing l = landing(rdram, ctx);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr point = frame.at(0x34);
     write_vec3(rdram, point, l.p);
     fn::splat_scatter(rdram, ctx, uint32_t{l.look}, load(rdram, l.tail, tail_size) * 7.0f,

@@ -191,7 +191,7 @@ RECOMP_FUNC void func_151A3504(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     ctx->r2 = 0;
     if (load(rdram, params, jp::owner) == 0) return;
-    StackFrame frame(ctx, 0x30 + js::size + lod::size);
+    StackFrame frame(rdram, ctx, 0x30 + js::size + lod::size);
     const vaddr t = frame.at(0x30), desc = t + js::size;
     clear_words(rdram, t, js::size + lod::size);
     copy_words(rdram, t, params, jp::size);
@@ -252,7 +252,7 @@ namespace {
 // Sampling of a trail whose owner is still there: the first point, the
 // release when the joint is lost, and the points laid by distance.
 void sample_owner(uint8_t* rdram, recomp_context* ctx, vaddr trail, vaddr t) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr live = trail + lo::position;
     const uint16_t flags = load(rdram, trail, lo::flags);
     if (!(flags & jt::first_point)) {
@@ -334,7 +334,7 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     if (r.count < 2) return;
     const vaddr t = tail_of(rdram, trail);
     const uint32_t bytes = uint32_t{load(rdram, trail, lo::part_count)} * 32 + 160;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), static_cast<uint32_t>(int32_t{view}), bytes, into(out),
@@ -419,7 +419,7 @@ RECOMP_FUNC void char_joint_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     if (c == 0) return;
-    StackFrame frame(ctx, 0x18 + 48);
+    StackFrame frame(rdram, ctx, 0x18 + 48);
     const vaddr e = frame.at(0x18);
     clear_words(rdram, e, 48);
     write_u8(rdram, e + 0x08, load(rdram, c, cr::id));
@@ -460,7 +460,7 @@ RECOMP_FUNC void joint_ring_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, e, re::budget, budget);
     if (!(budget > 1.0f)) return;
     constexpr uint32_t size = 0x6C;
-    StackFrame frame(ctx, 0x18 + size);
+    StackFrame frame(rdram, ctx, 0x18 + size);
     const vaddr d = frame.at(0x18);
     clear_words(rdram, d, size);
     fn::joint_point_to_world(rdram, ctx, ptr(e + re::offset), into(d + 0x38),
@@ -505,7 +505,7 @@ RECOMP_FUNC void joint_ring_emitter_update(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void char_sound_effect_group4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 0x48 + jp::size + 12);
+    StackFrame frame(rdram, ctx, 0x48 + jp::size + 12);
     const vaddr params = frame.at(0x48), offset = params + jp::size;
     clear_words(rdram, params, jp::size + 12);
     store(rdram, params, jp::owner, c);

@@ -42,7 +42,7 @@ constexpr Vec3 no_offset{0.0f, 0.0f, 0.0f}, shoulder{0.0f, -27.0f, 16.0f};
 
 vaddr start(uint8_t* rdram, recomp_context* ctx, vaddr c, const Trail& t, uint32_t tag, uint32_t group) {
     if (t.message != 0) fn::object_broadcast_about(rdram, ctx, 40u, ptr(c), uint32_t{t.message});
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr b = frame.at(0x18);
     for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, b + i, 0);
     write_u8(rdram, b + 0x08, load(rdram, c, cr::id));
@@ -106,7 +106,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, const Puff& s, uint32_t kind, uin
     const float r4 = draw_unit(rdram, ctx);
     if (s.flag == Flag::drawn_last) flag = draw_u32(rdram, ctx) & 1;
     const float kv = k(rdram, s.kv);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr velocity = frame.at(0x48);
     write_vec3(rdram, velocity, {-d.x * kv, -d.y * kv, -d.z * kv});
     const int32_t life =
@@ -120,14 +120,14 @@ void puff(uint8_t* rdram, recomp_context* ctx, const Puff& s, uint32_t kind, uin
 
 // The callbacks' calls on to the emitters, with the point on their stack.
 void emit_chip(uint8_t* rdram, recomp_context* ctx, const Emission& e, uint32_t flag) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr point = frame.at(0x20);
     write_vec3(rdram, point, e.p);
     fn::trail_chip_emit(rdram, ctx, ptr(point), flag, e.tag);
 }
 template <typename... Rest>
 void emit_puff(uint8_t* rdram, recomp_context* ctx, const Emission& e, const auto& routine, Rest... rest) {
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr point = frame.at(0x20);
     write_vec3(rdram, point, e.p);
     routine(rdram, ctx, ptr(point), e.d.x, e.d.y, e.d.z, rest...);
@@ -252,7 +252,7 @@ RECOMP_FUNC void trail_chip_emit(uint8_t* rdram, recomp_context* ctx) {
     const int32_t life = draw_range(rdram, ctx, 60, 40), alpha = draw_range(rdram, ctx, 155, 100);
     const float size = k(rdram, jd::chip + 12) + 4.0f * draw_unit(rdram, ctx);
     const int32_t pieces = draw_range(rdram, ctx, 3, 4);
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr velocity = frame.at(0x60);
     write_vec3(rdram, velocity, {speed * sp * cy, -speed * cp, speed * sp * sy});
     fn::debris_chunk_spawn(rdram, ctx, ptr(point), ptr(velocity), motion, U32(life), U32(alpha), size, U32(pieces), flag, 1.0f,

@@ -132,7 +132,7 @@ void draw_band(uint8_t* rdram, recomp_context* ctx, const BandLook& look) {
     const Ring r = ring_of(rdram, trail, look.point_size);
     if (r.count < 2) return;
     const uint32_t bytes = uint32_t{load(rdram, trail, lo::part_count)} * 32 + 160;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), static_cast<uint32_t>(int32_t{view}), bytes, into(out),
@@ -195,7 +195,7 @@ RECOMP_FUNC void object_trail_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (!in_ram(c, record_size)) return;
-    StackFrame frame(ctx, 0x30 + ot::tail_size + lod::size);
+    StackFrame frame(rdram, ctx, 0x30 + ot::tail_size + lod::size);
     const vaddr t = frame.at(0x30), desc = t + ot::tail_size;
     clear_words(rdram, t, ot::tail_size + lod::size);
     const Vec3 p = read_vec3(rdram, c + cr::pos);
@@ -221,7 +221,7 @@ RECOMP_FUNC void object_trail_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (!in_ram(c, record_size)) return;
-    StackFrame frame(ctx, 0x20 + template_size);
+    StackFrame frame(rdram, ctx, 0x20 + template_size);
     const vaddr e = frame.at(0x20);
     clear_words(rdram, e, template_size);
     uint32_t flags = 0x0001CE01;
@@ -287,7 +287,7 @@ RECOMP_FUNC void object_trail_sample(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 live = read_vec3(rdram, c + cr::pos), last = read_vec3(rdram, t + ot::last);
     write_vec3(rdram, trail + lo::position, live);
     const Vec3 d = sub3(live, last);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr d_at = frame.at(0x10);
     write_vec3(rdram, d_at, d);
     const float length = fn::vec3_length(rdram, ctx, ptr(d_at)), dt = read_f32(rdram, frame_time);
@@ -354,7 +354,7 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t kind = static_cast<uint8_t>(ctx->r5);
     const uint32_t size = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     ctx->r2 = 0;
-    StackFrame frame(ctx, 0x30 + lod::size + template_size);
+    StackFrame frame(rdram, ctx, 0x30 + lod::size + template_size);
     const vaddr desc = frame.at(0x30), e = desc + lod::size;
     clear_words(rdram, desc, lod::size);
     const Vec3 origin = read_vec3(rdram, od::origin);
@@ -413,7 +413,7 @@ RECOMP_FUNC void follow_point_object(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void follow_point_behind_particle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = tail_of(rdram, U32(ctx->r4)), out = U32(ctx->r5);
     const vaddr p = load(rdram, t, ft::followed);
-    StackFrame frame(ctx, 0x20 + 64);
+    StackFrame frame(rdram, ctx, 0x20 + 64);
     const vaddr m = frame.at(0x20);
     fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, p + 0x20), read_f32(rdram, p + 0x24),
                         read_f32(rdram, p + 0x28));
@@ -441,7 +441,7 @@ RECOMP_FUNC void follow_trail_record(uint8_t* rdram, recomp_context* ctx) {
     if (flash != 0) write_vec3(rdram, flash + flash_position, now);
     Ring r = ring_of(rdram, trail, ft::point_size);
     const vaddr p = r.add();
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr d_at = frame.at(0x10);
     write_vec3(rdram, d_at, sub3(now, old));
     write_vec3(rdram, p + fp::position, now);

@@ -29,7 +29,7 @@ uint32_t group_of(uint8_t* rdram, vaddr object) { return load(rdram, object, pp:
 
 RECOMP_FUNC void projectile_flash_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4);
-    StackFrame frame(ctx, flash_size);
+    StackFrame frame(rdram, ctx, flash_size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, flash_size / 4);  // bytes 0x67 on are not set by the game
     const uint32_t sprite = read_u32(rdram, cd::flash_sprites + 4 * (draw_u32(rdram, ctx) & 3)) & 0xFF;
@@ -54,7 +54,7 @@ RECOMP_FUNC void projectile_flash_spawn(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tracer_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4);
-    StackFrame frame(ctx, tracer_size);
+    StackFrame frame(rdram, ctx, tracer_size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, tracer_size / 4);
     fill_block(rdram, t,
@@ -97,7 +97,7 @@ RECOMP_FUNC void tracer_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void projectile_trail_piece(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, trail_size + 4);
+    StackFrame frame(rdram, ctx, trail_size + 4);
     const vaddr b = frame.at(0);
     zero_words(rdram, b, trail_size / 4);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, b + 4 * i, particle + pp::position + 4 * i);
@@ -117,7 +117,7 @@ RECOMP_FUNC void projectile_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
     const float u1 = draw_unit(rdram, ctx);
     constexpr uint32_t pos_off = 0, zero_off = 12, vel_off = 24, size = 36;
-    StackFrame frame(ctx, size);
+    StackFrame frame(rdram, ctx, size);
     const vaddr pos = frame.at(pos_off), zero = frame.at(zero_off), vel = frame.at(vel_off);
     // Within 32 byte-angle steps of straight up.
     const uint32_t pitch = U32(static_cast<int32_t>(r2 % 65) - 32);

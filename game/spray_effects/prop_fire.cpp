@@ -100,7 +100,7 @@ RECOMP_FUNC void prop_fire_ignite(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4), visibility = U32(ctx->r5);
     const bool light = (U32(ctx->r6) & 0xFF) != 0, sphere = (U32(ctx->r7) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x100);
+    StackFrame frame(rdram, ctx, 0x100);
     const vaddr t = frame.at(0x40), tail = frame.at(0xA0), controller = frame.at(0xC0), where = frame.at(0xC8);
     const int16_t x = load(rdram, entity, le::pos[0]), y = load(rdram, entity, le::pos[1]), z = load(rdram, entity, le::pos[2]);
     const int16_t half_width = load(rdram, entity, le::extent[0]), height = load(rdram, entity, le::extent[1]);
@@ -185,7 +185,7 @@ RECOMP_FUNC void prop_fire_update(uint8_t* rdram, recomp_context* ctx) {
     const float rate = read_f32(rdram, pd::smoke_rate_base) + draw_unit(rdram, ctx) * read_f32(rdram, pd::smoke_rate_range);
     float budget = load(rdram, flame, pf::smoke_budget) + rate * read_f32(rdram, frame_time);
     store(rdram, flame, pf::smoke_budget, budget);
-    StackFrame frame(ctx, 0x10 + pd::puff_template_size);
+    StackFrame frame(rdram, ctx, 0x10 + pd::puff_template_size);
     for (uint32_t n = 0; budget > 1.0f && n < pd::puff_limit; n++) {
         make_smoke(rdram, ctx, flame, frame.at(0x10));
         budget = load(rdram, flame, pf::smoke_budget) - 1.0f;
@@ -197,7 +197,7 @@ RECOMP_FUNC void prop_fire_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void prop_fire_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flame = U32(ctx->r4);
     const int32_t view = static_cast<int16_t>(ctx->r5);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0x14), fresh = frame.at(0x18);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);

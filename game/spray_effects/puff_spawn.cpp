@@ -44,7 +44,7 @@ RECOMP_FUNC void puff_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     // The owner's tag byte is all the puff takes from it; without one there
     // is nobody to file the puff under.
     if (!in_ram(owner, 0x10)) return;
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const vaddr t = frame.at(0x20);
     // Bytes the game leaves unset are zero here rather than stack leftovers.
     for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, t + i, 0);

@@ -64,7 +64,7 @@ void spawn(uint8_t* rdram, recomp_context* ctx, const PulseKind& kind) {
     }
     const int32_t fade_length = 256 >> shift, fade_step = 255 / fade_length;
 
-    StackFrame frame(ctx, pt::size);
+    StackFrame frame(rdram, ctx, pt::size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, pt::size / 4);
     uint32_t flags = lifetime == -1 ? kind.flags_long : kind.flags_timed;

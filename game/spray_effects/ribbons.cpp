@@ -148,7 +148,7 @@ RECOMP_FUNC void ribbon_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4);
     const float scale = bits_float(ctx->r5);
     const uint32_t tail = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr r = U32(fn::object_create(rdram, ctx, rb::object_class, group, rb::size + tail, 1u, tag, 1u));
     ctx->r2 = reg_of(r);
     if (r == 0) return;
@@ -193,7 +193,7 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const auto view = static_cast<int16_t>(ctx->r6);
     ctx->r2 = reg_of(list);
     if (load(rdram, r, rb::flags) & rb::hidden) return;
-    StackFrame frame(ctx, 0x40 + 4 * colour_outputs);
+    StackFrame frame(rdram, ctx, 0x40 + 4 * colour_outputs);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34), colour = frame.at(0x40);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(r + rb::scratch_slots.offset), static_cast<uint32_t>(int32_t{view}),
@@ -419,7 +419,7 @@ RECOMP_FUNC void ribbon_joint_pair_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = first ? a : b;
     const uint32_t joint = first ? load(rdram, tail, jt::first_joint) : load(rdram, tail, jt::second_joint);
     const vaddr offset = tail + (first ? jt::first_offset.offset : jt::second_offset.offset);
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(load(rdram, c, cr::joints) + 64 * joint));
     ctx->r2 = 1;
 }
@@ -469,7 +469,7 @@ RECOMP_FUNC void ribbon_colour_tint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = load(rdram, r + rb::tail, jt::first);
     Colour colour = default_colour;
     if (in_ram(c, cr::size) && (load(rdram, c, cr::tint_mode) & 1)) {
-        StackFrame frame(ctx, 0x30);
+        StackFrame frame(rdram, ctx, 0x30);
         const vaddr tint = frame.at(0x18);
         for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, tint + i, 0);
         fn::func_1502EC34(rdram, ctx, ptr(c), into(tint), into(tint + 4), into(tint + 8), into(tint + 12));

@@ -108,7 +108,7 @@ RECOMP_FUNC void screen_filter_pass(uint8_t* rdram, recomp_context* ctx) {
     put(0xFA000100, uint32_t{read_u8(rdram, o + sf::red)} << 24 | uint32_t{read_u8(rdram, o + sf::green)} << 16 |
                         uint32_t{read_u8(rdram, o + sf::blue)} << 8 | 0xFF);
     cursor = U32(fn::gfx_set_scissor(rdram, ctx, into(cursor), view, 0u, 0u, 0u, 3u));
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u8(rdram, frame.at(0), 0);  // the sync flag: no sync owed
     cursor = U32(fn::rs_set_othermode(rdram, ctx, into(cursor), 0x00000C00u, 0x0F0A4004u, into(frame.at(0))));
 
@@ -166,7 +166,7 @@ RECOMP_FUNC void screen_filter_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void broadcast_event33_group4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r4);
     const uint32_t code = U32(ctx->r5) & 0xFF;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), read_u32(rdram, sf::broadcast_class_word));
     fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0)), 1u, ptr(data), code);
 }

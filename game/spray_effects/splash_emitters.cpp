@@ -108,7 +108,7 @@ RECOMP_FUNC void splash_droplet_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t phase = static_cast<uint8_t>(draw_u32(rdram, ctx));
     const int32_t size = s16(14);
 
-    StackFrame frame(ctx, so::template_size);
+    StackFrame frame(rdram, ctx, so::template_size);
     const vaddr t = frame.at(0), o = listed_object::payload;  // object offset n is template offset n - o
     zero_words(rdram, t, so::template_size / 4);
     const bool brown = variant == sp::brown;

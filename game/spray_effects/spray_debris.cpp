@@ -233,7 +233,7 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
     const vaddr c = character_at(U32(ctx->r4));
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    StackFrame frame(ctx, 0x130);
+    StackFrame frame(rdram, ctx, 0x130);
     const vaddr contact = frame.at(0x20), angles = frame.at(0x48), ranges = frame.at(0x50);
     const vaddr point = frame.at(0xA0), dx = frame.at(0xB0), dz = frame.at(0xB4), own = frame.at(0xB8);
     const vaddr scatter_contact = frame.at(0xE0);
@@ -295,7 +295,7 @@ RECOMP_FUNC void spray_burst_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mode = U32(ctx->r5) & 0xFF, tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     if (!in_ram(rec, sp::size)) return;
     const int32_t count = load(rdram, rec, sp::count);
-    StackFrame frame(ctx, 0xB8);
+    StackFrame frame(rdram, ctx, 0xB8);
     const vaddr t = frame.at(0x18), trail = frame.at(0x98);
     for (int32_t i = 0; i < count; i++) {
         const SprayParticle d = spray_particle_draws(rdram, ctx, rec, mode);
@@ -372,7 +372,7 @@ RECOMP_FUNC void spray_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     const float p = draw_unit(rdram, ctx), q = draw_unit(rdram, ctx);
     const uint32_t m = draw_u32(rdram, ctx), n = draw_u32(rdram, ctx);
     const float t = read_f32(rdram, frame_time_inverse);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr at_pos = frame.at(0x48), still = frame.at(0x54), velocity = frame.at(0x60);
     write_vec3(rdram, at_pos, pos);
     write_vec3(rdram, still, {0.0f, 0.0f, 0.0f});
@@ -394,7 +394,7 @@ RECOMP_FUNC void type_death_spray_explosion(uint8_t* rdram, recomp_context* ctx)
     const vaddr c = character_at(U32(ctx->r4));
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr rec = frame.at(0x28);
     const vaddr pos = c + cr::pos.offset;
     zero(rdram, rec, 0x5C);
@@ -430,7 +430,7 @@ RECOMP_FUNC void char_burst_by_class(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), s = U32(ctx->r5);
     const vaddr joint = posed_joint(rdram, c, 6);
     if (joint == 0) return;
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const vaddr contact = frame.at(0x18), angles = frame.at(0x40), ranges = frame.at(0x48);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const uint32_t look = burst_look(rdram, ctx, s);
@@ -458,7 +458,7 @@ RECOMP_FUNC void type_spawn_joint_debris(uint8_t* rdram, recomp_context* ctx) {
     const vaddr row = sd::joint_debris + sd::joint_debris_row * index;
     const vaddr joint = posed_joint(rdram, c, read_u8(rdram, row));
     if (joint == 0) return;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr a = frame.at(0x18), b = frame.at(0x28);
     fn::joint_point_to_world(rdram, ctx, ptr(row + 0x04), into(a), ptr(joint));
     fn::joint_point_to_world(rdram, ctx, ptr(row + 0x10), into(b), ptr(joint));
@@ -473,7 +473,7 @@ RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     const uint32_t joint = read_u8(rdram, sd::foot_joints + side);
     if (joints == 0 || !in_ram(joints + joint_bytes * joint, joint_bytes)) return;
-    StackFrame frame(ctx, 0xA8);
+    StackFrame frame(rdram, ctx, 0xA8);
     const vaddr contact = frame.at(0x18), angles = frame.at(0x40), ranges = frame.at(0x48), point = frame.at(0x98);
     const uint8_t look = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));
     fn::joint_translation(rdram, ctx, ptr(joints), joint, into(point));
@@ -506,7 +506,7 @@ RECOMP_FUNC void random_decal_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 7) & 0xFF, group = arg_word(rdram, ctx, 8);
     ctx->r2 = 0;
     if (lifetime <= 0 || !in_ram(point, 12)) return;
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr t = frame.at(0x10);
     zero(rdram, t, decal_template_size);
     const int32_t life = lifetime + 20;

@@ -30,7 +30,7 @@ RECOMP_FUNC void billboard_quad_build(uint8_t* rdram, recomp_context* ctx) {
     // No vertices this frame: v0 = 0.
     const auto none = [&] { ctx->r2 = 0; };
     if (!in_ram(sprite, hs::end)) return none();
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr out = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(sprite + hs::scratch_slots.offset), int32_t{view}, hs::quad_bytes, into(out),

@@ -56,7 +56,7 @@ RECOMP_FUNC void func_151AF5C0(uint8_t* rdram, recomp_context* ctx) {
     }
     const Vec3 foot = read_vec3(rdram, out);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {foot.x, foot.y + 100.0f, foot.z});
     const gpr found = fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, foot.y - 500.0f, into(contact));
@@ -67,7 +67,7 @@ RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t side = U32(ctx->r5) & 0xFF;
     if (!in_ram(c, record_size) || load(rdram, c, cr::joints) == 0) return;
-    StackFrame frame(ctx, 0x120);
+    StackFrame frame(rdram, ctx, 0x120);
     const vaddr foot = frame.at(0x18), contact = frame.at(0x28), t = frame.at(0x50), anim = frame.at(0xA8);
     const vaddr tint = frame.at(0xD0), tail = frame.at(0xE0);
     if (fn::func_151AF5C0(rdram, ctx, into(foot), ptr(c), into(contact), side) == 0) return;

@@ -39,7 +39,7 @@ bool kept(uint8_t* rdram, vaddr c, uint8_t id) {
 
 RECOMP_FUNC void type_spawn_char_pair_handler(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t lifetime = U32(ctx->r4) & 0xFFFF, tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr first = U32(fn::char_lookup(rdram, ctx, uint32_t{sb::first_id}));
     const vaddr second = U32(fn::char_lookup(rdram, ctx, uint32_t{sb::second_id}));
     const vaddr band = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(lifetime)),
@@ -73,7 +73,7 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (load(rdram, a, cr::joints) == 0 || load(rdram, b, cr::joints) == 0) return;
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr sync = frame.at(0x18), pa = frame.at(0x20), pb = frame.at(0x30), d_at = frame.at(0x40);
     fn::joint_point_to_world(rdram, ctx, ptr(sbd::first_offset), into(pa),
                              ptr(load(rdram, a, cr::joints) + 64 * uint32_t{read_u8(rdram, sbd::first_joint)}));

@@ -55,7 +55,7 @@ bool is_beam(uint8_t* rdram, vaddr s) {
 // The lamp's float matrix: the swing about z, rows scaled by the lamp's
 // size and its position as the translation.
 FloatMatrix lamp_matrix(uint8_t* rdram, recomp_context* ctx, vaddr lamp) {
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     fn::mtx_from_angles(rdram, ctx, into(frame.at(0)), 0.0f, 0.0f, load(rdram, lamp, sl::angle));
     FloatMatrix m = read_float_matrix(rdram, frame.at(0));
     const vaddr body = lamp + particle::body;
@@ -115,7 +115,7 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = sd::positions + 12 * preset;
     const float size = read_f32(rdram, sd::sizes + 4 * preset);
 
-    StackFrame frame(ctx, sl::tail_size + lamp_template_size + controller_size);
+    StackFrame frame(rdram, ctx, sl::tail_size + lamp_template_size + controller_size);
     const vaddr state = frame.at(0), t = frame.at(sl::tail_size), controller_template = t + lamp_template_size;
     const float rest_amplitude = k(rdram, sd::rest_amplitude), rest_speed = k(rdram, sd::rest_speed);
     const float phase = draw_unit(rdram, ctx) * k(rdram, sd::phase_spread);
@@ -145,7 +145,7 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, controller, lb::beam, 0u);
     store(rdram, controller, lb::inverse_size, 1.0f / size);
 
-    StackFrame beam_frame(ctx, beam_template_size + follow_size);
+    StackFrame beam_frame(rdram, ctx, beam_template_size + follow_size);
     const vaddr beam_template = beam_frame.at(0), follow = beam_frame.at(beam_template_size);
     fill_beam(rdram, beam_template, follow, position, size, region);
     const vaddr beam =
@@ -182,7 +182,7 @@ RECOMP_FUNC void swing_lamp_matrix(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
     if (!in_ram(lamp, sl::end) || !in_ram(out, 64)) return;
     const FloatMatrix m = lamp_matrix(rdram, ctx, lamp);
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     write_float_matrix(rdram, frame.at(0), m);
     fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), into(out));
     ctx->r2 = 1;
@@ -201,7 +201,7 @@ RECOMP_FUNC void swing_lamp_light_follow(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const FloatMatrix m = lamp_matrix(rdram, ctx, lamp);
-    StackFrame frame(ctx, 64 + 12);
+    StackFrame frame(rdram, ctx, 64 + 12);
     const vaddr mtx = frame.at(0), tip = frame.at(64);
     write_float_matrix(rdram, mtx, m);
     fn::mtx_xform_point(rdram, ctx, ptr(mtx), 0.0f, tip_drop, 0.0f, into(tip), into(tip + 4), into(tip + 8));

@@ -57,7 +57,7 @@ struct RibbonSpec {
 };
 
 void build_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr w, const RibbonSpec& s) {
-    StackFrame frame(ctx, 0x18 + rt::size + jt::size);
+    StackFrame frame(rdram, ctx, 0x18 + rt::size + jt::size);
     const vaddr t = frame.at(0x18), tail = t + rt::size;
     for (uint32_t i = 0; i < rt::size + jt::size; i += 4) write_u32(rdram, t + i, 0);
     store(rdram, t, rt::lifetime, s.lifetime);
@@ -97,7 +97,7 @@ void clear_if_holding(uint8_t* rdram, vaddr slot, vaddr child) {
 RECOMP_FUNC void tether_watcher_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4);
     if (a == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr b = U32(fn::char_lookup(rdram, ctx, 1u));
     const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{tw::update_handler}, 0u,
                                                    uint32_t{tw::kind}, tw::size, 255u, 1u));
@@ -175,7 +175,7 @@ RECOMP_FUNC void tether_build_state2(uint8_t* rdram, recomp_context* ctx) {
     };
     for (const RibbonSpec& s : set) build_ribbon(rdram, ctx, w, s);
 
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr strip = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u, 0u,
                                                     uint32_t{js::kind}, js::size, 255u, 1u));
     write_u32(rdram, p + strip_slot, strip);
@@ -234,7 +234,7 @@ RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr matrices = load(rdram, c, cr::joints);
     if (matrices == 0) return;
-    StackFrame frame(ctx, 0x50);
+    StackFrame frame(rdram, ctx, 0x50);
     const vaddr out = frame.at(0x20), sync = frame.at(0x24), p1_at = frame.at(0x30), p2_at = frame.at(0x40);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(strip + so::scratch_slots), static_cast<uint32_t>(int32_t{view}), 64u, into(out),
@@ -300,7 +300,7 @@ RECOMP_FUNC void joint_strip_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
     if ((code != removed && code != exchanged) || !in_ram(data, code == removed ? 5 : 10)) return;
     const vaddr s = strip + so::payload;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(s + js::character.offset),
                                     into(s + js::character_id.offset), into(strip));
 }

@@ -150,7 +150,7 @@ bool land(uint8_t* rdram, recomp_context* ctx, const Piece& piece, vaddr p, bool
 
 RECOMP_FUNC void model_piece_fly(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const Piece piece(rdram, ctx, p);
     const int32_t n = ticks(rdram);
     const float t = static_cast<float>(n);
@@ -201,7 +201,7 @@ RECOMP_FUNC void model_piece_fly(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sprite_fall_land(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const int32_t x = read_s16(rdram, s + 0x20), y = read_s16(rdram, s + 0x22), z = read_s16(rdram, s + 0x24);
     const int32_t bottom = y + read_s16(rdram, s + 0x2A);
     if (read_s32(rdram, s + 0x14) >= bottom) {
@@ -236,7 +236,7 @@ RECOMP_FUNC void sprite_fall_land(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void puff_leave_decal(uint8_t* rdram, recomp_context* ctx) {
     const vaddr puff = U32(ctx->r4);
     if (read_s16(rdram, puff + 0x14) < 0x300) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint32_t which = draw_u32(rdram, ctx) % 3;
     const uint32_t angle = draw_u32(rdram, ctx) % 360;
     const uint32_t size = 25 + 25 * uint32_t{read_u8(rdram, puff + 0x25)} / 255;
@@ -258,7 +258,7 @@ RECOMP_FUNC void particle_behave_bounce(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 1;
         return;
     }
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     store(rdram, p, ep::speed_y, load(rdram, p, ep::speed_y) - 300);
     fn::particle_move_horizontal(rdram, ctx, into(p));
     const int32_t f = floor_height(rdram, ctx, load(rdram, p, ep::position[0]), load(rdram, p, ep::position[1]),

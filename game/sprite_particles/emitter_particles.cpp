@@ -57,7 +57,7 @@ inline constexpr uint32_t size = 0x30;
 RECOMP_FUNC void emitter_particle_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[31];
     for (unsigned i = 0; i < 31; i++) a[i] = arg_word(rdram, ctx, i);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint32_t cls = a[27] != 0 ? ep::class_alt : ep::class_plain;
     const vaddr particle = U32(fn::object_create(rdram, ctx, cls, a[30], ep::size, 0u, a[29] & 0xFF, heap_owner_level));
     if (particle == 0) return;
@@ -79,7 +79,7 @@ RECOMP_FUNC void emitter_particle_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void emitter_particle_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const int32_t t = ticks(rdram);
     if (const int32_t timer = load(rdram, particle, ep::timer); timer != 0) {
         store(rdram, particle, ep::timer, timer > t ? timer - t : 0);
@@ -99,7 +99,7 @@ RECOMP_FUNC void emitter_particle_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = U32(ctx->r4);
     const vaddr particle = U32(ctx->r5);
-    StackFrame frame(ctx, frame_slots::size);
+    StackFrame frame(rdram, ctx, frame_slots::size);
     const vaddr record = frame.at(frame_slots::record);
     const vaddr sync_flag = frame.at(frame_slots::sync_flag);
     frame.set(rdram, frame_slots::sync_flag, 0);

@@ -55,7 +55,7 @@ RECOMP_FUNC void emitter_preset_spawn_a(uint8_t* rdram, recomp_context* ctx) {
     e.speed_y_range = 24;
     e.flags = 0x21;
     e.interval = 4;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     create_emitter(rdram, ctx, e, tag, group);
 }
 
@@ -66,7 +66,7 @@ RECOMP_FUNC void emitter_preset_spawn_b(uint8_t* rdram, recomp_context* ctx) {
     e.particle_timer = 60;
     e.interval = 4;
     e.timed_action = 2;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     create_emitter(rdram, ctx, e, U32(ctx->r6), U32(ctx->r7));
 }
 
@@ -84,7 +84,7 @@ RECOMP_FUNC void emitter_preset_spawn_c(uint8_t* rdram, recomp_context* ctx) {
     second.particle_timer = U32(ctx->r6);
     second.interval = 5;
     second.timed_action = U32(ctx->r7);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     create_emitter(rdram, ctx, first, tag, group);
     create_emitter(rdram, ctx, second, tag, group);
 }
@@ -99,7 +99,7 @@ RECOMP_FUNC void emitter_preset_spawn_d(uint8_t* rdram, recomp_context* ctx) {
     e.life = 30;
     e.particle_timer = 20;
     e.interval = 8;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     create_emitter(rdram, ctx, e, U32(ctx->r6), U32(ctx->r7));
 }
 
@@ -110,7 +110,7 @@ RECOMP_FUNC void emitter_preset_spawn_e(uint8_t* rdram, recomp_context* ctx) {
     e.life = U32(ctx->r5);
     e.particle_timer = 12;
     e.interval = 2;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     create_emitter(rdram, ctx, e, U32(ctx->r6), U32(ctx->r7));
 }
 
@@ -133,7 +133,7 @@ RECOMP_FUNC void emitter_preset_spawn_f(uint8_t* rdram, recomp_context* ctx) {
     e.speed_y = a[5];
     e.speed_y_range = 200;
     e.flags = 0x01;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t i = 0; i < 2; i++) {
         e.behaviour[2] = a[10 + i];
         e.interval = i == 0 ? 0 : 6;
@@ -165,7 +165,7 @@ RECOMP_FUNC void emitter_preset_sparks(uint8_t* rdram, recomp_context* ctx) {
     EmitterArgs e = sprite_particles::spark_fountain();
     e.source = {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6)};
     e.class_flag = U32(ctx->r7);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     create_emitter(rdram, ctx, e, tag, group);
 }
 
@@ -189,7 +189,7 @@ RECOMP_FUNC void char_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     e.speed_y = 360;
     e.speed_y_range = 24;
     e.interval = 4;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t k = 0; k < 2; k++) {
         e.joint = k == 0 ? 25 : 27;
         e.motion_base[0] = k == 0 ? 0 : 8;

@@ -39,7 +39,7 @@ RECOMP_FUNC void floor_decal_fit_triangle(uint8_t* rdram, recomp_context* ctx) {
     float gx, gz;
     {
         const RecordField<float> gx_slot{0x10}, gz_slot{0x14};
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         if (fn::tri_plane_gradients(rdram, ctx, ptr(triangle), nullptr, into(frame.at(gx_slot)), into(frame.at(gz_slot))) == 0) {
             ctx->r2 = 0;
             return;
@@ -90,7 +90,7 @@ RECOMP_FUNC void floor_decal_fit_floor(uint8_t* rdram, recomp_context* ctx) {
     const float px = x + static_cast<float>(offset) * c, pz = z + static_cast<float>(offset) * s;
     const RecordField<uint32_t> tri_slot{0x30}, word_slot{0x38};
     const RecordField<float> floor_slot{0x34};
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     frame.set(rdram, tri_slot, 0u);
     fn::col_probe_floor_b(rdram, ctx, into(frame.at(tri_slot)), nullptr, into(frame.at(floor_slot)), nullptr,
                           into(frame.at(word_slot)), nullptr, px, y, pz, y, 0u, nullptr);

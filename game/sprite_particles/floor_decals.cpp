@@ -9,6 +9,7 @@
 #include "game/hud/sprites.h"
 #include "game/sprite_particles/emitter_particles.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -69,7 +70,7 @@ RECOMP_FUNC void floor_decal_object_create(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t timer = U32(ctx->r4), colour = U32(ctx->r5), sprite = U32(ctx->r6), flags = U32(ctx->r7);
     const uint32_t speed = arg_word(rdram, ctx, 4), select = arg_word(rdram, ctx, 5);
     const uint32_t tag = arg_word(rdram, ctx, 6), group = arg_word(rdram, ctx, 7);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr d = U32(fn::object_create(rdram, ctx, select != 0 ? fd::class_alt : fd::class_plain, group, fd::size,
                                           align_mode1, tag & 0xFF, heap_owner_level));
     if (d != 0) {
@@ -90,7 +91,7 @@ RECOMP_FUNC void floor_decal_create(uint8_t* rdram, recomp_context* ctx) {
     for (unsigned i = 3; i < 14; i++) a[i] = arg_word(rdram, ctx, i);
     const uint32_t timer = a[3], colour = a[4], sprite = a[5], offset = a[7], size = a[8], flags = a[9];
     const float angle = bits_float(a[6]);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr d = U32(fn::floor_decal_object_create(rdram, ctx, timer, colour, sprite, flags, a[10], a[11], a[12],
                                                       a[13]));
     if (d == 0) return;
@@ -116,7 +117,7 @@ RECOMP_FUNC void floor_decal_create_b(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[13];
     for (unsigned i = 3; i < 13; i++) a[i] = arg_word(rdram, ctx, i);
     const vaddr triangle = a[3];
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr d = U32(fn::floor_decal_object_create(rdram, ctx, a[4], a[5], a[6], a[8], a[9], a[10], a[11], a[12]));
     if (d == 0) return;
     const uint32_t width = read_u16(rdram, header_of(rdram, d) + sprite_header::width);
@@ -128,7 +129,7 @@ RECOMP_FUNC void floor_decal_create_b(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void floor_decal_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const int32_t timer = load(rdram, d, fd::timer);
     if (timer < -1) {
         store(rdram, d, fd::timer, timer + 1);
@@ -170,7 +171,7 @@ RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
     if (timer < 2) return;
     const RecordField<uint8_t> pending_slot{0x18};
     constexpr uint32_t descriptor_slot = 0x1C;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, descriptor_slot + billboard_params::size);
     frame.set(rdram, pending_slot, 1);
     const vaddr pending = frame.at(pending_slot);
     auto sync_if_pending = [&](DisplayListWriter& out, bool clear) {

@@ -57,7 +57,7 @@ RECOMP_FUNC void model_piece_burst(uint8_t* rdram, recomp_context* ctx) {
     const float x = bits_float(a[2]), y = bits_float(a[3]), z = bits_float(a[4]), speed = bits_float(a[5]);
     const float smallest = bits_float(a[6]), largest = bits_float(a[7]), spread = bits_float(a[8]);
     const float bounce = bits_float(a[11]);
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     for (int32_t i = 0; i < count; i++) {
         const vaddr b = clear_block(rdram, frame);
         const float px = x + r16(rdram, ctx) * spread / 65536.0f;
@@ -97,7 +97,7 @@ RECOMP_FUNC void spawn_hook_debris(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 4), group = arg_word(rdram, ctx, 5);
     const float ox = read_s16(rdram, object + 0x10), oy = read_s16(rdram, object + 0x12);
     const float oz = read_s16(rdram, object + 0x14);
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     for (uint32_t i = 0; i < mpd::pieces; i++) {
         const vaddr b = clear_block(rdram, frame);
         const uint32_t asset = (mode & 0x02) ? read_u8(rdram, mpd::debris_asset_ids + i) : (mode & 0x01) ? base + i : base;
@@ -132,7 +132,7 @@ RECOMP_FUNC void effect_model_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5), group = U32(ctx->r6);
     const float ox = read_s16(rdram, object + 0x10), oy = read_s16(rdram, object + 0x12);
     const float oz = read_s16(rdram, object + 0x14);
-    StackFrame frame(ctx, frame_size);
+    StackFrame frame(rdram, ctx, frame_size);
     for (uint32_t i = 0; i < mpd::pieces; i++) {
         const vaddr b = clear_block(rdram, frame);
         const vaddr e = mpd::model_burst_pieces + mpd::model_burst_entry * i;

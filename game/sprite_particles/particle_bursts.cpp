@@ -86,7 +86,7 @@ RECOMP_FUNC void particle_burst_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 4; i++) {
         corners[i] = {read_f32(rdram, at + 12 * i), read_f32(rdram, at + 12 * i + 4), read_f32(rdram, at + 12 * i + 8)};
     }
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     edge_burst(rdram, ctx, corners, cx, cz, puff_kind, scale, colour, counts, tag, group);
 }
 
@@ -103,7 +103,7 @@ RECOMP_FUNC void rect_edge_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 11), group = arg_word(rdram, ctx, 12);
     const std::array<Point, 4> corners = {Point{cx + hx, cy, cz + hz}, Point{cx - hx, cy, cz + hz},
                                           Point{cx - hx, cy, cz - hz}, Point{cx + hx, cy, cz - hz}};
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     for (uint32_t i = 0; i < 4; i++) {
         write_f32(rdram, frame.at(12 * i), corners[i].x);
         write_f32(rdram, frame.at(12 * i + 4), corners[i].y);
@@ -122,7 +122,7 @@ RECOMP_FUNC void particle_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = static_cast<int32_t>(arg_word(rdram, ctx, 7));
     const uint32_t tag = arg_word(rdram, ctx, 8), group = arg_word(rdram, ctx, 9);
     if (count <= 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint32_t step = 65535u / static_cast<uint32_t>(count);
     ParticleArgs p;
     p.sprite = 13;
@@ -155,7 +155,7 @@ RECOMP_FUNC void particle_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     const float speed = arg_float(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5), group = arg_word(rdram, ctx, 6);
     if (count <= 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     p.sprite = 47;
     p.colour = {255, 255, 255};
     p.env = {255, 0, 0};
@@ -176,7 +176,7 @@ RECOMP_FUNC void surface_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 5), group = arg_word(rdram, ctx, 6);
     // Without single the player's yaw aims the spray: its low byte.
     const uint32_t angle = (single == 0 ? read_u16(rdram, pbd::player_yaw) : U32(ctx->r7)) & 0xFF;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const float k = byte_cos(rdram, ctx, static_cast<uint32_t>(random_word(rdram, ctx) % 50));
     const float c = byte_cos(rdram, ctx, angle), s = byte_sin(rdram, ctx, angle);
     const int32_t vx = trunc32(2.0f * c * k * 256.0f), vz = trunc32(-2.0f * s * k * 256.0f);
@@ -219,7 +219,7 @@ RECOMP_FUNC void surface_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void surface_spray_behaviour(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const int32_t ticks = read_s32(rdram, emitter_particle_data::frame_ticks);
     int32_t alpha = load(rdram, p, ep::alpha);
     if (load(rdram, p, ep::timer) != 0) {

@@ -91,7 +91,7 @@ bool character_source(uint8_t* rdram, recomp_context* ctx, vaddr e, Spawn& s) {
         b.z += static_cast<float>(draw_u32(rdram, ctx) & static_cast<uint32_t>(mask));
     }
     const vaddr matrix = joints + 64 * load(rdram, e, pe::joint);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     auto carry = [&](Vec v) {
         fn::mtx_xform_point(rdram, ctx, ptr(matrix), v.x, v.y, v.z, into(frame.at(0)), into(frame.at(4)),
                             into(frame.at(8)));
@@ -202,7 +202,7 @@ float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
 }
 
 Direction unit_direction(uint8_t* rdram, recomp_context* ctx, uint32_t flags) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     fn::random_unit_direction(rdram, ctx, static_cast<uint8_t>(flags), into(frame.at(0)), into(frame.at(4)),
                               into(frame.at(8)));
     return {read_f32(rdram, frame.at(0)), read_f32(rdram, frame.at(4)), read_f32(rdram, frame.at(8))};
@@ -213,7 +213,7 @@ Direction unit_direction(uint8_t* rdram, recomp_context* ctx, uint32_t flags) {
 RECOMP_FUNC void particle_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[49];
     for (unsigned i = 0; i < 49; i++) a[i] = arg_word(rdram, ctx, i);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const bool alt = a[44] != 0;
     const vaddr e = U32(fn::object_create(rdram, ctx, alt ? pe::class_alt : pe::class_plain, a[48], pe::size, 0u,
                                           a[47] & 0xFF, heap_owner_level));
@@ -246,7 +246,7 @@ RECOMP_FUNC void particle_emitter_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void particle_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint32_t class_flag = read_u8(rdram, e) == pe::class_plain ? 0 : 1;
     const int32_t ticks = read_s32(rdram, emitter_particle_data::frame_ticks);
     int32_t c = int32_t{load(rdram, e, pe::countdown)} - ticks;
@@ -269,7 +269,7 @@ RECOMP_FUNC void particle_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void random_unit_direction(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flags = U32(ctx->r4) & 0xFF;
     const vaddr out[3] = {U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)};
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const uint32_t polar = draw_u32(rdram, ctx) & ((flags & fl::upper_half) ? 0x3F : 0x7F);
     const float y = byte_cos(rdram, ctx, polar), s = byte_sin(rdram, ctx, polar);
     const uint32_t azimuth = draw_u32(rdram, ctx) & 0xFF;

@@ -46,7 +46,7 @@ RECOMP_FUNC void dbobj_edge_burst(uint8_t* rdram, recomp_context* ctx) {
     for (const EdgeBurst& e : edge_bursts) {
         if (e.id != id) continue;
         const float oy = e.offset_y_at != 0 ? read_f32(rdram, e.offset_y_at) : e.offset_y;
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         fn::rect_edge_burst(rdram, ctx, ptr(object), e.half_x, e.half_z, e.offset_x, oy, e.offset_z, e.colour, e.puff,
                             e.count_a, e.count_b, e.scale, tag, group);
         return;
@@ -56,7 +56,7 @@ RECOMP_FUNC void dbobj_edge_burst(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void spawn_hook_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     switch (read_u8(rdram, character + shd::character_type)) {
     case 0x13:
     case 0x23:
@@ -80,7 +80,7 @@ RECOMP_FUNC void spawn_hook_debris_by_room(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t room = read_u32(rdram, shd::current_room);
     for (const RoomDebris& r : room_debris) {
         if (r.room != room) continue;
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         fn::spawn_hook_debris(rdram, ctx, into(object), r.base, r.landing, r.mode, tag, group);
         return;
     }
@@ -88,7 +88,7 @@ RECOMP_FUNC void spawn_hook_debris_by_room(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void spawn_hook_remove(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (read_u8(rdram, character + shd::character_type) == 0x33) {
         fn::spawn_burst_set_piece(rdram, ctx, ptr(character));
     }

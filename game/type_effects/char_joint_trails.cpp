@@ -50,7 +50,7 @@ bool same_character(uint8_t* rdram, vaddr ch, uint8_t id) {
 }
 
 bool anchor(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr out, Vec3 base, float factor) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     return fn::joint_anchor_lerp(rdram, ctx, ptr(t), into(out), base.x, base.y, base.z, factor) != 0;
 }
 
@@ -103,7 +103,7 @@ RECOMP_FUNC void joint_anchor_lerp(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     const vaddr ch = load(rdram, t, jt::character);
     if (!record_ok(ch) || load(rdram, ch, cr::joints) == 0) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr p = frame.at(0x18);
     fn::joint_point_to_world(rdram, ctx, ptr(t + jt::offset), into(p),
                              ptr(load(rdram, ch, cr::joints) + joint_size * load(rdram, t, jt::joint)));
@@ -124,7 +124,7 @@ RECOMP_FUNC void joint_trail_create(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const vaddr e = jd::table + je::row_size * n;
-    StackFrame frame(ctx, 0x30 + jt::tail_size + lod::size);
+    StackFrame frame(rdram, ctx, 0x30 + jt::tail_size + lod::size);
     const vaddr t = frame.at(0x30), desc = t + jt::tail_size;
     for (uint32_t i = 0; i < jt::tail_size + lod::size; i += 4) write_u32(rdram, t + i, 0);
     store(rdram, t, jt::character, ch);
@@ -225,7 +225,7 @@ RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx) {
         if (!anchor(rdram, ctx, t, trail + lo::position, old_head, load(rdram, t, jt::follow))) {
             // The joints are gone: this trail fades, and a re-attacher makes
             // a new one once they are back.
-            StackFrame frame(ctx, 0x28);
+            StackFrame frame(rdram, ctx, 0x28);
             fn::joint_trail_stop(rdram, ctx, into(trail));
             const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx,
                                                            static_cast<int32_t>(load(rdram, trail, lo::timer)),
@@ -331,7 +331,7 @@ RECOMP_FUNC void joint_trail_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void streak_stop_kind(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t number = static_cast<uint8_t>(ctx->r4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, 0);
     write_u8(rdram, data, number);
@@ -339,13 +339,13 @@ RECOMP_FUNC void streak_stop_kind(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void streak_stop_pair(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::streak_stop_kind(rdram, ctx, 3u);
     fn::streak_stop_kind(rdram, ctx, 4u);
 }
 
 RECOMP_FUNC void trail_pair_cancel(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x18);
+    StackFrame frame(rdram, ctx, 0x18);
     fn::streak_stop_kind(rdram, ctx, 3u);
     fn::streak_stop_kind(rdram, ctx, 4u);
     fn::broadcast_event_b(rdram, ctx, ptr(0u), jd::message_pair_end);
@@ -355,7 +355,7 @@ RECOMP_FUNC void trail_pair_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     const auto lifetime = static_cast<int16_t>(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     fn::trail_pair_cancel(rdram, ctx);
     fn::joint_trail_create(rdram, ctx, ptr(ch), 3u, 300u, 0u, tag, group);
     fn::joint_trail_create(rdram, ctx, ptr(ch), 4u, 300u, 0u, tag, group);
@@ -365,7 +365,7 @@ RECOMP_FUNC void trail_pair_start(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trail_pair_delay_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     fn::trail_pair_cancel(rdram, ctx);
     if (read_u32(rdram, jd::trail_pair_delay) != 0 || !record_ok(ch)) return;
     const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{jd::delay_update}, 0u,
@@ -388,7 +388,7 @@ RECOMP_FUNC void streak_starter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = load(rdram, w, tw::character);
     if (same_character(rdram, ch, load(rdram, w, tw::character_id))) {
         if (load(rdram, ch, cr::joints) == 0) return;
-        StackFrame frame(ctx, 0x20);
+        StackFrame frame(rdram, ctx, 0x20);
         const vaddr trail = U32(fn::joint_trail_create(rdram, ctx, ptr(ch), U32(load(rdram, w, tw::word)),
                                                        static_cast<int32_t>(load(rdram, w, so::timer)),
                                                        U32(load(rdram, w, so::flags) & so::counts_down),
@@ -425,7 +425,7 @@ RECOMP_FUNC void streak_watcher_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, w, tw::word, counter);
         if (load(rdram, ch, cr::anim_id) == jd::held_animation) return;
         if (counter > jd::held_ticks) {
-            StackFrame frame(ctx, 0x20);
+            StackFrame frame(rdram, ctx, 0x20);
             fn::trail_pair_start(rdram, ctx, ptr(ch), 300u, uint32_t{load(rdram, w, listed_object::tag)},
                                  uint32_t{load(rdram, w, listed_object::group)});
         }

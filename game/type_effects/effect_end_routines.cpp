@@ -27,7 +27,7 @@ RECOMP_FUNC void effect_end_piece_burst(uint8_t* rdram, recomp_context* ctx) {
         p = {p.x + o.x, p.y + o.y, p.z + o.z};
     }
     const float m = (read_f32(rdram, e + template_size_a) + read_f32(rdram, e + template_size_b)) * 0.5f;
-    StackFrame frame(ctx, 0x20 + descriptor_size + 4);
+    StackFrame frame(rdram, ctx, 0x20 + descriptor_size + 4);
     const vaddr d = frame.at(0x20);
     for (uint32_t i = 0; i < descriptor_size + 4; i += 4) write_u32(rdram, d + i, 0);
     write_u32(rdram, d + 0x00, 10);

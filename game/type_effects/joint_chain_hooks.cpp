@@ -194,7 +194,7 @@ RECOMP_FUNC void joint_spray_light_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!in_ram(position, 12)) return;
     const Vec3 p = read_vec3(rdram, position);
-    const StackFrame frame(ctx, 24);
+    const StackFrame frame(rdram, ctx, 24);
     const vaddr templ = frame.at(0), where = frame.at(8);
     write_bytes(rdram, templ, spray_light_template, sizeof spray_light_template);
     write_u32(rdram, where, trunc_w_s(p.x));
@@ -219,7 +219,7 @@ RECOMP_FUNC void joint_chain_start_builtin(uint8_t* rdram, recomp_context* ctx) 
     if (!in_ram(h, builtin_anims + builtin_extra)) return;
     const vaddr ch = read_u32(rdram, h + simple_object::payload);
     if (!in_ram(ch, record_size)) return;
-    StackFrame frame(ctx, 0x18 + sp::size + 4);
+    StackFrame frame(rdram, ctx, 0x18 + sp::size + 4);
     const vaddr p = frame.at(0x18);
     for (uint32_t i = 0; i < sp::size; i += 4) write_u32(rdram, p + i, 0);
     for (const Slot& slot : builtin_chain) {

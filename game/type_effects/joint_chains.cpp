@@ -103,7 +103,7 @@ RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx) {
     const vaddr matrix = joints + joint_matrix_size * U32(load(rdram, params, sp::joint));
     if (!in_ram(matrix, joint_matrix_size)) return;
 
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr offsets = frame.at(0x18), outputs = frame.at(0x20), a_at = frame.at(0x28), b_at = frame.at(0x34),
                 desc = frame.at(0x40);
     write_u32(rdram, offsets, params + sp::offset_a);
@@ -162,7 +162,7 @@ namespace js_ = joint_spray;
 void spray_chunks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a, Vec3 e, float dt) {
     const vaddr k = t + js_::chunk_block;
     store(rdram, t, js_::chunk_owed, load(rdram, t, js_::chunk_owed) + draw_float(rdram, ctx, k + 0x0C) * dt);
-    StackFrame frame(ctx, 0x20 + lit_object_desc::size + 64 + 32);
+    StackFrame frame(rdram, ctx, 0x20 + lit_object_desc::size + 64 + 32);
     const vaddr desc = frame.at(0x20), motion = desc + lit_object_desc::size, render = motion + 32, basis = render + 32;
     const Vec3 towards = sub(e, a);
     while (load(rdram, t, js_::chunk_owed) > 1.0f) {
@@ -203,7 +203,7 @@ void spray_chunks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a,
 void spray_puffs(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a, Vec3 f, float dt) {
     const vaddr k = t + js_::puff_block;
     store(rdram, t, js_::puff_owed, load(rdram, t, js_::puff_owed) + draw_float(rdram, ctx, k + 0x0C) * dt);
-    StackFrame frame(ctx, 0x20 + js_::puff_template_size + 32);
+    StackFrame frame(rdram, ctx, 0x20 + js_::puff_template_size + 32);
     const vaddr tp = frame.at(0x20), basis = tp + js_::puff_template_size;
     const Vec3 towards = sub(f, a);
     while (load(rdram, t, js_::puff_owed) > 1.0f) {
@@ -252,7 +252,7 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, owner, cr::joints);
     const vaddr matrix = joints + joint_matrix_size * U32(read_u8(rdram, t + 5));
     const bool jointed = joints != 0 && in_ram(matrix, joint_matrix_size);
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr offsets = frame.at(0x18), outputs = frame.at(0x28), pts = frame.at(0x38);  // A, B, E, F
     if (jointed) {
         const uint32_t from[4] = {js_::offset_a, js_::offset_b, js_::chunk_block, js_::puff_block};
@@ -399,7 +399,7 @@ void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const C
             w += (read_f32(rdram, n + sh::half_width) - w) * f;
             along = sub(read_vec3(rdram, q), np);
         }
-        StackFrame frame(ctx, 0x20 + 88 + 48);
+        StackFrame frame(rdram, ctx, 0x20 + 88 + 44 + 12);
         const vaddr tmpl = frame.at(0x20), spark = tmpl + 88, offset = spark + 44;
         const uint32_t tag = load(rdram, c, listed_object::tag), group = load(rdram, c, listed_object::group);
         while (owed > 1.0f) {
@@ -469,7 +469,7 @@ RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx) {
         float limit = load(rdram, t, sh::max_length);
         const vaddr ch = load(rdram, t, jc::character);
         if ((flags & sh::wall_clip) && r.count >= 2 && in_ram(ch, record_size)) {
-            StackFrame frame(ctx, 0x30);
+            StackFrame frame(rdram, ctx, 0x30);
             const vaddr distance = frame.at(0x20);
             const Vec3 from = add(read_vec3(rdram, ch + cr::pos), {0.0f, 48.0f, 0.0f});
             const Vec3 dir = sub(head, from);
@@ -597,7 +597,7 @@ RECOMP_FUNC void joint_chain_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_joint_chains_end(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     if (ch == 0 || !in_ram(ch, record_size)) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);
     write_u8(rdram, data + 4, load(rdram, ch, cr::id));

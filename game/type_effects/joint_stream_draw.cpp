@@ -107,7 +107,7 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     r.next %= r.capacity;
     if (r.count < 2) return unchanged();
     const vaddr t = load(rdram, s, lo::tail);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;  // vertices the block holds
@@ -205,7 +205,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     if (r.count < 2) return unchanged();
     auto at = [&](int i) { return r.points + jt::point_size * U32(i); };
     const vaddr t = load(rdram, trail, lo::tail);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;
@@ -326,7 +326,7 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
             return unchanged();
         }
     }
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t bytes = U32(capacity) * 32 + 160;
@@ -414,7 +414,7 @@ RECOMP_FUNC void stream_spark_move(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr k = U32(ctx->r4);
     const auto view = static_cast<int16_t>(ctx->r5);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr out = frame.at(0x20), fresh = frame.at(0x24);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(k + sk::scratch_slots), int32_t{view}, 64u, into(out), into(fresh));
@@ -485,7 +485,7 @@ RECOMP_FUNC void chain_spark_fade(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr k = U32(ctx->r4);
     const auto view = static_cast<int16_t>(ctx->r5);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr out = frame.at(0x20), fresh = frame.at(0x24), origin = frame.at(0x28), dir = frame.at(0x34),
                 eye_at = frame.at(0x40), q_at = frame.at(0x4C);
     write_u32(rdram, out, 0);
@@ -539,7 +539,7 @@ RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (!(owed > 1.0f) || j == read_u8(rdram, s + lo::end_part)) return;
     const vaddr pi = points + js::point_size * U32(i), pj = points + js::point_size * U32(j);
     const vaddr style = jd::spark_styles + 12 * U32(load(rdram, t, js::spark_kind));
-    StackFrame frame(ctx, 0x30 + sk::template_size + sk::tail_size);
+    StackFrame frame(rdram, ctx, 0x30 + sk::template_size + sk::tail_size);
     const vaddr tmpl = frame.at(0x30), tail = tmpl + sk::template_size;
     for (uint32_t o = 0; o < sk::template_size + sk::tail_size; o += 4) write_u32(rdram, tmpl + o, 0);
     // k1..k5 follow k6..k10 in game data.

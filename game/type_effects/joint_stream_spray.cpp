@@ -62,7 +62,7 @@ RECOMP_FUNC void joint_stream_chunks(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 b = read_vec3(rdram, U32(ctx->r5));
     const vaddr t = load(rdram, s, lo::tail);
     const vaddr row = jd::chunk_table + 36 * U32(load(rdram, t, js::chunk_kind));
-    StackFrame frame(ctx, 0x60 + lod::size + 64);
+    StackFrame frame(rdram, ctx, 0x60 + lod::size + 64);
     const vaddr desc = frame.at(0x60), motion = desc + lod::size, options = motion + 32;
     do {
         for (uint32_t i = 0; i < lod::size + 64; i += 4) write_u32(rdram, desc + i, 0);
@@ -95,7 +95,7 @@ RECOMP_FUNC void joint_stream_particles(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 b = read_vec3(rdram, U32(ctx->r5));
     const vaddr t = load(rdram, s, lo::tail);
     const vaddr row = jd::particle_table + 24 * U32(load(rdram, t, js::particle_kind));
-    StackFrame frame(ctx, 0x60 + 56);
+    StackFrame frame(rdram, ctx, 0x60 + 56);
     const vaddr tmpl = frame.at(0x60);
     do {
         for (uint32_t i = 0; i < 56; i += 4) write_u32(rdram, tmpl + i, 0);

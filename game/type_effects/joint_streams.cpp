@@ -101,7 +101,7 @@ bool names_owner(uint8_t* rdram, vaddr t, vaddr data) {
 void destroy_hooks(uint8_t* rdram, recomp_context* ctx, vaddr s) {
     const vaddr t = tail_of(rdram, s);
     const int8_t a = load(rdram, t, js::destroy_a), b = load(rdram, t, js::destroy_b);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     run_hook(rdram, ctx, jd::destroy_a_fns, a, s);
     run_hook(rdram, ctx, jd::destroy_b_fns, b, s);
 }
@@ -131,7 +131,7 @@ RECOMP_FUNC void joint_stream_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = joints_of(rdram, ch);
     if (joints == 0) return;
     const vaddr e = jd::table + je::row_size * n;
-    StackFrame frame(ctx, 0x30 + js::tail_size + lod::size);
+    StackFrame frame(rdram, ctx, 0x30 + js::tail_size + lod::size);
     const vaddr t = frame.at(0x30), desc = t + js::tail_size;
     for (uint32_t i = 0; i < js::tail_size + lod::size; i += 4) write_u32(rdram, t + i, 0);
     store(rdram, t, js::character, ch);
@@ -195,7 +195,7 @@ RECOMP_FUNC void joint_stream_emit(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) return;
     const int8_t spread_fn = load(rdram, t, js::spread_fn);
     if (spread_fn != -1) store(rdram, t, js::spread_target, spread_of(rdram, ctx, s, spread_fn));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr b_at = frame.at(0x18);
     const uint8_t joint = load(rdram, t, js::joint);
     joint_point(rdram, ctx, t + js::offset_a, s + lo::position, joints, joint);
@@ -264,7 +264,7 @@ RECOMP_FUNC void joint_stream_particles_step(uint8_t* rdram, recomp_context* ctx
     const int32_t ticks = read_s32(rdram, frame_ticks);
     const int32_t loss = load(rdram, t, js::life_loss) * ticks;
     const int16_t below = load(rdram, t, js::spark_below);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (int i = 0, n = r.count; i < n; i++) {
         const int index = r.wrap(r.next - 1 - i);
         const vaddr p = r.at(index);
@@ -335,7 +335,7 @@ RECOMP_FUNC void joint_stream_destroy_free(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void joint_stream_spread_mid(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const int32_t mid = static_cast<int32_t>(
         fn::range_midpoint(rdram, ctx, 10u, jd::spread_range_a, 1, 500, jd::spread_range_b, 2252u));
     ctx->f0.fl = static_cast<float>(mid) * read_f32(rdram, jd::spread_scale);
@@ -372,7 +372,7 @@ RECOMP_FUNC void joint_stream_sound_follow(uint8_t* rdram, recomp_context* ctx) 
     const uint16_t sound = load(rdram, t, js::sound);
     if (r.count == 0 || sound == 0) return;
     const Vec3 p = read_vec3(rdram, r.at(r.oldest) + jp::pos);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     fn::sound_update_position(rdram, ctx, uint32_t{sound}, 0x7FFFu, 0u, 0u, 0u, trunc_w_s(p.x), trunc_w_s(p.y),
                               trunc_w_s(p.z), 500u, 5000u);
 }
@@ -392,7 +392,7 @@ RECOMP_FUNC void joint_stream_touch_player(uint8_t* rdram, recomp_context* ctx) 
         const int index = r.wrap(r.next - 1 - i);
         if (!in_body(rdram, player, read_vec3(rdram, r.at(index) + jp::pos), 0.0f)) continue;
         const vaddr owner = load(rdram, t, js::character);
-        StackFrame frame(ctx, 0x28);
+        StackFrame frame(rdram, ctx, 0x28);
         fn::char_hit_from_object(rdram, ctx, into(player), 0x00060006u, uint32_t{read_u16(rdram, player + 0x7A)},
                                  static_cast<int32_t>(owner - player) / static_cast<int32_t>(record_size));
         fn::func_1518D1C0(rdram, ctx, ptr(player), 11u, 0u, 1u, uint32_t{load(rdram, s, listed_object::tag)});
@@ -415,7 +415,7 @@ RECOMP_FUNC void char_registered_flag_clear(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void char_registered_flag_set(uint8_t* rdram, recomp_context* ctx) { registered_flag(rdram, U32(ctx->r4), 1); }
 
 RECOMP_FUNC void sound_426_play(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     ctx->r2 = reg_of(fn::sound_play(rdram, ctx, jd::stop_sound, 32767u, 64u, 0u, 0u));
 }
 
@@ -448,7 +448,7 @@ RECOMP_FUNC void stream_owner_message_destroy(uint8_t* rdram, recomp_context* ct
 RECOMP_FUNC void msg_send_type2_code8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     if (ch == 0 || !in_ram(ch, record_size)) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);
     write_u8(rdram, data + 4, load(rdram, ch, cr::id));

@@ -92,7 +92,7 @@ RECOMP_FUNC void effect_spray_random(uint8_t* rdram, recomp_context* ctx) {
     const int16_t fade = at_least_one(a[8]), fade_out = at_least_one(a[9]);
     uint32_t mirror = (draw_u32(rdram, ctx) & 1) ? effect_flags::mirror_x : 0;
     if (draw_u32(rdram, ctx) & 1) mirror |= effect_flags::mirror_y;
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     fill_piece_template(rdram, t, a, fade, static_cast<int16_t>(255 / fade), mirror);
     const vaddr piece = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), piece_kind, pt::size, a[15] & 0xFF, a[16]));
@@ -132,7 +132,7 @@ RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (n == 0) return;
     const float step = 1.0f / static_cast<float>(n);
     float t = 0.0f;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr offset = frame.at(0), velocity = frame.at(12), colours = frame.at(24);
     for (int32_t i = 0; i < n; i++) {
         const int16_t life = static_cast<int16_t>(

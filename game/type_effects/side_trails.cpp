@@ -87,7 +87,7 @@ void store_ring(uint8_t* rdram, vaddr trail, const Ring& r) {
 
 bool floor_under(uint8_t* rdram, recomp_context* ctx, vaddr trail, float x, float from, float z, float limit,
                  float* height) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr q = frame.at(0x18);
     write_vec3(rdram, q, {x, from, z});
     if (fn::floor_find_cached_dynamic(rdram, ctx, ptr(q), 0u, limit, into(trail + lo::floor_contact)) == 0) {
@@ -180,7 +180,7 @@ RECOMP_FUNC void wake_anchor_point(uint8_t* rdram, recomp_context* ctx) {
         u = dz / l;
         v = -dx / l;
     } else {
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         const uint32_t a = U32(fn::byte_angle_from_halfword(rdram, ctx, ptr(ch)));
         u = cos_byte(rdram, ctx, a);
         v = -cos_byte(rdram, ctx, a - 64);
@@ -198,7 +198,7 @@ RECOMP_FUNC void side_trail_create(uint8_t* rdram, recomp_context* ctx) {
     if (!holder_ok(rdram, h)) return;
     const vaddr ch = load(rdram, h, th::character);
     if (!in_ram(ch, record_size)) return;
-    StackFrame frame(ctx, 0x30 + st::tail_size + lod::size + 12);
+    StackFrame frame(rdram, ctx, 0x30 + st::tail_size + lod::size + 12);
     const vaddr t = frame.at(0x30), desc = t + st::tail_size, found = desc + lod::size;
     const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
     for (uint32_t i = 0; i < st::tail_size + lod::size; i += 4) write_u32(rdram, t + i, 0);
@@ -247,7 +247,7 @@ RECOMP_FUNC void side_trail_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void wake_arms_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = U32(ctx->r4);
     if (!holder_ok(rdram, h)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     store(rdram, h, th::trail_6, U32(fn::side_trail_create(rdram, ctx, ptr(h), 6u)));
     store(rdram, h, th::watch_6, 0u);
     store(rdram, h, th::trail_7, U32(fn::side_trail_create(rdram, ctx, ptr(h), 7u)));
@@ -257,7 +257,7 @@ RECOMP_FUNC void wake_arms_start(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void side_trail_pair_stop(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = U32(ctx->r4);
     if (!holder_ok(rdram, h)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t slot : {th::trail_6.offset, th::trail_7.offset}) {
         const vaddr t = read_u32(rdram, h + slot);
         if (t != 0) fn::side_trail_release(rdram, ctx, into(t));
@@ -427,7 +427,7 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     Ring r = ring_of(rdram, trail);
     if (r.count < 2) return unchanged();
     const vaddr t = tail_of(rdram, trail);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, vertex_size * 3 * U32(r.capacity) + 288,
@@ -533,7 +533,7 @@ RECOMP_FUNC void side_trail_watch_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     const vaddr h = load(rdram, w, watch_holder);
     const uint8_t side = load(rdram, w, watch_side);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (holder_ok(rdram, h)) {
         const vaddr ch = load(rdram, h, th::character);
         if (character_live(rdram, h, ch)) {
@@ -562,7 +562,7 @@ RECOMP_FUNC void side_trail_watch_message(uint8_t* rdram, recomp_context* ctx) {
     if (!holder_ok(rdram, h)) return;
     const vaddr ch = load(rdram, h, th::character);
     if (read_u32(rdram, data) == ch || (in_ram(ch, record_size) && load(rdram, ch, cr::id) == read_u8(rdram, data + 4))) {
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         fn::side_trail_watch_unlink(rdram, ctx, ptr(w));
         fn::object_destroy(rdram, ctx, into(w));
     }

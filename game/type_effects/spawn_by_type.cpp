@@ -40,7 +40,7 @@ RECOMP_FUNC void type_spawn_class38(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block_b = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr link = U32(fn::object_create(rdram, ctx, sl::object_class, group, sl::size, 1u, tag, 1u));
     ctx->r2 = 0;
     if (link == 0) return;
@@ -64,7 +64,7 @@ RECOMP_FUNC void spawn_link_update(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, link, sl::keep) == 0 && in_ram(owner, sl::owner_link + 4)) {
         write_u32(rdram, owner + sl::owner_link, 0);
     }
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_destroy(rdram, ctx, into(link));
 }
 
@@ -74,7 +74,7 @@ RECOMP_FUNC void type_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t half = static_cast<uint16_t>(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr t = frame.at(0x30);
     zero(rdram, t, 88);
     write_u8(rdram, t + 0x00, first);
@@ -128,7 +128,7 @@ RECOMP_FUNC void surface_handler_effect(uint8_t* rdram, recomp_context* ctx) {
     const float x = load(rdram, c, cr::pos[0]);
     const float z = load(rdram, c, cr::pos[2]);
     const float floor = load(rdram, c, cr::floor_y);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, load(rdram, c, cr::floor_word)));
     const uint8_t flag = kind == 15 || kind == 17 ? 1 : 0;
     const vaddr h = U32(fn::spawn_simple_object_nq(rdram, ctx, static_cast<int32_t>(lifetime), 0xFFFFFFFFu, 1u, 1u, 0u,
@@ -148,7 +148,7 @@ RECOMP_FUNC void type_spawn_particle_burst(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t size = U32(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr d = frame.at(0x28), ids = frame.at(0x64), scales = frame.at(0x68);
     write_u32(rdram, d + 0x00, 10);
     write_u32(rdram, d + 0x04, 7);
@@ -177,7 +177,7 @@ RECOMP_FUNC void type_spawn_particle_b(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t life = static_cast<uint16_t>(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0xA8);
+    StackFrame frame(rdram, ctx, 0xA8);
     const vaddr t = frame.at(0x20);
     zero(rdram, t, 124);
     const float k = read_f32(rdram, sd::particle_b_scale);

@@ -104,7 +104,7 @@ void emit(uint8_t* rdram, recomp_context* ctx, Kind kind) {
     const vaddr emitter = U32(ctx->r4), e = emitter;
     float owed = load(rdram, e, pe::owed) + load(rdram, e, pe::rate) * read_f32(rdram, frame_time);
     const uint32_t tag = read_u8(rdram, emitter + listed_object::tag), group = read_u8(rdram, emitter + listed_object::group);
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr t = frame.at(0x18), block = t + template_size;
     uint16_t mirror = 0;
     while (owed > 1.0f) {
@@ -142,7 +142,7 @@ void emit(uint8_t* rdram, recomp_context* ctx, Kind kind) {
 
 void start_emitter(uint8_t* rdram, recomp_context* ctx, uint8_t update, uint32_t size) {
     const vaddr source = U32(ctx->r4);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr e = U32(fn::spawn_simple_object_nq(rdram, ctx, U32(int32_t{read_s16(rdram, source + payload + 0x14)}),
                                                    0xFFFFFFFFu, uint32_t{update}, 1u, 0u, size,
                                                    uint32_t{read_u8(rdram, source + listed_object::tag)},

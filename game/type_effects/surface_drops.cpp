@@ -58,7 +58,7 @@ RECOMP_FUNC void surface_drop_spawn(uint8_t* rdram, recomp_context* ctx) {
     const int32_t gravity = draw_range(rdram, ctx, -130, 40);
     const int32_t fade = draw_range(rdram, ctx, 6, 2);
     const int32_t size = draw_range(rdram, ctx, 250, 450);
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr t = frame.at(0x18);
     for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, sd::sprites[surface]);
@@ -93,7 +93,7 @@ RECOMP_FUNC void object_lit_piece_burst(uint8_t* rdram, recomp_context* ctx) {
         origin = {origin.x + off.x, origin.y + off.y, origin.z + off.z};
     }
     const float m = (read_f32(rdram, o + 0x38) + read_f32(rdram, o + 0x3C)) * 0.5f;
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr d = frame.at(0x18);
     for (uint32_t i = 0; i < burst_size; i += 4) write_u32(rdram, d + i, 0);
     write_u32(rdram, d + 0x00, 8);

@@ -156,7 +156,7 @@ void write_ranges(uint8_t* rdram, vaddr d, const Ranges& r) {
 
 // A debris burst from the character's floor contact: angles, then ranges.
 void debris_burst(uint8_t* rdram, recomp_context* ctx, vaddr c, const int16_t (&angles)[4], const Ranges& r) {
-    StackFrame frame(ctx, 0x18 + 8 + dr::size + contact_size + 8);
+    StackFrame frame(rdram, ctx, 0x18 + 8 + dr::size + contact_size + 8);
     const vaddr a = frame.at(0x18), d = a + 8, contact = d + dr::size;
     floor_contact_of(rdram, ctx, c, contact);
     write_angles(rdram, a, angles[0], angles[1], angles[2], angles[3]);
@@ -167,7 +167,7 @@ void debris_burst(uint8_t* rdram, recomp_context* ctx, vaddr c, const int16_t (&
 Vec3 position_of(uint8_t* rdram, vaddr c) { return read_vec3(rdram, c + cr::pos); }
 
 void short_rumble(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 0x18 + rd::size);
+    StackFrame frame(rdram, ctx, 0x18 + rd::size);
     const vaddr d = frame.at(0x18);
     for (uint32_t i = 0; i < rd::size; i++) write_u8(rdram, d + i, 0);
     store(rdram, d, rd::flags, 1);
@@ -200,7 +200,7 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t variant = static_cast<uint8_t>(ctx->r5);
     const uint32_t count = U32(ctx->r6) & 0xFF, extra = U32(ctx->r7);
     if (!in_ram(c, record_size)) return;
-    StackFrame frame(ctx, 0x18 + contact_size + 12);
+    StackFrame frame(rdram, ctx, 0x18 + contact_size + 12);
     const vaddr contact = frame.at(0x18), point = contact + contact_size;
     floor_contact_of(rdram, ctx, c, contact);
     write_vec3(rdram, point, read_vec3(rdram, td::attack_hit_point));
@@ -380,7 +380,7 @@ RECOMP_FUNC void char_emitter_burst(uint8_t* rdram, recomp_context* ctx) {
     } else {
         attach_emitter(rdram, ctx, c, 11);
     }
-    StackFrame frame(ctx, 0x18 + contact_size);
+    StackFrame frame(rdram, ctx, 0x18 + contact_size);
     const vaddr contact = frame.at(0x18);
     floor_contact_of(rdram, ctx, c, contact);
     fn::complex_burst_effect(rdram, ctx, ptr(c + cr::pos), into(contact), tag_any, 1u);
@@ -396,7 +396,7 @@ RECOMP_FUNC void react_burst_types_62_166(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void kill_handler_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5);
     if (!in_ram(victim, record_size)) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr result = frame.at(0x20);
     write_u8(rdram, result, 0);
     const vaddr camera = load(rdram, victim, cr::camera);
@@ -412,7 +412,7 @@ RECOMP_FUNC void kill_handler_flash(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void kill_handler_burst_finish(uint8_t* rdram, recomp_context* ctx) {
     const vaddr victim = U32(ctx->r5);
     if (!in_ram(victim, record_size)) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr point = frame.at(0x18);
     Vec3 p = position_of(rdram, victim);
     p.y += 50.0f;
@@ -500,7 +500,7 @@ RECOMP_FUNC void char_side_hit_effect(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(c, record_size)) return;
     const vaddr aim = in_ram(attacker, record_size) ? attacker : c;
     const float a = load(rdram, aim, cr::facing) - 90.0f;
-    StackFrame frame(ctx, 0x18 + 8 + 36);
+    StackFrame frame(rdram, ctx, 0x18 + 8 + 36);
     const vaddr xz = frame.at(0x18), p1 = xz + 8, p2 = p1 + 12, dir = p2 + 12;
     fn::polar_to_xz_rad(rdram, ctx, a * read_f32(rdram, td::side_angle_factor), 1.0f, into(xz), into(xz + 4));
     const float x = read_f32(rdram, xz), z = read_f32(rdram, xz + 4);

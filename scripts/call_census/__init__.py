@@ -21,6 +21,10 @@ on one reading of the sources:
   that restate a declared routine's address (RESTATED);
 - named_calls: whether each call a routine's description names is made
   through the dispatch (NAMED);
+- frame_slots: the frame slots handed to callees' written words, with
+  their room against the block each declaration names behind the word, the
+  reads back of those blocks and the slots named outside their frames
+  (SLOT, SLOT_READ, SLOT_OUTSIDE);
 - conventions: the pairs of a routine and a service that the convention
   sections of the descriptions draw, printed on asking (no rows).
 """

@@ -172,6 +172,7 @@ class CallSite:
 WORD_KINDS = {"uint32_t": "u32", "int32_t": "s32", "uint16_t": "u16", "int16_t": "s16", "uint8_t": "u8",
               "int8_t": "s8", "float": "float_bits", "FloatReg": "float_reg", "Ptr": "ptr",
               "PtrOrNull": "ptr_or_null", "Out": "out", "OutOrNull": "out_or_null"}
+BEHIND = re.compile(r"OutTo(OrNull)?<(.+)>")
 RESULT_KINDS = {"void": "none", "float": "f0", "uint64_t": "v0_v1", "int64_t": "v0_v1"}
 
 
@@ -189,6 +190,7 @@ class Declaration:
         self.result = RESULT_KINDS.get(result, "v0")
         self.results = {"none": 0, "f0": F0}.get(self.result, V0)
         self.kinds, self.names = [], []
+        self.behind = {}  # word -> what its declaration names behind it (OutTo's argument)
         self.further = False  # a trailing Words: any number of further words
         self.caller_registers = False  # a hand-written entry run on its caller's registers
         for p in split_args(params.rsplit(")", 1)[0]):
@@ -201,7 +203,13 @@ class Declaration:
             if words[0] == "Words":
                 self.further = True
                 continue
-            self.kinds.append(WORD_KINDS.get(words[0], "unknown:" + words[0]))
+            behind = BEHIND.fullmatch(words[0])
+            if behind:
+                # What lies behind an address word it writes through: OutTo<float[3]>.
+                self.behind[len(self.kinds)] = behind.group(2)
+                self.kinds.append("out_or_null" if behind.group(1) else "out")
+            else:
+                self.kinds.append(WORD_KINDS.get(words[0], "unknown:" + words[0]))
             self.names.append(words[1] if len(words) > 1 else "")
         self.float_regs = sum(slot_bit(k) for k, kind in enumerate(self.kinds[:2]) if kind == "float_reg")
 

@@ -898,6 +898,9 @@ class Analysis:
         site.address = d.address
         site.target_name = d.name
         words = args[2:]
+        # A last argument that is the call's place (a helper's caller's, handed on) is no word.
+        if words and words[-1].strip() == "where" and len(words) > len(d.kinds):
+            words = words[:-1]
         site.words = len(words)
         site.arg_texts = words
         site.floats = d.float_regs

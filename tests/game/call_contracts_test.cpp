@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -203,6 +204,42 @@ struct Fake {
     const char* result;
 };
 
+// A frame slot a routine hands a callee's written word: its frame's size,
+// its offset and room (-1 where the census cannot work them out), and the
+// block the callee's declaration names behind the word (-1: none named; 0:
+// as many as its words say).
+struct Slot {
+    const char* file;
+    int line;
+    const char* caller;
+    const char* callee;
+    const char* word;
+    int frame, offset, room, bytes;
+    const char* block;
+};
+// A read of such a block after the call: its offset in the block, the form
+// read and the form declared there ("" where no value of the block starts).
+struct SlotRead {
+    const char* file;
+    int line;
+    const char* caller;
+    const char* callee;
+    const char* word;
+    int at;
+    const char* form;
+    const char* declared;
+};
+// A slot a function names outside the frame it opens.
+struct SlotOutside {
+    const char* file;
+    int line;
+    const char* caller;
+    int frame, offset;
+};
+
+#define SLOT(...)
+#define SLOT_READ(...)
+#define SLOT_OUTSIDE(...)
 #define WORD(...)
 #define RESULT_READ(...)
 #define BYPASS(...)
@@ -311,6 +348,32 @@ constexpr Fake fakes[] = {
     {"", 0, FakeFault::literal, 0, ""},  // the list may be empty
 #include "call_contracts.inc"
 };
+#undef FAKE
+#define FAKE(...)
+#undef SLOT
+#define SLOT(...) Slot{__VA_ARGS__},
+constexpr Slot slots[] = {
+#include "call_contracts.inc"
+};
+#undef SLOT
+#define SLOT(...)
+#undef SLOT_READ
+#define SLOT_READ(...) SlotRead{__VA_ARGS__},
+constexpr SlotRead slot_reads[] = {
+    {"", 0, "", "", "", 0, "", ""},  // the list may be empty
+#include "call_contracts.inc"
+};
+#undef SLOT_READ
+#define SLOT_READ(...)
+#undef SLOT_OUTSIDE
+#define SLOT_OUTSIDE(...) SlotOutside{__VA_ARGS__},
+constexpr SlotOutside slots_outside[] = {
+    {"", 0, "", 0, 0},  // the list may be empty
+#include "call_contracts.inc"
+};
+#undef SLOT
+#undef SLOT_READ
+#undef SLOT_OUTSIDE
 #undef ROUTINE
 #undef CALL
 #undef STALE
@@ -395,7 +458,9 @@ public:
     void finish() {
         if (regenerating()) return rewrite();
         for (const auto& [key, e] : entries_) {
-            if (!e.used) {
+            // A line whose reason begins "pending" names a failure a mend on
+            // another branch takes away: it may match none.
+            if (!e.used && e.reason.rfind("pending", 0) != 0) {
                 ADD_FAILURE() << path_ << " line " << e.line << " (" << key << ") matches no failure: take it out";
             }
         }
@@ -1168,6 +1233,82 @@ TEST(CallContracts, EveryHostHookIsInstalled) {
     }
     std::printf("call contracts: %zu host hook slots, %zu installed by the host\n", std::size(hooks), installed);
     EXPECT_GT(std::size(hooks), 50u);
+}
+
+// Whether a value written in the declared form is read back as itself: the
+// same width, and no integer read as a float (a float's bits read as a word
+// are a copy of it; an integer's sign aside).
+bool same_form(std::string_view declared, std::string_view read) {
+    const auto width = [](std::string_view f) { return f == "u8" || f == "s8" ? 1 : f == "u16" || f == "s16" ? 2 : 4; };
+    return width(declared) == width(read) && (read != "f32" || declared == "f32");
+}
+
+// Every frame slot a routine hands a callee to fill holds the block the
+// callee's declaration names behind the word (OutTo<...>: a record of its
+// view, elements of one form): the slot's room, up to the next slot the
+// caller uses or its frame's end, is at least the block; every value the
+// caller reads back from it is read in the form declared there; and no
+// routine names a slot outside the frame it opens. Current failures:
+// frame_slots_allowlist.txt, "FILE CALLER CALLEE.WORD reason" (a block not
+// named or too small), "FILE CALLER CALLEE.WORD@OFFSET reason" (a read in
+// another form), "FILE CALLER slot@OFFSET reason" (a slot outside).
+TEST(CallContracts, EveryFrameSlotFitsWhatItsCalleeWrites) {
+    KnownFailures list(FRAME_SLOTS_ALLOWLIST);
+    size_t named = 0, counted = 0, unknown_room = 0, too_small = 0, unnamed = 0, listed = 0, failing = 0;
+    const auto judge = [&](const std::string& key, const std::string& what) {
+        if (list.listed(key)) {
+            listed++;
+            return;
+        }
+        failing++;
+        ADD_FAILURE() << what;
+    };
+    for (const Slot& s : slots) {
+        const std::string at = std::string(s.file) + ":" + std::to_string(s.line) + " (" + s.caller + ") hands " +
+                               s.callee + "'s " + s.word + " the slot at frame + " + std::to_string(s.offset);
+        const std::string key = std::string(s.file) + " " + s.caller + " " + s.callee + "." + s.word;
+        if (s.bytes < 0) {
+            unnamed++;
+            judge(key, at + ", but " + s.callee + "'s declaration names nothing behind the word: declare what its owner "
+                            "says lies there (OutTo<...>)");
+            continue;
+        }
+        named++;
+        if (s.bytes == 0) {
+            counted++;  // as many as the call's words say
+        } else if (s.room < 0) {
+            unknown_room++;
+        } else if (s.room < s.bytes) {
+            too_small++;
+            judge(key, at + ": it has room for " + std::to_string(s.room) + " bytes, and " + s.callee + " fills " +
+                           std::to_string(s.bytes) + " (" + s.block + "): size the slot from the record's view");
+        }
+    }
+    size_t reads = 0, other_form = 0;
+    for (const SlotRead& r : slot_reads) {
+        if (*r.file == '\0') continue;
+        reads++;
+        if (*r.declared == '\0' || same_form(r.declared, r.form)) continue;
+        other_form++;
+        judge(std::string(r.file) + " " + r.caller + " " + r.callee + "." + r.word + "@" + std::to_string(r.at),
+              std::string(r.file) + ":" + std::to_string(r.line) + " (" + r.caller + ") reads " + r.callee + "'s " +
+                  r.word + " + " + std::to_string(r.at) + " as " + r.form + ", where the declaration gives " + r.declared);
+    }
+    size_t outside = 0;
+    for (const SlotOutside& o : slots_outside) {
+        if (*o.file == '\0') continue;
+        outside++;
+        judge(std::string(o.file) + " " + o.caller + " slot@" + std::to_string(o.offset),
+              std::string(o.file) + ":" + std::to_string(o.line) + " (" + o.caller + ") names frame + " +
+                  std::to_string(o.offset) + ", outside its frame of " + std::to_string(o.frame) + " bytes");
+    }
+    list.finish();
+    std::printf("frame slots: %zu handed to callees that write them: %zu whose callee names the block (%zu counted by "
+                "its words, %zu of a room the census cannot work out), %zu naming none; %zu too small; %zu reads back, "
+                "%zu in another form; %zu slots named outside their frames; %zu listed, %zu failing\n",
+                std::size(slots), named, counted, unknown_room, unnamed, too_small, reads, other_form, outside, listed,
+                failing);
+    EXPECT_GT(std::size(slots), 1000u);
 }
 
 // The census covers the tables: each routine they enter has a contract row,

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <numbers>
+#include <stdexcept>
 
 #include "game/angles.h"
 #include "game/division.h"
@@ -67,12 +68,68 @@ TEST_F(RecordViews, StackFrameSlotsPassOutputsByAddress) {
     const game::RecordField<int16_t> flag{0x1C};
     const gpr sp = ctx.r29;
     {
-        game::StackFrame frame(&ctx, 0x22);
-        EXPECT_EQ(U32(ctx.r29), U32(sp) - 0x28) << "rounded to 8";
+        game::StackFrame frame(rdram, &ctx, 0x22);
+        EXPECT_EQ(U32(ctx.r29), U32(sp) - 0x28 - game::frame_guard_bytes) << "rounded to 8, the guard above";
         frame.set(rdram, result, 0);
         game::call(rdram, &ctx, writes_through_a1, 21, frame.at(result), frame.at(flag));
         EXPECT_EQ(frame.get(rdram, result), 42);
         EXPECT_EQ(frame.get(rdram, flag), -1);
+    }
+    EXPECT_EQ(ctx.r29, sp);
+}
+
+// A routine whose frame holds `frame_size` bytes of slots and hands the
+// slot at `slot` to a callee that writes `written` bytes there.
+uint32_t frame_size, slot, written;
+void writes_bytes(uint8_t* rdram, recomp_context* ctx) {
+    for (uint32_t k = 0; k < U32(ctx->r5); k++) game::write_u8(rdram, U32(ctx->r4) + k, static_cast<uint8_t>(0x40 + k));
+}
+RECOMP_FUNC void hands_a_slot(uint8_t* rdram, recomp_context* ctx) {
+    game::StackFrame frame(rdram, ctx, frame_size);
+    game::call(rdram, ctx, writes_bytes, frame.at(slot), written);
+}
+
+// The debug and sanitizer builds keep guard bytes past each frame's slots:
+// a callee that writes past the slot it was handed into them stops the
+// program when the frame ends, naming the routine that opened it. Writes
+// within the slots, up to the last byte, pass.
+TEST_F(RecordViews, AWritePastAFrameStopsTheProgramNamingItsRoutine) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release frames have no guard";
+#else
+    struct Row {
+        uint32_t size, slot, written;
+        const char* stop;  // nullptr: the frame ends as it should
+    } rows[] = {
+        {0x40, 0x30, 0x10, nullptr},
+        {0x22, 0x10, 0x12, nullptr},
+        {0x40, 0x30, 0x11, "hands_a_slot\\): a write past its stack frame of 64 bytes.*frame \\+ 64\\) holds 0x50"},
+        {0x22, 0x10, 0x13, "frame of 34 bytes.*frame \\+ 34\\)"},  // the frame's rounding is guarded too
+        {0x18, 0x00, 0x18 + game::frame_guard_bytes, "frame \\+ 24\\)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.written);
+        frame_size = r.size, slot = r.slot, written = r.written;
+        const gpr sp = ctx.r29;
+        if (r.stop == nullptr) {
+            game::call(rdram, &ctx, hands_a_slot);
+            EXPECT_EQ(ctx.r29, sp);
+        } else {
+            EXPECT_DEATH(game::call(rdram, &ctx, hands_a_slot), r.stop);
+        }
+    }
+#endif
+}
+
+// A frame an exception leaves (a stop a test catches) is not checked: its
+// routine never reached its end.
+TEST_F(RecordViews, AFrameLeftByAnExceptionIsNotChecked) {
+    const gpr sp = ctx.r29;
+    try {
+        game::StackFrame frame(rdram, &ctx, 8);
+        game::write_u32(rdram, frame.at(8), 0);
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(ctx.r29, sp);
 }

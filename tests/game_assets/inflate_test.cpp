@@ -354,7 +354,9 @@ TEST_F(Inflate, DynamicTablesMustFitTheWorkArea) {
     const Bytes data = test::text_bytes(20000, 4);
     const Bytes block = with_short_header(test::deflate_raw(data));
     EXPECT_EQ(run(block, src, dst, 0x80780000), data.size());
-    // An area with room for 100 entries at the very end of RAM.
+    // An area with room for 100 entries at the very end of RAM, where the
+    // fixture's stack would lie: the stack goes below it.
+    ctx.r29 = 0x80700000;
     EXPECT_EQ(run(block, src, dst, 0x80800000 - 400), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/frame.h"
 #include "game/framework/main_loop.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/cart_reads.h"
@@ -32,7 +33,7 @@ TEST_F(Boot, EntryClearsTheBootDataAndStartsTheIdleThread) {
     EXPECT_EQ(read_u32(bss_end), 0xA5A5A5A5u);
     // The frames of the calls of the trampoline and of game_boot (through
     // their declarations), game_boot's own frame, then its call's.
-    EXPECT_EQ(boot_sp, boot_stack - 2 * game::call_frame_bytes(0) - 32 - game::call_frame_bytes(0));
+    EXPECT_EQ(boot_sp, boot_stack - 2 * game::call_frame_bytes(0) - game::stack_frame_bytes(32) - game::call_frame_bytes(0));
 
     EXPECT_EQ(calls_among({game::fn::console_init_common_recomp.address, game::fn::fpu_set_control_recomp.address, game::fn::thread_create_recomp.address,
                            game::fn::thread_start_recomp.address}),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/audio/audio_start.h"
+#include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/framework/controllers.h"
 #include "game/framework/font_glyphs.h"
@@ -188,7 +189,7 @@ TEST_F(MainLoop, EveryPassRunsTheModUiCallbackSlotOnce) {
     run(3);
     ASSERT_EQ(slot.count(), 3u);
     for (const recomp_context& seen : slot.calls()) {
-        EXPECT_EQ(seen.r29, entry_sp - game::call_frame_bytes(0) - 56);  // the test's call, then the loop's frame
+        EXPECT_EQ(seen.r29, entry_sp - game::call_frame_bytes(0) - game::stack_frame_bytes(56));  // the test's call, then the loop's frame
     }
 }
 

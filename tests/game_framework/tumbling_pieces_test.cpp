@@ -30,7 +30,11 @@ class TumblingPieces : public test::SceneEffectFixture {
 protected:
     void SetUp() override {
         SceneEffectFixture::SetUp();
-        neighbours.fake(game::fn::sprite_draw, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_draw, [this](uint8_t* r, recomp_context* c) {
+            // The sprite's record, in the drawer's frame, is written whole as its owner says.
+            if (neighbours.last(game::fn::sprite_draw).address("instance") != 0) {
+                neighbours.last(game::fn::sprite_draw).fill(r, "instance");
+            }
             c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("dl") + 8);
         });
         neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {

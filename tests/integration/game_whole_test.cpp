@@ -15,6 +15,7 @@
 #include "game/chardraw/draw_pass.h"
 #include "game/chardraw/model_emission.h"
 #include "game/framework/asset_tree.h"
+#include "game/framework/char_morphs.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/room_change.h"
 #include "game/framework/save_records.h"
@@ -477,6 +478,12 @@ TEST(TestCartridgeLayout, TheGameDataHoldsWhatPlayReads) {
             EXPECT_TRUE(found) << path.size() << " " << path[0];
         }
         EXPECT_GE(data_u32(cart, game::collision_build::arena_sizes + 4 * room), 4 * 32 * game::col_triangle_bytes);
+    }
+    // No character morphs between face shapes: a row naming the model the
+    // characters select (0) with no shapes would have each read and write
+    // shape entries past a table of none.
+    for (uint32_t row = 0; row < game::char_morph::set_rows; row++) {
+        EXPECT_EQ(cart.game_data.at(game::char_morph::sets + 8 * row - tc::game_data_start), tc::no_morphing_model) << row;
     }
 }
 

@@ -251,6 +251,34 @@ std::vector<uint8_t> DeclaredCall::held_bytes(std::string_view name, size_t n) c
                            ", which holds no " + std::to_string(n) + " bytes of console RAM");
 }
 
+std::vector<uint8_t> DeclaredCall::fill(uint8_t* rdram, std::string_view name) const {
+    const game::vaddr at = address(name);
+    const int index = word_index(*shape_, name);
+    const game::Behind* behind = shape_->behind != nullptr ? shape_->behind[index] : nullptr;
+    if (behind == nullptr) {
+        throw std::logic_error(std::string(shape_->name) + "'s " + std::string(name) +
+                               " names no block behind it: " + shape_->signature);
+    }
+    std::vector<uint8_t> bytes(behind->bytes);
+    for (size_t k = 0; k < bytes.size(); k++) bytes[k] = static_cast<uint8_t>(0x5A + 3 * k);
+    uint32_t value = 0;
+    for (uint32_t f = 0; f < behind->field_count; f++) {
+        const game::FieldInfo& field = behind->fields[f];
+        const uint32_t width = game::field_width(field.kind);
+        for (uint32_t e = 0; e < field.count; e++) {
+            value++;
+            const uint32_t word = field.kind == game::FieldKind::f32 ? std::bit_cast<uint32_t>(1.75f + 2.5f * value)
+                                                                     : 0x01030507u * value + 0x20u;
+            const uint32_t offset = field.offset + width * e;
+            for (uint32_t b = 0; b < width && offset + b < bytes.size(); b++) {
+                bytes[offset + b] = static_cast<uint8_t>(word >> (8 * (width - 1 - b)));
+            }
+        }
+    }
+    game::write_bytes(rdram, at, bytes.data(), bytes.size());
+    return bytes;
+}
+
 std::string DeclaredCall::describe() const {
     using game::WordKind;
     const std::vector<std::string> names = word_names(*shape_);

@@ -79,6 +79,12 @@ public:
     // addresses in hexadecimal),
     // for comparing a whole call in one line.
     std::string describe() const;
+    // What a fake of the routine writes where its owner says: every byte of
+    // the block its declaration names behind the address word (OutTo), each
+    // field a distinct value of its form, bytes between fields a pattern.
+    // Gives the bytes written, in console order; throws std::logic_error
+    // where the declaration names no block behind the word.
+    std::vector<uint8_t> fill(uint8_t* rdram, std::string_view name) const;
     const NeighbourCall& raw() const { return call_; }
 
 private:

@@ -19,6 +19,7 @@
 #include "game/characters/idle_actions.h"
 #include "game/chardraw/draw_pass.h"
 #include "game/chardraw/model_emission.h"
+#include "game/framework/char_morphs.h"
 #include "game/gfx/shadows.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
@@ -513,6 +514,12 @@ void plant_character_data(uint8_t* rdram) {
     game::write_u8(rdram, idle::steps + game::idle_step::blend, 4);
     game::write_f32(rdram, idle::rate_unit, 1.0f);
     game::write_f32(rdram, idle::blend_unit, 1.0f);
+    // No character of the cart morphs between face shapes. Left at 0, each
+    // row would give every character a morph of no shapes, whose shape
+    // table is a block of 0 entries.
+    for (uint32_t row = 0; row < game::char_morph::set_rows; row++) {
+        game::write_u8(rdram, game::char_morph::sets + 8 * row, tc::no_morphing_model);
+    }
 }
 
 } // namespace test

@@ -78,6 +78,10 @@ namespace test_cart {
 // The player's character type: the one a player's default character choice
 // gives in every room of the test level.
 inline constexpr uint32_t player_type = 0;
+// The model both rows of the characters' morph sets name: none of the
+// cart's characters (which select model 0, their types having no variant
+// list) morphs between face shapes.
+inline constexpr uint8_t no_morphing_model = 0xFF;
 // The player's skeleton ends in the trailing chain the game poses as a
 // tail (tail_joints joints from tail_first_joint); every room's level
 // information asks for room_matrices joint matrices a frame, room for two

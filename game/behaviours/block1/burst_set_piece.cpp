@@ -44,7 +44,7 @@ RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx) {
     e.flags = 1;
     e.interval = 1;
     sprite_particles::create_emitter(rdram, ctx, e, 0xFF, 0);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr desc = frame.at(0x18), pos = frame.at(0x20);
     for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, desc + i, 0);
     write_u8(rdram, desc + 0, 3);

@@ -39,13 +39,13 @@ RECOMP_FUNC void char_hit_flash_emitter(uint8_t* rdram, recomp_context* ctx) {
     e.flags = 1;
     e.interval = 4;
     e.joint = joint;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     sprite_particles::create_emitter(rdram, ctx, e, tag, group);
 }
 
 RECOMP_FUNC void char_emitters_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t slot = read_u8(rdram, character_data::current_slot);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     object_walk(rdram, ctx, 0, ce::emitter_class, [&](vaddr o) {
         if (read_u8(rdram, o + ce::followed_slot) == slot) fn::object_destroy(rdram, ctx, into(o));
     });
@@ -57,7 +57,7 @@ RECOMP_FUNC void char_joint_beam_pair(uint8_t* rdram, recomp_context* ctx) {
     if (matrices == 0) return;
     const uint32_t joint = U32(ctx->r4) == 0 ? 3 : 2;
     const vaddr m = matrices + 64 * joint;
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const vaddr p1 = frame.at(0x80), p2 = frame.at(0x8C);
     fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -20.0f, into(p1), into(p1 + 4), into(p1 + 8));
     fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -150.0f, into(p2), into(p2 + 4), into(p2 + 8));

@@ -52,7 +52,7 @@ struct Planar {
 };
 inline Planar planar_from_yaw(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, float pitch) {
     const RecordField<float> x{0x10}, z{0x14}, y{0x18};
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     fn::vec_from_yaw16_pitch(rdram, ctx, yaw & 0xFFFF, length, pitch, into(frame.at(x)), into(frame.at(z)),
                              into(frame.at(y)));
     return {frame.get(rdram, x), frame.get(rdram, z)};

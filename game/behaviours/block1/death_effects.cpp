@@ -79,7 +79,7 @@ RECOMP_FUNC void joint_chunk_burst_expire(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const uint32_t tag = load(rdram, h, jh::tag), group = load(rdram, h, jh::group);
-    StackFrame frame(ctx, 0x100);
+    StackFrame frame(rdram, ctx, 0x100);
     const vaddr joint = frame.at(0xF0);
     fn::joint_translation(rdram, ctx, ptr(load(rdram, o, ch::joints)), uint32_t{load(rdram, h, jh::joint)}, into(joint));
     const Vec3 p = read_vec3(rdram, joint);
@@ -127,7 +127,7 @@ RECOMP_FUNC void type_death_ring_particles(uint8_t* rdram, recomp_context* ctx) 
     Vec3 centre = char_position(rdram, c);
     centre.y += 30.0f;
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::ring_particle_floats + offset); };
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const Fill ring(rdram, frame.at(0x20), ring_burst_size);
     fill_ring_burst(ring, {10, 7, 30, 15, {127, 75, 6, 255, 128, 83, 0}, 100, 100, 32, 7, 32, k(0x00), k(0x04),
                            200.0f, centre, 0, 255, -25, 21, 5.0f, 25.0f, k(0x08), k(0x0C), 0x00040E07, k(0x10)});
@@ -145,7 +145,7 @@ RECOMP_FUNC void chunk_burst_sin(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     if (c == 0) return;
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const ChunkRecords chunk(rdram, frame, 0x40);
     const Vec3 at = char_position(rdram, c);
     chunk.record.h(0x0E, 1);
@@ -222,7 +222,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    StackFrame frame(ctx, 0x1C8);
+    StackFrame frame(rdram, ctx, 0x1C8);
     const vaddr j1 = frame.at(0x40), j2 = frame.at(0x4C), m = frame.at(0x58), a = frame.at(0x64), b = frame.at(0x70);
     const vaddr hb = frame.at(0x7C), rb = frame.at(0x80), q = frame.at(0x84), point = frame.at(0x88);
     const vaddr contact = frame.at(0x94);  // 36 bytes
@@ -287,7 +287,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void death_bounds_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), hb = U32(ctx->r5), rb = U32(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const Fill t(rdram, frame.at(0x18), effect_template_size);
     t.w(0x00, 0x00200005);
     t.h(0x08, 0xE03);
@@ -317,7 +317,7 @@ RECOMP_FUNC void type_death_debris_ring(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 point{load(rdram, c, ch::x), load(rdram, c, ch::floor) + 70.0f, load(rdram, c, ch::z)};
     fn::char_debris_effects(rdram, ctx, ptr(c), 0u, 0u, 1u, 0u, 0u, 255u, 1u);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::debris_ring_floats + offset); };
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const Fill ring(rdram, frame.at(0x18), ring_burst_size);
     fill_ring_burst(ring, {17, 7, 40, 20, {78, 84, 123, 255, 164, 161, 200}, 155, 100, 30, 8, 30, k(0x00), k(0x04),
                            k(0x08), {point.x, point.y + 35.0f, point.z}, 0, 255, -20, 30, 15.0f, 39.0f, k(0x0C),
@@ -333,7 +333,7 @@ RECOMP_FUNC void particle_floor_hit_ring_burst(uint8_t* rdram, recomp_context* c
     const uint32_t tag = read_u8(rdram, p + 0x0C), group = read_u8(rdram, p + 0x01);
     const Vec3 centre{read_f32(rdram, p + 0x38), floor + 20.0f, read_f32(rdram, p + 0x40)};
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::floor_ring_floats + offset); };
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const Fill shower(rdram, frame.at(0x20), particle_ranges_size);
     fill_particle_ranges(shower, {5, 4, centre, 0, 255, -64, 34, 12.0f, 8.0f, k(0x00), k(0x04), 30, 15, k(0x08),
                                   k(0x0C), k(0x10)});
@@ -352,7 +352,7 @@ RECOMP_FUNC void char_death_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = char_position(rdram, victim);
     const int32_t f = static_cast<int8_t>(U32(fn::char_yaw_byte(rdram, ctx, ptr(source))) + 0x40);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::spray_floats + offset); };
-    StackFrame frame(ctx, 0x100);
+    StackFrame frame(rdram, ctx, 0x100);
     const vaddr contact = frame.at(0x20), flash = frame.at(0x44), angles = frame.at(0x50);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(victim));
     const Fill spray(rdram, frame.at(0x58), particle_ranges_size);
@@ -397,7 +397,7 @@ RECOMP_FUNC void lit_piece_sphere_burst(uint8_t* rdram, recomp_context* ctx) {
         static constexpr uint32_t offsets[] = {0x08, 0x0C, 0x10, 0x04, 0x00, 0x14, 0x18, 0x1C};
         return read_f32(rdram, dd::sphere_floats + offsets[i]);
     };
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr position = frame.at(0x40), rotation = frame.at(0x4C), velocity = frame.at(0x58), spin = frame.at(0x64);
     const uint32_t count = 35 + draw_u32(rdram, ctx) % 26;
     for (uint32_t i = 0; i < count; i++) {
@@ -426,7 +426,7 @@ RECOMP_FUNC void char_joint_line_spawns(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     if (c == 0 || load(rdram, c, ch::joints) == 0) return;
-    StackFrame frame(ctx, 0x140);
+    StackFrame frame(rdram, ctx, 0x140);
     const vaddr points = frame.at(0x40), d = frame.at(0xD0);
     for (uint32_t i = 0; i < 12; i++) {
         fn::joint_point_to_world(rdram, ctx, ptr(dd::line_offsets + 12 * i), into(points + 12 * i),
@@ -452,7 +452,7 @@ RECOMP_FUNC void type_spawn_flash_ring(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p{load(rdram, c, ch::x), load(rdram, c, ch::floor), load(rdram, c, ch::z)};
     const uint32_t count = 27 + draw_u32(rdram, ctx) % 15;
     fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, 135.0f, 0u, 255u, count, 7u, 0u, 0.0f, 0u, 255u);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const vaddr at = frame.at(0x30);
     write_vec3(rdram, at, p);
     fn::rumble_at_position(rdram, ctx, ptr(at), 1502.0f, 3000.0f, 1.0f / 3000.0f, 12u, 15u, 255u, 0u);

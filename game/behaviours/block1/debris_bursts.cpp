@@ -29,7 +29,7 @@ RECOMP_FUNC void camera_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, dd::camera_emitter_update, 0xFFFFFFFFu,
                                                 0u, dd::camera_emitter_kind, 8u, tag, group));
     if (o == 0) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr payload = frame.at(0);
     write_u32(rdram, payload, camera);
     write_u32(rdram, payload + 4, 0);  // the countdown and the half after it
@@ -42,7 +42,7 @@ RECOMP_FUNC void camera_sprite_spawner_tick(uint8_t* rdram, recomp_context* ctx)
     write_u16(rdram, o + 0x2C, static_cast<uint16_t>(timer));
     if (static_cast<int16_t>(timer) >= 0) return;
     const vaddr camera = read_u32(rdram, o + 0x28);
-    StackFrame frame(ctx, 0xD8);
+    StackFrame frame(rdram, ctx, 0xD8);
     const Fill t(rdram, frame.at(0x20), 88);
     const Fill tail(rdram, frame.at(0x78), dd::sprite_tail_size);
     t.f(0x00, draw_unit(rdram, ctx) * 270.0f - 135.0f);
@@ -110,7 +110,7 @@ RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const float s = (load(rdram, c, ch::scale_h) + load(rdram, c, ch::scale_v)) * 0.5f;
     const auto k = [&](uint32_t offset) { return data(rdram, offset); };
-    StackFrame frame(ctx, 0x120);
+    StackFrame frame(rdram, ctx, 0x120);
     const vaddr centre = frame.at(0x40), radius = frame.at(0x4C), height = frame.at(0x50), contact = frame.at(0x58),
                 angles = frame.at(0x88);
     write_vec3(rdram, centre, {});

@@ -130,7 +130,7 @@ RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tail = load(rdram, chunk, lo::tail);
     const uint32_t tag = load(rdram, chunk, listed_object::tag), group = load(rdram, chunk, listed_object::group);
     store(rdram, tail, lc::first, uint8_t{4});
-    StackFrame frame(ctx, 0xD0);
+    StackFrame frame(rdram, ctx, 0xD0);
     const vaddr mark = frame.at(0x40), desc = frame.at(0x68), header = desc + 0x20, render = header + 0x20;
     for (vaddr a = mark; a < render + lc::render_size; a += 4) write_u32(rdram, a, 0);
     const float size = draw_unit(rdram, ctx) * 50.0f + 50.0f;
@@ -188,7 +188,7 @@ void chunk_contact_mark(uint8_t* rdram, recomp_context* ctx, const ContactMark& 
     const vaddr triangle = arg_word(rdram, ctx, 5);
     const float size = draw_unit(rdram, ctx) * kind.size_range + 10.0f;
     store(rdram, load(rdram, chunk, lo::tail), lit_chunk::first, uint8_t{4});
-    StackFrame frame(ctx, 0x68);
+    StackFrame frame(rdram, ctx, 0x68);
     const vaddr mark = frame.at(0x40);
     for (vaddr a = mark; a < mark + 0x1C; a += 4) write_u32(rdram, a, 0);
     write_u32(rdram, mark, 0x11);

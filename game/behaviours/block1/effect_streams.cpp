@@ -63,7 +63,7 @@ void emit_point_puffs(uint8_t* rdram, recomp_context* ctx, vaddr o, const PuffLo
                     read_f32(rdram, at::frame_time);
     write_f32(rdram, o + accumulator, acc);
     if (!(acc > 1.0f)) return;
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const Fill tail(rdram, frame.at(0x20), 16);
     const Fill t(rdram, frame.at(0x30), 112);
     t.w(0x00, 0x00200005);
@@ -111,7 +111,7 @@ void emit_point_puffs(uint8_t* rdram, recomp_context* ctx, vaddr o, const PuffLo
 // contract: 4 words -> v0
 RECOMP_FUNC void point_effect_emitter_spawn_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), p = U32(ctx->r5);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const uint32_t timer = static_cast<uint32_t>(draw_range(rdram, ctx, 69, 132));
     const vaddr h = U32(fn::spawn_simple_object(rdram, ctx, timer, 0xFFFFFFFFu, uint32_t{es::point_update_handler},
                                                 0xFFFFFFFFu, 1u, 0u, es::point_payload,
@@ -135,7 +135,7 @@ RECOMP_FUNC void twin_sprite_stream_update(uint8_t* rdram, recomp_context* ctx) 
     const int32_t ticks = read_s32(rdram, at::frame_ticks);
     const int16_t left = read_s16(rdram, h + 0x0E);
     const uint32_t tag = read_u8(rdram, h + 0x0C), group = read_u8(rdram, h + 0x01);
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const int16_t t1 = static_cast<int16_t>(read_s16(rdram, h + es::timer_1) - ticks);
     write_u16(rdram, h + es::timer_1, static_cast<uint16_t>(t1));
     if (t1 < 0) {

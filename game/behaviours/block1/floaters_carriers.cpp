@@ -53,7 +53,7 @@ RECOMP_FUNC void char_carrier_behaviour(uint8_t* rdram, recomp_context* ctx) {
     const vaddr k = U32(ctx->r4);
     vaddr p;
     {
-        StackFrame frame(ctx, 0x18);
+        StackFrame frame(rdram, ctx, 0x18);
         p = U32(fn::char_find_by_class(rdram, ctx, carried_class, into(frame.at(0x10))));
     }
     fn::char_run_move(rdram, ctx, into(k));

@@ -55,7 +55,7 @@ void leave_puff(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const int16_t y = static_cast<int16_t>(trunc_w_s(load(rdram, c, cr::pos[1])));
     const int16_t z = static_cast<int16_t>(trunc_w_s(load(rdram, c, cr::pos[2]) + byte_sin(rdram, ctx, a) * r));
 
-    StackFrame frame(ctx, 0x10 + puff::size);
+    StackFrame frame(rdram, ctx, 0x10 + puff::size);
     const vaddr t = frame.at(0x10);
     for (uint32_t i = 0; i < puff::size; i += 4) write_u32(rdram, t + i, 0);
     fn::col_select_set(rdram, ctx, 0u);

@@ -36,7 +36,7 @@ RECOMP_FUNC void foot_dust_effect(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, chr::joints) == 0 || (side != 1 && side != 2)) return;
     const float s = (load(rdram, c, chr::scale_x) + load(rdram, c, chr::scale_y)) / 2.0f;
     const float floor = load(rdram, c, chr::floor_y);
-    StackFrame frame(ctx, 0xB8);
+    StackFrame frame(rdram, ctx, 0xB8);
     const vaddr pos = frame.at(0x28), t = frame.at(0x38);
     fn::foot_joint_position(rdram, ctx, into(pos), ptr(c), side);
     const Vec3 p = read_vec3(rdram, pos);

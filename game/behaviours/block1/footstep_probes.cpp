@@ -59,7 +59,7 @@ void class_print(uint8_t* rdram, recomp_context* ctx, const ClassPrint& k) {
     const uint32_t foot = U32(ctx->r5) & 0xFF;
     const int32_t t = S32(ctx->r6);
     if (load(rdram, c, chr::joints) == 0) return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
     if (k.probe(rdram, ctx, into(pos), ptr(c), into(contact), static_cast<uint8_t>(foot)) == 0) return;

@@ -36,7 +36,7 @@ int32_t camera_angle(uint8_t* rdram, vaddr scale) {
 
 bool floor_within_100(uint8_t* rdram, recomp_context* ctx, vaddr c, const Vec3& p, vaddr contact) {
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     return U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 100.0f, into(contact))) != 0;
@@ -74,7 +74,7 @@ RECOMP_FUNC void type_spawn_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t spare = U32(ctx->r5) & 0xFF;
     if (c == 0 || load(rdram, c, chr::joints) == 0) return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
     const bool found = (U32(fn::char_floor_point(rdram, ctx, into(p_at), ptr(c), into(contact), spare)) & 0xFF) != 0;
@@ -97,7 +97,7 @@ RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || foot > 1) return;
     const uint32_t word = read_u32(rdram, c);
     if (word == 0 || word == 8 || load(rdram, c, chr::joints) == 0) return;
-    StackFrame frame(ctx, 0x88);
+    StackFrame frame(rdram, ctx, 0x88);
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28), d = frame.at(0x50);
     fn::joint_translation(rdram, ctx, ptr(load(rdram, c, chr::joints)), foot == 0 ? 17u : 26u, into(p_at));
     Vec3 p = read_vec3(rdram, p_at);

@@ -51,7 +51,7 @@ vaddr eye(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ground_sprite_scatter_tick(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const vaddr q = o + 0x28;  // centre x, centre z, radius, height
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const uint32_t a = draw_u32(rdram, ctx) & 0xFF;
     const float sa = block1_bursts::S(rdram, ctx, static_cast<int32_t>(a) - 64), ca = block1_bursts::S(rdram, ctx, static_cast<int32_t>(a));
     const float d = draw_unit(rdram, ctx) * read_f32(rdram, q + 8);
@@ -83,7 +83,7 @@ RECOMP_FUNC void view_ring_sprite_emitter(uint8_t* rdram, recomp_context* ctx) {
                                                 read_f32(rdram, at::frame_time) * rom(rdram, 0x800A02C4);
     write_f32(rdram, o + 0x28, acc);
     if (!(acc > 1.0f)) return;
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr e = eye(rdram, ctx);
     const float ex = read_f32(rdram, e), ez = read_f32(rdram, e + 8);
     if (!(ex * ex + ez * ez > rom(rdram, 0x800A02C8))) {
@@ -142,7 +142,7 @@ RECOMP_FUNC void view_ring_sprite_cull(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     ctx->r2 = 1;
     if (read_s16(rdram, s + gs::sprite_life) < 6) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr e = eye(rdram, ctx);
     const float ex = read_f32(rdram, e), ez = read_f32(rdram, e + 8);
     const bool cut = ex * ex + ez * ez < rom(rdram, 0x800A0310) ||

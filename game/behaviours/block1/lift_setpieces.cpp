@@ -48,7 +48,7 @@ bool held_by_cutscene(uint8_t* rdram) {
 // The piece's vertices for this frame's buffer: lifted by h in its own
 // frame, then rotated, scaled and placed.
 void rebuild_vertices(uint8_t* rdram, recomp_context* ctx, const Object& o, float h) {
-    StackFrame frame(ctx, 3 * 64 + 16);
+    StackFrame frame(rdram, ctx, 3 * 64 + 16);
     const vaddr t = frame.at(0), r = frame.at(64), m = frame.at(128), out = frame.at(192);
     fn::mtx_translate(rdram, ctx, into(t), 0.0f, h, 0.0f);
     const auto angle = [&](uint32_t k) { return read_f32(rdram, o.at + dbobj::angles + 4 * k); };

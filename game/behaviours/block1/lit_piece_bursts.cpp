@@ -32,7 +32,7 @@ void lit_pieces(uint8_t* rdram, recomp_context* ctx, const PieceBurst& kind) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const auto k = [&](uint32_t i) { return dd::lit_piece_floats + kind.floats + 4 * i; };
     {
-        StackFrame frame(ctx, 0x98);
+        StackFrame frame(rdram, ctx, 0x98);
         const Fill d(rdram, frame.at(0x18), 116);
         d.w(0x00, kind.count);
         d.w(0x04, kind.count_range);
@@ -84,7 +84,7 @@ RECOMP_FUNC void lit_piece_burst_small(uint8_t* rdram, recomp_context* ctx) { li
 RECOMP_FUNC void burst_flash_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const Fill t(rdram, frame.at(0x20), effect_template_size);
     t.words(0x00, {0x00200005, 0x00020000});
     t.h(0x08, 0x4403);
@@ -110,7 +110,7 @@ RECOMP_FUNC void burst_flash_effect(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void burst_light(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, U32(ctx->r4));
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const Fill controller(rdram, frame.at(0x30), 8);
     controller.b(0x00, 3);
     controller.b(0x01, 255);
@@ -137,7 +137,7 @@ RECOMP_FUNC void char_lit_burst_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (load(rdram, c, ch::joints) == 0) return;
     const uint32_t tag = read_u8(rdram, h + 0x0C), group = read_u8(rdram, h + 0x01);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr p = frame.at(0x18);
     if (draw_unit(rdram, ctx) < read_f32(rdram, dd::burst_probabilities)) {
         fn::lit_piece_burst_small(rdram, ctx, ptr(c + ch::position), tag, group);

@@ -72,7 +72,7 @@ RECOMP_FUNC void char_arc_tint_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const uint32_t tag = tag_of(rdram, o), group = group_of(rdram, o);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     fn::char_tint_set(rdram, ctx, into(c), 255u, 255u, 255u, 30u, 0u, 10u);
     float arcs = accumulate(rdram, ctx, o + oo::accumulator_a, k::arc_tint_rate, k::arc_tint_rate_range);
     while (arcs > 1.0f) {
@@ -105,7 +105,7 @@ RECOMP_FUNC void owner_asset6_object_create(uint8_t* rdram, recomp_context* ctx)
     ctx->r2 = 0;
     if (owner == 0) return;
     const bool untimed = lifetime == -1;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr o = U32(fn::spawn_simple_object(rdram, ctx,
                                                 static_cast<uint32_t>(untimed ? oo::untimed_lifetime : lifetime),
                                                 0xFFFFFFFFu, uint32_t{oo::update_handler}, 0xFFFFFFFFu,
@@ -124,20 +124,20 @@ RECOMP_FUNC void owner_asset6_object_create(uint8_t* rdram, recomp_context* ctx)
 // Its one word is not read.
 // contract: 1 word -> none
 RECOMP_FUNC void asset6_release(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::block_release_tag(rdram, ctx, oo::effect_asset);
 }
 
 RECOMP_FUNC void owner_asset6_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::asset6_release(rdram, ctx, o);
     fn::simple_object_destroy_retire(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void char_arc_holder_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::asset6_release(rdram, ctx, o);
     fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
@@ -147,7 +147,7 @@ RECOMP_FUNC void owner_object_message(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t message = static_cast<uint8_t>(U32(ctx->r6));
     const vaddr owner = read_u32(rdram, o + oo::owner);
     const uint8_t id = read_u8(rdram, o + oo::owner_id);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (message == oo::gone_message) {
         if (owner == read_u32(rdram, d) || id == read_u8(rdram, d + 4)) fn::object_destroy(rdram, ctx, into(o));
     } else if (message == oo::swap_message) {
@@ -176,7 +176,7 @@ RECOMP_FUNC void owner_piece_shed_update(uint8_t* rdram, recomp_context* ctx) {
     if (!(acc > 1.0f)) return;
     const float size = (read_f32(rdram, c + size_a) + read_f32(rdram, c + size_b)) * 0.5f;
     const int32_t base = static_cast<int32_t>(read_u16(rdram, c + facing) >> 8) - 64;
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const vaddr centre = frame.at(0x60), radius = frame.at(0x6C), height = frame.at(0x70), d = frame.at(0x74),
                 pos = frame.at(0x80), rot = frame.at(0x8C), vel = frame.at(0x98), spin = frame.at(0xA4);
     fn::char_bounds(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
@@ -208,7 +208,7 @@ RECOMP_FUNC void entity_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     const vaddr e = read_u32(rdram, o + ea::entity);
     const uint8_t previous = read_u8(rdram, o + ea::previous_state), state = read_u8(rdram, e + 0x14);
     write_u8(rdram, o + ea::previous_state, state);
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     if (state == ea::settled_state) {
         if (previous != ea::settled_state) fn::broadcast_event(rdram, ctx, ptr(0u), uint32_t{ea::settled_message});
         return;
@@ -249,7 +249,7 @@ RECOMP_FUNC void entity_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void msg74_destroy_handler(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     if ((U32(ctx->r6) & 0xFF) != ea::settled_message) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::object_destroy(rdram, ctx, into(o));
 }
 

@@ -147,7 +147,7 @@ RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx) 
         store(rdram, p, pt::facing_hook, uint8_t{1});
         store(rdram, p, pt::byte_78, uint8_t{1});
         store(rdram, p, pt::flags, load(rdram, p, pt::flags) & ~0xFFu);
-        StackFrame frame(ctx, 0x60);
+        StackFrame frame(rdram, ctx, 0x60);
         const vaddr m = frame.at(0x20);
         const Vec3 o = read_vec3(rdram, p + pt::orientation);
         fn::mtx_from_angles(rdram, ctx, into(m), o.x, o.y, o.z);
@@ -166,7 +166,7 @@ RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx) 
         return;
     }
     const uint32_t tag = load(rdram, p, pt::tag), group = load(rdram, p, pt::group);
-    StackFrame frame(ctx, 0xF0);
+    StackFrame frame(rdram, ctx, 0xF0);
     const Fill t(rdram, frame.at(0x60), 88);
     const int32_t life = 40 + static_cast<int32_t>(draw_u32(rdram, ctx) % 31);
     const float size = (draw_unit(rdram, ctx) * 25.0f + 25.0f) * read_f32(rdram, dd::splash_floats);
@@ -233,7 +233,7 @@ RECOMP_FUNC void particle_player_kick_update(uint8_t* rdram, recomp_context* ctx
                 return;
             }
             const uint32_t tag = load(rdram, p, pt::tag), group = load(rdram, p, pt::group);
-            StackFrame frame(ctx, 0x100);
+            StackFrame frame(rdram, ctx, 0x100);
             const vaddr point = frame.at(0xF0);
             write_vec3(rdram, point, {at.x, at.y + 100.0f, at.z});
             if (U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, at.y - 2000.0f, into(p + pt::floor_data))) != 0) {
@@ -292,7 +292,7 @@ RECOMP_FUNC void particle_wall_splat(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const uint32_t tag = load(rdram, p, pt::tag), group = load(rdram, p, pt::group);
-    StackFrame frame(ctx, 0x160);
+    StackFrame frame(rdram, ctx, 0x160);
     const vaddr tri_word = frame.at(0x40), triangle = frame.at(0x44), hit = frame.at(0x58), distance = frame.at(0x64);
     const vaddr object = frame.at(0x68), word = frame.at(0x6C);
     const bool marks_allowed =
@@ -358,7 +358,7 @@ struct DirBurst {
 };
 
 void dir_burst(uint8_t* rdram, recomp_context* ctx, const DirBurst& v, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const Fill d(rdram, frame.at(0x20), 100), angles(rdram, frame.at(0x84), 8);
     d.w(0x00, v.count);
     d.w(0x04, v.count_range);
@@ -401,7 +401,7 @@ RECOMP_FUNC void particle_burst_dir_wrap(uint8_t* rdram, recomp_context* ctx) {
     const bool lit = (U32(ctx->r7) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::dir_burst_floats + offset); };
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr sprites = frame.at(0x18), payload = frame.at(0x1C);
     write_u32(rdram, sprites, sprite);
     write_u32(rdram, payload, read_u32(rdram, dd::dir_burst_floats));
@@ -435,7 +435,7 @@ RECOMP_FUNC void particle_floor_hit_shatter(uint8_t* rdram, recomp_context* ctx)
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::dir_burst_floats + offset); };
     const Vec3 origin{load(rdram, p, pt::x), floor + 20.0f, load(rdram, p, pt::z)};
     const float size = load(rdram, p, pt::size);
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr sprites = frame.at(0x18);
     write_u32(rdram, sprites, load(rdram, p, pt::sprite));
     dir_burst(rdram, ctx,
@@ -461,7 +461,7 @@ RECOMP_FUNC void impact_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t life = (draw_u32(rdram, ctx) & 15) + 25;
     const uint32_t alpha = draw_u32(rdram, ctx) % 101 + 155;
     const float size = draw_unit(rdram, ctx) * 119.0f + 129.0f;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr at = frame.at(0x40), velocity = frame.at(0x4C);
     write_vec3(rdram, at, point);
     write_vec3(rdram, velocity, {-dir.x * m, -dir.y * m, -dir.z * m});

@@ -61,7 +61,7 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
         ring_log.report();
         return;
     }
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = 32 * ring.size + 160;
     fn::frame_scratch_get(rdram, ctx, into(trail + rt::scratch_slots), static_cast<uint32_t>(view), bytes, into(scratch_word),

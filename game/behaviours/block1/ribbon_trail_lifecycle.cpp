@@ -50,7 +50,7 @@ RECOMP_FUNC void ribbon_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     const auto ring_size = static_cast<uint8_t>(ctx->r6);
     ctx->r2 = 0;
     if (ring_size == 0 || ring_size > rt::max_ring_size) return ring_size_log.report();
-    StackFrame frame(ctx, 0xA8);
+    StackFrame frame(rdram, ctx, 0xA8);
     const vaddr tail = frame.at(0x30), desc = tail + tl::size;
     fn::memcpy(rdram, ctx, into(tail), ptr(params), tl::params_size);
     const float scale = load(rdram, tail, tl::scale_base) + load(rdram, tail, tl::scale_amplitude);
@@ -86,7 +86,7 @@ RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx) {
     namespace pd = ribbon_preset_data;
     const uint32_t v = ctx->r4 & 0xFF;
     if (v >= pd::variants) return variant_log.report();
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr params = frame.at(0x40), position = params + tl::params_size;
     for (vaddr a = params; a < params + tl::params_size; a += 4) write_u32(rdram, a, 0);
     if (v == 0) {
@@ -118,14 +118,14 @@ RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     stop_sound(rdram, ctx, trail);
     fn::lit_object_destroy_retire(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void ribbon_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     stop_sound(rdram, ctx, trail);
     fn::lit_object_destroy_free(rdram, ctx, ptr(trail));
 }
@@ -148,7 +148,7 @@ RECOMP_FUNC void ribbon_emitter_shed_chunks(uint8_t* rdram, recomp_context* ctx)
     const vaddr trail = U32(ctx->r4), tail = load(rdram, trail, rt::tail);
     const vaddr record = rd::shed_records + sr::size * load(rdram, tail, tl::shed_record);
     const uint32_t tag = load(rdram, trail, listed_object::tag), group = load(rdram, trail, listed_object::group);
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const vaddr desc = frame.at(0x40), header = desc + 0x20, render = header + lc::header_size;
     for (vaddr a = desc; a < render; a += 4) write_u32(rdram, a, 0);
     write_vec3(rdram, desc, read_vec3(rdram, trail + rt::emitter));

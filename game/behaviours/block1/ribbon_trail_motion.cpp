@@ -57,7 +57,7 @@ void fly(uint8_t* rdram, vaddr point, float lift, float dt) {
 // scale moves evenly from its last value to the new target.
 RECOMP_FUNC void ribbon_trail_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4), tail = load(rdram, trail, rt::tail);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     Ring ring;
     const bool usable = ring_of(rdram, trail, ring);
     const int32_t ticks = read_s32(rdram, character_frame::frame_ticks);

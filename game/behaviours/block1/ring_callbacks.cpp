@@ -60,7 +60,7 @@ void fling_template(const Fill& t, uint32_t flags) {
 RECOMP_FUNC void ring_cb_particle_fling(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::fling_floats + offset); };
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const Fill t(rdram, frame.at(0x20), particle_template_size);
     fling_template(t, 0x9E8);
     t.f(0x00, 1.0f);
@@ -93,7 +93,7 @@ RECOMP_FUNC void ring_cb_particle_tuned(uint8_t* rdram, recomp_context* ctx) {
     }
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::tuned_floats + offset); };
     const float g0 = T[1] * k(0x00), g1 = T[2] * k(0x04), size_base = T[5] * k(0x08), size_range = T[6] * k(0x0C);
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const Fill t(rdram, frame.at(0x20), particle_template_size);
     fling_template(t, 0x29E9);
     t.copy(0x04, dd::tuned_floats + 0x10);
@@ -132,7 +132,7 @@ RECOMP_FUNC void ring_cb_class83_pair(uint8_t* rdram, recomp_context* ctx) {
     const float sa = S(rdram, ctx, a);
     const Vec3 dir{10.0f * sa * S(rdram, ctx, rp.reference - 64), -10.0f * S(rdram, ctx, a - 64),
                    10.0f * sa * S(rdram, ctx, rp.reference)};
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const Fill d(rdram, frame.at(0x20), 60);
     const float f1 = draw_unit(rdram, ctx) * k(0x00) + k(0x04);
     const float f2 = draw_unit(rdram, ctx) * k(0x08) + k(0x0C);
@@ -156,7 +156,7 @@ RECOMP_FUNC void ring_cb_class83_spark(uint8_t* rdram, recomp_context* ctx) {
     const int32_t p = static_cast<int32_t>(draw_u32(rdram, ctx) % 21) - 30;
     const float sp = S(rdram, ctx, p - 64), cp = S(rdram, ctx, p);
     const auto G = [&](uint32_t i) { return read_f32(rdram, dd::class83_spark_floats + 4 * i); };
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const Fill d(rdram, frame.at(0x20), 60);
     const float f1 = draw_unit(rdram, ctx) * G(0) + G(1);
     const float f2 = draw_unit(rdram, ctx) * G(2) + G(3);
@@ -188,7 +188,7 @@ uint32_t odd_bits(uint8_t* rdram, recomp_context* ctx, uint32_t flags) {
 RECOMP_FUNC void ring_cb_glow_puff(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::glow_payload + offset); };
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const Fill t(rdram, frame.at(0x20), effect_template_size);
     t.w(0x00, 0x00200005);
     t.h(0x08, 0xE03);
@@ -217,7 +217,7 @@ RECOMP_FUNC void ring_cb_templated_spark(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const int32_t a = static_cast<int32_t>(rp.angle);
     const float s = S(rdram, ctx, a - 64), c = S(rdram, ctx, a);
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const Fill t(rdram, frame.at(0x20), effect_template_size);
     t.w(0x00, 0x00200005);
     t.h(0x08, 0x0E03);
@@ -250,7 +250,7 @@ RECOMP_FUNC void ring_cb_particle_spark(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const int32_t a = static_cast<int32_t>(rp.angle & 0xFFFF);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::spark_floats + offset); };
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const Fill t(rdram, frame.at(0x20), particle_template_size);
     particle_template_base(t);
     t.f(0x00, 1.0f);
@@ -278,7 +278,7 @@ RECOMP_FUNC void ring_cb_particle_spark(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ring_cb_lit_streak(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::streak_floats + offset); };
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const Fill d(rdram, frame.at(0x40), 28), h(rdram, frame.at(0x5C), 32), render(rdram, frame.at(0x7C), 32);
     write_plain_chunk_render(rdram, render.base);
     const float speed = (draw_unit(rdram, ctx) * 127.0f + 85.0f) * k(0x00);
@@ -308,7 +308,7 @@ RECOMP_FUNC void ring_cb_lit_chunk(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const int32_t a = static_cast<int32_t>(rp.angle);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::sparkle_floats + offset); };
-    StackFrame frame(ctx, 0xA0);
+    StackFrame frame(rdram, ctx, 0xA0);
     const Fill d(rdram, frame.at(0x40), 28), h(rdram, frame.at(0x5C), 32), render(rdram, frame.at(0x7C), 32);
     write_plain_chunk_render(rdram, render.base);
     const int32_t b = static_cast<int32_t>(draw_u32(rdram, ctx) % 13) - 63;
@@ -333,7 +333,7 @@ RECOMP_FUNC void ring_cb_tmpl56_splash(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const float f = rp.user;
     const double factor = std::bit_cast<double>(read_u64(rdram, dd::splash_size_double));
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const Fill r(rdram, frame.at(0x20), 0x34);
     r.v3(0x00, rp.p);
     const int32_t size = trunc32(f), grown = static_cast<int32_t>(trunc_w_d(static_cast<double>(f) * factor));
@@ -359,7 +359,7 @@ RECOMP_FUNC void ring_cb_tmpl56_splash(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ring_cb_chunk_ring(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const float z = rp.p.z + 15.0f - draw_unit(rdram, ctx) * 30.0f;
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const Fill r(rdram, frame.at(0x20), 136);
     r.v3(0x00, {rp.p.x, rp.p.y, z});
     r.f(0x0C, 22.0f);
@@ -383,7 +383,7 @@ RECOMP_FUNC void ring_cb_chunk_ring(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void ring_cb_directed_burst(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const Fill angles(rdram, frame.at(0x18), 8);
     angles.h(0, 107);
     angles.h(2, 70);
@@ -420,7 +420,7 @@ RECOMP_FUNC void char_joint_sparkle(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || load(rdram, c, ch::joints) == 0 || variant > 1) return;
     const float s = (load(rdram, c, ch::scale_h) + load(rdram, c, ch::scale_v)) * 0.5f;
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::sparkle_floats + offset); };
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const vaddr joint = frame.at(0xB0);
     fn::joint_translation(rdram, ctx, ptr(load(rdram, c, ch::joints)), variant == 0 ? 13u : 17u, into(joint));
     const Vec3 p = read_vec3(rdram, joint);
@@ -472,7 +472,7 @@ RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx) {
                          read_u32(rdram, dd::shake_camera_index) * dd::camera_record_size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 6u, 1u);
     const int32_t tilt = (load(rdram, c, ch::facing) >> 8) + 64;
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr p = frame.at(0x50);
     fn::joint_point_to_world(rdram, ctx, ptr(dd::joint_ring_offset), into(p), ptr(load(rdram, c, ch::joints) + 0x640));
     const Vec3 at = read_vec3(rdram, p);

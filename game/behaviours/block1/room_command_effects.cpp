@@ -104,7 +104,7 @@ bool still_listed(uint8_t* rdram, vaddr o, uint8_t tag) {
 RECOMP_FUNC void type_spawn_light52(uint8_t* rdram, recomp_context* ctx) {
     const int32_t duration = static_cast<int16_t>(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const Fill b(rdram, frame.at(0x18), 8);
     b.bytes(0x00, {1, 255, 2, 0});
     b.h(0x04, duration);
@@ -115,7 +115,7 @@ RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr from = U32(ctx->r4), to = U32(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const Vec3 a = read_vec3(rdram, from), b = read_vec3(rdram, to);
-    StackFrame frame(ctx, 0xB8);
+    StackFrame frame(rdram, ctx, 0xB8);
     const vaddr d = frame.at(0x18), riding = frame.at(0x28);
     write_vec3(rdram, d, {b.x - a.x, b.y - a.y, b.z - a.z});
     if (U32(fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr)) == 0) return;
@@ -174,7 +174,7 @@ RECOMP_FUNC void lit_effect_particle_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF;
     const auto k = [&](uint32_t offset) { return burst_float(rdram, offset); };
-    StackFrame frame(ctx, 0x108);
+    StackFrame frame(rdram, ctx, 0x108);
     const Fill r(rdram, frame.at(0x18), chunk_ring_size);
     const Vec3 centre{k(0x00), 40.0f, k(0x04)};
     fill_ring_common(r, centre);
@@ -209,7 +209,7 @@ RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF;
     const auto k = [&](uint32_t offset) { return burst_float(rdram, offset); };
-    StackFrame frame(ctx, 0xA8);
+    StackFrame frame(rdram, ctx, 0xA8);
     const Fill r(rdram, frame.at(0x18), chunk_ring_size);
     fill_ring_common(r, {k(0x28), 40.0f, k(0x2C)});
     fill_ring_fields(r, {k(0x30), 39.0f, k(0x34), 1.0f, 100.0f, 57.5f, {2, 3, -41, 21, -22, 22, 7, 0, 48, 21}});
@@ -229,7 +229,7 @@ RECOMP_FUNC void type_spawn_class42_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr px = U32(ctx->r4), py = U32(ctx->r5), pz = U32(ctx->r6);
     const int32_t duration = static_cast<int16_t>(ctx->r7);
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 0x40);
+    StackFrame frame(rdram, ctx, 0x40);
     const Fill b(rdram, frame.at(0x18), 28);
     b.words(0x00, {px, py, pz});
     b.copy(0x0C, rd::follower_floats);
@@ -258,7 +258,7 @@ RECOMP_FUNC void handler_effect_pair(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, o, ce::attachment, attached ? ce::attached_kind : int16_t{-1});
     store(rdram, o, ce::flags, attached ? ce::use_attachment : uint8_t{0});
 
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const Fill tail(rdram, frame.at(0x20), ce::tail_size);
     tail.b(0x00, static_cast<int32_t>(draw_u32(rdram, ctx) & 0xFF));
     tail.b(0x01, static_cast<int32_t>(draw_u32(rdram, ctx) & 0xFF));
@@ -370,7 +370,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t tag = load(rdram, o, listed_object::tag), group = load(rdram, o, listed_object::group);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, rd::pair_floats + offset); };
-    StackFrame frame(ctx, 0x90);
+    StackFrame frame(rdram, ctx, 0x90);
     const vaddr contact = frame.at(0x40), p = frame.at(0x68), offset = frame.at(0x74), lists = frame.at(0x80),
                 velocity = frame.at(0x18);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));

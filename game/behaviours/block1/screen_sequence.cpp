@@ -67,7 +67,7 @@ void write_quad(uint8_t* rdram, vaddr t, const Quad& q) {
 }
 
 vaddr create(uint8_t* rdram, recomp_context* ctx, const Quad& q, bool tagged = false, uint32_t tag = 0) {
-    StackFrame frame(ctx, ss::template_size);
+    StackFrame frame(rdram, ctx, ss::template_size);
     write_quad(rdram, frame.at(0), q);
     if (tagged) return U32(fn::object_create_class94(rdram, ctx, ptr(frame.at(0)), tag));
     return U32(fn::object_create_class94_untagged(rdram, ctx, ptr(frame.at(0))));

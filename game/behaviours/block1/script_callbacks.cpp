@@ -15,7 +15,7 @@ inline constexpr uint32_t character_size = 812, slot_count = 26;
 
 RECOMP_FUNC void script_broadcast_msg5_msg24(uint8_t* rdram, recomp_context* ctx) {
     fn::broadcast_event_b(rdram, ctx, ptr(0u), 5u);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr b = frame.at(0x18);
     for (const uint8_t v : {0, 2, 4, 1, 3, 5}) {
         write_u8(rdram, b, v);

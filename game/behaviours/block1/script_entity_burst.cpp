@@ -35,7 +35,7 @@ vaddr entity(uint8_t* rdram, uint32_t index) {
 RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF, group = U32(ctx->r5);
     const vaddr e0 = entity(rdram, read_u8(rdram, sd::entity_indices)), e1 = entity(rdram, read_u8(rdram, sd::entity_indices + 1));
-    StackFrame frame(ctx, 0xB0);
+    StackFrame frame(rdram, ctx, 0xB0);
     const vaddr t = frame.at(0x28);
 
     const uint32_t n = 13 + draw_u32(rdram, ctx) % 9;
@@ -111,7 +111,7 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
     }
 
     if (e0 == 0) return;
-    StackFrame centre(ctx, 0x20);
+    StackFrame centre(rdram, ctx, 0x20);
     const vaddr p0 = centre.at(0x10);
     namespace ent = level_entity;
     write_vec3(rdram, p0, {static_cast<float>(load(rdram, e0, ent::pos[0])), static_cast<float>(load(rdram, e0, ent::pos[1])),

@@ -133,7 +133,7 @@ void fill_ribbon(const Record& r, float along_x, float along_z) {
 RECOMP_FUNC void setpiece_burst_at_marker(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = ctx->r4 & 0xFF, t = ctx->r5 & 0xFF;
     if (i >= sd::marker_count) return marker_log.report();
-    StackFrame frame(ctx, 0x140);
+    StackFrame frame(rdram, ctx, 0x140);
     const vaddr record = frame.at(0x40), position = frame.at(0x130), message = frame.at(0x13C);
     const vaddr camera = read_u32(rdram, camera_records) +
                          read_u32(rdram, main_loop_data::requested_last_view) * camera_record_size;

@@ -89,7 +89,7 @@ RECOMP_FUNC void type_death_shatter(uint8_t* rdram, recomp_context* ctx) {
     const int32_t yb = yaw_byte(rdram, c);
     const float spd = load(rdram, c, ch::speed);
     const float fx = spd * S(rdram, ctx, yb) * 0.5f, fz = spd * S(rdram, ctx, yb + 64) * 0.5f;
-    StackFrame frame(ctx, 0x130);
+    StackFrame frame(rdram, ctx, 0x130);
     {
         const Fill q(rdram, frame.at(0x40), 168);
         const uint32_t callback =
@@ -173,7 +173,7 @@ RECOMP_FUNC void type_death_shatter_b(uint8_t* rdram, recomp_context* ctx) {
     const float vy0 = load(rdram, c, ch::speed_y);
     const auto k = [&](uint32_t offset) { return k_at(rdram, dd::shatter_floats + offset); };
     const uint32_t shards = (draw_u32(rdram, ctx) & 3) + 6;
-    StackFrame frame(ctx, 0x130);
+    StackFrame frame(rdram, ctx, 0x130);
     const Fill t(rdram, frame.at(0x40), particle_template_size);
     shard_template(t, dd::shatter_floats + 0x14, -1.5f, 0);
     for (uint32_t i = 0; i < shards; i++) {
@@ -231,7 +231,7 @@ RECOMP_FUNC void type_shatter_chip(uint8_t* rdram, recomp_context* ctx) {
     const int32_t yb = yaw_byte(rdram, c);
     const auto k = [&](uint32_t offset) { return k_at(rdram, dd::shatter_floats + offset); };
     const uint32_t n = draw_u32(rdram, ctx) & 1;
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const Fill t(rdram, frame.at(0x40), particle_template_size);
     shard_template(t, dd::shatter_floats + 0x3C, -1.0f, 150);
     for (uint32_t i = 0; i < n; i++) {
@@ -269,7 +269,7 @@ RECOMP_FUNC void char_shed_particle(uint8_t* rdram, recomp_context* ctx) {
     const float vs = load(rdram, c, ch::speed);
     const float hx = 0.5f * vs * S(rdram, ctx, y), hz = 0.5f * vs * S(rdram, ctx, y + 64);
     const auto k = [&](uint32_t offset) { return k_at(rdram, dd::shed_floats + offset); };
-    StackFrame frame(ctx, 0xC0);
+    StackFrame frame(rdram, ctx, 0xC0);
     const Fill t(rdram, frame.at(0x40), particle_template_size);
     particle_template_base(t);
     t.f(0x4C, -1.0f);

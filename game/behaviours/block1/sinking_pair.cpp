@@ -60,7 +60,7 @@ void landing_cue(uint8_t* rdram, recomp_context* ctx, const Object& o, uint32_t 
                               read_f32(rdram, player + 0x1C), 0xFF, 0);
     if (state != 0) return;
     fn::func_15164F0C(rdram, ctx, 3, read_u8(rdram, ld::view_of_room), nullptr, 0xFF, 0);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr d = frame.at(0);
     write_u32(rdram, d, 0);
     write_u32(rdram, d + 4, 0);

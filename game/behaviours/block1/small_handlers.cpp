@@ -59,7 +59,7 @@ RECOMP_FUNC void two_point_matrix_cb(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void quad_end_floor_mark(uint8_t* rdram, recomp_context* ctx) {
     const vaddr q = U32(ctx->r4);
     if (read_s16(rdram, q + 0x98) != -1) return;
-    StackFrame frame(ctx, 0x78);
+    StackFrame frame(rdram, ctx, 0x78);
     const Fill d(rdram, frame.at(0x48), 0x28);
     d.w(0x00, 0x11);
     d.h(0x04, 100);

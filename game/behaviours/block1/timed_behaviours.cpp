@@ -47,7 +47,7 @@ uint32_t animation_for(uint8_t* rdram, vaddr carrier) {
 
 // Hands over to the spawn routine and removes the character.
 void timer_ended(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr carrier) {
-    StackFrame frame(ctx, 0x10 + spawn_args::size);
+    StackFrame frame(rdram, ctx, 0x10 + spawn_args::size);
     const vaddr args = frame.at(0x10);
     // A slot number of 0 names no character: the record then names none.
     store(rdram, args, spawn_args::owner, record_of_slot_number(load(rdram, c, cr::target)));

@@ -82,7 +82,7 @@ bool may_emit(uint8_t* rdram, vaddr s) {
 }
 
 vaddr release_child(uint8_t* rdram, recomp_context* ctx, vaddr s, const Vec3& p) {
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const Fill t(rdram, frame.at(0x20), block1_bursts::effect_template_size);
     const int32_t a = static_cast<int32_t>(draw_u32(rdram, ctx) & 0xFF);
     const float r = 40.0f + 33.0f * draw_unit(rdram, ctx);
@@ -199,7 +199,7 @@ RECOMP_FUNC void trail_emitter_update(uint8_t* rdram, recomp_context* ctx) {
             float acc = load(rdram, s, ts::accumulator) +
                         load(rdram, s, ts::rate) * read_f32(rdram, behaviours_at::frame_time);
             // Each child's 4-byte tail: the spawner's address, copied in.
-            StackFrame frame(ctx, 8);
+            StackFrame frame(rdram, ctx, 8);
             const vaddr tail = frame.at(0);
             write_u32(rdram, tail, s);
             while (acc > 1.0f && slots.valid(slots.free())) {

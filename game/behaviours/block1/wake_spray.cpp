@@ -94,7 +94,7 @@ RECOMP_FUNC void wake_spray_update(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, h + ws::accumulator, acc);
     if (!(acc > 1.0f)) return;
     const Vec3 drift = read_vec3(rdram, char_attachment_drift(rdram, ctx, c, wd::default_drift));
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr axis_a = frame.at(0x40), axis_b = frame.at(0x48), p = frame.at(0x50), yaw = frame.at(0x5C),
                 velocity = frame.at(0x60);
     fn::polar_to_xz_rad(rdram, ctx, read_f32(rdram, c + 0x40) * K(rdram, k_face), 1.0f, into(axis_a), into(axis_a + 4));

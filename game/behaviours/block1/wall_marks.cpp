@@ -35,7 +35,7 @@ RECOMP_FUNC void char_wall_hit_marks(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t kind : {2u, 1u}) {
         if (U32(fn::entity_find_for_object(rdram, ctx, kind, trunc16(p.x), trunc16(p.y), trunc16(p.z))) != 0) return;
     }
-    StackFrame frame(ctx, 0x148);
+    StackFrame frame(rdram, ctx, 0x148);
     const vaddr tri_word = frame.at(0x40), triangle = frame.at(0x44), hit = frame.at(0x58), distance = frame.at(0x64);
     const vaddr object = frame.at(0x68), word = frame.at(0x6C), d = frame.at(0x70), s = frame.at(0xD0);
     zero(rdram, tri_word, 0x30);

@@ -118,7 +118,7 @@ void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr ta
 
 void make_sprites(uint8_t* rdram, recomp_context* ctx, vaddr tail, const Vec3& base, const Vec3& tip, uint32_t tag,
                   uint32_t group) {
-    StackFrame frame(ctx, sprite_templates::template_size + data_b_size);
+    StackFrame frame(rdram, ctx, sprite_templates::template_size + data_b_size);
     const vaddr templ = frame.at(0), data = frame.at(sprite_templates::template_size);
     const auto f = [&](vaddr a) { return read_f32(rdram, a); };
     const vaddr fa = td::sprite_a_floats, fb = td::sprite_b_floats;
@@ -228,7 +228,7 @@ float length_limit(uint8_t* rdram, recomp_context* ctx, vaddr owner) {
 RECOMP_FUNC void attach_trail_points(uint8_t* rdram, recomp_context* ctx) {
     const vaddr base = U32(ctx->r4), tip = U32(ctx->r5), character = U32(ctx->r6), attachment = U32(ctx->r7);
     if (load(rdram, character, cr::joints) != 0) {
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         write_u32(rdram, frame.at(0), td::local_base);
         write_u32(rdram, frame.at(4), td::local_tip);
         write_u32(rdram, frame.at(8), base);
@@ -250,7 +250,7 @@ RECOMP_FUNC void char_attachment_lit_sound(uint8_t* rdram, recomp_context* ctx) 
     const vaddr attachment =
         U32(fn::char_find_attachment(rdram, ctx, ptr(character), attachment_kind(rdram, character), 0u));
     if (attachment == 0) return;
-    StackFrame frame(ctx, 24 + lit_object_desc::size);
+    StackFrame frame(rdram, ctx, 24 + lit_object_desc::size);
     const vaddr base = frame.at(0), tip = frame.at(12), desc = frame.at(24);
     uint16_t flags = td::created_flags;
     if (fn::attach_trail_points(rdram, ctx, into(base), into(tip), ptr(character), ptr(attachment)) != 0) {
@@ -294,7 +294,7 @@ RECOMP_FUNC void attach_trail_update(uint8_t* rdram, recomp_context* ctx) {
     if (S32(read_u32(rdram, frame_ticks)) > 0) {
         const vaddr position = object + lo::position;
         Vec3 previous = read_vec3(rdram, position);
-        StackFrame frame(ctx, 24);
+        StackFrame frame(rdram, ctx, 24);
         const vaddr tip = frame.at(0), step = frame.at(12);
         const gpr found = fn::attach_trail_points(rdram, ctx, into(position), into(tip), ptr(owner),
                                                   ptr(load(rdram, tail, tl::attachment)));
@@ -377,7 +377,7 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
         !ring.sound()) {
         return;
     }
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     const vaddr scratch_word = frame.at(0), fresh = frame.at(4), sync = frame.at(8);
     const uint32_t half = ring.capacity * 48 + 240;
     fn::frame_scratch_get(rdram, ctx, into(object + lo::scratch_slots), static_cast<uint32_t>(view), half, into(scratch_word),

@@ -46,7 +46,7 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::gfx_set_scissor(rdram, ctx, into(dl), view, 0u, 0u, 0u, 0u));
     dl = U32(fn::gfx_set_framebuffer(rdram, ctx, into(dl)));
 
-    StackFrame frame(ctx, descriptor_size + 2 * matrix_size);
+    StackFrame frame(rdram, ctx, descriptor_size + 2 * matrix_size);
     const vaddr descriptor = frame.at(0), rotation = frame.at(descriptor_size);
     const vaddr turned = rotation + matrix_size;
     write_u32(rdram, descriptor, read_u32(rdram, bq::image));

@@ -39,7 +39,7 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
     accumulator += (f(bd::rate_base) + draw_unit(rdram, ctx) * f(bd::rate_range)) * f(frame_time);
     store(rdram, object, bb::accumulator, accumulator);
 
-    StackFrame frame(ctx, 0x28 + contact_size + 2 * 12);
+    StackFrame frame(rdram, ctx, 0x28 + contact_size + 2 * 12);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), contact = frame.at(0x28);
     const vaddr position = frame.at(0x28 + contact_size), velocity = position + 12;
     fn::char_bounds(rdram, ctx, ptr(owner), into(centre), into(radius), into(height));

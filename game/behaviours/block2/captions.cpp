@@ -139,7 +139,7 @@ RECOMP_FUNC void caption_create(uint8_t* rdram, recomp_context* ctx) {
     const int8_t style = static_cast<int8_t>(arg_word(rdram, ctx, 4));
     const uint8_t message_style = static_cast<uint8_t>(arg_word(rdram, ctx, 5));
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     // The record is built in the frame (fields by their object offsets) and copied in.
     const StagedTail record(rdram, ctx, cp::record, cp::record_size);
     const vaddr r = record.fields();
@@ -225,7 +225,7 @@ RECOMP_FUNC void caption_style_typed(uint8_t* rdram, recomp_context* ctx) {
     // Mods may give longer lines than the composed text holds: they are clipped.
     const int32_t fits = static_cast<int32_t>(cp::typed_buffer) - 7;
     const int32_t n = std::clamp(shown, 0, fits);
-    StackFrame frame(ctx, cp::typed_buffer);
+    StackFrame frame(rdram, ctx, cp::typed_buffer);
     const vaddr out = frame.at(0);
     for (uint32_t i = 0; i < 4; i++) write_u8(rdram, out + i, read_u8(rdram, cp::typed_prefix + i));
     const vaddr line = current_buffer(rdram, o);

@@ -37,7 +37,7 @@ RECOMP_FUNC void attached_spawn_on_animation(uint8_t* rdram, recomp_context* ctx
     const uint16_t id = load(rdram, holder, cr::anim_id);
     if (id != spawn_anim && !(id == late_spawn_anim && load(rdram, anim, anim_frame_now) > late_spawn_frame)) return;
 
-    StackFrame frame(ctx, frame_slots::size);
+    StackFrame frame(rdram, ctx, frame_slots::size);
     const vaddr m = frame.at(frame_slots::matrix), out = frame.at(frame_slots::outputs);
     const vaddr pair = load(rdram, object, placing_matrices);
     const vaddr other = pair + ((read_u8(rdram, frame_parity) & 1) == 0 ? 64 : 0);

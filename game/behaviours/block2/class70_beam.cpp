@@ -124,7 +124,7 @@ RECOMP_FUNC void beam_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r6);
     ctx->r2 = reg_of(start);
     if (!(load(rdram, beam, cb::active) & 1)) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr sync = frame.at(0);
     write_u8(rdram, sync, 1);
     vaddr dl = start;

@@ -27,7 +27,7 @@ void put16(uint8_t* rdram, vaddr at, int16_t base, int16_t range) {
 }
 
 void chunk_ring(uint8_t* rdram, recomp_context* ctx, const ChunkRing& k, uint32_t tag) {
-    StackFrame frame(ctx, cd::burst_block_size);
+    StackFrame frame(rdram, ctx, cd::burst_block_size);
     const vaddr b = frame.at(0);
     zero_words(rdram, b, cd::burst_block_size / 4);
     copy_words(rdram, b, k.origin, 3);
@@ -50,7 +50,7 @@ void chunk_ring(uint8_t* rdram, recomp_context* ctx, const ChunkRing& k, uint32_
 }
 
 void object_ring(uint8_t* rdram, recomp_context* ctx, uint32_t tag) {
-    StackFrame frame(ctx, cd::ring_block_size);
+    StackFrame frame(rdram, ctx, cd::ring_block_size);
     const vaddr b = frame.at(0);
     zero_words(rdram, b, cd::ring_block_size / 4);
     copy_words(rdram, b, cd::ring_origin, 3);

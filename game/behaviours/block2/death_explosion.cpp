@@ -69,7 +69,7 @@ void throw_piece(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr xz, const F
 RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 0x1C0);
+    StackFrame frame(rdram, ctx, 0x1C0);
     const vaddr q = frame.at(0x20), m = frame.at(0x30), tri_word = frame.at(0x40), triangle = frame.at(0x44);
     const vaddr hit = frame.at(0x58), distance = frame.at(0x64), object = frame.at(0x68), word = frame.at(0x6C);
     const vaddr e1 = frame.at(0x70), e2 = frame.at(0x80), n = frame.at(0x90), xz = frame.at(0xA0), t = frame.at(0xB0);

@@ -89,7 +89,7 @@ RECOMP_FUNC void func_150DBD70(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (kind >= fs::kinds) return;
     const bool setpiece = kind >= 1 && kind <= 4;
-    StackFrame frame(ctx, fs::tail_written + lit_object_desc::size);
+    StackFrame frame(rdram, ctx, fs::tail_written + lit_object_desc::size);
     const vaddr tail = frame.at(0), desc = frame.at(fs::tail_written);
     for (uint32_t k = 0; k < fs::tail_written + lit_object_desc::size; k += 4) write_u32(rdram, tail + k, 0);
     Vec3 base;

@@ -31,7 +31,7 @@ RECOMP_FUNC void fall_stream_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const stream_ring::Ring ring(rdram, o, fp::size);
     if (ring.live() < 2 || !ring.sound()) return;
     const auto part = [&](uint32_t i) { return ring.at(i); };
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = ring.capacity * 32 + 160;
     write_u32(rdram, scratch_word, 0);

@@ -2,6 +2,7 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
+#include "game/debris_effects/landing.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/audio/sound_channels.h"
@@ -21,7 +22,7 @@ namespace fd = falling_stream_data;
 namespace lo = lit_object;
 
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
-constexpr uint32_t puff_size = 56, decal_size = 28;
+constexpr uint32_t puff_size = 56;
 constexpr uint8_t ramp[4] = {0, 63, 127, 190};
 
 using stream_ring::Ring;
@@ -98,7 +99,7 @@ void make_puffs(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, cons
                 bool from_floor) {
     float owed = load(rdram, t, k.owed) + load(rdram, t, k.rate);
     if (owed > 1.0f) {
-        StackFrame frame(ctx, puff_size);
+        StackFrame frame(rdram, ctx, puff_size);
         const vaddr p = frame.at(0);
         for (uint32_t b = 0; b < puff_size; b += 4) write_u32(rdram, p + b, 0);
         write_u32(rdram, p + 0x00, load(rdram, t, k.word));
@@ -143,7 +144,7 @@ void make_debris(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, con
     const float floor = load(rdram, t, ft::floor);
     const bool set24 = load(rdram, t, ft::texture_set) == 24;
     const uint32_t tag = read_u8(rdram, object + 0x0C), group = read_u8(rdram, object + 0x01);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr position = frame.at(0), velocity = frame.at(12);
     while (owed > 1.0f) {
         const Launch l = launch(rdram, ctx, t, ft::debris_speed, ft::debris_speed_range, ft::debris_pitch,
@@ -167,12 +168,12 @@ void make_debris(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, con
 void make_marks(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& at_part) {
     float owed = load(rdram, t, ft::mark_owed) + load(rdram, t, ft::mark_rate);
     if (owed > 1.0f) {
-        StackFrame frame(ctx, decal_size);
+        StackFrame frame(rdram, ctx, decal_template::size);
         const vaddr d = frame.at(0);
         bool failed = false;
         while (owed > 1.0f && !failed) {
             const float size = unit_range(rdram, ctx, t, ft::mark_size, ft::mark_size_range);
-            for (uint32_t b = 0; b < decal_size; b += 4) write_u32(rdram, d + b, 0);
+            for (uint32_t b = 0; b < decal_template::size; b += 4) write_u32(rdram, d + b, 0);
             write_u32(rdram, d + 0x00, 1);
             write_u16(rdram, d + 0x04, 100);
             write_u8(rdram, d + 0x06, (draw_u32(rdram, ctx) & 1) ? 30 : 29);

@@ -28,7 +28,7 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const float floor = load(rdram, c, chr::floor_y);
     Vec3 p{load(rdram, c, chr::pos[0]), floor, load(rdram, c, chr::pos[2])};
-    StackFrame frame(ctx, 0xE0);
+    StackFrame frame(rdram, ctx, 0xE0);
     const vaddr q = frame.at(0x18), contact = frame.at(0x28), point = frame.at(0x50), ring = frame.at(0x50 + 0x10);
     write_vec3(rdram, q, {p.x, p.y + 100.0f, p.z});
     zero(rdram, contact, contact_size);

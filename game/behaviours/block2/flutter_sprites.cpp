@@ -84,7 +84,7 @@ void flutter_burst(uint8_t* rdram, recomp_context* ctx, vaddr emitter, float yaw
     const float u = draw_unit(rdram, ctx);
     const float height = u * f32(rdram, height_spread) + f32(rdram, height_base) + 500.0f;
     const auto radius = static_cast<float>(u * f64(rdram, radius_spread) + f64(rdram, radius_base));
-    StackFrame frame(ctx, fe::ranges_size + 8);
+    StackFrame frame(rdram, ctx, fe::ranges_size + 8);
     const vaddr d = frame.at(0), xz = frame.at(fe::ranges_size);
     fn::polar_to_xz_rad(rdram, ctx, yaw, radius, into(xz), into(xz + 4));
     const auto yaw_base = static_cast<int16_t>(
@@ -122,7 +122,7 @@ RECOMP_FUNC void flutter_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void flutter_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6) & 0xFF;
-    StackFrame frame(ctx, template_size + ft::size);
+    StackFrame frame(rdram, ctx, template_size + ft::size);
     const vaddr t = frame.at(0), tail = frame.at(template_size);
     zero_words(rdram, t, template_size / 4);
     write_u8(rdram, t + 0x00, fs::sprite_set);
@@ -212,7 +212,7 @@ RECOMP_FUNC void flutter_sprite_motion(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     const auto view = static_cast<int16_t>(ctx->r5);
-    StackFrame frame(ctx, 8 + 64 + 12);
+    StackFrame frame(rdram, ctx, 8 + 64 + 12);
     const vaddr block_word = frame.at(0), fresh = frame.at(4), m = frame.at(8), out = frame.at(72);
     write_u8(rdram, fresh, 0);
     fn::frame_scratch_get(rdram, ctx, into(s + fs::scratch_slots), static_cast<uint32_t>(view), 64u, into(block_word),

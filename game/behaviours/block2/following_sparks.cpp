@@ -87,7 +87,7 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint8_t id = load(rdram, character, cr::id);
     const int32_t count = draw_range(rdram, ctx, 15, 10);
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     write_template(rdram, t, spark_look);
     fn::spark_glow_anchor(rdram, ctx, ptr(character), into(t + et::position));

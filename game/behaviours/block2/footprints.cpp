@@ -60,7 +60,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t foot = U32(ctx->r5);
     if (load(rdram, c, chr::joints) == 0) return;
-    StackFrame frame(ctx, 0x110);
+    StackFrame frame(rdram, ctx, 0x110);
     const vaddr f = frame.at(0x40), k = frame.at(0x50), tint = frame.at(0x78), colours = frame.at(0x88);
     const vaddr t = frame.at(0xB0), tail = frame.at(0x100), ring_colour = frame.at(0x108);
     zero(rdram, k, contact_size);

@@ -110,7 +110,7 @@ Spawn spawn_args(uint8_t* rdram, recomp_context* ctx) {
 
 void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
     const Spawn s = spawn_args(rdram, ctx);
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const vaddr t = frame.at(0x20);
     zero(rdram, t, 0x70);
     write_u32(rdram, t + 0x00, 0x00200005);
@@ -146,7 +146,7 @@ void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
 }
 
 void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k, const Spawn& s) {
-    StackFrame frame(ctx, 0xA8);
+    StackFrame frame(rdram, ctx, 0xA8);
     const vaddr t = frame.at(0x20);
     zero(rdram, t, 0x7C);
     write_f32(rdram, t + 0x00, 1.0f);

@@ -57,7 +57,7 @@ RECOMP_FUNC void char_ground_spray_update(uint8_t* rdram, recomp_context* ctx) {
     if (!(accumulator > 1.0f)) return;
 
     const Vec3 v = read_vec3(rdram, char_attachment_drift(rdram, ctx, owner, gd::default_motion));
-    StackFrame frame(ctx, 8 + et::size);
+    StackFrame frame(rdram, ctx, 8 + et::size);
     const vaddr sx_at = frame.at(0), sz_at = frame.at(4), t = frame.at(8);
     const float facing = read_f32(rdram, owner + cr::facing.offset);
     fn::polar_to_xz_rad(rdram, ctx, facing * read_f32(rdram, gd::facing_to_radians), 1.0f, into(sx_at), into(sz_at));

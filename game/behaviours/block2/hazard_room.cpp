@@ -63,7 +63,7 @@ RECOMP_FUNC void hazard_room_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void split_half_pulse(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const bool second = (U32(ctx->r5) & 0xFF) != 0;
-    StackFrame frame(ctx, 60);
+    StackFrame frame(rdram, ctx, 60);
     const vaddr p = frame.at(0);
     write_u8(rdram, p + 0x00, read_u8(rdram, c + 0x3B));
     write_u32(rdram, p + 0x04, c);
@@ -96,7 +96,7 @@ RECOMP_FUNC void beam_spark_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5), va = U32(ctx->r6), vb = U32(ctx->r7);
     const float t = arg_float(rdram, ctx, 4);
     const vaddr e = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr start = frame.at(0), velocity = frame.at(12);
     const float scale = read_f32(rdram, e + spark_scale);
     for (uint32_t k = 0; k < 3; k++) {

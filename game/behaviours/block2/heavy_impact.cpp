@@ -58,7 +58,7 @@ void impact_ring(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& p) {
 RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (c == 0) return;
-    StackFrame frame(ctx, 0x110);
+    StackFrame frame(rdram, ctx, 0x110);
     const vaddr contact = frame.at(0x20), point = frame.at(0x48), tint = frame.at(0x58), rgb = frame.at(0x64);
     const vaddr colours = frame.at(0x68), t = frame.at(0x90), ring_t = frame.at(0xC0);
     zero(rdram, contact, contact_size);

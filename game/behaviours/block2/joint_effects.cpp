@@ -40,7 +40,7 @@ RECOMP_FUNC void joint_effect_by_kind(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t kind = U32(ctx->r5) & 0xFF;
     if (load(rdram, c, cr::joints) == 0 || kind_point(kind) == nullptr) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr point = frame.at(0x18);
     fn::joint_point_by_kind(rdram, ctx, into(point), ptr(c), kind);
     const float x = read_f32(rdram, point), y = read_f32(rdram, point + 4), z = read_f32(rdram, point + 8);

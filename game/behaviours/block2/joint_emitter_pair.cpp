@@ -38,7 +38,7 @@ RECOMP_FUNC void effect_class41_pair(uint8_t* rdram, recomp_context* ctx) {
     const auto duration = static_cast<int16_t>(ctx->r5);
     if (character == 0) return;
     fn::object_broadcast_about(rdram, ctx, uint32_t{re::object_class}, ptr(character), uint32_t{jd::replaced_message});
-    StackFrame frame(ctx, re::template_size);
+    StackFrame frame(rdram, ctx, re::template_size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, re::template_size / 4);
     store(rdram, t, in_template(re::owner_id), load(rdram, character, cr::id));
@@ -70,7 +70,7 @@ RECOMP_FUNC void effect_launch_toward(uint8_t* rdram, recomp_context* ctx) {
     const float u2 = draw_unit(rdram, ctx);
     const float u3 = draw_unit(rdram, ctx);
     const int32_t alpha = draw_range(rdram, ctx, 155, 100);
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     const vaddr velocity = frame.at(0);
     write_vec3(rdram, velocity, {(to.x - from.x) * speed, (to.y - from.y) * speed, (to.z - from.z) * speed});
     const auto f = [&](vaddr at) { return read_f32(rdram, at); };

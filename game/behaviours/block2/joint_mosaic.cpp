@@ -34,7 +34,7 @@ int32_t rect_update(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     if (read_u8(rdram, record + record_id) != load(rdram, o, jm::id)) return 0;
     const vaddr joints = read_u32(rdram, record + record_joints);
     if (joints == 0) return hide(rdram, o);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr point = frame.at(0), inverse_w = frame.at(12);
     fn::joint_point_to_world(rdram, ctx, ptr(jm::joint_offset), into(point), ptr(joints + joint_matrix_size * jm::joint));
     const uint32_t view = read_u32(rdram, af::current_view_index);
@@ -87,7 +87,7 @@ RECOMP_FUNC void type_spawn_mosaic_box(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     ctx->r2 = 0;
     if (character == 0) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr t = frame.at(0);
     write_u8(rdram, t + 0, 1);
     write_u8(rdram, t + 1, static_cast<uint8_t>(jm::update_handler));

@@ -107,7 +107,7 @@ RECOMP_FUNC void ray_lights_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr a = o + rl::angles + 4 * i;
         write_f32(rdram, a, read_f32(rdram, a) + read_f32(rdram, o + rl::spin + 4 * i) * dt);
     }
-    StackFrame frame(ctx, 64 + 12 + 16);
+    StackFrame frame(rdram, ctx, 64 + 12 + 16);
     const vaddr m = frame.at(0), dir = frame.at(64), hit = frame.at(76);
     fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, o + rl::angles), read_f32(rdram, o + rl::angles + 4),
                         read_f32(rdram, o + rl::angles + 8));

@@ -4,6 +4,7 @@
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/template_effects.h"
+#include "game/debris_effects/landing.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
@@ -47,12 +48,12 @@ enum Float : uint32_t {
 };
 float value(uint8_t* rdram, const Variant& v, Float f) { return read_f32(rdram, v.data + f); }
 
-constexpr uint32_t decal_template_size = 0x1C, joint_descriptor_size = 48;
+constexpr uint32_t joint_descriptor_size = 48;
 
 vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr owner) {
     const vaddr character = load(rdram, owner, oc::character);
-    StackFrame frame(ctx, 16 + decal_template_size + od::tail_size);
-    const vaddr point = frame.at(0), t = frame.at(16), tail = frame.at(16 + decal_template_size);
+    StackFrame frame(rdram, ctx, 16 + decal_template::size + od::tail_size);
+    const vaddr point = frame.at(0), t = frame.at(16), tail = frame.at(16 + decal_template::size);
     const vaddr joints = load(rdram, character, cr::joints);
     if (joints != 0) {
         fn::joint_point_to_world(rdram, ctx, ptr(v.joint_offset), into(point), ptr(joints));
@@ -69,7 +70,7 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     const uint32_t r2 = draw_u32(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
     const float min = value(rdram, v, target_min);
-    zero_words(rdram, t, decal_template_size / 4);
+    zero_words(rdram, t, decal_template::size / 4);
     write_u32(rdram, t, 0x00020300);
     write_u16(rdram, t + 0x04, 300);
     write_u8(rdram, t + 0x06, 56);
@@ -102,7 +103,7 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
 }
 
 vaddr create_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr character, vaddr owner) {
-    StackFrame frame(ctx, 16 + joint_descriptor_size);
+    StackFrame frame(rdram, ctx, 16 + joint_descriptor_size);
     const vaddr point = frame.at(0), d = frame.at(16);
     const Vec3 p = read_vec3(rdram, character + cr::pos.offset);
     write_vec3(rdram, point, {p.x, p.y + value(rdram, v, floor_raise), p.z});
@@ -177,7 +178,7 @@ void spawn_puff(uint8_t* rdram, recomp_context* ctx, const Variant& v) {
     const float vx = bits_float(ctx->r7), vz = arg_float(rdram, ctx, 5);
     const vaddr effect = arg_word(rdram, ctx, 6);
     const auto f = [&](Float which) { return value(rdram, v, which); };
-    StackFrame frame(ctx, et::size + jp::puff_tail_size);
+    StackFrame frame(rdram, ctx, et::size + jp::puff_tail_size);
     const vaddr t = frame.at(0), tail = frame.at(et::size);
     uint32_t flags = 0x3207;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;

@@ -112,7 +112,7 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
             write_u16(rdram, t, static_cast<uint16_t>(read_s16(rdram, t) + 0x2800));
         }
     }
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr size = frame.at(0);
     write_u32(rdram, size, 0);
     const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, asset, into(size), 3, 0));

@@ -72,7 +72,7 @@ void throw_sparkles(uint8_t* rdram, recomp_context* ctx, vaddr badge) {
         const uint8_t image = static_cast<uint8_t>(call_address(rdram, ctx, read_u32(rdram, sb::image_pickers + 8)));
         const uint32_t angle = (rnd(rdram, ctx) % 65 - 160) & 0xFF;
         const float radius = unit(rdram, ctx) * 2.0f + 2.5f;
-        StackFrame frame(ctx, se::template_size + 16);
+        StackFrame frame(rdram, ctx, se::template_size + 16);
         const vaddr t = frame.at(0), motion = frame.at(se::template_size);
         fn::polar_to_xz(rdram, ctx, angle, radius, into(motion), into(motion + 4));
         const float gravity = unit(rdram, ctx) * read_f32(rdram, sb::gravity_range) + read_f32(rdram, sb::gravity_base);
@@ -94,7 +94,7 @@ void throw_sparkles(uint8_t* rdram, recomp_context* ctx, vaddr badge) {
 RECOMP_FUNC void type_spawn_template87(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t life = static_cast<uint16_t>(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, se::template_size + 16);
+    StackFrame frame(rdram, ctx, se::template_size + 16);
     const vaddr t = frame.at(0), slide = frame.at(se::template_size);
     screen_template(rdram, t, sb::rest_x, sb::line_y, 7.5f, 193, life, 0x31, 1, 255, sb::message_index, 255);
     const vaddr badge = create(rdram, ctx, t, sb::badge_kind, tag, group);
@@ -107,7 +107,7 @@ RECOMP_FUNC void type_spawn_template87(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void type_spawn_event82(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_f32(rdram, frame.at(0), ctx->f12.fl);
     fn::broadcast_event_table(rdram, ctx, ptr(frame.at(0)), uint32_t{sb::slide_message});
 }

@@ -163,7 +163,7 @@ RECOMP_FUNC void shock_ring_update(uint8_t* rdram, recomp_context* ctx) {
         float credit = load(rdram, o, sr::spawn_credit) +
                        load(rdram, o, sr::density) * dt * (read_f32(rdram, sd::rim_length) * radius);
         const vaddr callback = handler(rdram, sd::spawn_callbacks, spawn_index, sd::spawn_callback_count);
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         const vaddr point = frame.at(0);
         const Vec3 centre = read_vec3(rdram, o + sr::centre.offset);
         for (uint32_t made = 0; credit > 1.0f; made++) {
@@ -213,7 +213,7 @@ RECOMP_FUNC void shock_ring_draw(uint8_t* rdram, recomp_context* ctx) {
         texture_log.report();
         return;
     }
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr sync = frame.at(0), size = frame.at(4), tint = frame.at(8);
     write_u8(rdram, sync, 1);
     write_u32(rdram, size, 0);
@@ -256,7 +256,7 @@ RECOMP_FUNC void shock_ring_spawn_puff(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ring = U32(ctx->r4), point = U32(ctx->r5);
     const uint32_t angle = U32(ctx->r6) & 0xFF;
     const Vec3 p = read_vec3(rdram, point);
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const vaddr t = frame.at(0x20);
     for (uint32_t i = 0; i < 0x70; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, 0x00200005);

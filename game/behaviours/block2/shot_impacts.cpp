@@ -31,7 +31,7 @@ RECOMP_FUNC void shot_impact_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     shared_impact(rdram, ctx, position, tag, group);
-    StackFrame frame(ctx, 0x80);
+    StackFrame frame(rdram, ctx, 0x80);
     const vaddr d = frame.at(0x18);
     zero(rdram, d, 0x5C);
     const int16_t angles[] = {0, 255, -64, 71};
@@ -55,7 +55,7 @@ RECOMP_FUNC void shot_impact_surface(uint8_t* rdram, recomp_context* ctx) {
     const vaddr triangle = U32(ctx->r4), position = U32(ctx->r5), direction = U32(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     shared_impact(rdram, ctx, position, tag, group);
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const vaddr r = frame.at(0x18);
     zero(rdram, r, 0x78);
     write_vec3(rdram, r, negated(rdram, direction));

@@ -71,7 +71,7 @@ bool bounce(uint8_t* rdram, vaddr s, uint32_t scale, uint32_t rate, float dt, fl
 // This frame's half of the quad's vertex block for the view, the texture
 // coordinates and colours copied in when the scratch is fresh; 0 without.
 vaddr vertex_half(uint8_t* rdram, recomp_context* ctx, vaddr s, int16_t view) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr block_word = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, block_word, 0);
     write_u8(rdram, fresh, 0);
@@ -104,7 +104,7 @@ RECOMP_FUNC void type_spawn_joint_sprites(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const vaddr joints = load(rdram, c, chr::joints);
     if (joints == 0) return;
-    StackFrame frame(ctx, 24 + template_size);
+    StackFrame frame(rdram, ctx, 24 + template_size);
     const vaddr a = frame.at(0), b = frame.at(12), t = frame.at(24);
     const vaddr matrix = joints + joint_matrix_size * read_u32(rdram, qd::joint + 4 * v);
     fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_a + 12 * v), into(a), ptr(matrix));
@@ -169,7 +169,7 @@ RECOMP_FUNC void type_spawn_record_sprite(uint8_t* rdram, recomp_context* ctx) {
     const auto life = static_cast<int16_t>(arg_word(rdram, ctx, 5));
     const uint32_t tag = arg_word(rdram, ctx, 6), group = arg_word(rdram, ctx, 7);
     if (pos == 0 || turn == 0 || half_width == 0 || opacity == 0 || half_height == 0 || life == 0) return;
-    StackFrame frame(ctx, template_size);
+    StackFrame frame(rdram, ctx, template_size);
     const vaddr t = frame.at(0);
     common_template(rdram, t, life);
     const vaddr s = create(rdram, ctx, t, 0, qd::record_update, qd::record_vertices, qd::record_tail, tag, group);

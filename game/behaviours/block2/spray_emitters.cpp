@@ -45,7 +45,7 @@ void spawn_from(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
 
 void emit_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr source, float life) {
     const Shape shape = shape_at(rdram, load(rdram, source, ss::shape));
-    StackFrame frame(ctx, 8 + 12 + sprite_templates::template_size + sr::tail_size);
+    StackFrame frame(rdram, ctx, 8 + 12 + sprite_templates::template_size + sr::tail_size);
     const vaddr x = frame.at(0), z = frame.at(4), q = frame.at(8);
     const vaddr templ = frame.at(20), tail = frame.at(20 + sprite_templates::template_size);
     fn::polar_to_xz_rad(rdram, ctx, load(rdram, source, ss::angle), shape.radius, into(x), into(z));
@@ -110,7 +110,7 @@ RECOMP_FUNC void spray_source_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shape = U32(ctx->r4), matrix = U32(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const auto f = [&](vaddr a) { return read_f32(rdram, a); };
-    StackFrame frame(ctx, ss::payload_size);
+    StackFrame frame(rdram, ctx, ss::payload_size);
     const vaddr p = frame.at(0);
     const auto field = [&](auto rf) { return decltype(rf){rf.offset - ss::payload}; };
     zero_words(rdram, p, ss::payload_size / 4);
@@ -170,7 +170,7 @@ RECOMP_FUNC void spray_ribbon_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ribbon = U32(ctx->r4);
     const auto view = static_cast<int16_t>(ctx->r5);
-    StackFrame frame(ctx, 8 + 36);
+    StackFrame frame(rdram, ctx, 8 + 36);
     const vaddr block_word = frame.at(0), fresh = frame.at(4), d_at = frame.at(8), e_at = frame.at(20), n_at = frame.at(32);
     fn::frame_scratch_get(rdram, ctx, into(ribbon + sr::scratch_slots), static_cast<uint32_t>(view), 64u, into(block_word),
                           into(fresh));

@@ -36,7 +36,7 @@ Vec3 nozzle_of(uint8_t* rdram, vaddr character) {
 }
 
 Vec3 aim_of(uint8_t* rdram, recomp_context* ctx, vaddr character) {
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr scratch = frame.at(0), out = frame.at(12);
     const vaddr offset = read_u8(rdram, sd::room_flag) != 0 ? sd::aim_pitch_room_flag : sd::aim_pitch;
     fn::aim_offset_ahead(rdram, ctx, ptr(character), into(scratch), into(scratch), into(out), f32(rdram, offset));
@@ -55,7 +55,7 @@ void ballistic_step(uint8_t* rdram, vaddr position, vaddr velocity, float dt) {
 
 // A character's nozzle point or aim, asked of its routine.
 Vec3 point_of(uint8_t* rdram, recomp_context* ctx, RoutineOf<void(Ptr, Out)> routine, vaddr character) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     routine(rdram, ctx, ptr(character), into(frame.at(0)));
     return read_vec3(rdram, frame.at(0));
 }
@@ -92,7 +92,7 @@ RECOMP_FUNC void stream_create(uint8_t* rdram, recomp_context* ctx) {
     const auto sound = static_cast<uint16_t>(fn::sound_play_3d(rdram, ctx, static_cast<uint32_t>(id), 32767u, 0u, 0u,
                                                                0u, 0u, 0u, 0u, 500u, 5000u));
 
-    StackFrame frame(ctx, st::size + lit_object_desc::size);
+    StackFrame frame(rdram, ctx, st::size + lit_object_desc::size);
     const vaddr tail = frame.at(0), desc = frame.at(st::size);
     for (uint32_t i = 0; i < st::size + lit_object_desc::size; i += 4) write_u32(rdram, tail + i, 0);
     store(rdram, tail, st::owner, character);

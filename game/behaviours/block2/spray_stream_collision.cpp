@@ -20,7 +20,7 @@ namespace ss = spray_stream;
 namespace st = stream_tail;
 namespace sp = stream_point;
 namespace sd = spray_stream_data;
-namespace sh = stream_hit;
+namespace rh = ray_hit;
 namespace lo = lit_object;
 namespace cr = character_record;
 using stream_ring::Ring;
@@ -104,8 +104,8 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, st::owner);
     const float max_length = f32(rdram, sd::max_length);
     const bool emitting = (load(rdram, object, lo::flags) & ss::emitting) != 0;
-    StackFrame frame(ctx, sh::size + 12);
-    const vaddr hit = frame.at(0), step = frame.at(sh::size);
+    StackFrame frame(rdram, ctx, rh::size + 12);
+    const vaddr hit = frame.at(0), step = frame.at(rh::size);
 
     float total = 0.0f;
     Vec3 s = emitting ? read_vec3(rdram, object + lo::position) : read_vec3(rdram, ring.at(ring.newest()));
@@ -129,18 +129,18 @@ RECOMP_FUNC void stream_collide_update(uint8_t* rdram, recomp_context* ctx) {
         }
         const float segment = load(rdram, p, sp::length);
         if (segment != 0.0f) {
-            for (uint32_t k = 0; k < sh::size; k += 4) write_u32(rdram, hit + k, 0);
+            for (uint32_t k = 0; k < rh::size; k += 4) write_u32(rdram, hit + k, 0);
             fn::ray_cast_world_chars(rdram, ctx, ptr(owner), s.x, s.y, s.z, u.x, u.y, u.z, into(hit), segment, 0u, 0u, 1u,
                                      0xFFFFFFFFu, 0u, 0u);
-            if (load(rdram, hit, sh::hit_class) != 0) {
-                StackFrame direction(ctx, 12);
+            if (load(rdram, hit, rh::kind) != 0) {
+                StackFrame direction(rdram, ctx, 12);
                 write_vec3(rdram, direction.at(0), u);
                 fn::stream_impact_effects(rdram, ctx, ptr(object), ptr(hit), ptr(direction.at(0)));
-                const Vec3 at_hit = read_vec3(rdram, hit + sh::point);
-                if (load(rdram, hit, sh::hit_class) >= 2) {
-                    react(rdram, ctx, load(rdram, hit, sh::character), owner, at_hit, position, u, total);
+                const Vec3 at_hit = read_vec3(rdram, hit + rh::point);
+                if (load(rdram, hit, rh::kind) >= 2) {
+                    react(rdram, ctx, load(rdram, hit, rh::character), owner, at_hit, position, u, total);
                 }
-                const float distance = load(rdram, hit, sh::distance);
+                const float distance = load(rdram, hit, rh::distance);
                 write_vec3(rdram, p, at_hit);
                 total = total - segment + distance;
                 store(rdram, p, sp::length, distance);

@@ -46,7 +46,7 @@ RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(start);
     const Ring ring(rdram, object, sp::size);
     if (ring.live() < 2 || !ring.sound()) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = ring.capacity * 32 + 160;
     write_u32(rdram, scratch_word, 0);

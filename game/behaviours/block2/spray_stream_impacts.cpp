@@ -1,6 +1,7 @@
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
+#include "game/characters/attacks.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/effects/template_effects.h"
@@ -14,7 +15,7 @@ namespace {
 
 namespace st = stream_tail;
 namespace sd = spray_stream_data;
-namespace sh = stream_hit;
+namespace rh = ray_hit;
 namespace lo = lit_object;
 
 constexpr vaddr frame_time = 0x800BE9A4;
@@ -52,9 +53,9 @@ void droplet_template(uint8_t* rdram, vaddr t, const Vec3& point) {
 void droplets(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32_t tag, uint32_t group) {
     const float rate = f32(rdram, sd::droplet_rate) + draw_unit(rdram, ctx) * f32(rdram, sd::droplet_rate_range);
     float owed = load(rdram, tail, st::droplets) + rate * f32(rdram, frame_time);
-    StackFrame frame(ctx, template_size + wobble_size);
+    StackFrame frame(rdram, ctx, template_size + wobble_size);
     const vaddr t = frame.at(0), wobble = frame.at(template_size);
-    droplet_template(rdram, t, read_vec3(rdram, hit + sh::point));
+    droplet_template(rdram, t, read_vec3(rdram, hit + rh::point));
     while (owed > 1.0f) {
         for (uint32_t i = 0; i < 2; i++) write_u8(rdram, wobble + i, static_cast<uint8_t>(draw_u32(rdram, ctx) & 0xFF));
         for (uint32_t i = 0; i < 2; i++) write_u8(rdram, wobble + 2 + i, static_cast<uint8_t>(4 + draw_u32(rdram, ctx) % 5));
@@ -97,14 +98,14 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
     const float k = f32(rdram, sd::debris_rate);
     float owed = load(rdram, tail, st::debris) + (k + draw_unit(rdram, ctx) * k) * f32(rdram, frame_time);
     if (owed > 1.0f) {
-        StackFrame frame(ctx, contact_size + chunk_size + orientation_size);
+        StackFrame frame(rdram, ctx, contact_size + chunk_size + orientation_size);
         const vaddr contact = frame.at(0), chunk = frame.at(contact_size), facing = frame.at(contact_size + chunk_size);
         clear(rdram, contact, contact_size);
         fn::floor_contact_from_ray_hit(rdram, ctx, into(contact), ptr(hit));
-        chunk_descriptor(rdram, chunk, read_vec3(rdram, hit + sh::point));
+        chunk_descriptor(rdram, chunk, read_vec3(rdram, hit + rh::point));
         clear(rdram, facing, orientation_size);
         const Vec3 back{-u.x, -u.y, -u.z};
-        const bool on_character = load(rdram, hit, sh::hit_class) >= 2;
+        const bool on_character = load(rdram, hit, rh::kind) >= 2;
         if (on_character) {
             write_u8(rdram, facing, 1);
             write_vec3(rdram, facing + 0x04, back);
@@ -113,7 +114,7 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
             write_f32(rdram, facing + 0x28, 300.0f);
         } else {
             write_vec3(rdram, facing, back);
-            for (uint32_t i = 0; i < 18; i++) write_u8(rdram, facing + 0x0C + i, read_u8(rdram, hit + sh::triangle + i));
+            for (uint32_t i = 0; i < 18; i++) write_u8(rdram, facing + 0x0C + i, read_u8(rdram, hit + rh::triangle + i));
             write_f32(rdram, facing + 0x20, 300.0f);
         }
         while (owed > 1.0f) {
@@ -136,7 +137,7 @@ void splats(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32_t
         const uint32_t r2 = draw_u32(rdram, ctx);
         const uint32_t r3 = draw_u32(rdram, ctx);
         fn::splat_on_surface(rdram, ctx, 3u, 15.0f + 30.0f * r1, static_cast<uint32_t>(value_in_range(r2, 100, 100)),
-                             ptr(hit + sh::triangle), ptr(hit + sh::point), static_cast<uint32_t>(value_in_range(r3, 60, 80)), 1u,
+                             ptr(hit + rh::triangle), ptr(hit + rh::point), static_cast<uint32_t>(value_in_range(r3, 60, 80)), 1u,
                              1u, 1u, tag, group);
         owed -= 1.0f;
     }
@@ -148,12 +149,12 @@ void splats(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32_t
 RECOMP_FUNC void stream_impact_effects(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), hit = U32(ctx->r5);
     const Vec3 u = read_vec3(rdram, U32(ctx->r6));
-    const uint8_t hit_class = load(rdram, hit, sh::hit_class);
+    const uint8_t hit_class = load(rdram, hit, rh::kind);
     if (hit_class == 0) return;
     const vaddr tail = load(rdram, object, lo::tail);
     const uint32_t tag = read_u8(rdram, object + 0x0C), group = read_u8(rdram, object + 0x01);
     if (hit_class >= 2) {
-        const uint8_t type = read_u8(rdram, load(rdram, hit, sh::character) + 0x04);
+        const uint8_t type = read_u8(rdram, load(rdram, hit, rh::character) + 0x04);
         if (type == 51 || type == 58) return droplets(rdram, ctx, tail, hit, tag, group);
     }
     debris(rdram, ctx, tail, hit, u, tag, group);

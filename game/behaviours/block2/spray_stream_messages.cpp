@@ -24,7 +24,7 @@ bool names_owner(uint8_t* rdram, vaddr tail, vaddr data) {
 RECOMP_FUNC void msg_send_type2_code68(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t speed = U32(ctx->r5);
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     const vaddr block = frame.at(0);
     write_u32(rdram, block, character);
     write_u32(rdram, block + 4, 0);

@@ -75,7 +75,7 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t variant = U32(ctx->r5) & 0xFF, group = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF;
     if (c == 0 || read_u32(rdram, c + 0x1D4) == 0) return;
-    StackFrame frame(ctx, 0x130);
+    StackFrame frame(rdram, ctx, 0x130);
     const vaddr contact = frame.at(0x20), point = frame.at(0x48), probe = frame.at(0x58), tint = frame.at(0x68);
     const vaddr rgb = frame.at(0x74), colours = frame.at(0x78), t = frame.at(0xA0), tail = frame.at(0xF8);
     const vaddr ring_t = frame.at(0x100);
@@ -133,7 +133,7 @@ RECOMP_FUNC void char_floor_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     if (c == 0) return;
-    StackFrame frame(ctx, contact_size);
+    StackFrame frame(rdram, ctx, contact_size);
     const vaddr contact = frame.at(0);
     for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
     if (foot_floor_search(rdram, ctx, c + 0x14, c, contact, 1000.0f, read_f32(rdram, sd::landing_depth)) == 0) return;

@@ -28,7 +28,7 @@ vaddr bind_segment(uint8_t* rdram, vaddr dl, uint32_t segment, vaddr address) {
 // The address of an animated frame, kept loaded at level 3; a failed load
 // gives the loader's failure address, which is bound all the same.
 vaddr frame_asset(uint8_t* rdram, recomp_context* ctx, uint32_t asset) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     return U32(fn::asset_load_inflate(rdram, ctx, asset, into(frame.at(0)), td::asset_keep_level, 0u));
 }
 

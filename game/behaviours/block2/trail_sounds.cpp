@@ -131,7 +131,7 @@ RECOMP_FUNC void attach_trail_thrust_burst(uint8_t* rdram, recomp_context* ctx) 
     const Vec3 v = read_vec3(rdram, motion);
     const int32_t count = draw_range(rdram, ctx, 10, 10);
     const auto base_yaw = static_cast<int16_t>((static_cast<int16_t>(trunc_w_s(facing * read_f32(rdram, td::facing_to_steps))) >> 8) + 64);
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     puff_template::write(rdram, t, {0, 10, 25, 0, 7, td::default_motion});
     write_vec3(rdram, t + et::position, read_vec3(rdram, point));

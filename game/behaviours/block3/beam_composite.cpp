@@ -113,7 +113,7 @@ RECOMP_FUNC void beam_glow_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t image =
         static_cast<uint8_t>(call_address(rdram, ctx, read_u32(rdram, bd::glow_image_routine), owner, k));
     constexpr uint32_t template_size = 88, block_size = 108;
-    StackFrame frame(ctx, template_size + block_size + 4);
+    StackFrame frame(rdram, ctx, template_size + block_size + 4);
     const vaddr t = frame.at(0), b = frame.at(template_size);
     zero(rdram, t, template_size);
     zero(rdram, b, block_size);
@@ -168,7 +168,7 @@ RECOMP_FUNC void beam_light_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t range = U32(ctx->r4) & 0xFF, r = U32(ctx->r5) & 0xFF, g = U32(ctx->r6) & 0xFF, b = U32(ctx->r7) & 0xFF;
     const vaddr parent = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr t = frame.at(0), p = frame.at(8);
     light_template(rdram, t, 2, 300, 33);
     zero(rdram, p, 12);
@@ -208,7 +208,7 @@ RECOMP_FUNC void beam_spark_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     } else if (credit > 1.0f) {
         const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
         constexpr uint32_t desc_size = 28, block_size = 60;
-        StackFrame frame(ctx, desc_size + block_size);
+        StackFrame frame(rdram, ctx, desc_size + block_size);
         const vaddr d = frame.at(0), b = frame.at(desc_size);
         zero(rdram, d, desc_size);
         zero(rdram, b, block_size);
@@ -245,7 +245,7 @@ RECOMP_FUNC void beam_spark_emitter_update(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void beam_muzzle_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = U32(ctx->r4);
     constexpr uint32_t size = 0x74;
-    StackFrame frame(ctx, size);
+    StackFrame frame(rdram, ctx, size);
     const vaddr r = frame.at(0);
     zero(rdram, r, size);
     write_u32(rdram, r + 0x00, 9);
@@ -290,7 +290,7 @@ RECOMP_FUNC void beam_start(uint8_t* rdram, recomp_context* ctx) {
     if (beam_blocked(rdram, c, k)) return;
     fn::beam_composite_create(rdram, ctx, ptr(c), k, 255u, 1u);
     if (read_u32(rdram, c + char_joints) == 0) return;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr p = frame.at(0), ip = frame.at(12), t = frame.at(24);
     fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offsets + 12 * k), into(p), ptr(beam_joint(rdram, c, k)));
     const Vec3 v = read_vec3(rdram, p);
@@ -309,7 +309,7 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
     // Bad input: only beams 0 and 1 have offsets, joints and masks.
     if (c == 0 || k >= 2) return;
     constexpr uint32_t template_size = 88, trail_size = 80;
-    StackFrame frame(ctx, bp::size + 4 + template_size + trail_size);
+    StackFrame frame(rdram, ctx, bp::size + 4 + template_size + trail_size);
     const vaddr q = frame.at(0), t = frame.at(bp::size + 4), tr = frame.at(bp::size + 4 + template_size);
     zero(rdram, q, bp::size + 4 + template_size + trail_size);
     write_u32(rdram, q + bp::owner, c);
@@ -423,7 +423,7 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, light + 0x10, static_cast<uint16_t>(trunc_w_s(a.y)));
         write_u16(rdram, light + 0x12, static_cast<uint16_t>(trunc_w_s(a.z)));
     }
-    StackFrame frame(ctx, rh::size);
+    StackFrame frame(rdram, ctx, rh::size);
     const vaddr r = frame.at(0);
     const Vec3 d = read_vec3(rdram, q + bp::direction);
     fn::ray_cast_world_chars(rdram, ctx, ptr(o), a.x, a.y, a.z, d.x, d.y, d.z, into(r), read_f32(rdram, q + bp::length), 1u, 0u,
@@ -439,7 +439,7 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void broadcast_message4_code67(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr b = frame.at(0);
     write_u32(rdram, b, c);
     write_u32(rdram, b + 4, 0);

@@ -41,7 +41,7 @@ RECOMP_FUNC void type_spawn_joint_sprites_b(uint8_t* rdram, recomp_context* ctx)
     if (joints == 0 || v > 1) return;
     const uint32_t joint = read_u8(rdram, cd::sprite_joint);
     const vaddr offset = cd::sprite_offsets + 12 * v, direction = cd::sprite_directions + 12 * v;
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr lists = frame.at(0), point = frame.at(8), sizes = frame.at(20);
     write_u32(rdram, lists, offset);
     write_u32(rdram, lists + 4, point);
@@ -60,7 +60,7 @@ RECOMP_FUNC void char_joint_effect_event(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr t = frame.at(0);
     for (uint32_t k = 0; k < 48; k += 4) write_u32(rdram, t + k, 0);
     write_u8(rdram, t + 0x08, read_u8(rdram, c + char_id));
@@ -79,7 +79,7 @@ RECOMP_FUNC void smoke_puff_trail(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const float d[3] = {bits_float(ctx->r7), bits_float(arg_word(rdram, ctx, 4)), bits_float(arg_word(rdram, ctx, 5))};
     const vaddr owner = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 36);
+    StackFrame frame(rdram, ctx, 36);
     const vaddr pos = frame.at(0), zero = frame.at(12), v = frame.at(24);
     const uint32_t d1 = draw_u32(rdram, ctx), d2 = draw_u32(rdram, ctx);
     const float e = draw_unit(rdram, ctx);

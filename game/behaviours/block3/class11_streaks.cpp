@@ -66,7 +66,7 @@ void aim_angles(uint8_t* rdram, recomp_context* ctx, vaddr s) {
 }
 
 Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr matrix, vaddr local) {
-    StackFrame frame(ctx, 12);
+    StackFrame frame(rdram, ctx, 12);
     fn::mtx_xform_point(rdram, ctx, ptr(matrix), read_f32(rdram, local), read_f32(rdram, local + 4),
                         read_f32(rdram, local + 8), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return read_vec3(rdram, frame.at(0));
@@ -103,7 +103,7 @@ void player_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr owner, uint3
         arrival = 1.0f;
         if (read_u8(rdram, sd::multiplayer_flag) == 0 && random_word(rdram, ctx) % 100 < read_u8(rdram, record + 3)) {
             // The line mirrored in the record's normal n: target + (d - 2 (n . d) n).
-            StackFrame frame(ctx, 0x38);
+            StackFrame frame(rdram, ctx, 0x38);
             const vaddr d = frame.at(0x10), scaled = frame.at(0x1C), away_at = frame.at(0x28), n = record + 0x10;
             write_vec3(rdram, d, sub3(target, read_vec3(rdram, s + sk::position)));
             const float k = 2.0f * fn::fast_vec3_dot(rdram, ctx, ptr(n), ptr(d));
@@ -118,7 +118,7 @@ void player_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr owner, uint3
                               U32(trunc_w_s(target.z)), 500u, 2000u);
         }
     } else {
-        StackFrame frame(ctx, 12);
+        StackFrame frame(rdram, ctx, 12);
         const float pitch = static_cast<float>(200 * lean) * 360.0f / 65536.0f;
         fn::vec_from_yaw16_pitch(rdram, ctx, U32(key) & 0xFFFF, 2000.0f, pitch, into(frame.at(0)), into(frame.at(4)),
                                  into(frame.at(8)));
@@ -133,7 +133,7 @@ void player_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr owner, uint3
 // Another owner's bolt goes to where its line meets the world, with the
 // surface's impact kind.
 void world_aim(uint8_t* rdram, recomp_context* ctx, vaddr s, float speed, float& arrival, uint32_t& kind) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr triangle = frame.at(0), hit = frame.at(4);
     write_u32(rdram, triangle, 0);
     const Vec3 from = read_vec3(rdram, s + sk::position);
@@ -234,7 +234,7 @@ RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 target = {arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5), arg_float(rdram, ctx, 6)};
     const int32_t skip = static_cast<int32_t>(arg_word(rdram, ctx, 7));
     const uint32_t kind = arg_word(rdram, ctx, 8);
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr m = frame.at(0);
     fn::mtx_look_at(rdram, ctx, into(m), eye.x, eye.y, eye.z, target.x, target.y, target.z, 0.0f, 1.0f, 0.0f);
     const float length = length3(sub3(target, eye));
@@ -412,7 +412,7 @@ RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, v + 16 * k + 2, static_cast<uint16_t>(trunc_w_s(corners[k].y)));
         write_u16(rdram, v + 16 * k + 4, static_cast<uint16_t>(trunc_w_s(corners[k].z)));
     }
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u8(rdram, frame.at(0), 0);
     const vaddr header = read_u32(rdram, sd::sprite_header_table + 4 * uint32_t{read_u16(rdram, s + sk::sprite)});
     vaddr dl = U32(fn::sprite_draw(rdram, ctx, into(start), ptr(header), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));

@@ -21,7 +21,7 @@ RECOMP_FUNC void distant_char_ambient_sound(uint8_t* rdram, recomp_context* ctx)
     const float x = read_f32(rdram, r + 0x14), z = read_f32(rdram, r + 0x1C);
     const float x2 = x * x, z2 = z * z;
     if (!(x2 * x2 + z2 * z2 > read_f32(rdram, sd::distance_threshold))) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr out = frame.at(0);
     const int32_t y = setpieces::trunc(read_f32(rdram, r + 0x18));
     fn::sound_point_to_listener(rdram, ctx, 0, U32(y), 0, 0x7FFF, 20000, 19000, into(out), into(out + 4), into(out + 8));

@@ -37,7 +37,7 @@ RECOMP_FUNC void electrified_char_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const uint32_t tag = read_u8(rdram, o + 0x0C), group = read_u8(rdram, o + 0x01);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (runs_out(rdram, payload, ec::light_timer)) {
         const vaddr position = frame.at(0), controller = frame.at(12);
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, position + 4 * i, U32(trunc_w_s(read_f32(rdram, c + 0x14 + 4 * i))));

@@ -54,6 +54,6 @@ inline uint32_t mirror_bits(uint8_t* rdram, recomp_context* ctx) {
 inline uint32_t tag_of(uint8_t* rdram, vaddr object) { return read_u8(rdram, object + 0x0C); }
 inline uint32_t group_of(uint8_t* rdram, vaddr object) { return read_u8(rdram, object + 0x01); }
 
-inline constexpr uint32_t effect_template_size = 0x70, particle_template_size = 0x7C;
+inline constexpr uint32_t effect_template_size = 112, particle_template_size = 124;
 
 } // namespace game::block3_emitters

@@ -82,7 +82,7 @@ RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx) {
         fn::sound_play_character_once(rdram, ctx, 699u, ptr(c), 0x7FFFu, 1000u, 2000u);
         fn::sound_play_character_once(rdram, ctx, 698u, ptr(c), 0x7FFFu, 1000u, 2000u);
     }
-    StackFrame frame(ctx, 0x30 + floor_contact::size);
+    StackFrame frame(rdram, ctx, 0x30 + floor_contact::size);
     const vaddr centre = frame.at(0x00), probe = frame.at(0x0C), ground = frame.at(0x18), contact = frame.at(0x30);
     const Vec3 p = read_vec3(rdram, c + 0x14);
     write_vec3(rdram, centre, {p.x, p.y + 20.0f, p.z});
@@ -112,7 +112,7 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
                          read_u32(rdram, xd::current_view_index) * xd::camera_record_size;
     const int32_t yaw = trunc_w_s(read_f32(rdram, camera + xd::camera_yaw) * datum(rdram, xd::yaw_to_byte));
 
-    StackFrame frame(ctx, particle_template_size + spray_spec_size + 4);
+    StackFrame frame(rdram, ctx, particle_template_size + spray_spec_size + 4);
     const vaddr t = frame.at(0), s = frame.at(particle_template_size);
     zero(rdram, t, particle_template_size);
     write_f32(rdram, t + 0x00, 15.0f);
@@ -183,7 +183,7 @@ RECOMP_FUNC void explosion_aftermath_expire(uint8_t* rdram, recomp_context* ctx)
     const vaddr obj = U32(ctx->r4);
     const uint32_t tag = read_u8(rdram, obj + 0x0C), group = read_u8(rdram, obj + 0x01);
     const Vec3 p = read_vec3(rdram, obj + payload);
-    StackFrame frame(ctx, 0x18 + floor_contact::size);
+    StackFrame frame(rdram, ctx, 0x18 + floor_contact::size);
     const vaddr probe = frame.at(0x00), point = frame.at(0x0C), contact = frame.at(0x18);
     zero(rdram, contact, floor_contact::size);
     write_vec3(rdram, probe, {p.x, p.y + 500.0f, p.z});
@@ -203,7 +203,7 @@ RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 3) & 0xFF, group = arg_word(rdram, ctx, 4);
     const auto k = [&](uint32_t low) { return datum(rdram, xd::scorch_constants - 0x28 + low); };
     const Vec3 p = read_vec3(rdram, position);
-    StackFrame frame(ctx, ground_spec_size + 8);
+    StackFrame frame(rdram, ctx, ground_spec_size + 8);
     const vaddr d = frame.at(0), xz = frame.at(ground_spec_size);
     zero(rdram, d, ground_spec_size);
     write_vec3(rdram, d, p);
@@ -254,7 +254,7 @@ RECOMP_FUNC void type_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, c + 0x14);
     const Vec3 e{p.x, p.y + 20.0f, p.z};
     const float s = (load(rdram, c, cr::scale_x) + load(rdram, c, cr::scale_y)) * 0.5f;
-    StackFrame frame(ctx, 12 + pr::grouped_size);
+    StackFrame frame(rdram, ctx, 12 + pr::grouped_size);
     const vaddr centre = frame.at(0), d = frame.at(12);
     write_vec3(rdram, centre, e);
     rumble_and_shake(rdram, ctx, centre, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), tag, group);

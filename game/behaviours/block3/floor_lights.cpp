@@ -62,7 +62,7 @@ RECOMP_FUNC void floor_light_emitter_update(uint8_t* rdram, recomp_context* ctx)
     const vaddr o = U32(ctx->r4);
     const float rate = load(rdram, o, fl::rate) + draw_unit(rdram, ctx) * load(rdram, o, fl::rate_spread);
     if (!gain(rdram, o + fl::credit.offset, rate)) return;
-    StackFrame frame(ctx, fs::block_size + 8 + 12);
+    StackFrame frame(rdram, ctx, fs::block_size + 8 + 12);
     do {
         launch(rdram, ctx, o, frame.at(0), frame.at(fs::block_size), frame.at(fs::block_size + 8));
     } while (spend(rdram, o + fl::credit.offset));
@@ -78,7 +78,7 @@ RECOMP_FUNC void floor_light_slide(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, q, fs::z, z);
     write_u16(rdram, light + light_x, coord(x));
     write_u16(rdram, light + light_z, coord(z));
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const float y = load(rdram, q, fs::y);
     write_vec3(rdram, frame.at(0), {x, y, z});
     const bool found = U32(fn::floor_find_cached(rdram, ctx, ptr(frame.at(0)), 0u, load(rdram, q, fs::lowest), into(q + fs::contact))) != 0;

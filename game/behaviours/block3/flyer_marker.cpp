@@ -38,7 +38,7 @@ float unit(uint8_t* rdram, recomp_context* ctx) {
 // One ring out of the flyer's joint, along the joint's two points; false
 // when the direction is zero.
 bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
-    StackFrame frame(ctx, 0x120);
+    StackFrame frame(rdram, ctx, 0x120);
     const vaddr offsets = frame.at(0x20), outs = frame.at(0x28), j0 = frame.at(0x30), j1 = frame.at(0x3C);
     const vaddr dir = frame.at(0x48), ring = frame.at(0x58), tmpl = frame.at(0xA0);
     write_u32(rdram, offsets, joint_offsets);
@@ -86,7 +86,7 @@ bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
 
 RECOMP_FUNC void flyer_target_marker_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr payload = frame.at(0) - fm::owner;  // the payload's fields by their object offsets
     write_u32(rdram, payload + fm::owner, c);
     write_u32(rdram, payload + fm::owner_id, uint32_t{load(rdram, c, cr::id)} << 24);  // the last target 0 after it

@@ -30,7 +30,7 @@ RECOMP_FUNC void func_150EAF50(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
     if (contact == 0) return;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr from = frame.at(0);
     const float y = read_f32(rdram, out + 4);
     write_u32(rdram, from, read_u32(rdram, out));
@@ -44,7 +44,7 @@ RECOMP_FUNC void footprint_decal(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t foot = U32(ctx->r5) & 0xFF;
     const int32_t size = S32(ctx->r6);
     if (c == 0 || read_u32(rdram, c + joint_matrices) == 0) return;
-    StackFrame frame(ctx, 16 + contact_size);
+    StackFrame frame(rdram, ctx, 16 + contact_size);
     const vaddr p = frame.at(0), contact = frame.at(16);
     if (fn::func_150EAF50(rdram, ctx, into(p), ptr(c), into(contact), foot) == 0) return;
     const float factor = static_cast<float>(size) * read_f32(rdram, fd::size_factor);

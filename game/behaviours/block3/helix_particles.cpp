@@ -49,7 +49,7 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t fade = arg_word(rdram, ctx, 6) & 0xFF, sound = arg_word(rdram, ctx, 7);
     const uint32_t tag = arg_word(rdram, ctx, 8) & 0xFF, group = arg_word(rdram, ctx, 9);
     const Vec3 a = read_vec3(rdram, start), b = read_vec3(rdram, end);
-    StackFrame frame(ctx, particle_template_size + 4 + hx::block_size + 24);
+    StackFrame frame(rdram, ctx, particle_template_size + 4 + hx::block_size + 24);
     const vaddr block = frame.at(particle_template_size + 4), dir = block + hx::block_size, length = dir + 12;
     write_vec3(rdram, dir, {b.x - a.x, b.y - a.y, b.z - a.z});
     if (U32(fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), nullptr)) == 0) return;
@@ -83,7 +83,7 @@ RECOMP_FUNC void helix_particle_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, hx::life, life);
     ctx->r2 = 0;
     if (life <= 0.0f) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const float angle = load(rdram, p, hx::angle), radius = load(rdram, p, hx::radius);
     fn::polar_to_xz_rad(rdram, ctx, angle, radius, into(frame.at(0)), into(frame.at(4)));
     const float px = read_f32(rdram, frame.at(0)), pz = read_f32(rdram, frame.at(4));
@@ -179,7 +179,7 @@ RECOMP_FUNC void view_crossing_emitter_update(uint8_t* rdram, recomp_context* ct
     const auto side_a = static_cast<int16_t>(a + 21), side_b = static_cast<int16_t>(a - 21);
     const uint32_t count = read_u8(rdram, q);
     const vaddr items = read_u32(rdram, q + 4), factors = read_u32(rdram, q + 8);
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr first = frame.at(0), second = frame.at(12), xz = frame.at(24);
     const auto point = [&](int16_t angle, vaddr out) {
         const float radius = draw_unit(rdram, ctx) * f32(rdram, 0x800A1AA4) + 254.0f;

@@ -58,7 +58,7 @@ void fill_template(uint8_t* rdram, vaddr p, uint8_t sprite, vaddr a) {
 void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
     const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) & 1;
     const uint8_t sprite = read_u8(rdram, sd::launcher_sprites + 4 * pick + 3);
-    StackFrame frame(ctx, 64 + flight_size + template_size);
+    StackFrame frame(rdram, ctx, 64 + flight_size + template_size);
     const vaddr a = frame.at(0), b = frame.at(12), d = frame.at(24), h = frame.at(36), length = frame.at(48);
     const vaddr block = frame.at(64), tmpl = frame.at(64 + flight_size);
     fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + start_entity)), into(a));

@@ -26,7 +26,7 @@ RECOMP_FUNC void char_joint_flash_random(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0 || flash_hidden(rdram, c)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr local = frame.at(0), world = frame.at(12);
     const uint32_t a = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
     write_f32(rdram, local + 4, 0.0f);
@@ -49,7 +49,7 @@ RECOMP_FUNC void char_indexed_joint_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t index = U32(ctx->r5) & 0xFF;
     if (c == 0 || read_u32(rdram, c + joint_matrices) == 0) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr point = frame.at(0);
     if (fn::func_150F22D0(rdram, ctx, into(point), ptr(c), index) == 0) return;
     fn::flash_burst_spawn(rdram, ctx, ptr(point), 255u, 0u);

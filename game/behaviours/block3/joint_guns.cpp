@@ -31,7 +31,7 @@ float f(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 // The muzzle light at a point: the duration draw, then the range draw.
 void muzzle_light(uint8_t* rdram, recomp_context* ctx, vaddr point, uint32_t duration_base, uint32_t duration_mod,
                   uint32_t range_base, uint32_t range_mod, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr t = frame.at(0), at = frame.at(8);
     write_u32(rdram, t, 0x03FF0000u | ((duration_base + draw_u32(rdram, ctx) % duration_mod) & 0xFFFF));
     write_u32(rdram, t + 4, 0);
@@ -58,7 +58,7 @@ SpriteDraws sprite_draws(uint8_t* rdram, recomp_context* ctx) {
 
 void follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr o1, vaddr o2, float first,
                    float second, uint32_t anim, uint32_t colour, float third, vaddr point, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, first);
     write_f32(rdram, sizes + 4, second);
@@ -102,7 +102,7 @@ RECOMP_FUNC void char_gun_fire_h(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t joint = read_u8(rdram, gd::gun_joints + gun);
     const vaddr o1 = gd::muzzle_offsets + 12 * gun, o2 = gd::aim_offsets + 12 * gun;
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr lists = frame.at(0), m = frame.at(16), a = frame.at(28);
     write_u32(rdram, lists, o1);
     write_u32(rdram, lists + 4, o2);
@@ -134,7 +134,7 @@ RECOMP_FUNC void char_joint_glow(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = read_u8(rdram, gd::glow_joints + 2 * v + side);
     const uint32_t at = 96 * v + 24 * slot + 12 * side;
     const vaddr o1 = gd::glow_offsets + at, o2 = gd::glow_second_offsets + at;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr lists = frame.at(0), p = frame.at(8);
     write_u32(rdram, lists, o1);
     write_u32(rdram, lists + 4, p);
@@ -156,7 +156,7 @@ RECOMP_FUNC void char_gun_fire_c(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = read_u32(rdram, c + joint_matrices);
     if (joints == 0) return;
 
-    StackFrame frame(ctx, 96);
+    StackFrame frame(rdram, ctx, 96);
     const vaddr lists = frame.at(0), a = frame.at(16), b = frame.at(28), m = frame.at(40), h = frame.at(52),
                 dir = frame.at(64), ox = frame.at(76), oz = frame.at(80);
     write_u32(rdram, lists, gc::aim_a);

@@ -16,7 +16,7 @@ namespace {
 namespace ef = emitter_frame;
 namespace ws = wave_streak;
 
-constexpr uint32_t effect_template_size = 0x70, glow_tail_size = 40, joint_template_size = 48;
+constexpr uint32_t effect_template_size = 112, glow_tail_size = 40, joint_template_size = 48;
 constexpr uint32_t class41_template_size = 60, record_id = 0x3B;
 constexpr uint32_t glow_kind = 2;  // class-71 effect objects
 
@@ -96,7 +96,7 @@ void make_glow(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr tail) {
 RECOMP_FUNC void type_spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const auto lifetime = static_cast<int16_t>(U32(ctx->r5));
-    StackFrame frame(ctx, joint_template_size);
+    StackFrame frame(rdram, ctx, joint_template_size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, joint_template_size / 4);
     write_u8(rdram, t + 0x08, read_u8(rdram, character + record_id));
@@ -116,7 +116,7 @@ RECOMP_FUNC void type_spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void trail_puff_emit(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p{ctx->f12.fl, ctx->f14.fl, arg_float(rdram, ctx, 2)};
     const float mx = arg_float(rdram, ctx, 3), mz = arg_float(rdram, ctx, 5);
-    StackFrame frame(ctx, effect_template_size + glow_tail_size);
+    StackFrame frame(rdram, ctx, effect_template_size + glow_tail_size);
     const vaddr t = frame.at(0), tail = frame.at(effect_template_size);
     uint32_t mirror = 0;
     const float s = glow_template(rdram, ctx, t, {106, 50, 62.0f, 41.0f, 30, 8, 0x3207}, mirror);
@@ -137,7 +137,7 @@ RECOMP_FUNC void trail_puff_emit(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_class41_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const auto lifetime = static_cast<int16_t>(U32(ctx->r5));
-    StackFrame frame(ctx, class41_template_size + 4 + ws::block_size);
+    StackFrame frame(rdram, ctx, class41_template_size + 4 + ws::block_size);
     const vaddr t = frame.at(0), wave = frame.at(class41_template_size + 4) - ws::block;  // by object offsets
     zero_words(rdram, t, (class41_template_size + 4) / 4);
     write_u8(rdram, t + 0x00, read_u8(rdram, character + record_id));
@@ -186,7 +186,7 @@ RECOMP_FUNC void streak_piece_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = arg_word(rdram, ctx, 5);
     const float k = load(rdram, o, ws::value);
     const Vec3 v{(b.x - a.x) * k, (b.y - a.y) * k, (b.z - a.z) * k};
-    StackFrame frame(ctx, effect_template_size + glow_tail_size);
+    StackFrame frame(rdram, ctx, effect_template_size + glow_tail_size);
     const vaddr t = frame.at(0), tail = frame.at(effect_template_size);
     uint32_t mirror = 0;
     const float s = glow_template(rdram, ctx, t, {50, 50, 39.0f, 31.0f, 20, 12, 0x1207}, mirror);

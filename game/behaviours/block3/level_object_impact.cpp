@@ -33,7 +33,7 @@ RECOMP_FUNC void dynamic_mesh_effect(uint8_t* rdram, recomp_context* ctx) {
     const int64_t offset = int64_t{o} - int64_t{read_u32(rdram, dbobjs)};
     if (offset < 0 || offset / dbobj_size >= read_s32(rdram, dbobj_count)) return;  // not one of the level's objects
 
-    StackFrame frame(ctx, 8 + 64 + 3 * 8 + 12 + 16);
+    StackFrame frame(rdram, ctx, 8 + 64 + 3 * 8 + 12 + 16);
     const vaddr index = frame.at(0), m = frame.at(8), copies = frame.at(72), record = frame.at(96), out = frame.at(108);
     write_u16(rdram, index, static_cast<uint16_t>(offset / dbobj_size));
     fn::col_select_set(rdram, ctx, 2u);

@@ -81,7 +81,7 @@ bool owner_left(uint8_t* rdram, vaddr owner, uint8_t id) {
 
 RECOMP_FUNC void char_aura_glow_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, et::size + 20);
+    StackFrame frame(rdram, ctx, et::size + 20);
     const vaddr t = frame.at(0), tail = frame.at(et::size);
     for (uint32_t i = 0; i < et::size; i += 4) write_u32(rdram, t + i, 0);
     store(rdram, t, et::geometry_set, 0x00200005u);
@@ -170,7 +170,7 @@ RECOMP_FUNC void char_dust_trail_update(uint8_t* rdram, recomp_context* ctx) {
                    (read_f32(rdram, ad::dust_rate) + draw_unit(rdram, ctx) * read_f32(rdram, ad::dust_rate_spread)) * t;
     if (credit > 1.0f) {
         const uint32_t tag = read_u8(rdram, s + 0x0C), group = read_u8(rdram, s + 0x01);
-        StackFrame frame(ctx, et::size + 16);
+        StackFrame frame(rdram, ctx, et::size + 16);
         const vaddr tp = frame.at(0), tail = frame.at(et::size);
         for (uint32_t i = 0; i < et::size; i += 4) write_u32(rdram, tp + i, 0);
         store(rdram, tp, et::geometry_set, 0x00200005u);
@@ -271,7 +271,7 @@ RECOMP_FUNC void char_tint_object_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 7) & 0xFF, group = arg_word(rdram, ctx, 8);
     const uint8_t id = read_u8(rdram, c + char_id);
     const bool timed = life != -1;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr p = frame.at(0);
     write_u32(rdram, p, c);
     write_u32(rdram, p + 4, 0);

@@ -31,7 +31,7 @@ constexpr vaddr size_factor = 0x800A1408, emitter_speed = 0x800A140C;
 
 void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velocity, float s, uint32_t tag,
                  uint32_t group) {
-    StackFrame frame(ctx, particle_template_size + 4 + 24);
+    StackFrame frame(rdram, ctx, particle_template_size + 4 + 24);
     const vaddr light_tpl = frame.at(particle_template_size + 4), light_pos = light_tpl + 8;
     {
         const Block t(rdram, frame.at(0), effect_template_size);
@@ -85,7 +85,7 @@ RECOMP_FUNC void volume_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     if (U32(fn::object_hidden_in_all_views(rdram, ctx, ptr(load(rdram, o, ve::view_record)))) != 0) return;
     const float rate = (f32(rdram, 0x800A1570) + draw_unit(rdram, ctx) * f32(rdram, 0x800A1574)) * load(rdram, o, ve::rate);
     if (!gain(rdram, o + ve::credit.offset, rate)) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr out = frame.at(0);
     do {
         fn::entity_random_point(rdram, ctx, ptr(load(rdram, o, ve::volume)), into(out), into(out + 4), into(out + 8),
@@ -105,7 +105,7 @@ RECOMP_FUNC void point_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const float rate = (1352.0f + draw_unit(rdram, ctx) * f32(rdram, 0x800A1578)) * f32(rdram, 0x800A157C);
     if (!gain(rdram, o + fp::credit.offset, rate)) return;
-    StackFrame frame(ctx, effect_template_size + 16);
+    StackFrame frame(rdram, ctx, effect_template_size + 16);
     const Block t(rdram, frame.at(0), effect_template_size);
     const Block tail(rdram, frame.at(effect_template_size), 16);
     t.u32(0x00, 0x00200005).u16(0x08, 0x5103).bytes(0x14, {71, 194, 0, 255, 192, 73, 0});
@@ -132,7 +132,7 @@ RECOMP_FUNC void region_spark_emitter_update(uint8_t* rdram, recomp_context* ctx
     const vaddr o = U32(ctx->r4);
     const float rate = load(rdram, o, se::rate) + draw_unit(rdram, ctx) * load(rdram, o, se::rate_spread);
     if (!gain(rdram, o + se::credit.offset, rate)) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr x = frame.at(0), v = frame.at(12);
     do {
         const float s = draw_unit(rdram, ctx) * load(rdram, o, se::scale_spread) + load(rdram, o, se::scale);
@@ -185,7 +185,7 @@ RECOMP_FUNC void vent_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr o = load(rdram, v, vt::object);
     const uint32_t i = load(rdram, v, vt::number) & 1;
-    StackFrame frame(ctx, effect_template_size + 16 + 24);
+    StackFrame frame(rdram, ctx, effect_template_size + 16 + 24);
     const vaddr lists = frame.at(effect_template_size), points = lists + 16;
     write_u32(rdram, lists + 0, vt::nozzles + 12 * i);
     write_u32(rdram, lists + 4, vt::second_points + 12 * i);

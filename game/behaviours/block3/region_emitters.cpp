@@ -63,7 +63,7 @@ void region_emitter(uint8_t* rdram, recomp_context* ctx, bool b) {
     const vaddr credit = o + re::credit.offset;
     write_f32(rdram, credit, read_f32(rdram, credit) + rate * frame_time(rdram) * sum);
     if (!(read_f32(rdram, credit) > 1.0f)) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr point_at = frame.at(0);
     do {
         const vaddr region = pick_region(rdram, draw_unit(rdram, ctx) * sum);
@@ -89,7 +89,7 @@ bool point_gain(uint8_t* rdram, recomp_context* ctx, vaddr o) {
 
 Vec3 scattered(uint8_t* rdram, recomp_context* ctx, const Vec3& centre, vaddr angle_scale, float reach) {
     const float a = draw_unit(rdram, ctx), b = draw_unit(rdram, ctx), c = draw_unit(rdram, ctx);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const float k = f32(rdram, angle_scale);
     fn::dir_from_angles_rad(rdram, ctx, a * k, b * k, c * reach, into(frame.at(0)));
     const Vec3 d = read_vec3(rdram, frame.at(0));
@@ -105,7 +105,7 @@ RECOMP_FUNC void puff_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     const vaddr o = U32(ctx->r4);
     if (!point_gain(rdram, ctx, o)) return;
     const Vec3 point = read_vec3(rdram, o + pc::position);
-    StackFrame frame(ctx, effect_template_size);
+    StackFrame frame(rdram, ctx, effect_template_size);
     do {
         const Block t(rdram, frame.at(0), effect_template_size);
         const int32_t life = 40 + static_cast<int32_t>(draw_u32(rdram, ctx) & 15);
@@ -129,7 +129,7 @@ RECOMP_FUNC void falling_piece_emitter_update(uint8_t* rdram, recomp_context* ct
     if (!point_gain(rdram, ctx, o)) return;
     const Vec3 point = read_vec3(rdram, o + pc::position);
     const float scale = f32(rdram, 0x800A13CC);
-    StackFrame frame(ctx, particle_template_size + 4);
+    StackFrame frame(rdram, ctx, particle_template_size + 4);
     do {
         const Block t(rdram, frame.at(0), particle_template_size + 4);
         (void)draw_u32(rdram, ctx);
@@ -162,7 +162,7 @@ RECOMP_FUNC void falling_piece_land(uint8_t* rdram, recomp_context* ctx) {
     if ((read_u32(rdram, piece + piece_tail + 4) & 0x1F) != landing_kind) return;
     const float size = draw_unit(rdram, ctx) * 20.0f + 20.0f;
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const Block d(rdram, frame.at(0), 40);
     d.u32(0x00, 0x9701).u16(0x04, 100).u8(0x06, 11).bytes(0x10, {255, 255, 255, 255, 255, 255}).u8(0x17, 7);
     d.u32(0x18, 0x003B0003).u16(0x22, 20).u16(0x24, 12);
@@ -176,7 +176,7 @@ RECOMP_FUNC void flash_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx)
     const vaddr o = U32(ctx->r4);
     const float r = draw_unit(rdram, ctx);
     if (!gain(rdram, o + fp::credit.offset, f32(rdram, 0x800A1368) + r * f32(rdram, 0x800A136C))) return;
-    StackFrame frame(ctx, effect_template_size + 12);
+    StackFrame frame(rdram, ctx, effect_template_size + 12);
     const Block t(rdram, frame.at(0), effect_template_size);
     const Block tail(rdram, frame.at(effect_template_size), 12);
     t.u32(0x00, 0x00200005).u16(0x08, 0x5103).bytes(0x14, {36, 34, 17, 255, 123, 147, 170});

@@ -97,7 +97,7 @@ RECOMP_FUNC void room19_flow_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void block3_assets_load(uint8_t* rdram, recomp_context* ctx) {
     const vaddr gfx = U32(ctx->r4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr size = frame.at(0);
     for (uint32_t n = 0; n < flow_count; n++) {
         const uint32_t frame_no = read_u8(rdram, sd::shared_anim_frame) & 3;

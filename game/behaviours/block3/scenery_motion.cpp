@@ -46,7 +46,7 @@ RECOMP_FUNC void dbobj_fly_off_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (o.state() == flying) fly(o, setpieces::frame_ticks(rdram));
     if ((read_u16(rdram, o.at + dbobj::model_id) & 0x7FFF) != overlay_group) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr size = frame.at(0);
     for (uint32_t k = 0; k < 2; k++) {
         const uint32_t asset = read_u32(rdram, sd::fly_off_asset_pairs + 8 * o.u32(word_a) + 4 * k);

@@ -88,7 +88,7 @@ Crack crack_args(uint8_t* rdram, recomp_context* ctx, float size, unsigned first
 
 // The 8-byte descriptor of rumble_start for viewport 0.
 void rumble(uint8_t* rdram, recomp_context* ctx, uint32_t count, uint32_t strength, uint32_t group) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr d = frame.at(0);
     write_u32(rdram, d, 0);
     write_u32(rdram, d + 4, 0);
@@ -115,7 +115,7 @@ RECOMP_FUNC void screen_crack_at(uint8_t* rdram, recomp_context* ctx) {
     c.flags |= 0x40;
     const vaddr list = arg_word(rdram, ctx, 8);
     const uint32_t count = arg_word(rdram, ctx, 9), tag = arg_word(rdram, ctx, 10) & 0xFF, group = arg_word(rdram, ctx, 11);
-    StackFrame frame(ctx, overlay_size);
+    StackFrame frame(rdram, ctx, overlay_size);
     const vaddr t = frame.at(0);
     fill_overlay(rdram, t, c, 4);
     write_u32(rdram, t + 0x00, read_u32(rdram, pair));
@@ -131,7 +131,7 @@ RECOMP_FUNC void screen_crack_at_edge(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = arg_word(rdram, ctx, 7);
     const uint32_t count = arg_word(rdram, ctx, 8), tag = arg_word(rdram, ctx, 9) & 0xFF, group = arg_word(rdram, ctx, 10);
     const uint32_t edge = draw_u32(rdram, ctx) & 3;
-    StackFrame frame(ctx, edge_frame);
+    StackFrame frame(rdram, ctx, edge_frame);
     const vaddr t = frame.at(edge_template);
     c.flags &= 0xFFF9;
     fill_overlay(rdram, t, c, 5);
@@ -167,7 +167,7 @@ RECOMP_FUNC void screen_crack_at_edge(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scripted_quake_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r4) & 0xFF, tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (!(draw_unit(rdram, ctx) < read_f32(rdram, cd::quake_chance))) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr pair = frame.at(0), point = frame.at(8);
     write_u32(rdram, pair, read_u32(rdram, cd::quake_overlap));
     write_u32(rdram, pair + 4, read_u32(rdram, cd::quake_overlap + 4));
@@ -265,7 +265,7 @@ RECOMP_FUNC void screen_crack_line_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void tremor_event(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr pair = frame.at(0);
     write_u32(rdram, pair, read_u32(rdram, cd::tremor_classes));
     write_u32(rdram, pair + 4, read_u32(rdram, cd::tremor_classes + 4));
@@ -315,7 +315,7 @@ RECOMP_FUNC void fixed_point_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = U32(ctx->r4) & 0xFF, tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (kind < 4 || kind > 7) return;
     constexpr uint32_t size = 0x5C;
-    StackFrame frame(ctx, 12 + size);
+    StackFrame frame(rdram, ctx, 12 + size);
     const vaddr point = frame.at(0), d = frame.at(12);
     Vec3 p = read_vec3(rdram, cd::burst_points + 12 * kind);
     p.y += 200.0f;

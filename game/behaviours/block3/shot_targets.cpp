@@ -68,7 +68,7 @@ void ring(uint8_t* rdram, recomp_context* ctx, vaddr p, uint32_t curve, uint32_t
 
 RECOMP_FUNC void room_shot_entity_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4), movement = U32(ctx->r5), out = U32(ctx->r6);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr end = frame.at(0);
     const Vec3 p = read_vec3(rdram, position), m = read_vec3(rdram, movement);
     write_vec3(rdram, end, {p.x + m.x, p.y + m.y, p.z + m.z});
@@ -107,7 +107,7 @@ RECOMP_FUNC void entity_shot_test(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_explosion(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr p = frame.at(0), d = frame.at(16);
     const Vec3 base{static_cast<float>(read_s16(rdram, e)), static_cast<float>(read_s16(rdram, e + 2)),
                     static_cast<float>(read_s16(rdram, e + 4))};
@@ -138,7 +138,7 @@ RECOMP_FUNC void scripted_explosion(uint8_t* rdram, recomp_context* ctx) {
     ring(rdram, ctx, td::centre, explosion_data::ring_curve_bits, 255, 1);
 
     constexpr uint32_t size = 124;
-    StackFrame frame(ctx, size);
+    StackFrame frame(rdram, ctx, size);
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, t + i, 0);
     write_f32(rdram, t + 0x00, 9.0f);

@@ -64,7 +64,7 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr fire) {
 // path; the result is the shot object the tracer made, or 0.
 uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& a0, const Vec3& m, uint32_t kind) {
     const float t = read_f32(rdram, frame_time);
-    StackFrame frame(ctx, hit_record_size + 40);
+    StackFrame frame(rdram, ctx, hit_record_size + 40);
     const vaddr record = frame.at(0), from = frame.at(hit_record_size), unit = from + 12, off = unit + 12,
                 len = off + 8;
     Vec3 l = read_vec3(rdram, fire + sf::source);

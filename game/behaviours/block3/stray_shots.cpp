@@ -100,7 +100,7 @@ RECOMP_FUNC void stray_shot_aim_point(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void stray_shot_ground_hits(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = S32(ctx->r4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr tri = frame.at(0);
     for (int32_t k = 0; k < n; k++) {
         const int32_t x = read_s16(rdram, ss::point) + S32(fn::rand_u32(rdram, ctx)) % 500;

@@ -93,7 +93,7 @@ RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx) {
     kind &= ~no_chips;
     if (mode >= sd::mode_count) return;
 
-    StackFrame frame(ctx, 56 + 64);
+    StackFrame frame(rdram, ctx, 56 + 64);
     const vaddr t = frame.at(0), m = frame.at(56);
     fn::bzero(rdram, ctx, into(t), 56);
 
@@ -172,7 +172,7 @@ RECOMP_FUNC void impact_bounce_chip(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = arg_float(rdram, ctx, 2);
     const float dx = arg_float(rdram, ctx, 3), dy = arg_float(rdram, ctx, 4), dz = arg_float(rdram, ctx, 5);
     const uint32_t kind = arg_word(rdram, ctx, 6);
-    StackFrame frame(ctx, 124);
+    StackFrame frame(rdram, ctx, 124);
     const vaddr t = frame.at(0);
     fn::bzero(rdram, ctx, into(t), 124);
     const float angle_y = dy == 0.0f ? 90.0f
@@ -230,7 +230,7 @@ RECOMP_FUNC void func_150E5810(uint8_t* rdram, recomp_context* ctx) {
     if (triangle != 0) {
         const vaddr vertex[3] = {triangle, triangle + 6, triangle + 12};
         const V3 q = plane_vector(rdram, ctx, vertex);
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         const vaddr n = frame.at(0);
         write_f32(rdram, n, -q.x);
         write_f32(rdram, n + 4, -q.y);
@@ -283,7 +283,7 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr ricochet = sd::player_aim_hits + sd::aim_hit_size * player + sd::ricochet;
     if (mode != 0 && util_draw(rdram, ctx) % 100 < e.flash_chance) {
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         const vaddr point = frame.at(0);
         write_f32(rdram, point, x);
         write_f32(rdram, point + 4, y + 20.0f);
@@ -295,7 +295,7 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     }
 
     if (e.puff_sprite == 0) return;
-    StackFrame frame(ctx, 168);
+    StackFrame frame(rdram, ctx, 168);
     const vaddr b = frame.at(0);
     fn::bzero(rdram, ctx, into(b), 168);
     write_u16(rdram, b + 0x84, read_u16(rdram, sd::mode_table + 4 * mode));

@@ -35,7 +35,7 @@ RECOMP_FUNC void splat_random_on_surface(uint8_t* rdram, recomp_context* ctx) {
     const int16_t lifetime = static_cast<int16_t>(a[4]);
     const bool lit = (a[5] & 0xFF) != 0, seventh = (a[6] & 0xFF) != 0;
 
-    StackFrame frame(ctx, template_size);
+    StackFrame frame(rdram, ctx, template_size);
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, 0x00049300u | (lit ? 0x400u : 0u) | (lifetime != no_lifetime ? 1u : 0u));
@@ -64,7 +64,7 @@ RECOMP_FUNC void simple_object_with_payload(uint8_t* rdram, recomp_context* ctx)
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const bool timed = lifetime != no_lifetime;
     // The payload is built in the frame first and copied in once the object exists.
-    StackFrame frame(ctx, emitter_payload_size);
+    StackFrame frame(rdram, ctx, emitter_payload_size);
     const vaddr payload = frame.at(0);
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, payload + 4 * k, read_u32(rdram, position + 4 * k));
     write_f32(rdram, payload + 12, 0.0f);

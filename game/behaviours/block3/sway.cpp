@@ -67,7 +67,7 @@ RECOMP_FUNC void prop_sway_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void prop_sway_matrix(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const vaddr block = prop_block(rdram, o);
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr m = frame.at(0);
     placed_rotation(rdram, ctx, m, read_f32(rdram, block + sway::tilt_a), read_f32(rdram, block + sway::tilt_b),
                     block + sway::pivot);
@@ -78,7 +78,7 @@ RECOMP_FUNC void prop_sway_matrix(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void hanging_light_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     const vaddr light = read_u32(rdram, controller + 0x14), followed = read_u32(rdram, controller + 0x18);
-    StackFrame frame(ctx, 64 + 16);
+    StackFrame frame(rdram, ctx, 64 + 16);
     const vaddr m = frame.at(0), out = frame.at(64);
     // The light swings three times as far as the object tilts.
     placed_rotation(rdram, ctx, m, 3.0f * read_f32(rdram, followed + object_tilt_x),

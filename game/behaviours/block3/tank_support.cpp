@@ -80,7 +80,7 @@ RECOMP_FUNC void shell_aim_error(uint8_t* rdram, recomp_context* ctx) {
     const float tx = bits_float(ctx->r6), ty = bits_float(ctx->r7);
     const float tz = arg_float(rdram, ctx, 4), range_offset = arg_float(rdram, ctx, 5);
     float ox = load(rdram, c, cr::pos[0]), oy = load(rdram, c, cr::pos[1]), oz = load(rdram, c, cr::pos[2]);
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     if (const vaddr joints = load(rdram, c, cr::joints)) {
         const vaddr m = frame.at(0x20), out = frame.at(0x60);
         fn::util_mtx_fixed_to_float(rdram, ctx, into(m), ptr(joints + 0xC0));

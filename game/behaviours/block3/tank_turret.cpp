@@ -138,7 +138,7 @@ void camera_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t cv,
     Point dir{look.x - eye.x, look.y - eye.y, look.z - eye.z};
     const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
     if (length > 0.0f) dir = {dir.x / length, dir.y / length, dir.z / length};
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr range = frame.at(0x20), entry = frame.at(0x24), exit = frame.at(0x30), near = frame.at(0x3C),
                 far = frame.at(0x40), eye_at = frame.at(0x44), dir_at = frame.at(0x50), centre_at = frame.at(0x5C);
     write_f32(rdram, range, k(rdram, ray_range));

@@ -76,7 +76,7 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t test = arg_word(rdram, ctx, 7) & 0xFF, alpha = arg_word(rdram, ctx, 8) & 0xFF;
     const uint32_t life = arg_word(rdram, ctx, 9) & 0xFFFF;
     const auto on_hit = static_cast<int8_t>(arg_word(rdram, ctx, 10));
-    StackFrame frame(ctx, template_size + hit_block_size + 8);
+    StackFrame frame(rdram, ctx, template_size + hit_block_size + 8);
     const vaddr t = frame.at(0), block = frame.at(template_size), object_index = block + hit_block_size;
     clear(rdram, t, template_size + hit_block_size);
     write_u8(rdram, t, 65);
@@ -139,7 +139,7 @@ RECOMP_FUNC void tracer_move(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void tracer_build_quad(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const uint32_t view = U32(ctx->r5) & 0xFFFF;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr result = frame.at(0), fresh = frame.at(4);
     fn::frame_scratch_get(rdram, ctx, into(o + tr::scratch_slots), view, 64u, into(result), into(fresh));
     const vaddr buffer = read_u32(rdram, result);
@@ -194,7 +194,7 @@ RECOMP_FUNC void tracer_fade_tail(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tracer_hit_mark(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr t = frame.at(0);
     clear(rdram, t, 40);
     write_u32(rdram, t, 1);
@@ -225,7 +225,7 @@ RECOMP_FUNC void script_handler_object(uint8_t* rdram, recomp_context* ctx) {
     const auto sweep_index = static_cast<int8_t>(read_u8(rdram, e + 6));
     const vaddr source_routine = table_routine(rdram, vd::source_routines, source_index, vd::source_count);
     if (source_routine == 0) return;
-    StackFrame frame(ctx, 24 + 12 + vd::payload_size);
+    StackFrame frame(rdram, ctx, 24 + 12 + vd::payload_size);
     const vaddr target = frame.at(0), source = frame.at(12), d = frame.at(24), payload = frame.at(36);
     clear(rdram, frame.at(0), 36 + vd::payload_size);
     if (target_index != -1) {
@@ -268,7 +268,7 @@ RECOMP_FUNC void tracer_volley_update(uint8_t* rdram, recomp_context* ctx) {
     const float time_step = (time + ft) / c0, yaw_step = f(rdram, p + vp::yaw_speed) * ft / c0,
                 pitch_step = f(rdram, p + vp::pitch_speed) * ft / c0;
     float running = time + ft, a = f(rdram, p + vp::yaw_phase), b = f(rdram, p + vp::pitch_phase);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr dir = frame.at(0);
     const uint32_t tag = read_u8(rdram, o + 0x0C), group = read_u8(rdram, o + 0x01);
     do {
@@ -321,7 +321,7 @@ RECOMP_FUNC void volley_source_six_boxes(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void volley_target_attachment(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4), c = U32(ctx->r5);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr found = frame.at(0);
     write_u32(rdram, found, 0);
     const Vec3 at = read_vec3(rdram, c + 0x14);

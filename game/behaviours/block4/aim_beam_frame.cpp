@@ -63,7 +63,7 @@ bool hidden_in_own_view(uint8_t* rdram, vaddr beam, uint32_t view) {
 // A quad's 64-byte block for the view; a fresh block gets the template
 // vertices in both halves.
 vaddr quad_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t view) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr out = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(sprite + se::scratch), view, 64u, into(out), into(fresh));
@@ -107,7 +107,7 @@ RECOMP_FUNC void aim_beam_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = read_u32(rdram, c + 0x1D4);
     uint32_t hit = 0;
     bool lit = true;
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr far_at = frame.at(0), triangle = frame.at(12), word = frame.at(32);
     const bool hidden = read_u8(rdram, cutscene_flag) == 1 && (read_u8(rdram, c + 0x74) & 0x0F) == 0x0F;
     Vec3 d{};
@@ -273,7 +273,7 @@ RECOMP_FUNC void aim_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
         drawn = cap;
     }
     const Vec3 d = minus(e, s);
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr s_at = frame.at(0), d_at = frame.at(12), eye_at = frame.at(24), q_at = frame.at(36);
     write_vec3(rdram, s_at, s);
     write_vec3(rdram, d_at, d);
@@ -312,7 +312,7 @@ RECOMP_FUNC void beam_spot_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr v = quad_block(rdram, ctx, spot, view);
     ctx->r2 = 0;
     if (v == 0 || (read_u8(rdram, spot + ab::spot_flags) & 1) == 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr u_at = frame.at(0), e_at = frame.at(12);
     if (fn::triangle_normal(rdram, ctx, ptr(spot + ab::spot_triangle), into(u_at), into(e_at), nullptr) == 0) {
         ctx->r2 = 0;

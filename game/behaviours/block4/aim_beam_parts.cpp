@@ -55,7 +55,7 @@ struct Looks {
     uint8_t r, g, b;
 };
 
-void sprite_template(uint8_t* rdram, vaddr t, uint8_t texture, uint8_t kind, uint8_t combine, uint8_t render,
+void write_sprite_template(uint8_t* rdram, vaddr t, uint8_t texture, uint8_t kind, uint8_t combine, uint8_t render,
                      const Looks& k, float half, uint32_t flags) {
     zero(rdram, t, se::template_size);
     write_u8(rdram, t + 0x00, texture);
@@ -142,7 +142,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = a[13] & 0xFF, group = a[14];
     Looks k{static_cast<int16_t>(a[4]), 1, static_cast<uint8_t>(a[5]), static_cast<uint8_t>(a[6]), static_cast<uint8_t>(a[7])};
     if (k.life == -1) k.life = 300, k.timed = 0;
-    StackFrame frame(ctx, ab::size + 104 + et::size + 8 + 24);
+    StackFrame frame(rdram, ctx, ab::size + 104 + et::size + 8 + 24);
     const vaddr b = frame.at(0), block = frame.at(ab::size), t = frame.at(ab::size + 104), light = frame.at(ab::size + 104 + et::size);
     const vaddr part = light + 8;
     zero(rdram, b, ab::size);
@@ -173,7 +173,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
         camera != 0 ? static_cast<uint16_t>(fn::sound_play(rdram, ctx, ab::sound_id, 2000u, 64u, 0u, 0u)) : 0;
     store(rdram, b, ab::sound, sound);
 
-    sprite_template(rdram, t, 89, 1, 0x31, 3, k, 100.0f, 0x806C0000);
+    write_sprite_template(rdram, t, 89, 1, 0x31, 3, k, 100.0f, 0x806C0000);
     const vaddr beam = U32(fn::sprite_effect_create_c(rdram, ctx, ptr(t), ptr(default_colors), ab::update_a, ab::update_b, 0u,
                                                       ab::beam_vertices, 0u, ab::size, tag, group));
     if (beam == 0) {
@@ -191,7 +191,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
         fn::memcpy(rdram, ctx, into(to), ptr(part), size);
     };
 
-    sprite_template(rdram, t, 3, 2, 0x32, 1, k, 0.0f, 0x004C0000);
+    write_sprite_template(rdram, t, 3, 2, 0x32, 1, k, 0.0f, 0x004C0000);
     if (const vaddr spot = U32(fn::sprite_effect_create_c(rdram, ctx, ptr(t), ptr(default_colors), 0u, 0u, 0u, ab::spot_vertices,
                                                           0u, 24u, tag, group))) {
         store(rdram, bt, ab::spot, spot);
@@ -227,7 +227,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
         fn::memcpy(rdram, ctx, into(flare + ab::flare_tail), ptr(block), 48u);
     }
 
-    sprite_template(rdram, t, 3, 3, 0x34, 3, k, 100.0f, 0x004E2012);
+    write_sprite_template(rdram, t, 3, 3, 0x34, 3, k, 100.0f, 0x004E2012);
     write_f32(rdram, t + 0x28 + 8, 500.0f);
     zero(rdram, block, 104);
     write_u32(rdram, block + 0x00, read_u32(rdram, ab::ray_block_a));
@@ -253,7 +253,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void broadcast_message4_code26(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr data = frame.at(0);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);

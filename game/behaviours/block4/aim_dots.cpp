@@ -50,7 +50,7 @@ RECOMP_FUNC void aim_dot_create_command(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, ad::owner, c);
     store(rdram, p, ad::owner_id, read_u8(rdram, c + 0x3B));
 
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < et::size; i += 4) write_u32(rdram, t + i, 0);
     store(rdram, t, et::geometry_set, 0x00200004u);
@@ -87,7 +87,7 @@ RECOMP_FUNC void aim_dot_create_command(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void aim_dot_remove_command(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr data = frame.at(0);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);

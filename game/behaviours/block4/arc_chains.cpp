@@ -94,7 +94,7 @@ RECOMP_FUNC void arc_chain_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, chain, so::flags, static_cast<uint8_t>(load(rdram, chain, so::flags) | so::counts_down));
         return;
     }
-    StackFrame frame(ctx, ap::size + 16);
+    StackFrame frame(rdram, ctx, ap::size + 16);
     const vaddr p = frame.at(0), v = frame.at(ap::size);
     for (uint32_t i = 0; i < ap::size; i += 4) write_u32(rdram, p + i, 0);
     store(rdram, p, ap::half_width,

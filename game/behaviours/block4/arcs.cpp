@@ -98,7 +98,7 @@ void jitter_points(uint8_t* rdram, recomp_context* ctx, vaddr arc) {
     copy_words(rdram, points, arc + ae::p0, 12);
     copy_words(rdram, points + ae::point_size * U32(n + 1), arc + ae::p3, 12);
     const float jitter = load(rdram, arc, ae::jitter);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr u_at = frame.at(0), v_at = frame.at(4);
     for (int32_t i = 1; i <= n; i++) {
         const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
@@ -192,7 +192,7 @@ RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, arc, ae::vertex_bytes, static_cast<int32_t>(ae::vertex_bytes_per_point * U32(n) + 96));
 
     namespace et = effect_template;
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < et::size; i += 4) write_u32(rdram, t + i, 0);
     store(rdram, t, et::geometry_set, 0x00200005u);
@@ -230,7 +230,7 @@ RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void arc_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr resample = frame.at(0);
     write_u8(rdram, resample, 0);
     const int8_t cb = load(rdram, arc, ae::frame_cb);
@@ -278,7 +278,7 @@ RECOMP_FUNC void arc_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r5);
     const uint32_t view = U32(static_cast<int32_t>(static_cast<int16_t>(ctx->r6)));
     const uint32_t bytes = U32(load(rdram, arc, ae::vertex_bytes));
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr out = frame.at(0), sync = frame.at(4);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(arc + ae::scratch), view, bytes, into(out), nullptr);

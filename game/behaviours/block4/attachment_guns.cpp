@@ -92,7 +92,7 @@ RECOMP_FUNC void gun_attachment_points(uint8_t* rdram, recomp_context* ctx) {
                 e = arg_word(rdram, ctx, 3), k = arg_word(rdram, ctx, 4), shooter = arg_word(rdram, ctx, 5),
                 gun = arg_word(rdram, ctx, 6);
     const uint32_t set = draw_u32(rdram, ctx) & 1;
-    StackFrame frame(ctx, 80);
+    StackFrame frame(rdram, ctx, 80);
     const vaddr locals = frame.at(0), outs = frame.at(40);
     const vaddr local_points[4] = {gd::muzzle, gd::spray_start, gd::spray_end, gd::trace_start};
     const vaddr out_points[4] = {m, s, e, k};
@@ -141,7 +141,7 @@ RECOMP_FUNC void gun_muzzle_geometry(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void gun_muzzle_flash_sprites(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), flash = U32(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    StackFrame frame(ctx, 88);
+    StackFrame frame(rdram, ctx, 88);
     const vaddr t = frame.at(0);
     for (uint32_t n = 0; n < 88; n++) write_u8(rdram, t + n, 0);
     write_u8(rdram, t, 95);
@@ -174,7 +174,7 @@ RECOMP_FUNC void gun_attachment_muzzle_query(uint8_t* rdram, recomp_context* ctx
     if (kind == -1) return at_position();
     const vaddr gun = U32(fn::char_find_attachment(rdram, ctx, ptr(c), static_cast<uint32_t>(kind), 0u));
     if (gun == 0) return at_position();
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), gd::muzzle);
     write_u32(rdram, frame.at(4), out);
     fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(gun), 0u, ptr(frame.at(0)), ptr(frame.at(4)), 1u);
@@ -187,7 +187,7 @@ RECOMP_FUNC void char_type_not_152(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_gun_fire_g(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shooter = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, shot_frame);
+    StackFrame frame(rdram, ctx, shot_frame);
     const Shot w = layout(frame);
     vaddr gun = 0;
     if (!prepare(rdram, ctx, shooter, w, true, gun)) return;
@@ -205,7 +205,7 @@ RECOMP_FUNC void char_gun_fire_g(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_gun_fire_f(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shooter = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, shot_frame);
+    StackFrame frame(rdram, ctx, shot_frame);
     const Shot w = layout(frame);
     vaddr gun = 0;
     if (!prepare(rdram, ctx, shooter, w, false, gun)) return;

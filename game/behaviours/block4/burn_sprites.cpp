@@ -76,7 +76,7 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr sprite, vaddr c) {
     fn::view_shake_at_position(rdram, ctx, ptr(pos), 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 5u, tag,
                                group);
     if (load(rdram, tail, bt::on_floor) == 0) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     write_vec3(rdram, frame.at(0), {p.x, load(rdram, tail, bt::floor_height), p.z});
     const float f = draw_unit(rdram, ctx);
     const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
@@ -152,7 +152,7 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (load(rdram, c, cr::alpha) != 0xFF) return;
-    StackFrame frame(ctx, bt::size + 16 + se::template_size + 16 + 8);
+    StackFrame frame(rdram, ctx, bt::size + 16 + se::template_size + 16 + 8);
     const vaddr tail = frame.at(0), probe = frame.at(bt::size), templ = probe + 16, light_pos = templ + se::template_size;
     const vaddr light_desc = light_pos + 16;
     for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, tail + i, 0);

@@ -33,7 +33,7 @@ bool same_character(uint8_t* rdram, vaddr c, uint8_t id) {
 
 // The point of the character's bounds a yaw and pitch pick, and the centre.
 Vec3 bounds_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t yaw, uint32_t pitch, Vec3* centre_out) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), dir = frame.at(20);
     fn::char_bounds(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
     fn::dir_from_angles(rdram, ctx, yaw, pitch, read_f32(rdram, radius), into(dir));
@@ -102,7 +102,7 @@ RECOMP_FUNC void char_type_effect_block4(uint8_t* rdram, recomp_context* ctx) {
     // A colour that is not an address in RAM (a caller's packed colour word)
     // makes no arc rather than a read through it.
     if (!in_ram(a[9], 4)) return;
-    StackFrame frame(ctx, ap::size + ray_hit::size + 12);
+    StackFrame frame(rdram, ctx, ap::size + ray_hit::size + 12);
     const vaddr p = frame.at(0), hit = frame.at(ap::size), centre_at = frame.at(ap::size + ray_hit::size);
     for (uint32_t i = 0; i < ap::size; i += 4) write_u32(rdram, p + i, 0);
     set_lifetime(rdram, p, static_cast<int16_t>(a[3]));
@@ -157,7 +157,7 @@ RECOMP_FUNC void char_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t pitch = U32(static_cast<int32_t>(static_cast<int16_t>(ctx->r6)));
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     if (read_u32(rdram, c + joint_matrices) == 0) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr point = frame.at(0);
     write_vec3(rdram, point, bounds_point(rdram, ctx, c, yaw, pitch, nullptr));
     fn::flash_burst_spawn(rdram, ctx, ptr(point), tag, group);
@@ -177,7 +177,7 @@ RECOMP_FUNC void char_joint_arc(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (read_u32(rdram, c + joint_matrices) == 0) return;
     if (!in_ram(a[11], 4)) return;
-    StackFrame frame(ctx, ap::size + ray_hit::size + 16);
+    StackFrame frame(rdram, ctx, ap::size + ray_hit::size + 16);
     const vaddr p = frame.at(0), hit = frame.at(ap::size), dir_at = frame.at(ap::size + ray_hit::size);
     for (uint32_t i = 0; i < ap::size; i += 4) write_u32(rdram, p + i, 0);
     set_lifetime(rdram, p, static_cast<int16_t>(a[5]));

@@ -120,7 +120,7 @@ RECOMP_FUNC void joint_puff_emitter_update(uint8_t* rdram, recomp_context* ctx) 
                     read_f32(rdram, frame_time);
     store(rdram, p, ce::puff_accumulator, acc);
     if (!(acc > 1.0f)) return;
-    StackFrame frame(ctx, 40 + et::size);
+    StackFrame frame(rdram, ctx, 40 + et::size);
     const vaddr inputs = frame.at(0), outputs = frame.at(8), a_at = frame.at(16), b_at = frame.at(28), t = frame.at(40);
     write_u32(rdram, inputs, ce::puff_point_a);
     write_u32(rdram, inputs + 4, ce::puff_point_b);
@@ -150,7 +150,7 @@ RECOMP_FUNC void joint_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     fn::sound_play_3d(rdram, ctx, ce::arc_sound, 6350u, 0u, 0u, 0u, whole(c + 0x14), whole(c + 0x18), whole(c + 0x1C),
                       31000u, 32000u);
     const int32_t n = 2 + static_cast<int32_t>(draw_u32(rdram, ctx) & 1);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr point = frame.at(0), position = frame.at(12), controller = frame.at(24), colour = frame.at(32);
     fn::joint_point_to_world(rdram, ctx, ptr(ce::arc_point), into(point), ptr(joints));
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, position + 4 * i, whole(point + 4 * i));

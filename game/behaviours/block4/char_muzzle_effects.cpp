@@ -31,7 +31,7 @@ uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32
 RECOMP_FUNC void char_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
     const float centre[3] = {read_f32(rdram, c + c_pos), read_f32(rdram, c + c_pos + 4) + 50.0f, read_f32(rdram, c + c_pos + 8)};
-    StackFrame frame(ctx, 8 + 12 + 116);
+    StackFrame frame(rdram, ctx, 8 + 12 + 116);
     const vaddr t = frame.at(0), at = frame.at(8), d = frame.at(20);
     write_u32(rdram, t, 0x03FF0000u | ((5 + draw_u32(rdram, ctx) % 9) & 0xFFFF));
     write_u32(rdram, t + 4, 0);
@@ -82,7 +82,7 @@ RECOMP_FUNC void type_spawn_joint_sprites_c(uint8_t* rdram, recomp_context* ctx)
     const vaddr joints = read_u32(rdram, c + c_joints);
     if (joints == 0) return;
     const uint32_t joint = read_u8(rdram, glow_joint);
-    StackFrame frame(ctx, 28);
+    StackFrame frame(rdram, ctx, 28);
     const vaddr lists = frame.at(0), w = frame.at(8), sizes = frame.at(20);
     write_u32(rdram, lists, glow_point_a);
     write_u32(rdram, lists + 4, w);
@@ -101,7 +101,7 @@ RECOMP_FUNC void type_spawn_muzzle_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const vaddr gun = U32(fn::gun_weapon_attachment(rdram, ctx, ptr(c)));
     if (gun == 0) return;
-    StackFrame frame(ctx, 72 + 48);
+    StackFrame frame(rdram, ctx, 72 + 48);
     const vaddr flash = frame.at(0), m = frame.at(72), s = m + 12, e = s + 12, k = e + 12;
     if (fn::gun_attachment_points(rdram, ctx, into(flash), into(m), into(s), into(e), into(k), ptr(c), ptr(gun)) == 0)
         return;

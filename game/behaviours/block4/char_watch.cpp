@@ -18,7 +18,7 @@ constexpr uint8_t no_character = 255;
 
 RECOMP_FUNC void broadcast_event_code72(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr data = frame.at(0);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);

@@ -46,7 +46,7 @@ RECOMP_FUNC void entity_stream_update(uint8_t* rdram, recomp_context* ctx) {
                 (read_f32(rdram, ed::rate) + draw_unit(rdram, ctx) * read_f32(rdram, ed::rate_range)) *
                     read_f32(rdram, frame_time);
     const uint32_t kinds = read_u8(rdram, ed::kind_count);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr from = frame.at(0), to = frame.at(12);
     for (; acc > 1.0f; acc -= 1.0f) {
         if (kinds == 0) continue;

@@ -63,7 +63,7 @@ RECOMP_FUNC void sprite_follow_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point_a = a[2], point_b = a[3], sizes = a[4];
     const uint32_t tag = a[12] & 0xFF, group = a[13] & 0xFF;
 
-    StackFrame frame(ctx, fs::block_size + fs::template_size);
+    StackFrame frame(rdram, ctx, fs::block_size + fs::template_size);
     const vaddr b = frame.at(0), t = frame.at(fs::block_size);
     zero(rdram, b, fs::block_size);
     write_u32(rdram, b + fs::character, c);
@@ -113,7 +113,7 @@ RECOMP_FUNC void follow_sprite_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = read_u32(rdram, c + joint_matrices);
     if (joints == 0 || (read_u8(rdram, c + draw_bits) & 0x0F) == 0x0F) return;  // alive but not drawn
 
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr inputs = frame.at(0), outputs = frame.at(8);
     write_u32(rdram, inputs, sprite + local_a);
     write_u32(rdram, inputs + 4, sprite + local_b);
@@ -144,7 +144,7 @@ RECOMP_FUNC void follow_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr eye_at = U32(fn::camera_eye_position(rdram, ctx, uint32_t{static_cast<uint16_t>(view)}));
     ctx->r2 = 0;
     if ((read_u8(rdram, b + fs::flags) & 1) == 0) return;
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr out = frame.at(0), fresh = frame.at(4), d_at = frame.at(8), q_at = frame.at(20), eye_copy = frame.at(32);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(sprite + scratch_slots), uint32_t{static_cast<uint16_t>(view)}, 64u, into(out),
@@ -193,7 +193,7 @@ RECOMP_FUNC void follow_sprite_companion(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r7);
     const uint32_t mask = arg_word(rdram, ctx, 4) & 0xFF, tag = arg_word(rdram, ctx, 5) & 0xFF,
                    group = arg_word(rdram, ctx, 6) & 0xFF;
-    StackFrame frame(ctx, fs::companion_size);
+    StackFrame frame(rdram, ctx, fs::companion_size);
     const vaddr t = frame.at(0);
     zero(rdram, t, fs::companion_size);
     const uint32_t r1 = draw(rdram, ctx), r2 = draw(rdram, ctx), r3 = draw(rdram, ctx);

@@ -29,7 +29,7 @@ float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 
 void spawn_glint(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const vaddr ring = load(rdram, o + so::payload, ge::ring);
-    StackFrame frame(ctx, et::size + gs::size + 8);
+    StackFrame frame(rdram, ctx, et::size + gs::size + 8);
     const vaddr t = frame.at(0), tail = frame.at(et::size), xz = tail + gs::size;
     const float s = 30.0f + draw_unit(rdram, ctx) * 20.0f, a = s * k(rdram, gd::phase_scale);
     store(rdram, tail, gs::life, s);

@@ -92,7 +92,7 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < gc::payload_size; i += 4) write_u32(rdram, p + i, 0);
         store(rdram, p, gc::character, c);
         store(rdram, p, gc::id, load(rdram, c, cr::id));
-        StackFrame frame(ctx, se::template_size + gc::halo_tail_size + 24);
+        StackFrame frame(rdram, ctx, se::template_size + gc::halo_tail_size + 24);
         const vaddr templ = frame.at(0), tail = templ + se::template_size, block = tail + gc::halo_tail_size;
         const Vec3 one{1.0f, 1.0f, 1.0f};
         for (uint32_t i = 0; i < 2; i++) {
@@ -126,7 +126,7 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     namespace rd = rumble_descriptor;
-    StackFrame frame(ctx, rd::size);
+    StackFrame frame(rdram, ctx, rd::size);
     const vaddr d = frame.at(0);
     write_u32(rdram, d, 0);
     write_u32(rdram, d + 4, 0);
@@ -153,7 +153,7 @@ RECOMP_FUNC void glow_carrier_update(uint8_t* rdram, recomp_context* ctx) {
         halos[i] = read_u32(rdram, p + gc::halos + 4 * i);
     }
     const vaddr joints = read_u32(rdram, c + 0x1D4);
-    StackFrame frame(ctx, 16 + 16 + 48);
+    StackFrame frame(rdram, ctx, 16 + 16 + 48);
     const vaddr inputs = frame.at(0), outputs = frame.at(16), w = frame.at(32);
     if (joints != 0) {
         for (uint32_t i = 0; i < 4; i++) {

@@ -123,7 +123,7 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
     if (owner == 0) return;
     fn::light_flash_random(rdram, ctx, ptr(point), tag, group);
-    StackFrame frame(ctx, 0x18 + floor_contact::size);
+    StackFrame frame(rdram, ctx, 0x18 + floor_contact::size);
     const vaddr probe = frame.at(0x00), ground = frame.at(0x0C), contact = frame.at(0x18);
     const Vec3 p = read_vec3(rdram, point);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(subject));
@@ -160,7 +160,7 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_burst_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, pr::size);
+    StackFrame frame(rdram, ctx, pr::size);
     const vaddr d = frame.at(0);
     fill_ranges(rdram, d, read_vec3(rdram, point),
                 {8, 4, 93, 8.0f, 4.0f, xd::wrap_gravity, xd::wrap_gravity_range, 20, 10, xd::wrap_size_min,
@@ -175,7 +175,7 @@ RECOMP_FUNC void char_breakup_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t life = draw_u32(rdram, ctx) % 201 + 500;
     fn::simple_object_with_payload(rdram, ctx, ptr(c + 0x14), life, tag, group);
     const Vec3 p = read_vec3(rdram, c + 0x14);
-    StackFrame frame(ctx, pr::size);
+    StackFrame frame(rdram, ctx, pr::size);
     const vaddr d = frame.at(0);
     fill_ranges(rdram, d, {p.x, p.y + 30.0f, p.z},
                 {15, 8, 41, 8.0f, 10.0f, xd::breakup_gravity, xd::breakup_gravity_range, 39, 20, xd::breakup_size_min,
@@ -192,7 +192,7 @@ RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) return;
     constexpr uint32_t p_at = 0, f_at = 0x10, a_at = f_at + floor_contact::size, d_at = a_at + 8,
                        tail_at = d_at + debris_size, t_at = tail_at + glow_tail, size = t_at + et::size;
-    StackFrame frame(ctx, size);
+    StackFrame frame(rdram, ctx, size);
     const vaddr point = frame.at(p_at), contact = frame.at(f_at), a = frame.at(a_at), d = frame.at(d_at);
     const vaddr tail = frame.at(tail_at), t = frame.at(t_at);
     fn::joint_point_to_world(rdram, ctx, ptr(xd::break_points + 12 * index), into(point),

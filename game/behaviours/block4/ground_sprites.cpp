@@ -57,7 +57,7 @@ void shrink_step(uint8_t* rdram, vaddr s, float shrink) {
 void quad(uint8_t* rdram, recomp_context* ctx, bool clear_flags) {
     const vaddr s = U32(ctx->r4);
     const auto view = static_cast<int16_t>(ctx->r5);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0x18), fresh = frame.at(0x1C);
     write_u32(rdram, out, 0);
     fn::frame_scratch_get(rdram, ctx, into(s + se::scratch), U32(int32_t{view}), quad_size, into(out), into(fresh));
@@ -90,7 +90,7 @@ RECOMP_FUNC void ground_sprite_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t vertex = U32(ctx->r5) & 0xFF, variant = U32(ctx->r7) & 0xFF;
     const bool region = (U32(ctx->r6) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    StackFrame frame(ctx, template_size + gt::size);
+    StackFrame frame(rdram, ctx, template_size + gt::size);
     const vaddr t = frame.at(0), tail = frame.at(template_size);
     for (uint32_t i = 0; i < template_size + gt::size; i += 4) write_u32(rdram, t + i, 0);
 
@@ -245,7 +245,7 @@ RECOMP_FUNC void ground_sprite_quad_b(uint8_t* rdram, recomp_context* ctx) { qua
 
 RECOMP_FUNC void ground_sprite_puff(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    StackFrame frame(ctx, rd::size);
+    StackFrame frame(rdram, ctx, rd::size);
     const vaddr d = frame.at(0);
     for (uint32_t i = 0; i < rd::size; i += 4) write_u32(rdram, d + i, 0);
     write_vec3(rdram, d + rd::position, read_vec3(rdram, s + se::position));

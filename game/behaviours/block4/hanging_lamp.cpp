@@ -104,7 +104,7 @@ P3 transform(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr out, P3 p) {
 
 RECOMP_FUNC void lamp_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr light = U32(ctx->r4);
-    StackFrame frame(ctx, ae::template_size + 8);
+    StackFrame frame(rdram, ctx, ae::template_size + 8);
     const vaddr t = frame.at(0), c = frame.at(ae::template_size);
     const vaddr body = make_part(rdram, ctx, t, 0, 1, ld::body_path);
     if (body != 0) {
@@ -156,7 +156,7 @@ RECOMP_FUNC void lamp_hang_height(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void lamp_body_predraw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr part = U32(ctx->r4);
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr m = frame.at(0);
     swing_matrix(rdram, ctx, m, tail_of(rdram, part), ld::body_scale);
     fn::mtx_to_fixed(rdram, ctx, ptr(m), into(ae::matrix_of(part, parity(rdram))));
@@ -167,7 +167,7 @@ RECOMP_FUNC void lamp_light_follow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     const vaddr body = read_u32(rdram, controller + lc::block);
     const vaddr s = tail_of(rdram, body);
-    StackFrame frame(ctx, 64 + 16);
+    StackFrame frame(rdram, ctx, 64 + 16);
     const vaddr m = frame.at(0), hit = frame.at(64);
     swing_matrix(rdram, ctx, m, s, ld::light_scale);
     const P3 end = transform(rdram, ctx, m, hit, {0.0f, -ld::beam_length, 0.0f});
@@ -202,7 +202,7 @@ RECOMP_FUNC void lamp_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_broadcast29(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r4), ticks = U32(ctx->r5);
     const uint8_t hold = static_cast<uint8_t>(ctx->r6);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr record = frame.at(0);
     write_u32(rdram, record, index);
     write_u32(rdram, record + 4, ticks);
@@ -218,7 +218,7 @@ RECOMP_FUNC void lamp_beam_predraw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr part = U32(ctx->r4);
     const int32_t view = static_cast<int16_t>(ctx->r5);
     const uint32_t p = parity(rdram);
-    StackFrame frame(ctx, 64 + 16);
+    StackFrame frame(rdram, ctx, 64 + 16);
     const vaddr m = frame.at(0), out = frame.at(64);
     swing_matrix(rdram, ctx, m, tail_of(rdram, part), ld::beam_scale);
     fn::mtx_to_fixed(rdram, ctx, ptr(m), into(ae::matrix_of(part, p)));

@@ -37,7 +37,7 @@ RECOMP_FUNC void joint_beam_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr light = controller != 0 ? read_u32(rdram, controller + light_record) : 0;
     const vaddr joints = read_u32(rdram, c + 0x1D4);
     if (joints != 0 && (read_u32(rdram, c + 0x94) & jb::hidden_items) == 0) {
-        StackFrame frame(ctx, 40);
+        StackFrame frame(rdram, ctx, 40);
         const vaddr inputs = frame.at(0), outputs = frame.at(8), a = frame.at(16), b = frame.at(28);
         write_u32(rdram, inputs, jb::point_a);
         write_u32(rdram, inputs + 4, jb::point_b);

@@ -26,7 +26,7 @@ constexpr uint32_t trail_owner = 0x1C;
 RECOMP_FUNC void type_spawn_class41_a(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const int16_t lifetime = static_cast<int16_t>(ctx->r5);
-    StackFrame frame(ctx, jd::template_size + 4);
+    StackFrame frame(rdram, ctx, jd::template_size + 4);
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < jd::template_size; i += 4) write_u32(rdram, t + i, 0);
     write_u8(rdram, t + 0x00, load(rdram, c, character_record::id));
@@ -49,7 +49,7 @@ RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[6];
     for (unsigned i = 0; i < 6; i++) a[i] = arg_word(rdram, ctx, i);
     const vaddr trail = a[5];
-    StackFrame frame(ctx, 52 + floor_contact::size);
+    StackFrame frame(rdram, ctx, 52 + floor_contact::size);
     const vaddr out_a = frame.at(0), out_b = out_a + 12, velocity = out_a + 24, gravity = out_a + 36,
                 life = out_a + 40, alpha = out_a + 44, size = out_a + 48, contact = frame.at(52);
     fn::swept_burst_settings(rdram, ctx, ptr(a[0]), ptr(a[1]), ptr(a[2]), ptr(a[3]), bits_float(a[4]), ptr(trail), into(out_a),

@@ -34,7 +34,7 @@ constexpr vaddr current_room = 0x800BE9F0, character_records = 0x800CC2D0;
 constexpr uint32_t record_size = 812;
 constexpr uint32_t char_type = 0x004, char_pos = 0x014, idle_bits = 0x074, char_yaw = 0x07A, item_flags = 0x094,
                    joint_matrices = 0x1D4, char_camera = 0x318, char_state = 0x31C;
-constexpr uint32_t camera_index = 0x23D, first_person = 0x197, state_hit = 0xB0, ray_hit_size = 0x40;
+constexpr uint32_t camera_index = 0x23D, first_person = 0x197, state_hit = 0xB0;
 
 uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
@@ -56,7 +56,7 @@ void copy3(uint8_t* rdram, vaddr to, vaddr from) {
 
 // count local points carried by one joint matrix into the outputs.
 void joint_points(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const vaddr* in, const vaddr* out, uint32_t count) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     for (uint32_t k = 0; k < count; k++) {
         write_u32(rdram, frame.at(4 * k), in[k]);
         write_u32(rdram, frame.at(12 + 4 * k), out[k]);
@@ -79,7 +79,7 @@ void rumble(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t life_base, ui
             uint32_t strength_base, uint32_t strength_mod) {
     const vaddr camera = read_u32(rdram, c + char_camera);
     if (camera == 0) return;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr d = frame.at(0);
     write_u32(rdram, d, 0);
     write_u32(rdram, d + 4, 0);
@@ -93,7 +93,7 @@ void rumble(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t life_base, ui
 
 void streak(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr a, vaddr b, float width, float length,
             uint32_t life, uint32_t alpha, float companion, vaddr at, uint32_t views, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, width);
     write_f32(rdram, sizes + 4, length);
@@ -149,7 +149,7 @@ void tracer_follow_sprite(uint8_t* rdram, recomp_context* ctx, const TracerGun& 
 void tracer_muzzle_burst(uint8_t* rdram, recomp_context* ctx, const TracerGun& g, vaddr c, uint32_t tag, uint32_t group,
                          vaddr m_out, vaddr r_out) {
     if (c == 0) return;
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr m = frame.at(0), r = frame.at(12);
     if (const vaddr matrix = joint_matrix(rdram, c, g.joint)) {
         const vaddr in[2] = {g.m, g.r}, out[2] = {m, r};
@@ -173,7 +173,7 @@ void tracer_gun_fire(uint8_t* rdram, recomp_context* ctx, const TracerGun& g) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     ctx->r2 = 0;
     if (c == 0) return;
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr forward = frame.at(0), up = frame.at(12), m = frame.at(24), r = frame.at(36);
     fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), into(up), nullptr, 0.0f);
     pick(&g == &gun_e, fn::gun_e_muzzle_burst, fn::gun_h_muzzle_burst)(rdram, ctx, ptr(c), tag, group, into(m), into(r));
@@ -205,7 +205,7 @@ RECOMP_FUNC void player_weapon_muzzle_effects(uint8_t* rdram, recomp_context* ct
     const vaddr muzzle = U32(ctx->r4), aim = U32(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     const uint32_t count = 10 + draw_u32(rdram, ctx) % 9;
-    StackFrame frame(ctx, et::size + 8);
+    StackFrame frame(rdram, ctx, et::size + 8);
     const vaddr t = frame.at(0), yaw = frame.at(et::size), pitch = frame.at(et::size + 4);
     for (uint32_t k = 0; k < et::size; k += 4) write_u32(rdram, t + k, 0);
     write_u32(rdram, t + 0x00, 0x00200005);
@@ -258,9 +258,9 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t area = U32(ctx->r5) & 0xFF, trace = U32(ctx->r6) & 0xFF, tag = U32(ctx->r7) & 0xFF,
                    group = arg_word(rdram, ctx, 4);
     if (c == 0) return;
-    StackFrame frame(ctx, 64 + ray_hit_size + 16);
+    StackFrame frame(rdram, ctx, 64 + ray_hit::size + 16);
     const vaddr muzzle = frame.at(0), forward = frame.at(12), up = frame.at(24), tilted = frame.at(36),
-                point = frame.at(48), own_hit = frame.at(64), direction = frame.at(64 + ray_hit_size);
+                point = frame.at(48), own_hit = frame.at(64), direction = frame.at(64 + ray_hit::size);
     fn::player_weapon_area_attack(rdram, ctx, ptr(c), into(muzzle), into(forward), into(up), into(tilted));
     const vaddr state = read_u32(rdram, c + char_state);
     if (state != 0) fn::char_shot_count_tick(rdram, ctx, ptr(c));
@@ -287,7 +287,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
     if (trace != 0) {
         const vaddr hit = state != 0 ? state + state_hit : own_hit;
         if (state == 0)
-            for (uint32_t k = 0; k < ray_hit_size; k += 4) write_u32(rdram, own_hit + k, 0);
+            for (uint32_t k = 0; k < ray_hit::size; k += 4) write_u32(rdram, own_hit + k, 0);
         const float factor = f(rdram, md::b_trace_factor);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, direction + 4 * i, read_f32(rdram, forward + 4 * i) * factor);
         fn::ray_cast_world_chars(rdram, ctx, ptr(c), read_f32(rdram, muzzle), read_f32(rdram, muzzle + 4),
@@ -363,7 +363,7 @@ RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
     if (read_u32(rdram, c + char_state) != 0) fn::char_shot_count_tick(rdram, ctx, ptr(c));
-    StackFrame frame(ctx, 72);
+    StackFrame frame(rdram, ctx, 72);
     const vaddr forward = frame.at(0), up = frame.at(12), tilted = frame.at(24), m = frame.at(36), s = frame.at(48),
                 e = frame.at(60);
     fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), into(up), into(tilted), read_f32(rdram, md::i_floats));

@@ -33,7 +33,7 @@ RECOMP_FUNC void joint_follow_sprite(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t life = 6 + (U32(fn::rand_u32(rdram, ctx)) & 3);
     fn::rand_u32(rdram, ctx);  // drawn and not used
     const float size = 270.0f * unit(rdram, ctx) + k(rdram, 4);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, width);
     write_f32(rdram, sizes + 4, length);
@@ -49,7 +49,7 @@ RECOMP_FUNC void type_spawn_joint_spray(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) return;
     const vaddr matrix = joints + 64 * js::joint;
     const vaddr l1 = js::points, v = js::points + 12, l2 = js::points + 24, l3 = js::points + 36;
-    StackFrame frame(ctx, 24 + 48);
+    StackFrame frame(rdram, ctx, 24 + 48);
     const vaddr lists = frame.at(0), w = frame.at(24);
     const vaddr in[3] = {l1, l2, l3};
     for (uint32_t i = 0; i < 3; i++) {

@@ -78,7 +78,7 @@ void emit(uint8_t* rdram, recomp_context* ctx, vaddr o, int8_t emit_cb, const Fr
           std::function<void()> before) {
     const uint32_t i = pick_segment(rdram, ctx);
     const float t = draw_unit(rdram, ctx);
-    StackFrame frame(ctx, 12 * 6);
+    StackFrame frame(rdram, ctx, 12 * 6);
     const vaddr local = frame.at(0), p = frame.at(12), a = frame.at(24), b = frame.at(36), c = frame.at(48),
                 d = frame.at(60);
     write_vec3(rdram, local, lerp(read_vec3(rdram, points + 12 * i), read_vec3(rdram, points + 12 * (i + 1)), t));
@@ -212,7 +212,7 @@ RECOMP_FUNC void scenery_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), p = o + so::payload, owner = load(rdram, p, sc::owner);
     float acc = load(rdram, p, sc::accum) + load(rdram, p, sc::rate) * k(rdram, pd::total_weight) * k(rdram, frame_time);
     const int8_t emit_cb = load(rdram, p, sc::emit_cb);
-    StackFrame frame(ctx, matrix_bytes);
+    StackFrame frame(rdram, ctx, matrix_bytes);
     const Frame f{false, frame.at(0)};
     for (; acc > 1.0f; acc -= 1.0f) {
         if (emit_cb == -1) continue;
@@ -250,7 +250,7 @@ RECOMP_FUNC void twin_jet_emitter_update(uint8_t* rdram, recomp_context* ctx) {
                 (load(rdram, p, tj::rate) + draw_unit(rdram, ctx) * load(rdram, p, tj::rate_random)) * k(rdram, frame_time);
     const vaddr joints = load(rdram, owner, cr::joints);
     if (acc > 1.0f && joints != 0) {
-        StackFrame frame(ctx, 48 + et::size);
+        StackFrame frame(rdram, ctx, 48 + et::size);
         const vaddr w = frame.at(0), t = frame.at(48);
         const vaddr m = joints + pd::joint_matrix_offset;
         for (uint32_t n = 0; n < 2; n++) fn::joint_point_to_world(rdram, ctx, ptr(pd::nozzles + 12 * n),
@@ -290,7 +290,7 @@ RECOMP_FUNC void emit_cb_effect_pieces(uint8_t* rdram, recomp_context* ctx) {
     const float speed = (draw_unit(rdram, ctx) * k(rdram, pd::piece_speed) + k(rdram, pd::piece_speed + 4)) *
                         k(rdram, pd::piece_speed + 8);
     const Vec3 at = read_vec3(rdram, point), d = read_vec3(rdram, direction);
-    StackFrame frame(ctx, et::size + 116 + 4);
+    StackFrame frame(rdram, ctx, et::size + 116 + 4);
     const vaddr t = frame.at(0), desc = frame.at(et::size);
     zero(rdram, t, et::size);
     store(rdram, t, et::geometry_set, 0x00200005u);
@@ -364,7 +364,7 @@ RECOMP_FUNC void emit_cb_particle(uint8_t* rdram, recomp_context* ctx) {
         return (draw_unit(rdram, ctx) * k(rdram, f + 12 * i) + k(rdram, f + 12 * i + 4)) * k(rdram, f + 12 * i + 8);
     };
     const float speed = ranged(0);
-    StackFrame frame(ctx, pt::size + 4);
+    StackFrame frame(rdram, ctx, pt::size + 4);
     const vaddr t = frame.at(0);
     zero(rdram, t, pt::size + 4);
     store(rdram, t, pt::radius, 1.0f);

@@ -90,7 +90,7 @@ void put(uint8_t* rdram, vaddr at, Vec3 v) { write_vec3(rdram, at, v); }
 void ground_strike(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const Vec3 origin = read_vec3(rdram, o + ge::origin);
     const float height = load(rdram, o, ge::height);
-    StackFrame frame(ctx, 16 + 16 + ap::size);
+    StackFrame frame(rdram, ctx, 16 + 16 + ap::size);
     const vaddr xz = frame.at(0), foot_at = frame.at(16), params = frame.at(32);
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
     const float distance = (draw_unit(rdram, ctx) * 0.5f + 0.5f) * load(rdram, o, ge::radius);
@@ -162,7 +162,7 @@ void plate_bolt(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     if (k2 >= 4) k2 -= 4;
     const Vec3 a = along(rdram, o, U32(k1) & 3, draw_unit(rdram, ctx));
     const Vec3 b = along(rdram, o, U32(k2) & 3, draw_unit(rdram, ctx));
-    StackFrame frame(ctx, 24 + arc_chain::ranges_size);
+    StackFrame frame(rdram, ctx, 24 + arc_chain::ranges_size);
     const vaddr ends = frame.at(0), ranges = frame.at(24);
     put(rdram, ends, a);
     put(rdram, ends + 12, b);
@@ -183,7 +183,7 @@ int16_t count_down(uint8_t* rdram, int16_t timer) {
 // the order the game makes them.
 void spark(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const vaddr entity = load(rdram, o, se::entity);
-    StackFrame frame(ctx, 32 + 64 + 16);
+    StackFrame frame(rdram, ctx, 32 + 64 + 16);
     const vaddr desc = frame.at(0), piece = frame.at(32), outs = frame.at(96);
     zero(rdram, desc, 28);
     zero(rdram, piece, 60);
@@ -225,7 +225,7 @@ RECOMP_FUNC void switch_end_events(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sw = U32(ctx->r4);
     const vaddr character = touching_character(rdram, sw);
     const uint8_t id = read_u8(rdram, sw + dbobj::id);
-    StackFrame frame(ctx, 16 + 12);
+    StackFrame frame(rdram, ctx, 16 + 12);
     const vaddr data = frame.at(0), text = frame.at(16);
     if (id == pd::switch_id_base) {
         write_u32(rdram, data, character);
@@ -360,7 +360,7 @@ RECOMP_FUNC void shot_hit_sparks(uint8_t* rdram, recomp_context* ctx) {
     }
     if (chance(rdram, ctx, pd::flash_chance)) fn::flash_burst_spawn(rdram, ctx, ptr(point), tag, group);
     if (!chance(rdram, ctx, pd::spray_chance)) return;
-    StackFrame frame(ctx, 0x58 + 8);
+    StackFrame frame(rdram, ctx, 0x58 + 8);
     const vaddr spray = frame.at(0), sprites = frame.at(0x58), sizes = frame.at(0x5C);
     zero(rdram, spray, 0x58);
     write_u32(rdram, spray + 0x00, 1);

@@ -52,7 +52,7 @@ RECOMP_FUNC void block4_assets_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t k = read_u8(rdram, rl::shared_anim_frame) >> 2;
     uint32_t entries[7] = {k % rl::image_count, (k + 1) % rl::image_count};
     for (uint32_t i = 0; i < rl::lamp_count; i++) entries[2 + i] = 3 + read_u8(rdram, rl::lamp_states + i);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     DisplayListWriter out(rdram, start);
     for (uint32_t n = 0; n < 7; n++) {
         const vaddr at = asset(rdram, ctx, frame.at(0), entries[n]);

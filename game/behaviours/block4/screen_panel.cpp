@@ -75,7 +75,7 @@ void cell_template(uint8_t* rdram, vaddr t, uint32_t i, int16_t life) {
 RECOMP_FUNC void type_spawn_lit_matrix(uint8_t* rdram, recomp_context* ctx) {
     const int16_t life = static_cast<int16_t>(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    StackFrame frame(ctx, lm::template_size + 8);
+    StackFrame frame(rdram, ctx, lm::template_size + 8);
     const vaddr t = frame.at(0), kept_life = frame.at(lm::template_size);
     // Each piece's 2-byte tail, the life it started with, is copied in.
     write_u16(rdram, kept_life, static_cast<uint16_t>(life));
@@ -126,7 +126,7 @@ RECOMP_FUNC void panel_model_place(uint8_t* rdram, recomp_context* ctx) {
     const float s = read_f32(rdram, sp::model_scale);
     FloatMatrix m;
     {
-        StackFrame frame(ctx, 16);
+        StackFrame frame(rdram, ctx, 16);
         const vaddr angles = frame.at(0);
         for (uint32_t i = 0; i < 12; i += 4) write_f32(rdram, angles + i, 0.0f);
         m = lit_kit::posed(rdram, ctx, angles, pos, {s, s, s});

@@ -38,7 +38,7 @@ RECOMP_FUNC void surface_kind_decal(uint8_t* rdram, recomp_context* ctx) {
         alpha >>= 1;
     }
 
-    StackFrame frame(ctx, shot_mark_data::template_size);
+    StackFrame frame(rdram, ctx, shot_mark_data::template_size);
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < shot_mark_data::template_size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, 0x00029700u | (lifetime == no_lifetime ? 0u : 1u));

@@ -81,7 +81,7 @@ RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx) {
     if (e == 0) return;
     const Vec3 centre{half(rdram, e, ent::pos[0]), half(rdram, e, ent::pos[1]) + half(rdram, e, ent::extent[1]) * 0.5f,
                       half(rdram, e, ent::pos[2])};
-    StackFrame frame(ctx, 16 + 8 + sx::burst_size);
+    StackFrame frame(rdram, ctx, 16 + 8 + sx::burst_size);
     const vaddr at = frame.at(0), xz = frame.at(16), burst = frame.at(24);
     write_vec3(rdram, at, centre);
     const float r = draw_unit(rdram, ctx);
@@ -110,7 +110,7 @@ RECOMP_FUNC void site_eruption_command(uint8_t* rdram, recomp_context* ctx) {
     const int32_t last = S32(read_u32(rdram, last_view_at));
     for (int32_t v = 0; v <= last; v++) fn::func_15164F0C(rdram, ctx, 4u, U32(v), nullptr, 255u, 1u);
     namespace rd = rumble_descriptor;
-    StackFrame frame(ctx, rd::size);
+    StackFrame frame(rdram, ctx, rd::size);
     const vaddr d = frame.at(0);
     write_u32(rdram, d, 0);
     write_u32(rdram, d + 4, 0);
@@ -135,7 +135,7 @@ RECOMP_FUNC void site_view_falloff(uint8_t* rdram, recomp_context* ctx) {
         ctx->f0.fl = 1.0f;
         return;
     }
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     write_vec3(rdram, frame.at(0), {half(rdram, e, ent::pos[0]), half(rdram, e, ent::pos[1]), half(rdram, e, ent::pos[2])});
     fn::distance_falloff(rdram, ctx, ptr(object), ptr(frame.at(0)), 2007.0f, 9005.0f,
                          read_f32(rdram, sx::falloff_factor));

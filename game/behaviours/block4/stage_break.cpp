@@ -63,7 +63,7 @@ void sound_at_stage(uint8_t* rdram, recomp_context* ctx, vaddr p, uint32_t id) {
 
 void rumble(uint8_t* rdram, recomp_context* ctx, vaddr o, int16_t duration, uint8_t strength) {
     namespace rd = rumble_descriptor;
-    StackFrame frame(ctx, rd::size);
+    StackFrame frame(rdram, ctx, rd::size);
     const vaddr d = frame.at(0);
     write_u32(rdram, d, 0);
     write_u32(rdram, d + 4, 0);
@@ -91,7 +91,7 @@ void direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, 
 }
 
 void particles(uint8_t* rdram, recomp_context* ctx, vaddr p) {
-    StackFrame frame(ctx, pt::size + 8);
+    StackFrame frame(rdram, ctx, pt::size + 8);
     const vaddr t = frame.at(0);
     const uint32_t count = 5 + draw_u32(rdram, ctx) % 7;
     for (uint32_t i = 0; i < pt::size + 4; i += 4) write_u32(rdram, t + i, 0);
@@ -125,7 +125,7 @@ void particles(uint8_t* rdram, recomp_context* ctx, vaddr p) {
 }
 
 void pieces(uint8_t* rdram, recomp_context* ctx, vaddr p) {
-    StackFrame frame(ctx, et::size);
+    StackFrame frame(rdram, ctx, et::size);
     const vaddr t = frame.at(0);
     const uint32_t count = 7 + draw_u32(rdram, ctx) % 13;
     for (uint32_t i = 0; i < et::size; i += 4) write_u32(rdram, t + i, 0);
@@ -167,7 +167,7 @@ void pieces(uint8_t* rdram, recomp_context* ctx, vaddr p) {
 }
 
 void burst(uint8_t* rdram, recomp_context* ctx, vaddr p) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr at = frame.at(0), dir = frame.at(12);
     const int32_t a = arc_point(rdram, ctx, p, at);
     const int32_t yaw = a - 4 + static_cast<int32_t>(draw_u32(rdram, ctx) % 9);
@@ -189,7 +189,7 @@ float stream_gain(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b, uint32_
 
 RECOMP_FUNC void stage_break_pulse_send(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t key = U32(ctx->r5);
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     write_u32(rdram, frame.at(0), key);
     fn::broadcast_event(rdram, ctx, ptr(frame.at(0)), sb::pulse);
 }
@@ -237,7 +237,7 @@ RECOMP_FUNC void stage_break_step(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, sb::rumble_timer, static_cast<int16_t>(150 + draw_u32(rdram, ctx) % 151));
     }
     const uint32_t tag = read_u8(rdram, o + 0x0C), group = read_u8(rdram, o + 0x01);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr at = frame.at(0);
     float acc = load(rdram, p, sb::flashes) + stream_gain(rdram, ctx, sd::flash_rate, sd::flash_range, n);
     for (; acc > 1.0f; acc -= 1.0f) {
@@ -258,7 +258,7 @@ RECOMP_FUNC void stage_break_step(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void stage_break_finish_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t pair = U32(ctx->r4) & 0xFF;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     for (uint32_t i = 0; i < 2; i++) {
         write_u32(rdram, frame.at(0), 0);
         write_u32(rdram, frame.at(4), 0);

@@ -95,7 +95,7 @@ RECOMP_FUNC void star_field_draw(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void star_field_pass(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list = U32(ctx->r4);
     const float a = arg_float(rdram, ctx, 4), b = arg_float(rdram, ctx, 5), c = arg_float(rdram, ctx, 6);
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     const vaddr m = frame.at(0);
     const uint32_t view = read_u32(rdram, current_viewport);
     fn::viewport_rotation_matrix(rdram, ctx, view, into(m), a, b, c);

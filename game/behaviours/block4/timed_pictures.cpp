@@ -58,7 +58,7 @@ void common(uint8_t* rdram, vaddr o, uint16_t total, float x, float y, int16_t s
 // Runs with a zeroed template on the stack; `o` addresses it by object offsets.
 template <typename Fill>
 void spawn(uint8_t* rdram, recomp_context* ctx, Fill fill) {
-    StackFrame frame(ctx, ss::template_size);
+    StackFrame frame(rdram, ctx, ss::template_size);
     const vaddr t = frame.at(0);
     for (uint32_t i = 0; i < ss::template_size; i += 4) write_u32(rdram, t + i, 0);
     fill(t - listed_object::payload);

@@ -63,7 +63,7 @@ struct PulseLook {
 // made is left out.
 void lay_pulse(uint8_t* rdram, recomp_context* ctx, vaddr at, vaddr right, vaddr up, float age, const PulseLook& look,
                uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, sprite_template_size + pulse_tail_size);
+    StackFrame frame(rdram, ctx, sprite_template_size + pulse_tail_size);
     const vaddr t = frame.at(0), tail = frame.at(sprite_template_size);
     clear(rdram, t, sprite_template_size);
     write_u8(rdram, t, 122);
@@ -142,7 +142,7 @@ RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_particle_a(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4);
     const uint32_t life = U32(ctx->r5) & 0xFFFF, tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    StackFrame frame(ctx, particle_template_size + 4);
+    StackFrame frame(rdram, ctx, particle_template_size + 4);
     const vaddr t = frame.at(0);
     particle_base(rdram, t, tsd::trail_scale);
     copy_bytes(rdram, t + 0x10, source + 12, 12);
@@ -164,7 +164,7 @@ void trail_step(uint8_t* rdram, recomp_context* ctx, vaddr p) {
     const vaddr tail = p + p_tail, source = read_u32(rdram, tail);
     copy_bytes(rdram, p + p_position, source, 12);
     copy_bytes(rdram, p + p_angles, source + 12, 12);
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr delta = frame.at(0), length = frame.at(12), right = frame.at(16), up = frame.at(28);
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, delta + 4 * k, f(rdram, p + p_position + 4 * k) - f(rdram, tail + 4 + 4 * k));
     float age = f(rdram, tail + 0x10) + f(rdram, frame_time);
@@ -198,7 +198,7 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = a[0], direction = a[1], aim_point = a[2], aim_direction = a[3];
     const bool aim_unit = (a[4] & 0xFF) != 0;
     const uint32_t tag = a[18] & 0xFF, group = a[19];
-    StackFrame frame(ctx, ts::size + particle_template_size + 40);
+    StackFrame frame(rdram, ctx, ts::size + particle_template_size + 40);
     const vaddr tail = frame.at(0), t = frame.at(ts::size), dir = t + particle_template_size, angles = dir + 12;
     clear(rdram, tail, ts::size);
     vaddr plain = 0, aim_dir = 0;
@@ -268,7 +268,7 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flags = read_u8(rdram, tail + ts::flags);
     int32_t result = 1;
     if ((flags & 2) != 0) {
-        StackFrame frame(ctx, 100);
+        StackFrame frame(rdram, ctx, 100);
         const vaddr hit = frame.at(0);
         clear(rdram, hit, 100);
         const vaddr shooter = read_u32(rdram, p + p_shooter);

@@ -52,7 +52,7 @@ uint32_t view_mask_of(uint8_t* rdram, vaddr camera) {
 
 void muzzle_light_and_streak(uint8_t* rdram, recomp_context* ctx, vaddr gun, uint32_t joint, vaddr s0, vaddr flash_row,
                              vaddr m, uint32_t view_mask, uint32_t tag, uint32_t group) {
-    StackFrame frame(ctx, 32);
+    StackFrame frame(rdram, ctx, 32);
     const vaddr lists = frame.at(0), sizes = frame.at(24);
     if ((draw_u32(rdram, ctx) & 7) == 0) {
         write_u32(rdram, lists, 0x03FF0000u | ((4 + draw_u32(rdram, ctx) % 5) & 0xFFFF));
@@ -75,7 +75,7 @@ void muzzle_light_and_streak(uint8_t* rdram, recomp_context* ctx, vaddr gun, uin
 
 // The flash on the rider's own screen, and the event that tells the objects.
 void first_person_flash(uint8_t* rdram, recomp_context* ctx, uint32_t side, vaddr camera, uint32_t group) {
-    StackFrame frame(ctx, 88 + 8);
+    StackFrame frame(rdram, ctx, 88 + 8);
     const vaddr t = frame.at(0), event = frame.at(88);
     for (uint32_t k = 0; k < 88; k++) write_u8(rdram, t + k, 0);
     write_f32(rdram, t + 0x00, side == 0 ? 59.0f : -59.0f);
@@ -130,7 +130,7 @@ RECOMP_FUNC void gun_fire_shot(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = read_u8(rdram, (t35 ? tg::joints_35 : tg::joints) + side);
     const vaddr s0 = (t35 ? tg::muzzle_35 : tg::muzzle) + 12 * side;
     const vaddr flash_row = (t35 ? tg::flash_35 : tg::flash) + 12 * side;
-    StackFrame frame(ctx, 12 * 5 + 24);
+    StackFrame frame(rdram, ctx, 12 * 5 + 24);
     const vaddr built = frame.at(0), m = frame.at(12), p1 = frame.at(24), p2 = frame.at(36), dir = frame.at(48),
                 lists = frame.at(60);
     vaddr s1 = (t35 ? (aiming ? tg::second_aiming_35 : tg::second_35) : tg::second_aiming) + 12 * side;
@@ -214,7 +214,7 @@ RECOMP_FUNC void shot_target_type_ok(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void shake_object_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr gun = U32(ctx->r4), rider = U32(ctx->r5);
     const uint32_t no_rider = U32(ctx->r6) & 0xFF, gun_check = U32(ctx->r7) & 0xFF;
-    StackFrame frame(ctx, af::payload_size + 56);
+    StackFrame frame(rdram, ctx, af::payload_size + 56);
     const vaddr p = frame.at(0), block = frame.at(af::payload_size);
     for (uint32_t k = 0; k < af::payload_size + 56; k++) write_u8(rdram, p + k, 0);
     const vaddr camera = rider != 0 ? read_u32(rdram, rider + c_camera) : 0;
@@ -272,7 +272,7 @@ RECOMP_FUNC void autofire_update(uint8_t* rdram, recomp_context* ctx) {
     if (static_cast<int16_t>(left) >= 0) return;
     draw_u32(rdram, ctx);  // drawn and not used
     const uint32_t strength = 3 + draw_u32(rdram, ctx) % 6;
-    StackFrame frame(ctx, 8);
+    StackFrame frame(rdram, ctx, 8);
     const vaddr d = frame.at(0);
     write_u8(rdram, d, 1);
     write_u8(rdram, d + 1, 0);

@@ -158,7 +158,7 @@ RECOMP_FUNC void scatter_slots_load(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t type = read_u16(rdram, room_groups + 4 * g);
         if (type == 0xFF) continue;
         if (read_u16(rdram, group_faces + 2 * g) == 0 && type != always_prepared_type) continue;
-        StackFrame frame(ctx, 8);
+        StackFrame frame(rdram, ctx, 8);
         const vaddr info_out = frame.at(0);
         write_u32(rdram, info_out, 0);
         uint32_t rom = U32(fn::asset_find(rdram, ctx, into(info_out), 2u, texture_asset_dir, type));

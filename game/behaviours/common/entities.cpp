@@ -111,7 +111,7 @@ RECOMP_FUNC void func_1514470C(uint8_t* rdram, recomp_context* ctx) {
             const float u1 = draw_unit(rdram, ctx);
             const float u2 = draw_unit(rdram, ctx);
             const float u3 = draw_unit(rdram, ctx);
-            StackFrame frame(ctx, 0x28);
+            StackFrame frame(rdram, ctx, 0x28);
             const vaddr local = frame.at(0x18);
             fn::dir_from_angles_rad(rdram, ctx, u1 * k, u2 * k, u3 * e1, into(local));
             offset = read_vec3(rdram, local);
@@ -156,7 +156,7 @@ RECOMP_FUNC void entity_find_by_fields(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pattern = U32(ctx->r7);
     ctx->r2 = 0;
     if (pattern == 0) return;
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr first_at = frame.at(0x18), end_at = frame.at(0x1C);
     write_u32(rdram, first_at, U32(ctx->r4));
     write_u32(rdram, end_at, U32(ctx->r5));
@@ -212,7 +212,7 @@ bool shake_for_player_in(uint8_t* rdram, recomp_context* ctx, uint32_t preset, u
     const vaddr camera = read_u32(rdram, camera_records) +
                          read_u32(rdram, main_loop_data::requested_last_view) * camera_record_size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), preset, 1);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr rumble = frame.at(0x18);
     write_u64(rdram, rumble, 0);
     write_u8(rdram, rumble, 1);
@@ -241,7 +241,7 @@ RECOMP_FUNC void pos_in_world_bounds(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void player_entity_check(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const int32_t player = S32(c - character_data::character_records) / static_cast<int32_t>(chr::size);
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     const vaddr ids = frame.at(0x18);
     for (uint32_t i = 0; i < entity_player_count; i++) {
         write_u32(rdram, ids + 4 * i, read_u32(rdram, entity_player_list + 4 * i));

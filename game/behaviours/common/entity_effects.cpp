@@ -68,7 +68,7 @@ void fill_object(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr payloa
 
 RECOMP_FUNC void entity_dbobj_set_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28 + dbobj_set_payload + ent::size);
+    StackFrame frame(rdram, ctx, 0x28 + dbobj_set_payload + ent::size);
     const vaddr payload = frame.at(0x28), partner_of = payload + dbobj_set_payload;
     fn::bzero(rdram, ctx, into(payload), S32(dbobj_set_payload));
     const uint8_t variant = static_cast<uint8_t>(load(rdram, e, ent::param_b));
@@ -112,7 +112,7 @@ RECOMP_FUNC void entity_axis_object(uint8_t* rdram, recomp_context* ctx) {
     const int32_t h = load(rdram, e, ent::extent[1]);
     if (h == 0) return;
     const float length = static_cast<float>(2 * h);
-    StackFrame frame(ctx, 0x28 + 64 + 16 + axis_payload);
+    StackFrame frame(rdram, ctx, 0x28 + 64 + 16 + axis_payload);
     const vaddr matrix = frame.at(0x28), axis = matrix + 64, payload = axis + 16;
     turn_of(rdram, ctx, e, matrix);
     up_through(rdram, ctx, matrix, length, axis);
@@ -140,7 +140,7 @@ RECOMP_FUNC void entity_axis_object(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_volume_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     mark_served(rdram, e);
-    StackFrame frame(ctx, 0x28 + volume_payload);
+    StackFrame frame(rdram, ctx, 0x28 + volume_payload);
     const vaddr payload = frame.at(0x28);
     zero(rdram, payload, volume_payload);
     const vaddr row = volume_params + volume_row_size * load(rdram, e, ent::param_a);
@@ -184,7 +184,7 @@ RECOMP_FUNC void entity_volume_object(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_ground_sprite(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     mark_served(rdram, e);
-    StackFrame frame(ctx, 0x28 + ground_descriptor);
+    StackFrame frame(rdram, ctx, 0x28 + ground_descriptor);
     const vaddr d = frame.at(0x28);
     zero(rdram, d, ground_descriptor);
     const float a = coord(rdram, e, ent::extent[0]) * read_f32(rdram, ground_sizes);
@@ -214,7 +214,7 @@ RECOMP_FUNC void entity_column_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = load(rdram, e, ent::param_a);
     const uint32_t room = read_u32(rdram, current_room);
     if ((room == 11 && kind < 6) || (room == 44 && kind < 7) || (room == 38 && kind < 2)) return;
-    StackFrame frame(ctx, 0x28 + 64 + 16 + 16 + column_block);
+    StackFrame frame(rdram, ctx, 0x28 + 64 + 16 + 16 + column_block);
     const vaddr matrix = frame.at(0x28), p = matrix + 64, t = p + 16, block = t + 16;
     turn_of(rdram, ctx, e, matrix);
     write_position(rdram, matrix + 0x30, e);
@@ -234,7 +234,7 @@ RECOMP_FUNC void entity_column_effect(uint8_t* rdram, recomp_context* ctx) {
 // contract: 2 words -> v0
 RECOMP_FUNC void entity_region_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    StackFrame frame(ctx, 0x28 + region_block);
+    StackFrame frame(rdram, ctx, 0x28 + region_block);
     const vaddr block = frame.at(0x28);
     zero(rdram, block, region_block);
     write_u8(rdram, block, 7);  // position and shape from the entity, its region looked up

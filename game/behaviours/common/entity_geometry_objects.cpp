@@ -39,7 +39,7 @@ RECOMP_FUNC void entity_direction_object_42(uint8_t* rdram, recomp_context* ctx)
     mark_set_up(rdram, entity);
     ctx->r2 = 1;
     if (many_views(rdram)) return;
-    const StackFrame scratch(ctx, 64 + 24);
+    const StackFrame scratch(rdram, ctx, 64 + 24);
     const vaddr matrix = scratch.at(0), d = scratch.at(64), yaw_out = scratch.at(76), pitch_out = scratch.at(80);
     rotation_of(rdram, ctx, matrix, entity);
     write_vec3(rdram, d, transform(rdram, ctx, matrix, {0.0f, 100.0f, 0.0f}));
@@ -111,7 +111,7 @@ RECOMP_FUNC void entity_quad_object_61(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     mark_state(rdram, entity);
     const float a = extent(rdram, entity, 0), b = extent(rdram, entity, 2);
-    const StackFrame scratch(ctx, 64);
+    const StackFrame scratch(rdram, ctx, 64);
     rotation_of(rdram, ctx, scratch.at(0), entity);
     const Vec3 corners[4] = {{a, 0.0f, b}, {a, 0.0f, -b}, {-a, 0.0f, -b}, {-a, 0.0f, b}};
     Vec3 turned[4];

@@ -57,7 +57,7 @@ RECOMP_FUNC void entity_setup_by_param(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_setup_region_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     mark_set_up(rdram, entity);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     write_vec3(rdram, frame.at(0), position_of(rdram, entity));
     const uint32_t word = load(rdram, entity, ent::param_a);
     const uint32_t kind = word == 0 ? 1 : word & 0xFF;

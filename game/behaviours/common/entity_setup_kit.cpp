@@ -47,14 +47,14 @@ void rotation_of(uint8_t* rdram, recomp_context* ctx, vaddr matrix, vaddr entity
 }
 
 Vec3 transform(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const Vec3& p) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     fn::mtx_xform_point(rdram, ctx, ptr(matrix), p.x, p.y, p.z, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     return read_vec3(rdram, frame.at(0));
 }
 
 vaddr plain_light(uint8_t* rdram, recomp_context* ctx, const PlainLight& light, uint32_t tag, uint32_t group) {
     constexpr uint8_t controller_template[6] = {2, 0xFF, lifetime >> 8, lifetime & 0xFF, 0, 0};
-    const StackFrame frame(ctx, 24);
+    const StackFrame frame(rdram, ctx, 24);
     const vaddr templ = frame.at(0), where = frame.at(8);
     write_bytes(rdram, templ, controller_template, sizeof controller_template);
     write_u32(rdram, where, static_cast<uint32_t>(light.x));
@@ -64,7 +64,7 @@ vaddr plain_light(uint8_t* rdram, recomp_context* ctx, const PlainLight& light, 
                                      uint32_t{light.b}, 255u, light.state, 0u, tag, group));
 }
 
-StackBlock::StackBlock(uint8_t* rdram, recomp_context* ctx, uint32_t size) : rdram_(rdram), frame_(ctx, size), size_(size) {
+StackBlock::StackBlock(uint8_t* rdram, recomp_context* ctx, uint32_t size) : rdram_(rdram), frame_(rdram, ctx, size), size_(size) {
     for (uint32_t i = 0; i < size; i++) write_u8(rdram, frame_.at(i), 0);
 }
 

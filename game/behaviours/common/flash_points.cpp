@@ -16,7 +16,7 @@ constexpr float ray_length = 10.0f;
 
 // The ray's hit drawn towards (0, 300, 0), or (0, 0, 0) when it meets nothing.
 Vec3 cast(uint8_t* rdram, recomp_context* ctx, int32_t azimuth, int32_t elevation) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr hit = frame.at(12);
     // The direction of yaw a, pitch e and length 10 from the byte-angle
     // cosine: (10 cos e sin a, -10 sin e, 10 cos e cos a).

@@ -56,7 +56,7 @@ bool multiplayer(uint8_t* rdram) { return read_u8(rdram, at::mp_room_flag) != 0;
 // character, in list order.
 template <typename Visit>
 void for_each_residue(uint8_t* rdram, recomp_context* ctx, vaddr c, Visit visit) {
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr found_at = frame.at(0x18);
     vaddr n = load(rdram, c, chr::effect_list);
     while (n != 0) {
@@ -83,7 +83,7 @@ uint32_t facing_byte(uint8_t* rdram, vaddr c, float scale) {
 void foot_print(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t foot, int32_t strength, vaddr scales,
                 uint32_t sprite, vaddr set_routine, int32_t debris_before, int32_t debris_after) {
     if (load(rdram, c, chr::joints) == 0) return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
     if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), into(contact), foot)) == 0) return;
@@ -218,7 +218,7 @@ RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx) {
         case 2: case 3: case 4: case 5: r = S32(j); break;
         case 6: {
             const int32_t slot = S32(c - at::character_records) / static_cast<int32_t>(chr::size);
-            StackFrame frame(ctx, 0x30);
+            StackFrame frame(rdram, ctx, 0x30);
             const vaddr ids = frame.at(0x18);
             for (uint32_t i = 0; i < fd::splash_entity_count; i++) {
                 write_u32(rdram, ids + 4 * i, read_u32(rdram, fd::splash_entity_ids + 4 * i));
@@ -248,7 +248,7 @@ uint32_t foot_floor_search(uint8_t* rdram, recomp_context* ctx, vaddr out, vaddr
     if (contact == 0) return 1;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     const Vec3 p = read_vec3(rdram, out);
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {p.x, p.y + above, p.z});
     return U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - below, into(contact))) != 0 ? 1 : 0;
@@ -288,7 +288,7 @@ RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t foot = U32(ctx->r5);
     const int32_t strength = S32(ctx->r6);
     if (load(rdram, c, chr::joints) == 0) return;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
     if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), into(contact), foot)) == 0) return;
@@ -318,7 +318,7 @@ RECOMP_FUNC void footstep_lit_burst(uint8_t* rdram, recomp_context* ctx) {
     // Without joint matrices the foot has no point, and a foot other than 1
     // or 2 would leave the point unset: no burst either way.
     if (load(rdram, c, chr::joints) == 0 || (foot != 1 && foot != 2)) return;
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     const vaddr d = frame.at(0x18);
     zero(rdram, d, 0x48);
     fn::char_foot_floor(rdram, ctx, into(d + 0x08), ptr(c), into(0u), foot);
@@ -345,7 +345,7 @@ RECOMP_FUNC void step_splash_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t foot = U32(ctx->r5) & 0xFF;
     if (load(rdram, c, chr::joints) == 0 || (foot != 1 && foot != 2)) return;
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr pos = frame.at(0x18);
     fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), nullptr, foot);
     const Vec3 p = read_vec3(rdram, pos);
@@ -359,7 +359,7 @@ RECOMP_FUNC void ring_cb_step_splash(uint8_t* rdram, recomp_context* ctx) {
     const float x = arg_float(rdram, ctx, 2), y = arg_float(rdram, ctx, 3), z = arg_float(rdram, ctx, 4);
     const uint32_t angle = arg_word(rdram, ctx, 8) & 0xFF;
     const uint32_t tag = arg_word(rdram, ctx, 14) & 0xFF;
-    StackFrame frame(ctx, 0x98);
+    StackFrame frame(rdram, ctx, 0x98);
     const vaddr t = frame.at(0x20);
     zero(rdram, t, 0x70);
     write_u32(rdram, t + 0x00, 0x00200005);
@@ -400,7 +400,7 @@ RECOMP_FUNC void splat_random_palette(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t angle = U32(ctx->r7) & 0xFF;
     const vaddr pos = arg_word(rdram, ctx, 4);
     const uint32_t foot = arg_word(rdram, ctx, 5) & 0xFF;
-    StackFrame frame(ctx, 0x48);
+    StackFrame frame(rdram, ctx, 0x48);
     const vaddr t = frame.at(0x18);
     zero(rdram, t, 0x28);
     write_u32(rdram, t + 0x00, 0x0006F701);
@@ -425,7 +425,7 @@ RECOMP_FUNC void debris_burst_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pos = U32(ctx->r5);
     const uint32_t surface = U32(ctx->r6);
     const float s1 = arg_float(rdram, ctx, 3), s2 = arg_float(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x78);
+    StackFrame frame(rdram, ctx, 0x78);
     const vaddr angles = frame.at(0x18), d = frame.at(0x20);
     zero(rdram, angles, 0x50);
     const int16_t angle_block[] = {0, 255, -25, 10};

@@ -52,7 +52,7 @@ RECOMP_FUNC void ray_sphere_intersect(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, hit2, {t2 * dir.x + o.x, t2 * dir.y + o.y, t2 * dir.z + o.z});
     write_f32(rdram, t2_out, t2);
     // Both crossings lie behind the origin when the first hit's offset points against the ray.
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 0x10 + 12);
     const vaddr offset = frame.at(0x10);
     write_vec3(rdram, offset, sub3(first, o));
     ctx->r2 = fn::vec3_dot(rdram, ctx, ptr(offset), ptr(direction)) < 0.0f ? 0 : 1;
@@ -80,7 +80,7 @@ RECOMP_FUNC void segment_char_hit(uint8_t* rdram, recomp_context* ctx) {
     vaddr radius_at = arg_word(rdram, ctx, 5), height_at = arg_word(rdram, ctx, 6), centre_at = arg_word(rdram, ctx, 7);
     // Locals for the outputs the caller does not want, and the scaled start,
     // direction and centre with the segment's length and parameters.
-    StackFrame frame(ctx, 0x70);
+    StackFrame frame(rdram, ctx, 0x70);
     if (radius_at == 0) radius_at = frame.at(0x20);
     if (height_at == 0) height_at = frame.at(0x24);
     if (centre_at == 0) centre_at = frame.at(0x28);
@@ -124,7 +124,7 @@ RECOMP_FUNC void triangle_normal(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     // The edges, and the normal when the caller wants none, on the routine's own stack.
-    StackFrame frame(ctx, 0x38);
+    StackFrame frame(rdram, ctx, 0x38);
     const vaddr e1 = frame.at(0x10), e2 = frame.at(0x1C), n = normal_out != 0 ? normal_out : frame.at(0x28);
     write_vec3(rdram, e1, sub3(p0, p1));
     write_vec3(rdram, e2, sub3(p2, p1));
@@ -189,7 +189,7 @@ RECOMP_FUNC void vec3_perpendicular_basis(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void point_rotate_by_angles_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr placement = U32(ctx->r4), inputs = U32(ctx->r5), outputs = U32(ctx->r6);
     const int32_t count = S32(ctx->r7);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr m = frame.at(0x18);
     fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, placement), read_f32(rdram, placement + 4),
                         read_f32(rdram, placement + 8));
@@ -206,7 +206,7 @@ RECOMP_FUNC void mtx_fixed_rot_scale2_trans(uint8_t* rdram, recomp_context* ctx)
     const float horizontal = bits_float(ctx->r5), vertical = bits_float(ctx->r6);
     const float angles[3] = {bits_float(ctx->r7), arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5)};
     const uint32_t translation[3] = {arg_word(rdram, ctx, 6), arg_word(rdram, ctx, 7), arg_word(rdram, ctx, 8)};
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr m = frame.at(0x18);
     fn::mtx_from_angles(rdram, ctx, into(m), angles[0], angles[1], angles[2]);
     const float row_scales[3] = {horizontal, vertical, horizontal};

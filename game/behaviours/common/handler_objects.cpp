@@ -51,7 +51,7 @@ RECOMP_FUNC void spawn_simple_object(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t payload = arg_word(rdram, ctx, 6), tag = arg_word(rdram, ctx, 7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 8);
     const uint32_t cls = (flags & so::second_class) ? so::object_class_b : so::object_class;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr object =
         U32(fn::object_create(rdram, ctx, cls, group, payload + so::header_size, 1u, tag, 1u));
     ctx->r2 = reg_of(object);
@@ -77,7 +77,7 @@ RECOMP_FUNC void spawn_simple_object_nq(uint8_t* rdram, recomp_context* ctx) {
 // storing 0 or more; the expire routine may still re-arm it.
 RECOMP_FUNC void simple_object_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     if (load(rdram, object, so::flags) & so::counts_down) {
         const auto ticks = static_cast<int16_t>(read_u32(rdram, at::frame_ticks));
         store(rdram, object, so::timer, static_cast<int16_t>(load(rdram, object, so::timer) - ticks));
@@ -121,7 +121,7 @@ RECOMP_FUNC void simple_object_kind_hook_b(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void simple_object_release_scratch(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::frame_scratch_release(rdram, ctx, ptr(U32(ctx->r4) + so::scratch_slots));
 }
 
@@ -129,14 +129,14 @@ RECOMP_FUNC void simple_object_release_scratch(uint8_t* rdram, recomp_context* c
 // free form has simple_object_release_scratch do it.
 RECOMP_FUNC void simple_object_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::frame_scratch_release(rdram, ctx, ptr(object + so::scratch_slots));
     fn::object_retire(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void simple_object_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::simple_object_release_scratch(rdram, ctx, ptr(object));
     fn::object_unlink_free(rdram, ctx, into(object));
 }
@@ -154,14 +154,14 @@ RECOMP_FUNC void char_timer_detach(uint8_t* rdram, recomp_context* ctx) {
 // list with a negative timer it would be destroyed again every update.
 RECOMP_FUNC void char_timer_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_timer_detach(rdram, ctx, ptr(marker));
     fn::simple_object_destroy_retire(rdram, ctx, into(marker));
 }
 
 RECOMP_FUNC void char_timer_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::char_timer_detach(rdram, ctx, ptr(marker));
     fn::simple_object_destroy_free(rdram, ctx, ptr(marker));
 }
@@ -182,7 +182,7 @@ RECOMP_FUNC void effect_message_default(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void broadcast_all_code45(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5);
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr block = frame.at(0);
     write_u32(rdram, block, a);
     write_u32(rdram, block + 4, b);

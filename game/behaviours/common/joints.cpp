@@ -63,7 +63,7 @@ RECOMP_FUNC void joint_point_to_world(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, joint_debug_step::matrix, m);
     if (joints_are_fixed(rdram)) {
         mark(3);
-        StackFrame frame(ctx, 0x58);
+        StackFrame frame(rdram, ctx, 0x58);
         const vaddr local = frame.at(0x18);
         fn::util_mtx_fixed_to_float(rdram, ctx, into(local), ptr(m));
         transform(rdram, ctx, local, offset, out);
@@ -79,7 +79,7 @@ RECOMP_FUNC void joint_point_to_world(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_points_to_world(uint8_t* rdram, recomp_context* ctx) {
     const vaddr offsets = U32(ctx->r4), outputs = U32(ctx->r5), m = U32(ctx->r6);
     const int32_t count = S32(ctx->r7);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     vaddr float_matrix = m;
     if (joints_are_fixed(rdram)) {
         float_matrix = frame.at(0x18);
@@ -98,7 +98,7 @@ namespace {
 bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr attachment, uint32_t model_joint,
                           vaddr offsets, vaddr outputs, int32_t count) {
     if (attachment == 0 || !has_joints(rdram, c)) return false;
-    StackFrame frame(ctx, 0x60);
+    StackFrame frame(rdram, ctx, 0x60);
     const uint32_t parity = read_u8(rdram, frame_parity);
     const vaddr instance = load(rdram, attachment, char_attachment::instance);
     const uint32_t parent_kind = load(rdram, attachment, char_attachment::parent_set);

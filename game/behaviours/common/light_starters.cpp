@@ -279,7 +279,7 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
         const uint32_t id = read_u8(rdram, row.table + 3 * r + index - static_cast<uint32_t>(row.base));
         LightBlock block;
         {
-            StackFrame frame(ctx, 24);
+            StackFrame frame(rdram, ctx, 24);
             if (fn::dbobj_follow_block_fill(rdram, ctx, id, into(frame.at(0))) == 0) return;
             for (uint32_t i = 0; i < 24; i++) block.byte(read_u8(rdram, frame.at(i)));
         }

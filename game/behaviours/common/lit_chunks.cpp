@@ -74,7 +74,7 @@ RECOMP_FUNC void lit_model_chunk_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr render = arg_word(rdram, ctx, 11), contact = arg_word(rdram, ctx, 12);
     const uint32_t tag = arg_word(rdram, ctx, 13), group = arg_word(rdram, ctx, 14);
     store(rdram, desc, lit_object_desc::kind, lc::kind);
-    StackFrame frame(ctx, 56);
+    StackFrame frame(rdram, ctx, 56);
     const vaddr object = U32(fn::lit_object_create(rdram, ctx, ptr(desc), extra + lc::fixed_size, cp::size,
                                                    uint32_t{cd::update_index}, 0u, uint32_t{cd::draw_index}, lights,
                                                    light_param, ptr(contact), tag, group));
@@ -89,7 +89,7 @@ RECOMP_FUNC void lit_model_chunk_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void lit_chunk_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), tail = load(rdram, object, lo::tail);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     bool done = false;
     if (const uint8_t first = load(rdram, tail, lc::first); first != 0) {
         done = U32(call_address(rdram, ctx, read_u32(rdram, cd::first_routines + 4 * first), object)) == 0;
@@ -130,7 +130,7 @@ RECOMP_FUNC void lit_chunk_move_parts(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 now = read_vec3(rdram, ring.at(first));
     if (!(flags & lc::tests_floor) || !(now.y < saved.y)) return;
     const vaddr contact = object + lo::floor_contact;
-    StackFrame frame(ctx, 48);
+    StackFrame frame(rdram, ctx, 48);
     const vaddr point = frame.at(0x18);
     write_vec3(rdram, point, {now.x, saved.y, now.z});
     if (U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, now.y, into(contact))) == 0) return;
@@ -227,7 +227,7 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const vaddr tail = load(rdram, object, lo::tail);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4), colours = frame.at(8);
     const uint32_t bytes = (ring.count - 1) * 32;
     fn::frame_scratch_get(rdram, ctx, into(object + lo::scratch_slots), static_cast<uint32_t>(view), bytes, into(scratch_word),
@@ -302,8 +302,8 @@ RECOMP_FUNC void type_spawn_chunk(uint8_t* rdram, recomp_context* ctx) {
     const auto timer = static_cast<int16_t>(arg_word(rdram, ctx, 8));
     const float param = arg_float(rdram, ctx, 9), gravity = arg_float(rdram, ctx, 10);
     const uint32_t tag = arg_word(rdram, ctx, 11);
-    StackFrame frame(ctx, 0x80);
-    const vaddr desc = frame.at(0x40), header = desc + 0x20, render = header + 0x20;
+    StackFrame frame(rdram, ctx, 0x60 + lc::header_size + lc::render_size);
+    const vaddr desc = frame.at(0x40), header = desc + 0x20, render = header + lc::header_size;
     write_vec3(rdram, desc, at_point);
     store(rdram, desc, lit_object_desc::timer, timer);
     store(rdram, desc, lit_object_desc::flags, lo::counts_down);

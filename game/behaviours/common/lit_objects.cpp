@@ -51,7 +51,7 @@ bool character_lit(uint8_t* rdram, vaddr character, uint8_t id) {
 }
 
 void end_lit_object(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr end) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::lit_object_scratch_release(rdram, ctx, ptr(object));
     fn::lit_object_release_lights(rdram, ctx, ptr(object));
     call_address(rdram, ctx, end, object);
@@ -70,7 +70,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t cls =
         (load(rdram, desc, lit_object_desc::flags) & lo::second_class) ? lo::object_class_b : lo::object_class;
     const uint32_t size = tail_size + load(rdram, desc, lit_object_desc::part_count) * part_size + lo::header_size;
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr object = U32(fn::object_create(rdram, ctx, cls, group, size, 1u, tag, 1u));
     ctx->r2 = reg_of(object);
     if (object == 0) return;
@@ -102,7 +102,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
 // descriptors. A routine's 0 ends it after the remaining routines are skipped.
 RECOMP_FUNC void lit_object_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     const auto destroy = [&] { fn::object_destroy(rdram, ctx, into(object)); };
     const uint16_t flags = load(rdram, object, lo::flags);
     bool ended = false;
@@ -131,7 +131,7 @@ RECOMP_FUNC void lit_object_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_object_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = U32(ctx->r4), object = U32(ctx->r5);
     const uint32_t view = U32(ctx->r6);
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const uint32_t word = (load(rdram, object, lo::flags) & lo::passes_light_word) ? load(rdram, object, lo::light_word) : 0;
     const vaddr dl = U32(fn::object_lights_emit(rdram, ctx, into(start), into(object + lo::light_block), 0u, nullptr,
                                                 0u, view, ptr(object + lo::light_position), 2u, word));
@@ -176,7 +176,7 @@ RECOMP_FUNC void object_lights_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr array = read_u32(rdram, block + ob::arrays.offset + 4 * view);
     const vaddr state = load(rdram, block, ob::light_state);
     if (array == 0 || state == 0) return;
-    StackFrame frame(ctx, 64);
+    StackFrame frame(rdram, ctx, 64);
     if ((mode == mode_character && character != 0) || mode == mode_room) {
         namespace cl = character_light;
         if (mode == mode_character && character_lit(rdram, character, id)) {
@@ -201,7 +201,7 @@ RECOMP_FUNC void object_lights_emit(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void lit_object_scratch_release(uint8_t* rdram, recomp_context* ctx) {
-    StackFrame frame(ctx, 24);
+    StackFrame frame(rdram, ctx, 24);
     fn::frame_scratch_release(rdram, ctx, ptr(U32(ctx->r4) + lo::scratch_slots));
 }
 

@@ -26,7 +26,7 @@ RECOMP_FUNC void mtx_fixed_scaled_rotation(uint8_t* rdram, recomp_context* ctx) 
     const float angles[3] = {bits_float(ctx->r7), arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5)};
     const float axis[3] = {arg_float(rdram, ctx, 6), arg_float(rdram, ctx, 7), arg_float(rdram, ctx, 8)};
     const float translation[3] = {arg_float(rdram, ctx, 9), arg_float(rdram, ctx, 10), arg_float(rdram, ctx, 11)};
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr local = frame.at(0x18);
     fn::mtx_from_angles(rdram, ctx, into(local), angles[0], angles[1], angles[2]);
     FloatMatrix m = read_float_matrix(rdram, local);
@@ -68,7 +68,7 @@ RECOMP_FUNC void mtx_fixed_look_along(uint8_t* rdram, recomp_context* ctx) {
     m.at(3, 1) = a.y;
     m.at(3, 2) = a.z;
     m.at(3, 3) = 1.0f;
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr local = frame.at(0x18);
     write_float_matrix(rdram, local, m);
     fn::mtx_to_fixed(rdram, ctx, ptr(local), into(out));
@@ -89,7 +89,7 @@ RECOMP_FUNC void rotation_from_angles_wrap(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void point_rotate_by_angles(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pose = U32(ctx->r4), inputs = U32(ctx->r5), outputs = U32(ctx->r6);
     const int32_t count = S32(ctx->r7);
-    StackFrame frame(ctx, 0x58);
+    StackFrame frame(rdram, ctx, 0x58);
     const vaddr m = frame.at(0x18);
     fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, pose), read_f32(rdram, pose + 4), read_f32(rdram, pose + 8));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, static_cast<float>(read_s16(rdram, pose + 0x10 + 2 * i)));
@@ -104,7 +104,7 @@ RECOMP_FUNC void world_to_screen(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = U32(ctx->r4), screen = U32(ctx->r5);
     vaddr z_out = U32(ctx->r6), w_out = U32(ctx->r7), inverse_w_out = arg_word(rdram, ctx, 4);
     const uint32_t view = arg_word(rdram, ctx, 5) & 0xFF;
-    StackFrame frame(ctx, 0x30);
+    StackFrame frame(rdram, ctx, 0x30);
     if (z_out == 0) z_out = frame.at(0x20);
     if (w_out == 0) w_out = frame.at(0x24);
     if (inverse_w_out == 0) inverse_w_out = frame.at(0x28);

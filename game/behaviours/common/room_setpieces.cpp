@@ -69,7 +69,7 @@ RECOMP_FUNC void room_sound_pairs_setup(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void room_setpiece_region_start(uint8_t* rdram, recomp_context* ctx) {
     key_pair(rdram, ctx, 0x800902E8, 0, -6);
     {
-        StackFrame frame(ctx, 80);
+        StackFrame frame(rdram, ctx, 80);
         const vaddr b = frame.at(0);
         clear(rdram, b, 80);
         write_u16(rdram, b, 52);

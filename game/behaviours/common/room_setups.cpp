@@ -180,7 +180,7 @@ void delayed_event(uint8_t* rdram, recomp_context* ctx, uint8_t byte) {
 }
 
 void column_from_box(uint8_t* rdram, recomp_context* ctx, uint8_t kind, vaddr box) {
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     const vaddr b = frame.at(0);
     clear(rdram, b, 36);
     write_u8(rdram, b, kind);
@@ -295,7 +295,7 @@ RECOMP_FUNC void level_setup_scroll_c(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void decal_anim_at_point(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const int32_t r = S32(fn::util_random(rdram, ctx));
-    StackFrame frame(ctx, decal::template_size);
+    StackFrame frame(rdram, ctx, decal::template_size);
     const vaddr t = frame.at(0);
     clear(rdram, t, decal::template_size);
     const auto field = [](auto f) { return f.offset - decal::template_at; };
@@ -320,7 +320,7 @@ RECOMP_FUNC void level_setup_segments(uint8_t* rdram, recomp_context* ctx) {
         const vaddr d = U32(fn::decal_anim_at_point(rdram, ctx, k(rdram, decals[i].first), y, decals[i].second));
         write_u32(rdram, decal_words + 4 * i, d);
     }
-    StackFrame frame(ctx, 80);
+    StackFrame frame(rdram, ctx, 80);
     const vaddr b = frame.at(0);
     clear(rdram, b, 80);
     write_u16(rdram, b + 2, 18);
@@ -363,7 +363,7 @@ RECOMP_FUNC void level_setup_vertex_anims(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) {
     fn::handler_object_53(rdram, ctx);
     constexpr uint32_t payload_bytes = 24, tail_bytes = 44;
-    StackFrame frame(ctx, pt::size + 4 + asset_effect::template_size + 4 + 12 + tail_bytes);
+    StackFrame frame(rdram, ctx, pt::size + 4 + asset_effect::template_size + 4 + 12 + tail_bytes);
     const vaddr t = frame.at(0), asset_t = frame.at(pt::size + 4), position = frame.at(pt::size + 8 + asset_effect::template_size);
     // The effect's tail; the particle's payload is its first six floats.
     const vaddr tail = position + 12;
@@ -421,7 +421,7 @@ RECOMP_FUNC void char_follow_object_85(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_trail_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     if (read_u32(rdram, room_start_data::current_room) == 24) return;
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     const vaddr b = frame.at(0);
     clear(rdram, b, 12);
     write_u32(rdram, b, character);
@@ -440,7 +440,7 @@ RECOMP_FUNC void handler_object_72(uint8_t* rdram, recomp_context* ctx) { fifty_
 
 RECOMP_FUNC void controller_glow_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    StackFrame frame(ctx, pt::size + 4);
+    StackFrame frame(rdram, ctx, pt::size + 4);
     const vaddr t = frame.at(0);
     base_particle(rdram, t);
     store(rdram, t, pt::flags, 0x000C0500u);

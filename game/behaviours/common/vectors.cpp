@@ -14,13 +14,13 @@ RECOMP_FUNC void vec3_length(uint8_t* rdram, recomp_context* ctx) {
 }
 
 float vec3_length_of(uint8_t* rdram, recomp_context* ctx, const Vec3& v) {
-    StackFrame frame(ctx, 16);
+    StackFrame frame(rdram, ctx, 16);
     write_vec3(rdram, frame.at(0), v);
     return fn::vec3_length(rdram, ctx, ptr(frame.at(0)));
 }
 
 Vec3 vec3_cross_of(uint8_t* rdram, recomp_context* ctx, const Vec3& a, const Vec3& b) {
-    StackFrame frame(ctx, 40);
+    StackFrame frame(rdram, ctx, 40);
     write_vec3(rdram, frame.at(0), a);
     write_vec3(rdram, frame.at(12), b);
     fn::vec3_cross(rdram, ctx, ptr(frame.at(0)), ptr(frame.at(12)), into(frame.at(24)));
@@ -75,7 +75,7 @@ RECOMP_FUNC void line_closest_point(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void segment_closest_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr origin = U32(ctx->r4), dir = U32(ctx->r5), point = U32(ctx->r6), out = U32(ctx->r7);
     const vaddr caller_t = arg_word(rdram, ctx, 4);
-    StackFrame frame(ctx, 0x20);
+    StackFrame frame(rdram, ctx, 0x20);
     const vaddr t_at = caller_t != 0 ? caller_t : frame.at(0x18);
     const gpr found = fn::line_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(point), into(out), into(t_at));
     const Vec3 o = read_vec3(rdram, origin);

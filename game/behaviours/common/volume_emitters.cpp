@@ -56,7 +56,7 @@ struct Place {
 };
 
 Place place(uint8_t* rdram, recomp_context* ctx, vaddr entity, Draws& draws) {
-    StackFrame frame(ctx, 0x28);
+    StackFrame frame(rdram, ctx, 0x28);
     const vaddr x = frame.at(0x18), z = frame.at(0x1C), top_at = frame.at(0x20), bottom_at = frame.at(0x24);
     fn::emitter_pick_position(rdram, ctx, ptr(entity), into(x), into(z), into(top_at), into(bottom_at));
     const float top = read_f32(rdram, top_at), bottom = read_f32(rdram, bottom_at);
@@ -106,7 +106,7 @@ bool small_sprite(uint16_t id) {
 }
 
 void emit_particles(uint8_t* rdram, recomp_context* ctx, vaddr entity, float rate, const ParticleEmitter& p) {
-    StackFrame frame(ctx, 0x20 + pt::size + 4);
+    StackFrame frame(rdram, ctx, 0x20 + pt::size + 4);
     const vaddr t = frame.at(0x20);
     zero(rdram, t, pt::size + 4);
     store(rdram, t, pt::radius, 1.0f);
@@ -163,7 +163,7 @@ enum class Look { lit, red };
 
 void emit_effect_sprites(uint8_t* rdram, recomp_context* ctx, vaddr entity, float rate, Look look) {
     const vaddr c = look == Look::lit ? lit_sprites : red_sprites;
-    StackFrame frame(ctx, 0x20 + et::size + sprite_payload + 4);
+    StackFrame frame(rdram, ctx, 0x20 + et::size + sprite_payload + 4);
     const vaddr t = frame.at(0x20), payload = t + et::size;
     Draws draws(rdram, ctx, c + (look == Look::lit ? 8 : 12));
     const float motion[3] = {k(rdram, c, 4), k(rdram, c, 5), k(rdram, c, 6)};
@@ -264,7 +264,7 @@ RECOMP_FUNC void entity_fill_lit_sprites(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     const float rate = bits_float(ctx->r5);
     constexpr uint32_t payload_size = 28;
-    StackFrame frame(ctx, 0x20 + se::template_size + payload_size + 4);
+    StackFrame frame(rdram, ctx, 0x20 + se::template_size + payload_size + 4);
     const vaddr t = frame.at(0x20), payload = t + se::template_size;
     Draws draws(rdram, ctx, fill_sprites + 4);
     fill(rdram, ctx, entity, rate, fill_sprites, [&] {

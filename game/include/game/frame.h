@@ -103,17 +103,53 @@ inline uint32_t truncation_to_unsigned(double d) {
 }
 inline uint32_t truncation_to_unsigned(float f) { return truncation_to_unsigned(static_cast<double>(f)); }
 
+#ifndef NDEBUG
+// Bytes of a pattern the debug and sanitizer builds keep between a frame's
+// slots and its caller's sp; none in the release build, whose frames are the
+// console's.
+inline constexpr uint32_t frame_guard_bytes = 16;
+#else
+inline constexpr uint32_t frame_guard_bytes = 0;
+#endif
+// How far below its caller's sp a frame of `size` bytes puts the routine's.
+inline constexpr uint32_t stack_frame_bytes(uint32_t size) { return ((size + 7) & ~7u) + frame_guard_bytes; }
+
+// Fills the bytes past a frame's slots with the guard pattern, and checks
+// them when the frame ends: a write past the frame (by the routine or a
+// callee it handed a slot to) stops the program, naming the routine and
+// the bytes. A frame left by an exception is not checked.
+#ifndef NDEBUG
+void open_frame_guard(uint8_t* rdram, vaddr from, uint32_t bytes);
+void close_frame_guard(uint8_t* rdram, vaddr from, uint32_t bytes, uint32_t slots, const CallPlace& where);
+#endif
+
 // A console stack frame of a routine: sp moves down by size (rounded to 8)
 // for the frame's life and is restored when it ends. Its slots are named as
 // record fields (RecordField<T> offsets from the new sp): outputs a callee writes
-// through an address, and the values a host hook reads and changes.
+// through an address, and the values a host hook reads and changes. The
+// debug and sanitizer builds keep guard bytes past the slots.
 class StackFrame {
 public:
-    StackFrame(recomp_context* ctx, uint32_t size) : ctx_(ctx), saved_sp_(ctx->r29) {
-        ctx->r29 = saved_sp_ - ((size + 7) & ~7u);
+    StackFrame(uint8_t* rdram, recomp_context* ctx, uint32_t size, CallPlace where = CallPlace::current())
+        : ctx_(ctx), saved_sp_(ctx->r29) {
+        ctx->r29 = saved_sp_ - stack_frame_bytes(size);
         base_ = U32(ctx->r29);
+#ifndef NDEBUG
+        rdram_ = rdram;
+        size_ = size;
+        where_ = where;
+        open_frame_guard(rdram, base_ + size, stack_frame_bytes(size) - size);
+#else
+        (void)rdram;
+        (void)where;
+#endif
     }
-    ~StackFrame() { ctx_->r29 = saved_sp_; }
+    ~StackFrame() {
+#ifndef NDEBUG
+        close_frame_guard(rdram_, base_ + size_, stack_frame_bytes(size_) - size_, size_, where_);
+#endif
+        ctx_->r29 = saved_sp_;
+    }
     StackFrame(const StackFrame&) = delete;
     StackFrame& operator=(const StackFrame&) = delete;
 
@@ -129,6 +165,11 @@ private:
     recomp_context* ctx_;
     gpr saved_sp_;
     vaddr base_;
+#ifndef NDEBUG
+    uint8_t* rdram_;
+    uint32_t size_;
+    CallPlace where_;
+#endif
 };
 
 } // namespace game

@@ -109,6 +109,19 @@ inline gpr call_address(uint8_t* rdram, recomp_context* ctx, CallTarget target, 
     return call_function(rdram, ctx, LOOKUP_FUNC(target.at), words, sizeof...(Args));
 }
 
+#ifndef NDEBUG
+// The guards of the debug and sanitizer builds: a pattern written into bytes
+// no routine may write (past a stack frame's slots, past a heap block's
+// data), and the first of `bytes` from `from` that no longer holds it
+// (`bytes` where all do).
+void fill_guard(uint8_t* rdram, vaddr from, uint32_t bytes);
+uint32_t first_broken_guard(uint8_t* rdram, vaddr from, uint32_t bytes);
+// The places of the declared calls the thread is inside, innermost last.
+std::span<const CallPlace> calls_in_progress();
+// A source file's name from the source folder's top, for messages.
+const char* source_path(const char* file);
+#endif
+
 // One routine in a subsystem's function table. rom_size is the size of its
 // MIPS code where known (0 for routines the runtime supplies).
 struct GameFunction {

@@ -30,27 +30,6 @@ struct RecordField {
     constexpr RecordField<T> operator[](uint32_t i) const { return {offset + i * static_cast<uint32_t>(sizeof(T))}; }
 };
 
-enum class FieldKind : uint8_t { u8, s8, u16, s16, u32, s32, f32 };
-
-template <typename T>
-constexpr FieldKind field_kind_of() {
-    if constexpr (std::is_same_v<T, float>) return FieldKind::f32;
-    else if constexpr (sizeof(T) == 1) return std::is_signed_v<T> ? FieldKind::s8 : FieldKind::u8;
-    else if constexpr (sizeof(T) == 2) return std::is_signed_v<T> ? FieldKind::s16 : FieldKind::u16;
-    else return std::is_signed_v<T> ? FieldKind::s32 : FieldKind::u32;
-}
-
-struct FieldInfo {
-    const char* name;
-    uint32_t offset;
-    FieldKind kind;
-    uint32_t count;  // elements of an array field, 1 otherwise
-};
-
-constexpr uint32_t field_width(FieldKind k) {
-    return k == FieldKind::u8 || k == FieldKind::s8 ? 1 : k == FieldKind::u16 || k == FieldKind::s16 ? 2 : 4;
-}
-
 template <typename T>
 inline T load(uint8_t* rdram, vaddr a) {
     if constexpr (std::is_same_v<T, float>) return read_f32(rdram, a);

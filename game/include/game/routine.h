@@ -4,7 +4,8 @@
 // order with its kind, and the result:
 //
 //   GAME_ROUTINE(view_project_point, 0x1501A764,
-//                void(int16_t viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
+//                void(int16_t viewport, float x, float y, float z, OutTo<float> screen_x, OutTo<float> screen_y,
+//                     OutTo<float> depth));
 //
 //   fn::view_project_point(rdram, ctx, view, p.x, p.y, p.z, into(frame.at(0x10)), into(...));
 //
@@ -31,6 +32,9 @@
 //                             (or passes on); OrNull: 0 stands for none
 //   Out OutOrNull             a console address the routine writes through,
 //                             spelled into(x)
+//   OutTo<What> OutToOrNull<What>
+//                             the same, naming what its owner says lies
+//                             behind the address (below)
 //   Words                     last: any number of further words (integers,
 //                             ptr(x), into(x), or one std::span of words), as
 //                             the routine's data or a fixed word counts them
@@ -100,6 +104,52 @@ struct Words {};
 // set or poisoned by the call.
 struct CallerRegisters {};
 
+// The form of a record's field or of a block's elements.
+enum class FieldKind : uint8_t { u8, s8, u16, s16, u32, s32, f32 };
+
+template <typename T>
+constexpr FieldKind field_kind_of() {
+    if constexpr (std::is_same_v<T, float>) return FieldKind::f32;
+    else if constexpr (sizeof(T) == 1) return std::is_signed_v<T> ? FieldKind::s8 : FieldKind::u8;
+    else if constexpr (sizeof(T) == 2) return std::is_signed_v<T> ? FieldKind::s16 : FieldKind::u16;
+    else return std::is_signed_v<T> ? FieldKind::s32 : FieldKind::u32;
+}
+
+struct FieldInfo {
+    const char* name;
+    uint32_t offset;
+    FieldKind kind;
+    uint32_t count;  // elements of an array field, 1 otherwise
+};
+
+constexpr uint32_t field_width(FieldKind k) {
+    return k == FieldKind::u8 || k == FieldKind::s8 ? 1 : k == FieldKind::u16 || k == FieldKind::s16 ? 2 : 4;
+}
+
+// What lies behind an address word a routine writes through, where its
+// owner names it: OutTo<float[3]> three floats, OutTo<int16_t> a halfword,
+// OutTo<vaddr[2]> two address words, OutTo<ray_hit::record> a record of
+// its view (game/record_view.h). A caller hands a block of at least that
+// size and reads it back in those forms.
+template <typename What>
+struct OutTo {};
+template <typename What>
+struct OutToOrNull {};
+// A record of a view, by its size and its fields (none given: the view
+// names its fields as constants of their own): a view's `record`.
+inline constexpr FieldInfo no_fields[] = {{"", 0, FieldKind::u8, 0}};
+template <uint32_t Size, const auto& Fields = no_fields>
+struct RecordBlock {};
+
+// The block behind an address word, as the checks and the tests' fakes
+// read it: its bytes, and its fields (one row of elements for a block of
+// one form).
+struct Behind {
+    uint32_t bytes;
+    const FieldInfo* fields;
+    uint32_t field_count;
+};
+
 enum class WordKind : uint8_t { u32, s32, u16, s16, u8, s8, float_bits, float_reg, ptr, ptr_or_null, out, out_or_null };
 enum class ResultKind : uint8_t { none, v0, f0, v0_v1 };
 // What a call hands the routine besides its declared words.
@@ -120,6 +170,8 @@ struct RoutineShape {
     ResultKind result;
     Takes takes;
     WordKind kinds[max_declared_words];
+    // For each word, what its declaration names behind it (OutTo), or nullptr.
+    const Behind* const* behind = nullptr;
 };
 
 namespace routine_detail {
@@ -141,6 +193,49 @@ template <> struct KindOf<Ptr> { static constexpr WordKind value = WordKind::ptr
 template <> struct KindOf<PtrOrNull> { static constexpr WordKind value = WordKind::ptr_or_null; };
 template <> struct KindOf<Out> { static constexpr WordKind value = WordKind::out; };
 template <> struct KindOf<OutOrNull> { static constexpr WordKind value = WordKind::out_or_null; };
+template <typename W> struct KindOf<OutTo<W>> { static constexpr WordKind value = WordKind::out; };
+template <typename W> struct KindOf<OutToOrNull<W>> { static constexpr WordKind value = WordKind::out_or_null; };
+
+// What a declaration names behind a word.
+template <typename W>
+struct BehindOf;
+template <typename T>
+    requires std::is_arithmetic_v<T>
+struct BehindOf<T> {
+    static constexpr FieldInfo rows[] = {{"", 0, field_kind_of<T>(), 1}};
+    static constexpr Behind value{static_cast<uint32_t>(sizeof(T)), rows, 1};
+};
+// Elements of one form, as many as the call's words say: no bytes of its own.
+template <typename T>
+struct BehindOf<T[]> {
+    static constexpr FieldInfo rows[] = {{"", 0, field_kind_of<T>(), 0}};
+    static constexpr Behind value{0, rows, 1};
+};
+template <typename T, size_t N>
+struct BehindOf<T[N]> {
+    static constexpr FieldInfo rows[] = {{"", 0, field_kind_of<T>(), static_cast<uint32_t>(N)}};
+    static constexpr Behind value{static_cast<uint32_t>(sizeof(T) * N), rows, 1};
+};
+template <uint32_t Size, const auto& Fields>
+struct BehindOf<RecordBlock<Size, Fields>> {
+    static constexpr Behind value{Size, Fields, static_cast<uint32_t>(std::extent_v<std::remove_reference_t<decltype(Fields)>>)};
+};
+template <typename K>
+inline constexpr const Behind* behind_of = nullptr;
+template <typename W>
+inline constexpr const Behind* behind_of<OutTo<W>> = &BehindOf<W>::value;
+template <typename W>
+inline constexpr const Behind* behind_of<OutToOrNull<W>> = &BehindOf<W>::value;
+template <typename... K>
+inline constexpr const Behind* behind_list[] = {behind_of<K>..., nullptr};
+
+template <typename K>
+inline constexpr bool address_kind = std::is_same_v<K, Ptr> || std::is_same_v<K, PtrOrNull> ||
+                                     std::is_same_v<K, Out> || std::is_same_v<K, OutOrNull>;
+template <typename W>
+inline constexpr bool address_kind<OutTo<W>> = true;
+template <typename W>
+inline constexpr bool address_kind<OutToOrNull<W>> = true;
 
 // What a caller may hand for a word of kind K, and the word it becomes.
 template <typename K>
@@ -179,6 +274,8 @@ template <> struct Arg<Ptr> : AddressArg<Address, false> { using AddressArg::Add
 template <> struct Arg<PtrOrNull> : AddressArg<Address, true> { using AddressArg::AddressArg; };
 template <> struct Arg<Out> : AddressArg<Into, false> { using AddressArg::AddressArg; };
 template <> struct Arg<OutOrNull> : AddressArg<Into, true> { using AddressArg::AddressArg; };
+template <typename W> struct Arg<OutTo<W>> : AddressArg<Into, false> { using AddressArg<Into, false>::AddressArg; };
+template <typename W> struct Arg<OutToOrNull<W>> : AddressArg<Into, true> { using AddressArg<Into, true>::AddressArg; };
 
 // A further word of a routine that takes Words: an integer, or an address.
 template <typename T>
@@ -282,7 +379,7 @@ template <typename... K>
 constexpr RoutineShape shape_of(const char* name, const char* signature, const char* file, int line, vaddr address,
                                 ResultKind result, Takes takes, Kinds<K...> kinds) {
     return {name, signature, file, line, address, static_cast<uint8_t>(sizeof...(K)), float_registers(kinds), result,
-            takes, {KindOf<K>::value...}};
+            takes, {KindOf<K>::value...}, behind_list<K...>};
 }
 
 } // namespace routine_detail
@@ -452,8 +549,7 @@ constexpr WordFault fault_of() {
     using T = std::remove_cvref_t<G>;
     if constexpr (std::is_constructible_v<Arg<K>, G>) {
         return WordFault::none;
-    } else if constexpr (std::is_same_v<K, Ptr> || std::is_same_v<K, PtrOrNull> || std::is_same_v<K, Out> ||
-                         std::is_same_v<K, OutOrNull>) {
+    } else if constexpr (address_kind<K>) {
         if constexpr (std::is_same_v<T, std::nullptr_t>) return WordFault::null_for_address;
         else if constexpr (integer_value<T>) return WordFault::integer_for_address;
         else if constexpr (std::is_same_v<T, Address>) return WordFault::read_for_written;

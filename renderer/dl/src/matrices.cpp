@@ -79,6 +79,13 @@ void RSP::forceMatrix(uint32_t address) {
 void RSP::insertMatrix(uint32_t offset, uint32_t value) {
     const uint32_t c = (offset + 128) & 0xFFFF;
     if (c > 191) return;
+    const uint32_t k = c % 64;
+    const int32_t row = int32_t((k % 32) / 8);
+    const int32_t column = int32_t((k / 2) & 3);
+    // The low half goes to (row, column + 1): at the last column that is no
+    // element of the matrix (for the last row, the float after it), and the
+    // insert is ignored.
+    if (column == 3) return;
     float4x4* target;
     if (c < 64) {
         target = &modelMatrixStack[size_t(modelMatrixStackSize - 1)];
@@ -90,9 +97,6 @@ void RSP::insertMatrix(uint32_t offset, uint32_t value) {
         target = &modelViewProjMatrix;
         modelViewProjInserted = true;
     }
-    const uint32_t k = c % 64;
-    const int32_t row = int32_t((k % 32) / 8);
-    const int32_t column = int32_t((k / 2) & 3);
     const auto set = k < 32 ? setMatrixElementInteger : setMatrixElementFraction;
     set(*target, row, column, uint16_t(value >> 16));
     set(*target, row, column + 1, uint16_t(value));

@@ -317,8 +317,25 @@ void FramebufferManager::nextFrame() {
         }
         return true;
     });
+    // Every copy left is free again, taken in the order the map holds them;
+    // the ids of those dropped may be handed out again.
+    freeTileCopies.clear();
+    largestTileCopyId = 0;
+    std::vector<uint64_t> order;
+    for (const auto& [id, copy] : tileCopies) {
+        largestTileCopyId = std::max(largestTileCopyId, id);
+        order.push_back(id);
+    }
+    for (auto id = order.rbegin(); id != order.rend(); ++id) {
+        const TileCopy& copy = tileCopies.at(*id);
+        freeTileCopies[uint64_t(copy.nativeWidth) << 32 | copy.nativeHeight].push_back(*id);
+    }
 }
 
-void FramebufferManager::clearTileCopies() { tileCopies.clear(); }
+void FramebufferManager::clearTileCopies() {
+    tileCopies.clear();
+    freeTileCopies.clear();
+    largestTileCopyId = 0;
+}
 
 } // namespace Prism

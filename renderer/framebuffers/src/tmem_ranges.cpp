@@ -208,17 +208,25 @@ bool FramebufferManager::tileCopyKey(const Framebuffer& fb, uint32_t start, uint
 
 uint64_t FramebufferManager::acquireTileCopy(uint32_t width, uint32_t height) {
     const uint32_t rw = tileCopyTextureSize(width), rh = tileCopyTextureSize(height);
-    uint64_t largest = 0;
     TileCopy* chosen = nullptr;
-    for (auto& [id, copy] : tileCopies) {
-        largest = std::max(largest, id);
-        if (chosen == nullptr && copy.usedFrame != frameIndex && copy.nativeWidth == rw && copy.nativeHeight == rh) {
-            chosen = &copy;
+    if (auto free = freeTileCopies.find(uint64_t(rw) << 32 | rh); free != freeTileCopies.end()) {
+        std::vector<uint64_t>& ids = free->second;
+        while (chosen == nullptr && !ids.empty()) {
+            const auto found = tileCopies.find(ids.back());
+            ids.pop_back();
+            if (found != tileCopies.end() && found->second.usedFrame != frameIndex && found->second.nativeWidth == rw &&
+                found->second.nativeHeight == rh) {
+                chosen = &found->second;
+            }
         }
     }
     if (chosen == nullptr) {
-        chosen = &tileCopies[largest + 1];
-        chosen->id = largest + 1;
+        // An id no copy holds (a copy may be put in the map by its id).
+        uint64_t id = largestTileCopyId + 1;
+        while (tileCopies.count(id) != 0) id++;
+        largestTileCopyId = id;
+        chosen = &tileCopies[id];
+        chosen->id = id;
         chosen->nativeWidth = rw;
         chosen->nativeHeight = rh;
     }

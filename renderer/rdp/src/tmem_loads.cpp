@@ -3,6 +3,7 @@
 // byte for byte into `tmem` when replayed; and the texture-image hash and
 // framebuffer test of the sprite microcode.
 #include <algorithm>
+#include <numeric>
 
 #include <xxhash.h>
 
@@ -71,8 +72,17 @@ struct TMEMWriter {
     // One 8-byte source word at t; returns how far t moves.
     uint32_t word(uint32_t t, uint32_t swap, int64_t from) {
         uint8_t s[8];
-        for (int k = 0; k < 8; k++) s[k] = src(from + k);
+        if (from >= 0 && from + 8 <= int64_t(state.rdramSize)) {
+            for (uint32_t k = 0; k < 8; k++) s[k] = state.rdram[(uint32_t(from) + k) ^ 3];
+        } else {
+            for (int k = 0; k < 8; k++) s[k] = src(from + k);
+        }
         if (!rgba32) {
+            // A whole word of the area: the swap (0 or 4) stays inside it.
+            if (const uint32_t at = t & (wrap() - 1); (at & 7) == 0) {
+                for (uint32_t k = 0; k < 8; k++) tmem[at + (k ^ swap)] = s[k];
+                return 8;
+            }
             for (uint32_t k = 0; k < 8; k++) put(t + k, swap, s[k], false);
             return 8;
         }
@@ -100,11 +110,19 @@ struct TMEMWriter {
 };
 
 // Rows of a tile or palette load, keeping only those that later rows do
-// not overwrite.
+// not overwrite. Rows that overlap, and a row longer than the area, write
+// what writing every unit of every row leaves, but only the units whose
+// bytes nothing later writes again: a damaged list's load of thousands of
+// rows over one line costs no more than the area it fills.
 void executeRows(TMEMWriter& out, const TileDescriptor& t, const ImageDescriptor& image, const LoadGeometry& g, bool tlut) {
     if (g.rows <= 0 || g.units <= 0) return;
     const uint32_t stride = tlut ? uint32_t(t.line) * 32 : uint32_t(t.line) * 8;
-    const int64_t rowWrite = g.units * (out.rgba32 ? 4 : 8);
+    const int64_t step = out.rgba32 ? 4 : 8; // how far each unit moves in the area
+    const int64_t rowWrite = g.units * step;
+    // A row's units past the area's size: its last units write every byte
+    // its first ones did.
+    const int64_t unitSkip = std::max<int64_t>(0, g.units - int64_t(out.wrap()) / step);
+    const int64_t written = (g.units - unitSkip) * step;
     int64_t rows = g.rows, skip = 0;
     if (t.line != 0 && int64_t(stride) >= rowWrite) {
         const int64_t fit = (int64_t(stride) + out.wrap() - 1) / stride;
@@ -112,14 +130,42 @@ void executeRows(TMEMWriter& out, const TileDescriptor& t, const ImageDescriptor
             skip = rows - fit;
             rows = fit;
         }
+    } else {
+        // Row r + period writes the bytes of row r again, in the same word
+        // order; and once the rows after one cover the whole area
+        // (consecutive rows overlap), none of its bytes is left. A row's
+        // run of whole 8-byte words is what the word swap leaves in place.
+        int64_t keep = std::max<int64_t>(2, out.wrap() / std::gcd(stride, out.wrap()));
+        const int64_t cover = out.rgba32 ? written - 8 : written;
+        if (stride != 0 && int64_t(stride) <= cover) {
+            const int64_t covering = cover >= out.wrap() ? 1 : (out.wrap() - cover + stride - 1) / stride + 1;
+            keep = std::min(keep, covering);
+        }
+        if (rows > keep) {
+            skip = rows - keep;
+            rows = keep;
+        }
     }
     uint32_t swap = uint32_t(skip & 1) * 4;
     int64_t source = g.start + skip * image.rowBytes();
     uint32_t rowAddress = uint32_t((out.base(t) + uint64_t(skip) * stride) % out.wrap());
     for (int64_t r = 0; r < rows; r++) {
-        uint32_t at = rowAddress;
-        int64_t from = source;
-        for (int64_t u = 0; u < g.units; u++) {
+        uint32_t at = uint32_t((rowAddress + uint64_t(unitSkip) * uint64_t(step)) % out.wrap());
+        int64_t from = source + unitSkip * (tlut ? 2 : 8);
+        const int64_t last = from + (g.units - unitSkip) * 8;
+        if (!tlut && !out.rgba32 && (at & 7) == 0 && from >= 0 && last <= int64_t(out.state.rdramSize)) {
+            // Whole words from inside console memory into whole words.
+            const uint8_t* bytes = out.state.rdram;
+            for (; from < last; from += 8, at = (at + 8) & (out.wrap() - 1)) {
+                uint8_t* word = &out.tmem[at];
+                for (uint32_t k = 0; k < 8; k++) word[k ^ swap] = bytes[(uint32_t(from) + k) ^ 3];
+            }
+            swap ^= 4;
+            source += image.rowBytes();
+            rowAddress = (rowAddress + stride) % out.wrap();
+            continue;
+        }
+        for (int64_t u = unitSkip; u < g.units; u++) {
             at = (at + (tlut ? out.entry(at, swap, from) : out.word(at, swap, from))) % out.wrap();
             from += tlut ? 2 : 8;
         }

@@ -472,6 +472,10 @@ void State::submitWorkload() {
     if (presentEarlyMode() && w.fbPairCount > 0) presentEarly(w);
 
     workload().begin(workloadCounter++);
+    // The draw call outlives its workload, but its tile range indexes the
+    // one just handed on: the next call finds its tiles in the new one even
+    // when no texture, combiner or mode command comes before it.
+    drawStatus.setChanged(DrawAttributeTexture);
     framebufferManager.nextFrame();
     // Heights and dither counts describe one workload: the next one's
     // synchronisation and dither choice start from nothing.

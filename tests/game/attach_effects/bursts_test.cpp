@@ -204,7 +204,7 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     EXPECT_EQ(m.address("position"), record);
     const Vec3 v = at_address(m.address("velocity"));
     const Vec3 want = [&] {
-        game::StackFrame f(&ctx, 16);
+        game::StackFrame f(rdram, &ctx, 16);
         call(game::dir_from_angles, 64u, 64u, float_bits(4.0f), f.at(0));
         return at_address(f.at(0));
     }();

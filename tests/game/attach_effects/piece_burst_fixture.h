@@ -87,7 +87,7 @@ protected:
 
     // dir_from_angles of the game.
     game::Vec3 direction(int32_t yaw, int32_t pitch, float length) {
-        game::StackFrame f(&ctx, 16);
+        game::StackFrame f(rdram, &ctx, 16);
         call(game::dir_from_angles, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch),
              game::float_bits(length), f.at(0));
         return game::read_vec3(rdram, f.at(0));

@@ -490,6 +490,20 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         const test::DeclaredCall call = neighbours.last(fn::area_attack_at);
         attack_points.push_back({call.f32("x"), call.f32("y"), call.f32("z")});
     });
+    // The cast fills the whole record its owner gives it; the resolution
+    // that follows gets that record, and the muzzle and aim the routine keeps
+    // beside it in its frame are as they were.
+    std::vector<uint8_t> cast_record;
+    std::vector<float> muzzle_at_resolution, aim_at_resolution;
+    neighbours.fake(fn::ray_cast_world_chars, [&](uint8_t* rdram, recomp_context*) {
+        cast_record = neighbours.last(fn::ray_cast_world_chars).fill(rdram, "hit");
+    });
+    neighbours.fake(fn::func_15081E78, [&](uint8_t*, recomp_context* c) {
+        const auto muzzle = neighbours.calls_to(fn::char_muzzle_point).at(0);
+        muzzle_at_resolution = vec(muzzle.address("muzzle"));
+        aim_at_resolution = vec(muzzle.address("aim"));
+        EXPECT_EQ(neighbours.last(fn::func_15081E78).held<uint8_t>("hit", cast_record.size()), cast_record);
+    });
     struct Row {
         const char* name;
         vaddr state;
@@ -555,6 +569,9 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
             } else {
                 EXPECT_NE(res.address("hit"), state + 0xB0);
             }
+            EXPECT_EQ(cast_record.size(), game::ray_hit::size);
+            EXPECT_EQ(muzzle_at_resolution, (std::vector<float>{10, 20, 30}));
+            EXPECT_EQ(aim_at_resolution, (std::vector<float>{0, 0, 1000}));
         }
         ASSERT_EQ(rumbles.size(), 1u);
         EXPECT_EQ(rumbles[0].life, 30u);

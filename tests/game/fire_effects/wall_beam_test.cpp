@@ -538,7 +538,7 @@ TEST_F(WallBeamDraw, TheHumAndTheGlowsFollowTheOnBit) {
     ctx.r4 = slot;
     EXPECT_EQ(call(game::wall_beam_glow_visible, field(b, wb::glow_a), 0u), 1u);
     const auto gate = [&] {
-        game::StackFrame f(&ctx, 0x20);
+        game::StackFrame f(rdram, &ctx, 0x20);
         write_u32(f.at(0x18), id);
         ctx.r4 = slot;
         game::wall_beam_hum_gate(rdram, &ctx);

@@ -7,6 +7,7 @@
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/sections/console_library.h"
+#include "osemu/vi.h"
 #include "support/game_fixture.h"
 #include "support/heap_walk.h"
 
@@ -453,6 +454,74 @@ TEST_F(Heap, SetTagKeepsTheSize) {
     EXPECT_EQ(read_u32(p - 4), (2u << 24) | 40u);
     call(game::heap_age_blocks);
     EXPECT_EQ(read_u32(p - 4) >> 24, 0u);
+}
+
+// A routine that asks the heap for `asked` bytes through its declaration
+// and writes `written` bytes of data into the block.
+uint32_t asked, written;
+RECOMP_FUNC void asks_for_a_block(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = U32(game::fn::heap_alloc(rdram, ctx, asked, 1u, 0u, 0u));
+    for (uint32_t k = 0; k < written; k++) game::write_u8(rdram, p + k, static_cast<uint8_t>(0x30 + k));
+    ctx->r2 = game::reg_of(p);
+}
+
+// The debug and sanitizer builds guard the bytes of a block past the data
+// asked for (its size's rounding, a remainder too small to split off) and
+// the header after it: a write past the data stops the program when the
+// block is freed or at the next ageing, naming the routine that asked for
+// the block. Data written up to its last byte passes both.
+TEST_F(Heap, AWritePastABlocksDataStopsTheProgramNamingWhoAskedForIt) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release blocks have no guard";
+#else
+    enum class Check { free, age };
+    struct Row {
+        uint32_t asked, written, heap;  // heap: the heap's bytes, 0 for the fixture's
+        Check check;
+        const char* stop;  // nullptr: the block ends as it should
+    } rows[] = {
+        {13, 13, 0, Check::free, nullptr},
+        {13, 13, 0, Check::age, nullptr},
+        {13, 14, 0, Check::free, "heap block 0x[0-9A-F]+ of 13 bytes asked for by [a-z/]*heap_test.cpp:[0-9]+ "
+                                 "\\(asks_for_a_block\\): a write past its data: the guard byte at 0x[0-9A-F]+ \\(data "
+                                 "\\+ 13\\) holds 0x3D"},
+        {13, 15, 0, Check::age, "of 13 bytes .* the guard byte .*\\(data \\+ 13\\)"},
+        // No spare bytes: the header after the block guards it.
+        {16, 16, 0, Check::age, nullptr},
+        {16, 17, 0, Check::age, "of 16 bytes .* the next block's header at 0x[0-9A-F]+ \\(data \\+ 16\\)"},
+        {16, 20, 0, Check::free, "the next block's header"},
+        // A remainder too small to split off is the block's: guarded too.
+        {64, 64, 20 + 64 + 16, Check::free, nullptr},
+        {64, 70, 20 + 64 + 16, Check::free, "of 64 bytes .*the guard byte .*\\(data \\+ 64\\)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.asked << " bytes, " << r.written << " written");
+        init(r.heap != 0 ? r.heap : 0x10000);
+        asked = r.asked, written = r.written;
+        const auto run = [&] {
+            const vaddr p = U32(call(asks_for_a_block));
+            if (r.check == Check::free) free(p);
+            else call(game::heap_age_blocks);
+        };
+        if (r.stop == nullptr) {
+            run();
+            expect_consistent();
+        } else {
+            EXPECT_DEATH(run(), r.stop);
+        }
+    }
+#endif
+}
+
+// A state's memory loaded over the heap holds blocks asked for elsewhere:
+// their guards are not this run's to check.
+TEST_F(Heap, BlocksOfALoadedMemoryAreNotChecked) {
+    asked = 13, written = 16;
+    const vaddr p = U32(call(asks_for_a_block));
+    std::vector<uint8_t> ram(rdram, rdram + ram_size);
+    osemu::load_console_memory(rdram, ram.data(), ram.size());
+    free(p);
+    expect_consistent();
 }
 
 // Many mixed requests keep the lists sound.

@@ -590,7 +590,8 @@ TEST_F(LightControllers, BeamLights) {
             const test::DeclaredCall cast = neighbours.last(game::fn::ray_cast_world_chars);
             for (const char* name : {"x", "y", "z", "dx", "dy", "dz", "range"}) ray.push_back(cast.f32(name));
             flags = cast.words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"});
-            const vaddr hit = game::arg_word(r, cx, 7);
+            const vaddr hit = cast.address("hit");
+            cast.fill(r, "hit");  // the whole record, as the cast writes it
             game::write_u32(r, hit, target);
             game::write_f32(r, hit + 4, c.distance);
             game::write_f32(r, hit + 8, 100.5f);

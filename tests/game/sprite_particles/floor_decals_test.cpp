@@ -291,6 +291,8 @@ protected:
         game::render_state_cache_reset(rdram);
         neighbours.fake(game::fn::sprite_draw, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::sprite_draw);
+            // The sprite's record in the drawer's frame is written as its owner says, whole.
+            if (received.address("instance") != 0) received.fill(r, "instance");
             game::write_u32(r, received.address("dl"), loaded);
             game::write_u32(r, received.address("dl") + 4, received.address("instance") != 0 ? 1 : 0);
             c->r2 = received.address("dl") + 8;

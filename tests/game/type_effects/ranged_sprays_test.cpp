@@ -117,7 +117,7 @@ TEST_F(RangedSprayTest, TheOffsetTakesTheDrawnAnglesAndAMissedChanceNoTrigger) {
     call(game::ranged_spray_vector, origin, line, float_bits(6.0f), float_bits(4.0f), 1u, float_bits(10.0f),
          float_bits(0.9f), float_bits(-2.0f), float_bits(1.0f), 30u, 10u, 100u, 50u, 8u, 5u, 3u, 0x1ABu, 3u);
     ASSERT_EQ(made, 1u);
-    game::StackFrame frame(&ctx, 16);
+    game::StackFrame frame(rdram, &ctx, 16);
     call(game::dir_from_angles, 0x40u, 0xE0u, float_bits(5.0f), frame.at(0));
     const Vec3 want = game::read_vec3(rdram, frame.at(0)), got = game::read_vec3(rdram, seen(0) + et::draw_offset);
     EXPECT_EQ((std::vector<float>{got.x, got.y, got.z}), (std::vector<float>{want.x, want.y, want.z}))
@@ -148,7 +148,7 @@ TEST_F(RangedSprayTest, AnglesEntryAimsTheLineByYawAndPitch) {
          float_bits(0.0f), float_bits(1.0f), float_bits(0.0f), float_bits(0.0f), 10u, 0u, 200u, 0u, 4u, 4u, 2u, 0xFFu,
          0u);
     ASSERT_EQ(made, 2u);
-    game::StackFrame frame(&ctx, 16);
+    game::StackFrame frame(rdram, &ctx, 16);
     for (uint32_t i = 0; i < 2; i++) {
         call(game::dir_from_angles, 64u, 32u, float_bits(50.0f * (1.0f - 0.5f * static_cast<float>(i))), frame.at(0));
         const Vec3 want = game::read_vec3(rdram, frame.at(0)), got = game::read_vec3(rdram, seen(i) + et::velocity);

@@ -67,6 +67,48 @@ TEST_F(RspGeometry, ProjectionsCarryingAViewAreSplit) {
     EXPECT_EQ(rsp().viewMatrixStack[0], view);
 }
 
+// A matrix insert replaces two halves of an element pair: the integer
+// parts (the image's first 32 bytes) or the fractions, of (row, column) and
+// (row, column + 1). At a row's last column the second is no element of the
+// matrix (at the last row, the float after it): such an insert is ignored,
+// its flags too.
+TEST_F(RspGeometry, AMatrixInsertAtALastColumnIsIgnored) {
+    struct Row {
+        uint32_t image;  // the insert's offset + 128: 0-63 model view, 64-127 projection, 128-191 the product
+        int32_t column;  // of the pair's first element, row 0 or 3 as the offset says; -1: ignored
+    } rows[] = {{4, 2}, {28, 2}, {36, 2}, {64 + 4, 2}, {6, -1}, {30, -1}, {62, -1}, {64 + 30, -1}, {128 + 30, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.image);
+        rsp().modelMatrixStackSize = 1;
+        rsp().projectionMatrixStackSize = 1;
+        for (float4x4* m : {&rsp().modelMatrixStack[0], &rsp().projectionMatrixStack[0], &rsp().modelViewProjMatrix}) {
+            *m = float4x4::identity();
+        }
+        // The matrices after the top entries: the floats past a last column.
+        rsp().modelMatrixStack[1](0, 0) = 7.25f;
+        rsp().projectionMatrixStack[1](0, 0) = 7.25f;
+        rsp().projectionMatrixChanged = rsp().modelViewProjInserted = false;
+        const float4x4 model = rsp().modelMatrixStack[0], projection = rsp().projectionMatrixStack[0];
+        rsp().insertMatrix((r.image - 128) & 0xFFFF, 0x0003FFFE);  // halves 3 and -2 (or 3/65536 and 0xFFFE/65536)
+        EXPECT_EQ(rsp().modelMatrixStack[1](0, 0), 7.25f);
+        EXPECT_EQ(rsp().projectionMatrixStack[1](0, 0), 7.25f);
+        if (r.column < 0) {
+            EXPECT_EQ(rsp().modelMatrixStack[0], model);
+            EXPECT_EQ(rsp().projectionMatrixStack[0], projection);
+            EXPECT_FALSE(rsp().projectionMatrixChanged);
+            EXPECT_FALSE(rsp().modelViewProjInserted);
+            continue;
+        }
+        const uint32_t k = r.image % 64;
+        const float4x4& m = r.image < 64 ? rsp().modelMatrixStack[0] : rsp().projectionMatrixStack[0];
+        const int row = int(k % 32) / 8;
+        const float first = k < 32 ? 3.0f : 3.0f / 65536.0f, second = k < 32 ? -2.0f : 0xFFFE / 65536.0f;
+        EXPECT_FLOAT_EQ(m(row, r.column), (row == r.column ? 1.0f : 0.0f) * (k < 32 ? 0.0f : 1.0f) + first);
+        EXPECT_FLOAT_EQ(m(row, r.column + 1), (row == r.column + 1 ? (k < 32 ? 0.0f : 1.0f) : 0.0f) + second);
+        EXPECT_EQ(rsp().projectionMatrixChanged, r.image >= 64);
+    }
+}
+
 TEST_F(RspGeometry, AViewportOriginMovesItInQuarterPixelsOfTheColourImage) {
     write_viewport(0x20100, 640, 480, 640, 480);
     rsp().setViewportWithOrigin(0x20100, 512, 0, 0);

@@ -3,6 +3,7 @@
 // copy, and handing out copy ids.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "prism/framebuffers/framebuffer_manager.h"
@@ -268,6 +269,33 @@ TEST(TileCopiesIds, HandedOutPerFrameReusedLaterAndDroppedWhenUnused) {
     ASSERT_EQ(manager.tileCopies.size(), 1u);
     EXPECT_EQ(manager.tileCopies.count(held), 1u);
     EXPECT_EQ(manager.acquireTileCopy(8, 8), held + 1);
+}
+
+// A frame whose loads read framebuffers thousands of times (a damaged
+// list's scaled background, strip after strip) gets a copy per request;
+// the next frame takes the same copies again before making any, and an id
+// a copy was put in the map by is never handed out over it.
+TEST(TileCopiesIds, AFrameOfThousandsOfRequestsGetsDistinctCopiesTheNextTakesAgain) {
+    FramebufferManager manager;
+    manager.tileCopies[3].id = 3;  // put in by its id
+    constexpr uint32_t requests = 5000;
+    std::set<uint64_t> first;
+    for (uint32_t i = 0; i < requests; i++) first.insert(manager.acquireTileCopy(i % 2 != 0 ? 64 : 32, 32));
+    EXPECT_EQ(first.size(), requests) << "a copy was handed out twice in one frame";
+    EXPECT_EQ(first.count(3), 0u);
+    EXPECT_EQ(manager.tileCopies.size(), requests + 1);
+
+    manager.nextFrame();
+    std::set<uint64_t> second;
+    for (uint32_t i = 0; i < requests; i++) {
+        const uint32_t width = i % 2 != 0 ? 64 : 32;
+        const uint64_t id = manager.acquireTileCopy(width, 32);
+        second.insert(id);
+        EXPECT_EQ(manager.tileCopies.at(id).width, width);
+    }
+    EXPECT_EQ(second, first) << "the second frame made copies while the first frame's were free";
+    EXPECT_EQ(manager.tileCopies.size(), requests + 1);
+    EXPECT_EQ(first.count(manager.acquireTileCopy(64, 32)), 0u) << "every copy of the size is taken this frame";
 }
 
 } // namespace

@@ -100,6 +100,25 @@ TEST_F(TextureResolution, ACallWithoutTilesTakesNoneOfALaterCallsTiles) {
     EXPECT_EQ(second, first) << "the floor's tile was hashed before its own load was replayed";
 }
 
+// A frame may begin with a call that changes no texture, combiner or mode:
+// the range the last frame's call left indexes the workload handed on, and
+// this call's tile must be found in its own.
+TEST_F(TextureResolution, AFramesFirstCallWithNoStateChangeStillHasItsOwnTile) {
+    load(TextureA);
+    rectangle(0, 0);
+    load(TextureB);
+    rectangle(20, 0);
+    state->submitWorkload();
+    const std::vector<uint64_t> first = tileHashes();
+    ASSERT_EQ(first.size(), 2u);
+
+    workloads.cursor = 0;
+    workloads.workload.begin(1);
+    rectangle(40, 0);
+    state->submitWorkload();
+    EXPECT_EQ(tileHashes(), std::vector<uint64_t>{first[1]}) << "the rectangle drew without the tile it samples";
+}
+
 // A tile whose hash the display list gave keeps it and reaches the cache
 // under it, without bytes; a tile sampling more than texture memory holds is
 // hashed over the whole of it. Both are queued with their sample sizes, as

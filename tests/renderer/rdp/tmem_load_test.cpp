@@ -122,6 +122,74 @@ TEST_F(TmemLoads, OnlyTheRowsThatSurviveAreWritten) {
     }
 }
 
+// Loads whose rows overlap (a line shorter than a row, or none) or whose
+// rows are longer than the area leave what writing every unit of every
+// row, in order, leaves: the replay writes only the units nothing later
+// writes again, which keeps a damaged list's load of thousands of rows
+// over one line as cheap as the area it fills.
+TEST_F(TmemLoads, OverlappingRowsLeaveWhatWritingEveryRowLeaves) {
+    constexpr uint32_t source_bytes = 0x30000;
+    for (uint32_t i = 0; i < source_bytes; i++) {
+        game::write_u8(rdram, 0x80000000u + image + i, uint8_t(i * 131 + (i >> 8) * 7 + (i >> 16)));
+    }
+    struct Load {
+        const char* what;
+        bool tlut;
+        uint8_t fmt, siz;
+        uint16_t width, line, tmem, lrs, lrt;
+    };
+    const Load loads[] = {
+        {"no line: every row over the same bytes", false, 0, 2, 20, 0, 0x20, 63 << 2, 299 << 2},
+        {"no line, rows of 8 KB: each longer than the area", false, 0, 0, 20, 0, 0, 0xFFFF, 1023 << 2},
+        {"one word of line under rows of 128 bytes", false, 0, 2, 20, 1, 0x10, 63 << 2, 599 << 2},
+        {"RGBA32, no line: rows of 20 bytes, every other one's words swapped", false, 0, 3, 20, 0, 0x8, 8 << 2, 99 << 2},
+        {"RGBA32, a line of one word under rows of 20 bytes", false, 0, 3, 20, 1, 0x8, 8 << 2, 699 << 2},
+        {"RGBA32, a line of one word under rows of 12 bytes", false, 0, 3, 20, 1, 0x4, 4 << 2, 699 << 2},
+        {"a palette of 16,384 entries, no line", true, 0, 2, 20, 0, 0x100, 0xFFFF, 2 << 2},
+        {"a palette of 600 entries, rows one line apart", true, 0, 2, 20, 1, 0x100, 599 << 2, 9 << 2},
+    };
+    for (const Load& l : loads) {
+        SCOPED_TRACE(l.what);
+        rdp().setTextureImage(l.fmt, l.siz, l.width, image);
+        rdp().setTile(7, l.fmt, l.siz, l.line, l.tmem, 0, 0, 0, 0, 0, 0, 0);
+        if (l.tlut) rdp().loadTLUT(7, 0, 0, l.lrs, l.lrt);
+        else rdp().loadTile(7, 0, 0, l.lrs, l.lrt);
+        ASSERT_FALSE(drawData().loadOperations.empty());
+
+        // Every unit of every row, in order.
+        const bool rgba32 = l.fmt == 0 && l.siz == 3;
+        const uint32_t wrap = rgba32 ? 2048 : 4096, step = rgba32 ? 4 : 8;
+        const uint32_t base = (rgba32 ? l.tmem & 0xFF : l.tmem & 0x1FF) * 8;
+        const uint32_t stride = l.line * (l.tlut ? 32u : 8u), row_bytes = (uint32_t(l.width) << l.siz) >> 1;
+        const uint32_t rows = l.lrt / 4 + 1;
+        const uint32_t units = l.tlut ? l.lrs / 4 + 1 : ((l.lrs / 4) >> (4 - l.siz)) + 1;
+        Tmem expected{};
+        const auto src = [&](uint32_t at) { return game::read_u8(rdram, 0x80000000u + image + at); };
+        const auto put = [&](uint32_t at, uint32_t swap, uint8_t value, bool upper) {
+            expected[((at & (wrap - 1)) ^ swap) | (upper ? 0x800 : 0)] = value;
+        };
+        for (uint32_t r = 0; r < rows; r++) {
+            const uint32_t swap = (r & 1) * 4;
+            uint32_t at = (base + r * stride) % wrap, from = r * row_bytes;
+            for (uint32_t u = 0; u < units; u++, at = (at + step) % wrap) {
+                if (l.tlut) {
+                    for (uint32_t k = 0; k < step; k += 2) put(at + k, swap, src(from), false), put(at + k + 1, swap, src(from + 1), false);
+                    from += 2;
+                } else if (!rgba32) {
+                    for (uint32_t k = 0; k < 8; k++) put(at + k, swap, src(from + k), false);
+                    from += 8;
+                } else {
+                    const uint32_t lower[4] = {0, 1, 4, 5}, upper[4] = {2, 3, 6, 7};
+                    for (uint32_t k = 0; k < 4; k++) put(at + k, swap, src(from + lower[k]), false), put(at + k, swap, src(from + upper[k]), true);
+                    from += 8;
+                }
+            }
+        }
+        replayLast();
+        expectTmem(expected);
+    }
+}
+
 TEST_F(TmemLoads, PaletteEntriesFillWholeWords) {
     for (uint32_t i = 0; i < 4; i++) game::write_u16(rdram, 0x80000000u + image + 2 * i, uint16_t(0x1100 * (i + 1) + i));
     rdp().setTextureImage(0, 2, 4, image);

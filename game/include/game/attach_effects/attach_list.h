@@ -72,9 +72,9 @@ GAME_ROUTINE(attachment_node_create, 0x1514EBA4, PtrOrNull(Ptr owner, int16_t ki
 GAME_ROUTINE(char_attachment_add, 0x1514EC1C, PtrOrNull(OutOrNull owner, Out character, int16_t kind));
 // -> 1 when a node of the kind lies from the start node on; out gets that
 // node or 0.
-GAME_ROUTINE(char_attachment_find_kind, 0x1514ECE0, uint32_t(PtrOrNull node, int16_t kind, OutOrNull out));
+GAME_ROUTINE(char_attachment_find_kind, 0x1514ECE0, uint32_t(PtrOrNull node, int16_t kind, OutToOrNull<vaddr> out));
 // The same by owner.
-GAME_ROUTINE(attachment_list_find, 0x1514ED3C, uint32_t(PtrOrNull node, uint32_t owner, OutOrNull out));
+GAME_ROUTINE(attachment_list_find, 0x1514ED3C, uint32_t(PtrOrNull node, uint32_t owner, OutToOrNull<vaddr> out));
 // -> the node's owner; the node leaves the list and goes.
 GAME_ROUTINE(attachment_node_unlink, 0x1514ED8C, uint32_t(Out node, Out character));
 // Every node of the owner leaves the character's list.

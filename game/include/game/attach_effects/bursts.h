@@ -16,6 +16,7 @@ namespace game {
 // prepared, two unit vectors across it and the largest sideways offset.
 namespace spray_cone {
 inline constexpr uint32_t size = 44;
+using record = RecordBlock<size>;
 inline constexpr RecordField<uint8_t> flags{0x00};
 inline constexpr uint32_t axis = 0x04, u = 0x10, v = 0x1C;
 inline constexpr RecordField<float> spread{0x28};
@@ -33,6 +34,7 @@ inline constexpr RecordField<float> spread{0x20};
 // Read by the spray bursts; values 1 to 13 go to the spray spawner.
 namespace spray_burst_ranges {
 inline constexpr uint32_t size = 84;
+using record = RecordBlock<size>;
 inline constexpr RecordField<uint32_t> count_min{0x00}, count_range{0x04};
 inline constexpr uint32_t position = 0x08;
 inline constexpr RecordField<float> speed_min{0x14}, speed_range{0x18};
@@ -47,6 +49,7 @@ inline constexpr RecordField<int8_t> value13{0x50};
 namespace direction_spray {
 inline constexpr uint32_t size = 100, direction = 0x00, ranges = 0x10;
 inline constexpr RecordField<float> spread{0x0C};
+using record = RecordBlock<size>;
 } // namespace direction_spray
 namespace surface_spray {
 inline constexpr uint32_t size = 120, source = 0x00, ranges = 0x24;
@@ -62,24 +65,24 @@ inline constexpr vaddr cone_debris_landing = 0x800A5FFC;  // arguments 9 and 10 
 inline constexpr vaddr debris_landing = 0x800A6000;
 } // namespace burst_data
 
-GAME_ROUTINE(cone_from_surface, 0x1514F640, void(Ptr source, Out cone));
+GAME_ROUTINE(cone_from_surface, 0x1514F640, void(Ptr source, OutTo<spray_cone::record> cone));
 // -> 1 usable, 0 degenerate.
-GAME_ROUTINE(cone_prepare, 0x1514F6E8, uint32_t(Out cone));
-GAME_ROUTINE(cone_random_direction, 0x1514F808, void(Ptr cone, float scale, Out out));
+GAME_ROUTINE(cone_prepare, 0x1514F6E8, uint32_t(OutTo<spray_cone::record> cone));
+GAME_ROUTINE(cone_random_direction, 0x1514F808, void(Ptr cone, float scale, OutTo<float[3]> out));
 // Templated effects.
 GAME_ROUTINE(effect_burst_from_surface, 0x1514FEFC, void(Ptr source, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
-GAME_ROUTINE(effect_burst_in_cone, 0x1514FF44, void(Out cone, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_burst_in_cone, 0x1514FF44, void(OutTo<spray_cone::record> cone, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
 GAME_ROUTINE(effect_burst_directed, 0x15150178, void(Ptr angles, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
 // Sprays.
-GAME_ROUTINE(basis_spray_burst, 0x1514F8F8, void(Ptr ranges, Out axis, Ptr u, Ptr v, float spread, uint8_t tag, uint32_t group));
-GAME_ROUTINE(effect_along_basis, 0x1514FB98, void(Out record, uint8_t tag, uint32_t group));
+GAME_ROUTINE(basis_spray_burst, 0x1514F8F8, void(Ptr ranges, OutTo<float[3]> axis, Ptr u, Ptr v, float spread, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_along_basis, 0x1514FB98, void(OutTo<direction_spray::record> record, uint8_t tag, uint32_t group));
 GAME_ROUTINE(orient_from_triangle, 0x1514FBFC, void(Ptr record, uint8_t tag, uint32_t group));
 GAME_ROUTINE(burst_spawn_ranged, 0x1514FCE8, void(Ptr record, uint8_t tag, uint32_t group));
 // switch_100000: non-zero sets the particles' flag 0x100000.
 GAME_ROUTINE(particle_burst_from_ranges, 0x15152190, void(Ptr ranges, Ptr ids, Ptr scales, uint32_t n, float start_offset, uint8_t switch_100000, uint8_t tag, uint32_t group));
 // Debris chunks.
 GAME_ROUTINE(debris_burst_from_ranges, 0x15153F18, void(Ptr angles, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
-GAME_ROUTINE(debris_chunk_burst_b, 0x15153CCC, void(Out cone, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
+GAME_ROUTINE(debris_chunk_burst_b, 0x15153CCC, void(OutTo<spray_cone::record> cone, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
 GAME_ROUTINE(debris_cone_burst, 0x15153C84, void(Ptr source, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
 
 } // namespace game

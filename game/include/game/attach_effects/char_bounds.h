@@ -37,8 +37,8 @@ inline constexpr uint8_t first_unsized_type = 187;
 } // namespace char_bounds_data
 
 // centre: three floats.
-GAME_ROUTINE(char_bounds_b, 0x1515C1A0, void(Ptr character, Out centre, Out radius, Out height));  // from the first size set
-GAME_ROUTINE(char_bounds, 0x1515C244, void(Ptr character, Out centre, Out radius, Out height));    // from the second size set
+GAME_ROUTINE(char_bounds_b, 0x1515C1A0, void(Ptr character, OutTo<float[3]> centre, OutTo<float> radius, OutTo<float> height));  // from the first size set
+GAME_ROUTINE(char_bounds, 0x1515C244, void(Ptr character, OutTo<float[3]> centre, OutTo<float> radius, OutTo<float> height));    // from the second size set
 
 GAME_ROUTINE(class50_tracker_create, 0x1515BE50, PtrOrNull(Ptr block, uint32_t extra, uint8_t tag, uint32_t group));
 GAME_ROUTINE(class50_tracker_destroy, 0x1515BF50, void(Out tracker));
@@ -46,7 +46,7 @@ GAME_ROUTINE(class50_tracker_free, 0x1515BF7C, void(Out tracker));
 GAME_ROUTINE(class50_tracker_update, 0x1515BFA8, void(Out tracker));
 GAME_ROUTINE(class50_tracker_message, 0x1515C0B8, void(Out tracker, Ptr data, uint8_t message));
 // -> 1 with the address of its tracker's displacement in out.
-GAME_ROUTINE(char_find_attachment_kind22, 0x1515C0F8, uint32_t(PtrOrNull character, Out out));
+GAME_ROUTINE(char_find_attachment_kind22, 0x1515C0F8, uint32_t(PtrOrNull character, OutTo<vaddr> out));
 // The address of the displacement of the character's kind-22 tracker (the
 // drift a carrier hands the effects it makes), or `fallback` when it has
 // none: char_find_attachment_kind22 with a word of the caller's stack.

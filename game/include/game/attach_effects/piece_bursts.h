@@ -4,6 +4,8 @@
 // effects, streaks and template objects, surface marks and ground sprites.
 // Every property is drawn from the (minimum, range) fields of the caller's
 // descriptor, one draw at a time in the order the game makes them.
+#include "game/behaviours/common/lit_objects.h"
+#include "game/hud/floor_contact.h"
 #include "game/kit.h"
 
 namespace game {
@@ -29,7 +31,7 @@ GAME_ROUTINE(ring_piece_burst, 0x15152F70, void(Ptr burst, uint8_t tag));
 // Lit pieces: a LitPieceBurst; one piece from a descriptor, extra tail bytes
 // and a LitPieceState.
 GAME_ROUTINE(lit_piece_burst, 0x15152B38, void(Ptr burst, uint8_t tag, uint32_t group));
-GAME_ROUTINE(lit_piece_spawn, 0x1515C2F0, PtrOrNull(Out descriptor, uint32_t extra, Ptr params, PtrOrNull contact, uint8_t tag, uint32_t group));
+GAME_ROUTINE(lit_piece_spawn, 0x1515C2F0, PtrOrNull(OutTo<lit_object_desc::record> descriptor, uint32_t extra, Ptr params, PtrOrNull contact, uint8_t tag, uint32_t group));
 // Lit display-list effects from a LitPairBurst.
 GAME_ROUTINE(lit_pair_burst_random, 0x15150F90, void(Ptr burst, uint8_t variant, uint8_t tag, uint32_t group));
 // Animated model pieces from a ModelPieceBurst.
@@ -56,7 +58,7 @@ GAME_ROUTINE(splat_below_point, 0x15150D1C, void(Ptr burst, uint8_t tag, uint32_
 GAME_ROUTINE(ground_sprite_ring, 0x1514AB5C, void(FloatReg x, FloatReg y, float z, float radius, int16_t count, float size_base, float size_spread, float scale_base, float scale_spread, int16_t life_base, int16_t life_spread, uint8_t expiry));
 GAME_ROUTINE(player_ground_sprites, 0x1514AD9C, void(Ptr position, uint8_t tag, int32_t group));
 GAME_ROUTINE(ground_sprite_scatter, 0x1514B034, void(Ptr position, uint8_t tag, int32_t group));
-GAME_ROUTINE(complex_burst_effect, 0x1514B364, void(Ptr position, Out contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(complex_burst_effect, 0x1514B364, void(Ptr position, OutTo<floor_contact::record> contact, uint8_t tag, int32_t group));
 
 // Game data the bursts read.
 namespace piece_burst_data {

@@ -26,7 +26,7 @@ inline constexpr uint8_t member_found = 1, room_found = 2, kind_found = 4;
 } // namespace startup_data
 
 // -> flags; out words without a value stay untouched.
-GAME_ROUTINE(func_1514CA80, 0x1514CA80, uint8_t(Ptr character, Out member, Out room_set, Out kind));
+GAME_ROUTINE(func_1514CA80, 0x1514CA80, uint8_t(Ptr character, OutTo<uint32_t> member, OutTo<uint32_t> room_set, OutTo<uint32_t> kind));
 // -> 1 when the set-ups ran, 0 when skipped.
 GAME_ROUTINE(char_group1_init, 0x1514D15C, int32_t(Out character));
 // -> 1: every attached object released, every node destroyed.

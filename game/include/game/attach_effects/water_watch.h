@@ -64,6 +64,6 @@ GAME_ROUTINE(water_watch_kind_select, 0x15159370, uint8_t(Ptr character, Out kin
 // A state of -1 matches any value; -> 1 or 0.
 GAME_ROUTINE(char_water_state_match, 0x1515942C, uint8_t(Ptr character, int16_t surface, int16_t depth, int16_t near_surface, int16_t motion, int16_t swim));
 // -> 1 with the watcher's FloorContact address in out.
-GAME_ROUTINE(char_water_contact, 0x1515A920, uint32_t(Ptr character, Out out));
+GAME_ROUTINE(char_water_contact, 0x1515A920, uint32_t(Ptr character, OutTo<uint32_t> out));
 
 } // namespace game

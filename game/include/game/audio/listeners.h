@@ -12,7 +12,7 @@ namespace game {
 
 // The distance.
 GAME_ROUTINE(sound_listener_relative, 0x1000A420,
-             uint32_t(int32_t eye_dx, int32_t not_read_a, int32_t eye_dz, float heading, int32_t hear_dx, int32_t hear_dy, int32_t hear_dz, uint32_t far, int32_t near, OutOrNull pan, Out gain, OutOrNull distance));
+             uint32_t(int32_t eye_dx, int32_t not_read_a, int32_t eye_dz, float heading, int32_t hear_dx, int32_t hear_dy, int32_t hear_dz, uint32_t far, int32_t near, OutToOrNull<uint32_t> pan, OutTo<uint32_t> gain, OutOrNull distance));
 // The distance, 0 for an empty path.
 GAME_ROUTINE(sound_path_to_listener, 0x1000A750,
              uint32_t(int16_t path, int32_t x, int32_t y, int32_t z, float facing, int32_t hear_x, int32_t hear_y, int32_t hear_z, uint32_t far, uint32_t near, OutOrNull pan, Out volume, OutOrNull distance));
@@ -23,7 +23,7 @@ GAME_ROUTINE(sound_levels_at, 0x1000F6B8,
              uint32_t(uint32_t not_read_a, int16_t x, int16_t y, int16_t z, OutOrNull pan, int16_t near, int16_t far));
 // The distance to the nearest listener.
 GAME_ROUTINE(sound_point_to_listener, 0x100114D0,
-             uint32_t(int32_t x, int32_t y, int32_t z, uint32_t volume, uint32_t far, uint32_t near, OutOrNull pan, Out volume_out, OutOrNull distance));
+             uint32_t(int32_t x, int32_t y, int32_t z, uint32_t volume, uint32_t far, uint32_t near, OutToOrNull<uint32_t> pan, OutTo<uint32_t> volume_out, OutToOrNull<uint32_t> distance));
 // The handle of a sound started at the point, 0 when too faint or refused.
 GAME_ROUTINE(sound_play_3d_impl, 0x10010E78, uint32_t(uint16_t handle, uint32_t id, uint16_t volume, int16_t pitch, uint8_t fx, uint32_t not_read_a, int16_t x, int16_t y, int16_t z, int16_t near, int16_t far));
 // The sound's volume, pan, send and pitch for the point.

@@ -23,7 +23,7 @@ GAME_ROUTINE(music_track_release_controller, 0x1000B294, void(Ptr record));
 // New becomes current's successor, or waits on a free or finished slot behind an empty host.
 GAME_ROUTINE(music_track_queue, 0x1000B3D4, void(Out added, OutOrNull current));
 // The count of ids stored (at most 3) of records on slots.
-GAME_ROUTINE(music_playing_tracks, 0x1000B548, uint32_t(Out buffer));
+GAME_ROUTINE(music_playing_tracks, 0x1000B548, uint32_t(OutTo<uint32_t[3]> buffer));
 // Frees records off the slots and those of stopped slots; drops successors.
 GAME_ROUTINE(music_release_stopped, 0x1000DEC4, void());
 GAME_ROUTINE(music_setup, 0x1000E934, void());

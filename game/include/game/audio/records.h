@@ -268,6 +268,7 @@ namespace cseq {
 GAME_AUDIO_CSEQ_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_AUDIO_CSEQ_FIELDS(GAME_RECORD_FIELD_INFO)};
 inline constexpr uint32_t size = 248;
+using record = RecordBlock<size, fields>;
 inline constexpr uint32_t tracks = 16;
 // Sequence data: 16 track offsets, then the division (ticks per quarter).
 inline constexpr uint32_t division_offset = 0x40;

@@ -35,7 +35,7 @@ inline int32_t truncate(float f) { return trunc_w_s(f); }
 // A 16-byte event in a console stack frame, cleared, with its type.
 class EventOnStack {
 public:
-    EventOnStack(uint8_t* rdram, recomp_context* ctx, uint16_t type) : frame_(ctx, 0x28) {
+    EventOnStack(uint8_t* rdram, recomp_context* ctx, uint16_t type) : frame_(rdram, ctx, 0x28) {
         for (uint32_t word = 0; word < audio_event::size; word += 4) write_u32(rdram, at() + word, 0);
         store(rdram, at(), audio_event::type, type);
     }

@@ -34,7 +34,7 @@ GAME_ROUTINE(sound_pending_stops_update, 0x10011310, void());
 // The sound id the handle still names, or -1.
 GAME_ROUTINE(sound_handle_sound_id, 0x1001147C, int32_t(uint16_t handle));
 // The sound id; the volume share is a u16.
-GAME_ROUTINE(sound_surface_id, 0x10011EB8, uint16_t(uint32_t surface, OutOrNull volume, uint32_t action));
+GAME_ROUTINE(sound_surface_id, 0x10011EB8, uint16_t(uint32_t surface, OutToOrNull<uint16_t> volume, uint32_t action));
 // Does nothing; the level set-up calls it.
 GAME_ROUTINE(sound_empty_hook, 0x10011E88, void(uint32_t not_read_a));
 

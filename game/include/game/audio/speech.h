@@ -19,7 +19,7 @@ GAME_ROUTINE(voice_stream_busy, 0x100127D0, uint32_t());
 // 1 when the message was dropped for want of room.
 GAME_ROUTINE(speech_message_hook, 0x10012560, uint32_t(uint32_t not_read_a, Ptr text, uint32_t length));
 // The next message's length, 0 when none.
-GAME_ROUTINE(speech_message_read, 0x100126E8, uint32_t(Out buffer, uint32_t capacity));
+GAME_ROUTINE(speech_message_read, 0x100126E8, uint32_t(OutTo<uint8_t[]> buffer, uint32_t capacity));
 
 namespace audio {
 // The asset group of the clips, and the clip played without the filter.

@@ -23,7 +23,7 @@ GAME_ROUTINE(synth_add_player, 0x1001C700, void(Out client));
 GAME_ROUTINE(synth_delete, 0x1001E480, void());
 // The due time of the client due soonest from the sample clock (the first on ties), left in *out; 0 and null
 // when none is.
-GAME_ROUTINE(synth_next_client, 0x10019A04, uint32_t(Out client));
+GAME_ROUTINE(synth_next_client, 0x10019A04, uint32_t(OutTo<vaddr> client));
 // Output samples, rounded to the nearest.
 GAME_ROUTINE(usec_to_samples, 0x10019964, uint32_t(int32_t usec));
 // The same rounded down to a multiple of 16 samples.
@@ -34,11 +34,11 @@ GAME_ROUTINE(cents_to_ratio, 0x10019AB0, float(int32_t cents));
 // The end of the commands written: runs the clients due within the frame, then writes the frame in chunks of
 // at most 184 samples, each followed by its interleave and its save into the output; the count word receives
 // the number of commands. Physical voices retired meanwhile become free.
-GAME_ROUTINE(synth_frame_build, 0x10019498, Ptr(Out list, Out count, uint32_t output, int32_t samples));
+GAME_ROUTINE(synth_frame_build, 0x10019498, Ptr(Out list, OutTo<uint32_t> count, uint32_t output, int32_t samples));
 // One chunk: the mix buffers cleared (unless the speech stream has filled them), every bus pulled, its return
 // mixed into the main mix and its filter run.
 GAME_ROUTINE(synth_pull_chunk, 0x1001FB40, Ptr(uint32_t now, Out cmd));
 // The bus's voices, those normalised as a group first with the group's gain on the main mix, then the others.
-GAME_ROUTINE(bus_pull_voices, 0x100210C0, Ptr(uint32_t now, Out cmd, uint32_t bus, Out counter));
+GAME_ROUTINE(bus_pull_voices, 0x100210C0, Ptr(uint32_t now, Out cmd, uint32_t bus, OutTo<uint32_t> counter));
 
 } // namespace game

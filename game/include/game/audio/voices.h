@@ -45,6 +45,6 @@ GAME_ROUTINE(voice_start, 0x1001E170, void(Ptr voice, Ptr wave_table, float pitc
 GAME_ROUTINE(synth_alloc_voice, 0x1001DC80, uint32_t(Out voice, Ptr config));
 // 1 when the physical voice written to *out was taken over from another voice; *out untouched when none can
 // be had.
-GAME_ROUTINE(synth_alloc_pvoice, 0x1001DF3C, uint32_t(Out out, int16_t priority));
+GAME_ROUTINE(synth_alloc_pvoice, 0x1001DF3C, uint32_t(OutTo<vaddr> out, int16_t priority));
 
 } // namespace game

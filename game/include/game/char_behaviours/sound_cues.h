@@ -50,7 +50,7 @@ GAME_SOUND_CUES(GAME_SOUND_CUE_DECLARE)
 
 // v0 = 1 with the resolved word
 // stored back (id, bit 15 only when nothing above it), or 0: nothing to play.
-GAME_ROUTINE(char_sound_resolve, 0x1506E46C, uint32_t(Out character, Out word, uint32_t channel));
+GAME_ROUTINE(char_sound_resolve, 0x1506E46C, uint32_t(Out character, OutTo<uint32_t> word, uint32_t channel));
 // The command word's low halfword on a channel of the current
 // character; a word of 0 stops the voice or effect channel.
 GAME_ROUTINE(char_voice_play_current, 0x1506BA4C, void(int16_t near, int32_t far));

@@ -64,6 +64,7 @@ namespace ray_hit {
 inline constexpr uint32_t size = 100;
 GAME_RAY_HIT_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_RAY_HIT_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
 inline constexpr uint8_t nothing = 0, world = 1, body = 2, zone_hit = 3;
 } // namespace ray_hit
 
@@ -107,10 +108,10 @@ GAME_ROUTINE(char_attack_reach, 0x1505C7D8, uint32_t(Out attacker, uint32_t slot
 // -> result
 GAME_ROUTINE(char_hit_from_object, 0x1505D024, uint32_t(Out target, uint32_t flags, uint16_t yaw, int32_t owner));
 // -> slot, 0xFF none
-GAME_ROUTINE(char_find_target, 0x1505DADC, uint8_t(Ptr seeker, Out yaw, uint8_t elevation, uint8_t excluded, uint8_t window));
+GAME_ROUTINE(char_find_target, 0x1505DADC, uint8_t(Ptr seeker, OutTo<uint16_t> yaw, uint8_t elevation, uint8_t excluded, uint8_t window));
 GAME_ROUTINE(char_angle_from_facing, 0x1505C140, uint32_t(Ptr a, Ptr b));
 // -> f0 squared distance
-GAME_ROUTINE(char_delta_to_slot, 0x1505DF10, float(Ptr character, uint8_t slot, Out yaw, Out h2, Out dy));
+GAME_ROUTINE(char_delta_to_slot, 0x1505DF10, float(Ptr character, uint8_t slot, OutTo<uint16_t> yaw, OutTo<float> h2, OutTo<float> dy));
 
 // Damage and shots.
 GAME_ROUTINE(char_take_damage, 0x1505B9C4, void(Out attacker, Out target, Ptr table, Ptr reactions, uint8_t record, uint32_t slot_plus_1, uint8_t mask));
@@ -120,10 +121,10 @@ GAME_ROUTINE(char_drop_items, 0x1507DE4C, void(Out character));
 GAME_ROUTINE(func_1507DF10, 0x1507DF10, void(Out character, uint32_t part));
 
 // Rays and strikes.
-GAME_ROUTINE(ray_cast_world_chars, 0x15081690, void(PtrOrNull caster, float x, float y, float z, float dx, float dy, float dz, Out hit, float range, uint32_t skip_world, uint32_t skip_chars, uint32_t plain, uint32_t filter, uint32_t filter_arg, uint32_t slot_mask));
-GAME_ROUTINE(char_ray_hit_zones, 0x1508114C, int32_t(Ptr character, float x, float y, float z, float dx, float dy, float dz, Out hit, Out exit, OutOrNull centre, Out distance, Out index, Out joint, Out priority, Out offset));
-GAME_ROUTINE(char_ray_hit_body, 0x15081C20, uint32_t(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr character, Out hit, Out exit, Out hit_distance, Out exit_distance));
+GAME_ROUTINE(ray_cast_world_chars, 0x15081690, void(PtrOrNull caster, float x, float y, float z, float dx, float dy, float dz, OutTo<ray_hit::record> hit, float range, uint32_t skip_world, uint32_t skip_chars, uint32_t plain, uint32_t filter, uint32_t filter_arg, uint32_t slot_mask));
+GAME_ROUTINE(char_ray_hit_zones, 0x1508114C, int32_t(Ptr character, float x, float y, float z, float dx, float dy, float dz, OutTo<float[3]> hit, OutTo<float[3]> exit, OutToOrNull<float[3]> centre, OutTo<float> distance, OutTo<uint32_t> index, OutTo<uint32_t> joint, OutTo<uint32_t> priority, OutTo<uint16_t[3]> offset));
+GAME_ROUTINE(char_ray_hit_body, 0x15081C20, uint32_t(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr character, OutTo<float[3]> hit, OutTo<float[3]> exit, Out hit_distance, OutTo<float> exit_distance));
 GAME_ROUTINE(char_strike_zone_test, 0x15080D20, uint32_t(Ptr attacker, Ptr target, uint32_t list, float reach, float extra, uint32_t area_arg));
-GAME_ROUTINE(char_strike_type, 0x15081574, uint32_t(Ptr attacker, float reach, float extra, Out out, uint32_t area_arg, uint8_t type));
+GAME_ROUTINE(char_strike_type, 0x15081574, uint32_t(Ptr attacker, float reach, float extra, OutTo<uint32_t> out, uint32_t area_arg, uint8_t type));
 
 } // namespace game

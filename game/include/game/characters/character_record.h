@@ -322,6 +322,7 @@ inline constexpr uint8_t not_a_player = 0xFF;
 inline constexpr uint8_t full_life = 6;
 GAME_CHARACTER_RECORD_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_CHARACTER_RECORD_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
 } // namespace character_record
 
 namespace character_data {

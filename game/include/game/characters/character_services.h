@@ -20,7 +20,7 @@ inline constexpr uint32_t evictable_class = 39;
 // Clears it and sets the defaults.
 GAME_ROUTINE(char_record_reset, 0x1505F188, void(Out record));
 // -> record; slot 25 and the scratch record when none.
-GAME_ROUTINE(char_find_by_class, 0x1505EEB0, Ptr(uint32_t cls, Out slot));
+GAME_ROUTINE(char_find_by_class, 0x1505EEB0, Ptr(uint32_t cls, OutTo<uint32_t> slot));
 // -> record or 0
 GAME_ROUTINE(char_of_player, 0x1505EFD0, PtrOrNull(uint8_t player));
 // -> record or 0
@@ -32,7 +32,7 @@ GAME_ROUTINE(char_slot_by_placement, 0x15084000, int32_t(uint32_t index));
 // -> the selected entry of its variant type list
 GAME_ROUTINE(char_list_selected, 0x150849A0, uint32_t(Ptr record));
 // -> the current entry of its variant type list
-GAME_ROUTINE(char_list_current, 0x150849CC, uint32_t(Ptr record, OutOrNull index));
+GAME_ROUTINE(char_list_current, 0x150849CC, uint32_t(Ptr record, OutToOrNull<uint32_t> index));
 // -> a reset record for a new character
 GAME_ROUTINE(char_alloc_slot, 0x1505ED34, Ptr());
 // -> record or 0
@@ -51,10 +51,10 @@ GAME_ROUTINE(char_bounds_b_ratios_update, 0x15062B84, void(Out character));
 // -> 1 when the head joint gave the point
 GAME_ROUTINE(char_head_point_update, 0x15060BE0, uint32_t(Out character));
 // Each output an s16, or 0 when not wanted.
-GAME_ROUTINE(func_1507C3E0, 0x1507C3E0, void(Ptr character, OutOrNull height, OutOrNull radius, OutOrNull radius_b));
+GAME_ROUTINE(func_1507C3E0, 0x1507C3E0, void(Ptr character, OutToOrNull<int16_t> height, OutToOrNull<int16_t> radius, OutToOrNull<int16_t> radius_b));
 // -> record or 0, over all 26 slots
 GAME_ROUTINE(char_lookup, 0x15083E90, PtrOrNull(uint8_t id));
-GAME_ROUTINE(char_joint_position, 0x1507E1D0, void(Ptr character, Out x, Out y, Out z));
+GAME_ROUTINE(char_joint_position, 0x1507E1D0, void(Ptr character, OutTo<float> x, OutTo<float> y, OutTo<float> z));
 GAME_ROUTINE(char_sync_animation, 0x1507C324, void(Ptr adjusted, Ptr followed));
 GAME_ROUTINE(char_expression_tick, 0x1507E73C, void(Out character));
 GAME_ROUTINE(char_blink_update, 0x1507E2B0, void(Out character));

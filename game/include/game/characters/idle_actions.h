@@ -40,7 +40,7 @@ GAME_ROUTINE(char_event13_announce, 0x1507FF94, void(Ptr character));
 GAME_ROUTINE(idle_list_add, 0x1507EB80, void(Out list, Out count, uint8_t value));
 GAME_ROUTINE(idle_list_add_set, 0x1507EBB8, void(Out list, Out count, uint8_t set));
 // -> 1 when it fell back to history entries
-GAME_ROUTINE(idle_candidates_filter, 0x1507EC38, uint32_t(Ptr candidates, uint32_t count, Out out, Out out_count, Ptr history));
+GAME_ROUTINE(idle_candidates_filter, 0x1507EC38, uint32_t(Ptr candidates, uint32_t count, OutTo<uint8_t[]> out, OutTo<uint32_t> out_count, Ptr history));
 GAME_ROUTINE(player_idle_phase_update, 0x1507EEF4, void());
 GAME_ROUTINE(idle_history_forget, 0x1507EFA0, void(uint8_t action, Out history));
 // -> ticks

@@ -94,7 +94,7 @@ GAME_ROUTINE(char_follow_current, 0x150611E8, void(Out character, uint32_t place
 GAME_ROUTINE(char_push_apart, 0x1505D408, void(Out a, Ptr b, float dx, float dy, float dz, float distance_squared, float radius_sum, uint32_t slot));
 GAME_ROUTINE(char_ellipsoid_contact, 0x1505D5D0, void(Out a, Ptr b, float x, float y, float z, float ratio, float radius, uint32_t slot, float b_radius, float b_height, float b_height_offset, float b_across, float b_along));
 // -> f0 first
-GAME_ROUTINE(offset_rotate_deg, 0x1505D34C, float(FloatReg degrees, FloatReg a, float b, float scale, Out second));
+GAME_ROUTINE(offset_rotate_deg, 0x1505D34C, float(FloatReg degrees, FloatReg a, float b, float scale, OutTo<float> second));
 GAME_ROUTINE(char_swap_identity, 0x15062800, void(Out a, Out b));
 GAME_ROUTINE(players_contact_react, 0x15063168, void(Ptr character));
 

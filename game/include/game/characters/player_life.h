@@ -83,7 +83,7 @@ inline constexpr uint8_t alive = 0, carried = 1, pause = 2, iris_closing = 3, ir
 GAME_ROUTINE(player_place_at_entry, 0x15085430, void(Out character, int32_t entrance, uint32_t not_read_a));
 // player 255: none; position three s16, look three floats, the bytes as words
 // -> 1 when the room has no entrances
-GAME_ROUTINE(room_entrance_select, 0x15084D70, uint32_t(uint8_t player, uint32_t entrance, uint32_t follow, Out position, Out look, Out pitch, Out yaw, Out byte_14, Out byte_15, uint32_t not_read_a, OutOrNull redirect));
+GAME_ROUTINE(room_entrance_select, 0x15084D70, uint32_t(uint8_t player, uint32_t entrance, uint32_t follow, OutTo<int16_t[3]> position, OutTo<float[3]> look, OutTo<uint8_t> pitch, OutTo<uint8_t> yaw, OutTo<uint32_t> byte_14, OutTo<uint32_t> byte_15, uint32_t not_read_a, OutToOrNull<uint32_t> redirect));
 // Its saved entrance
 GAME_ROUTINE(player_mode_byte_set, 0x15085410, void(Ptr character, uint8_t value));
 

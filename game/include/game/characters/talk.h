@@ -40,7 +40,7 @@ inline constexpr uint8_t marker_kind = 0x4C;
 // Trigger bytes.
 GAME_ROUTINE(player_state_byte_set, 0x15080620, void(uint8_t slot, uint32_t which, uint8_t value));
 GAME_ROUTINE(player_trigger_bytes_clear, 0x150806A8, void(uint32_t slot));
-GAME_ROUTINE(flag_bit_locate, 0x15080718, void(int32_t n, Out index, Out mask));
+GAME_ROUTINE(flag_bit_locate, 0x15080718, void(int32_t n, OutTo<uint32_t> index, OutTo<uint32_t> mask));
 GAME_ROUTINE(player_trigger_set, 0x15080500, void(Ptr character, Ptr entity, uint32_t which, uint8_t kind));
 // -> 1 when it has a text
 GAME_ROUTINE(trigger_kind_has_text, 0x15080738, uint32_t(uint32_t kind));

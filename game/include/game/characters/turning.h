@@ -30,7 +30,7 @@ inline constexpr vaddr zone_point_counts = 0x800D2108;  // word: byte table of e
 } // namespace turning_data
 
 // Half-length vector.
-GAME_ROUTINE(vec_from_yaw16_pitch, 0x1505A184, void(uint16_t yaw, float length, float pitch, Out x, Out z, Out y));
+GAME_ROUTINE(vec_from_yaw16_pitch, 0x1505A184, void(uint16_t yaw, float length, float pitch, OutTo<float> x, OutTo<float> z, OutTo<float> y));
 // -> the 16-bit yaw; called as (dx, -dz).
 GAME_ROUTINE(yaw16_from_delta, 0x1505A630, uint16_t(FloatReg a, FloatReg b));
 // -> f0: the distance between two characters.

@@ -96,7 +96,7 @@ GAME_ROUTINE(char_attachment_load_model, 0x1502FFD8, uint32_t(Out record, Ptr ow
 // Once a frame: owners, handlers, matrices and lifetimes.
 GAME_ROUTINE(attachments_update, 0x15030468, void());
 // -> 1, or 0 when it has no matrix.
-GAME_ROUTINE(attachment_world_matrix, 0x15031070, uint32_t(Ptr record, Ptr owner, Out frame, Out base));
+GAME_ROUTINE(attachment_world_matrix, 0x15031070, uint32_t(Ptr record, Ptr owner, OutTo<uint32_t> frame, OutTo<uint32_t> base));
 GAME_ROUTINE(char_attach_to_joint, 0x150335C8, PtrOrNull(Ptr attacher, Out target, uint8_t set, uint8_t joint, uint32_t keep_matrix, uint32_t zero_offset));
 
 GAME_ROUTINE(attachments_draw_pass, 0x15030E08, Ptr(Out dl, int16_t view, uint32_t mode));

@@ -18,10 +18,10 @@ inline constexpr vaddr decompose_degrees = 0x8009891C;
 
 // The angles about x and z lie in [0, 360), the angle about y in [-90, 90]; a mirrored matrix gives three negative
 // scales.
-GAME_ROUTINE(mtx_decompose, 0x1503E5F8, void(Ptr m, Out x, Out y, Out z, Out angle_x, Out angle_y, Out angle_z, Out scale_x, Out scale_y, Out scale_z));
+GAME_ROUTINE(mtx_decompose, 0x1503E5F8, void(Ptr m, OutTo<float> x, OutTo<float> y, OutTo<float> z, OutTo<float> angle_x, OutTo<float> angle_y, OutTo<float> angle_z, OutTo<float> scale_x, OutTo<float> scale_y, OutTo<float> scale_z));
 // The same for a joint matrix that may already be in the fixed-point format
 // (as char_matrices_fixed says).
 GAME_ROUTINE(mtx_decompose_fixed, 0x1503F404,
-             void(Ptr m, Out x, Out y, Out z, Out angle_x, Out angle_y, Out angle_z, Out scale_x, Out scale_y, Out scale_z));
+             void(Ptr m, OutTo<float> x, OutTo<float> y, OutTo<float> z, OutTo<float> angle_x, OutTo<float> angle_y, OutTo<float> angle_z, OutTo<float> scale_x, OutTo<float> scale_y, OutTo<float> scale_z));
 
 } // namespace game

@@ -101,22 +101,22 @@ inline constexpr uint16_t head_look_on = 0x100;          // look_mode
 // Look state and joint turning.
 GAME_ROUTINE(char_look_state_alloc, 0x15036C70, void(Out character));
 GAME_ROUTINE(char_look_block_check, 0x15039CC8, void(Out character));
-GAME_ROUTINE(look_dir_to_angles, 0x15038468, void(Out yaw, Out pitch, float x, float y, float z, uint32_t axis));
+GAME_ROUTINE(look_dir_to_angles, 0x15038468, void(OutTo<float> yaw, OutTo<float> pitch, float x, float y, float z, uint32_t axis));
 // -> LookLimits record n
 GAME_ROUTINE(look_limits_get, 0x15039A54, Ptr(uint32_t not_read_a, uint32_t n));
-GAME_ROUTINE(look_clamp, 0x15039ED0, void(uint32_t n, Out yaw, Out pitch, float anim_yaw, float anim_pitch, uint32_t slot));
+GAME_ROUTINE(look_clamp, 0x15039ED0, void(uint32_t n, OutTo<float> yaw, OutTo<float> pitch, float anim_yaw, float anim_pitch, uint32_t slot));
 GAME_ROUTINE(look_clamp_first, 0x15039A78, void(Out yaw, Out pitch, float anim_yaw, float anim_pitch, uint32_t slot));
 GAME_ROUTINE(char_look_apply, 0x15038620, void(uint8_t joint_a, uint8_t joint_b, Out target, uint8_t slot, uint32_t limits, uint32_t speed, uint32_t channel, uint32_t mask, uint32_t no_clamp, uint32_t additive, uint32_t axis));
 
 // Look targets and head points.
 // (slot, joint A, joint B, x, sp: y, z, out*, limit, force, axis) -> 1 accepted
-GAME_ROUTINE(char_look_at_point, 0x15037698, uint32_t(uint8_t slot, uint8_t joint_a, uint8_t joint_b, float x, float y, float z, Out out, float limit, uint32_t force, uint32_t axis));
+GAME_ROUTINE(char_look_at_point, 0x15037698, uint32_t(uint8_t slot, uint8_t joint_a, uint8_t joint_b, float x, float y, float z, OutTo<float[3]> out, float limit, uint32_t force, uint32_t axis));
 // -> 1 when the look mode decides
 GAME_ROUTINE(look_target_override, 0x15037880, uint32_t(uint8_t slot, Out out));
 GAME_ROUTINE(look_target_nearest_char, 0x150380C0, void(Out out, uint8_t joint_a, uint8_t joint_b, uint8_t slot, float limit, uint32_t preferred, Out best, uint32_t force, uint32_t players_only, uint32_t fixed_range, uint32_t axis));
 GAME_ROUTINE(look_target_choose, 0x150379DC, void(Out out, uint8_t joint_a, uint8_t joint_b, uint8_t slot, float limit, uint32_t preferred, uint32_t axis));
 // As look_target_nearest_char, after the look mode's say.
-GAME_ROUTINE(look_target_choose_char, 0x1503B708, void(Out out, uint8_t joint_a, uint8_t joint_b, uint8_t slot, float limit, uint32_t preferred, Out best, uint32_t force, uint32_t players_only, uint32_t fixed_range, uint32_t axis));
+GAME_ROUTINE(look_target_choose_char, 0x1503B708, void(Out out, uint8_t joint_a, uint8_t joint_b, uint8_t slot, float limit, uint32_t preferred, OutTo<float> best, uint32_t force, uint32_t players_only, uint32_t fixed_range, uint32_t axis));
 GAME_ROUTINE(look_point_remove, 0x1503DDD0, void(int32_t n));
 GAME_ROUTINE(char_head_points_update, 0x1503A08C, void(Out character));
 
@@ -141,7 +141,7 @@ GAME_ROUTINE(player_look_anim_flags, 0x1503B840, void(Out character));
 
 // Joint channel offsets and pose corrections.
 // (offset list, slot)
-GAME_ROUTINE(func_15033FE0, 0x15033FE0, void(Out buffer, uint8_t slot));
+GAME_ROUTINE(func_15033FE0, 0x15033FE0, void(OutTo<uint16_t[4]> buffer, uint8_t slot));
 // Producers: -> the list's new end.
 GAME_ROUTINE(player_pose_offsets, 0x150341BC, Ptr(Out list, uint32_t slot));
 GAME_ROUTINE(char_pose_offset_lean, 0x15034340, Ptr(Out list, uint32_t slot));

@@ -34,10 +34,10 @@ inline constexpr FieldInfo fields[] = {GAME_MODEL_INSTANCE_FIELDS(GAME_RECORD_FI
 } // namespace model_instance
 
 // -> 0, or 1 with nothing written.
-GAME_ROUTINE(model_asset_load, 0x1502FE10, uint32_t(uint32_t n, Out table, Out count, Out data, OutOrNull extra, OutOrNull joints, OutOrNull joint_count));
+GAME_ROUTINE(model_asset_load, 0x1502FE10, uint32_t(uint32_t n, OutTo<vaddr> table, OutTo<uint8_t> count, OutTo<vaddr> data, OutOrNull extra, OutOrNull joints, OutToOrNull<uint32_t> joint_count));
 
 // -> 0, or 1.
-GAME_ROUTINE(model_instance_create, 0x1503F62C, uint32_t(uint32_t n, uint8_t type, Out table, Out count, Out data, OutOrNull extra, Out instance));
+GAME_ROUTINE(model_instance_create, 0x1503F62C, uint32_t(uint32_t n, uint8_t type, Out table, Out count, OutTo<vaddr> data, OutOrNull extra, Out instance));
 GAME_ROUTINE(model_instance_set_animation, 0x1503F5B8, void(Out instance, uint32_t restart, uint32_t index, float speed, float blend, uint32_t once));
 GAME_ROUTINE(model_instance_update_pose, 0x1503F4B0, void(Out instance));
 GAME_ROUTINE(model_instance_free, 0x1503F7B8, void(Ptr instance));

@@ -42,11 +42,11 @@ inline constexpr uint32_t mirrored = 0, opaque = 1, translucent = 2, alternate =
 } // namespace draw_mode
 
 GAME_ROUTINE(char_draw_model, 0x1502CCFC, Ptr(Out dl, uint32_t slot, int16_t view, Ptr matrices, uint8_t alpha, Ptr values, uint32_t mode, uint32_t setup));
-GAME_ROUTINE(char_draw_colours, 0x1502CC34, void(Ptr character, uint32_t view, uint32_t not_read_a, Ptr values, Out prim_red, Out prim_green, Out prim_blue, Out env_red, Out env_green, Out env_blue, Out fog_red, Out fog_green, Out fog_blue, Out fog_alpha));
+GAME_ROUTINE(char_draw_colours, 0x1502CC34, void(Ptr character, uint32_t view, uint32_t not_read_a, Ptr values, OutTo<uint32_t> prim_red, OutTo<uint32_t> prim_green, OutTo<uint32_t> prim_blue, OutTo<uint32_t> env_red, OutTo<uint32_t> env_green, OutTo<uint32_t> env_blue, OutTo<uint32_t> fog_red, OutTo<uint32_t> fog_green, OutTo<uint32_t> fog_blue, OutTo<uint32_t> fog_alpha));
 // Words 0..2.
-GAME_ROUTINE(char_light_shade, 0x1502D54C, void(uint32_t slot, Out values));
+GAME_ROUTINE(char_light_shade, 0x1502D54C, void(uint32_t slot, OutTo<uint32_t[4]> values));
 // Word 3, 255 no fog.
-GAME_ROUTINE(char_fog_level, 0x1502D630, void(Ptr character, Out values, int16_t view));
+GAME_ROUTINE(char_fog_level, 0x1502D630, void(Ptr character, OutTo<uint32_t[4]> values, int16_t view));
 GAME_ROUTINE(char_texture_scroll_tiles, 0x1502F9FC, Ptr(Out dl, uint32_t slot));
 GAME_ROUTINE(char_type_keep_alive, 0x1502FD70, void(Ptr character));
 

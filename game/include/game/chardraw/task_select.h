@@ -27,7 +27,7 @@ inline constexpr int32_t still_open = -2, cancelled = -1;
 // -> -2 open, -1 cancelled, or the chosen task record.
 GAME_ROUTINE(task_menu_draw, 0x1503FB40, int32_t(Out list_end, uint16_t cancel, uint16_t confirm));
 // The stick as repeated single steps.
-GAME_ROUTINE(stick_repeat_dir, 0x1503F9F0, void(int16_t pad, Out x, Out y));
+GAME_ROUTINE(stick_repeat_dir, 0x1503F9F0, void(int16_t pad, OutTo<int16_t> x, OutTo<int16_t> y));
 GAME_ROUTINE(task_select_reset, 0x1503FB08, void());
 
 } // namespace game

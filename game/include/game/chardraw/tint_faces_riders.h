@@ -34,7 +34,7 @@ GAME_ROUTINE(char_tint_set, 0x1502EA98, void(Out character, uint8_t red, uint8_t
 // One step of the tint.
 GAME_ROUTINE(func_1502EAFC, 0x1502EAFC, void(Out character));
 // The tint colour and weight as words; nothing written without a tint.
-GAME_ROUTINE(func_1502EC34, 0x1502EC34, void(Ptr character, Out red, Out green, Out blue, Out alpha));
+GAME_ROUTINE(func_1502EC34, 0x1502EC34, void(Ptr character, OutTo<uint32_t> red, OutTo<uint32_t> green, OutTo<uint32_t> blue, OutTo<uint32_t> alpha));
 
 // -> 0 towards 0, 1 towards 2, 2 snap to 1
 GAME_ROUTINE(char_face_state_step, 0x1502EE8C, uint32_t(uint32_t slot, uint32_t part));

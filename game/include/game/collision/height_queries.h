@@ -10,11 +10,11 @@ namespace game {
 
 // corners: nine s16, or 0 for the triangle's own. v0 = height_out when
 // (x, z) is inside (the height stored there), 0 otherwise.
-GAME_ROUTINE(col_tri_height_at, 0x150A3FC4, PtrOrNull(FloatReg x, FloatReg z, PtrOrNull tri, PtrOrNull corners, Out height_out));
+GAME_ROUTINE(col_tri_height_at, 0x150A3FC4, PtrOrNull(FloatReg x, FloatReg z, PtrOrNull tri, PtrOrNull corners, OutTo<float> height_out));
 // v0 = the nearest set-0 surface at or below y, else the nearest above,
 // truncated; -10000 for none.
-GAME_ROUTINE(col_height_nearest, 0x1510F8D8, int32_t(int32_t x, int32_t y, int32_t z, OutOrNull tri_out));
-GAME_ROUTINE(col_surface_slope, 0x1510F820, void(PtrOrNull tri, PtrOrNull corners, Out dir_x, Out dir_z, uint32_t not_read_a, Out grad_x, Out grad_z));
+GAME_ROUTINE(col_height_nearest, 0x1510F8D8, int32_t(int32_t x, int32_t y, int32_t z, OutToOrNull<uint32_t> tri_out));
+GAME_ROUTINE(col_surface_slope, 0x1510F820, void(PtrOrNull tri, PtrOrNull corners, OutTo<float> dir_x, OutTo<float> dir_z, uint32_t not_read_a, OutTo<float> grad_x, OutTo<float> grad_z));
 // v0 = the surface's kind, the low five bits.
 GAME_ROUTINE(col_surface_kind, 0x1510F8CC, uint32_t(uint32_t surface));
 

@@ -15,7 +15,7 @@ GAME_ROUTINE(col_tri_hit_test, 0x150A3BAC, uint32_t(int32_t x, int32_t z, uint32
 // v0 = the first leaf in pre-order holding the point, or 0.
 GAME_ROUTINE(coltree_find_region, 0x1510FD20, PtrOrNull(int32_t x, int32_t z));
 // v0 = leaves written, at most capacity.
-GAME_ROUTINE(coltree_collect_leaves, 0x1510F720, uint32_t(int32_t x, int32_t z, int32_t r, Out out, uint32_t capacity));
+GAME_ROUTINE(coltree_collect_leaves, 0x1510F720, uint32_t(int32_t x, int32_t z, int32_t r, OutTo<vaddr[]> out, uint32_t capacity));
 // v0 = leaves before the node in pre-order; 0 when it is not in the tree.
 GAME_ROUTINE(coltree_leaf_index, 0x1510FE30, uint32_t(PtrOrNull node));
 GAME_ROUTINE(col_region_for_camera, 0x1510FC34, void(uint32_t camera));

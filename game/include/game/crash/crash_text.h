@@ -47,7 +47,7 @@ GAME_ROUTINE(crash_strlen, 0x16001B00, uint32_t(Ptr string));
 // The overlay's copy of the print engine. crash_sprintf takes as many words
 // after its format as the format names: calls go through call_address, which
 // checks the fixed words. v0 = the count.
-GAME_ROUTINE(crash_sprintf, 0x16001B34, int32_t(Out buffer, Ptr format, uint32_t first, uint32_t second, Words more));
+GAME_ROUTINE(crash_sprintf, 0x16001B34, int32_t(OutTo<uint8_t[]> buffer, Ptr format, uint32_t first, uint32_t second, Words more));
 GAME_ROUTINE(crash_sprintf_out, 0x16001B8C, Ptr(Out position, Ptr piece, uint32_t length));
 GAME_ROUTINE(crash_printf_engine, 0x16001BB4, uint32_t(Ptr output, uint32_t output_argument, Ptr format, Ptr arguments));
 GAME_ROUTINE(func_160021FC, 0x160021FC, void(Out field, Out arguments, uint32_t conversion, Out buffer));

@@ -32,7 +32,7 @@ inline void copy_bytes(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
 class StagedTail {
 public:
     StagedTail(uint8_t* rdram, recomp_context* ctx, uint32_t offset_in_object, uint32_t size)
-        : frame_(ctx, size), offset_(offset_in_object), size_(size) {
+        : frame_(rdram, ctx, size), offset_(offset_in_object), size_(size) {
         for (uint32_t i = 0; i < size; i++) write_u8(rdram, frame_.at(i), 0);
     }
     vaddr block() const { return frame_.at(0); }

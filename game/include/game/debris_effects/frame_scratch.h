@@ -21,7 +21,7 @@ inline constexpr uint32_t directory = 9;
 
 // The half of the slot's double block that belongs to the frame being
 // built, into result; the fresh byte reads 1 when the block was just made.
-GAME_ROUTINE(frame_scratch_get, 0x151D5D60, void(Out slots, int16_t index, uint32_t size, Out result, OutOrNull fresh));
+GAME_ROUTINE(frame_scratch_get, 0x151D5D60, void(Out slots, int16_t index, uint32_t size, OutTo<vaddr> result, OutToOrNull<uint8_t> fresh));
 // Every block of the four slots is freed two frames later.
 GAME_ROUTINE(frame_scratch_release, 0x151D5E30, void(Ptr slots));
 // One more user; the first loads the asset.

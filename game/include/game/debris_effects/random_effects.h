@@ -12,6 +12,7 @@ namespace game {
 // to the sprite at +0x18).
 namespace sprite_template {
 inline constexpr uint32_t size = 88;
+using record = RecordBlock<size>;
 inline constexpr RecordField<uint8_t> look{0x00};
 inline constexpr RecordField<uint16_t> draw_word{0x02};
 inline constexpr RecordField<int16_t> lifetime{0x04};

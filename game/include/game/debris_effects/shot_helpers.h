@@ -19,7 +19,7 @@ GAME_ROUTINE(area_attack_pair, 0x151D40D4, void(Ptr point, PtrOrNull direction, 
 GAME_ROUTINE(area_attack_facing, 0x151D42E8, void(Ptr point, PtrOrNull direction, Ptr attacker, uint32_t not_read_a, uint32_t kind));
 // The aim line meets the plane through the plane point (else a) with
 // normal (u x v) x w.
-GAME_ROUTINE(aim_line_plane_point, 0x151D5174, void(Ptr character, Ptr a, Ptr u, Ptr v, Ptr w, Out out_point, Out out_direction, Out point_address, Out direction_address, PtrOrNull plane_point));
+GAME_ROUTINE(aim_line_plane_point, 0x151D5174, void(Ptr character, Ptr a, Ptr u, Ptr v, Ptr w, OutTo<float[3]> out_point, OutTo<float[3]> out_direction, OutTo<vaddr> point_address, OutTo<vaddr> direction_address, PtrOrNull plane_point));
 // One shot of a player.
 GAME_ROUTINE(char_shot_count_tick, 0x151D5148, void(Ptr character));
 // A warm light of 4 to 6 ticks.

@@ -25,7 +25,7 @@ inline constexpr float fallback_height = 49.0f, fallback_reach = 34.0f;
 } // namespace shot_ray_data
 
 // aim_long: the 1000-unit aim.
-GAME_ROUTINE(char_muzzle_point, 0x151D5A18, void(Ptr character, Out muzzle, Out aim, OutOrNull aim_long, OutOrNull third, Ptr offset, uint8_t joint));
+GAME_ROUTINE(char_muzzle_point, 0x151D5A18, void(Ptr character, OutTo<float[3]> muzzle, OutTo<float[3]> aim, OutToOrNull<float[3]> aim_long, OutToOrNull<float[3]> third, Ptr offset, uint8_t joint));
 // hand 0 or 1: the shot ray into its PlayerState.
 GAME_ROUTINE(player_weapon_ray, 0x151D57F8, void(Ptr character, uint8_t hand));
 // direction: unit length; filter -1: none. -> a mask

@@ -55,7 +55,7 @@ inline constexpr uint32_t joint = 2;
 // flag: mitred.
 GAME_ROUTINE(streak_create, 0x151CEAAC, PtrOrNull(PtrOrNull character, PtrOrNull followed, uint8_t flag, uint8_t tag, uint32_t group));
 // -> 1: the anchor's +0x40 point, else the owner's position.
-GAME_ROUTINE(ribbon_anchor_position, 0x151CEC10, uint32_t(Out out, PtrOrNull owner, PtrOrNull anchor));
+GAME_ROUTINE(ribbon_anchor_position, 0x151CEC10, uint32_t(OutTo<float[3]> out, PtrOrNull owner, PtrOrNull anchor));
 // The stages -> 0 ends it.
 GAME_ROUTINE(wavy_ribbon_record_step, 0x151CEC54, uint32_t(Out ribbon));
 GAME_ROUTINE(wavy_ribbon_trim_wave_step, 0x151CF120, uint32_t(Out ribbon));

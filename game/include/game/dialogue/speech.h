@@ -212,7 +212,7 @@ GAME_ROUTINE(voice_stream_read, 0x151F3C4C, uint32_t(uint32_t not_read_a, Out de
 GAME_ROUTINE(voice_stream_prefetch, 0x151F3D78, void());
 // commands: the word pointing at the next free audio command. v0 = 1 when
 // the pass wrote the main outputs.
-GAME_ROUTINE(voice_stream_service, 0x151F2E88, uint32_t(uint32_t samples, Out commands));
+GAME_ROUTINE(voice_stream_service, 0x151F2E88, uint32_t(uint32_t samples, OutTo<vaddr> commands));
 GAME_ROUTINE(voice_stream_update_envelope, 0x151F39E4, void(Out stream));
 
 // The frame layer (speech_frames.cpp): open gives the decoder or 0;
@@ -220,7 +220,7 @@ GAME_ROUTINE(voice_stream_update_envelope, 0x151F39E4, void(Out stream));
 // when a frame's header and side information are read; side_info_read 1
 // when read.
 GAME_ROUTINE(speech_decoder_open, 0x151F85C4, PtrOrNull(uint32_t handle, uint32_t reader, uint32_t length));
-GAME_ROUTINE(speech_decoder_next_frame, 0x151F86B0, uint32_t(Out decoder, Out block_word, Out channels_word));
+GAME_ROUTINE(speech_decoder_next_frame, 0x151F86B0, uint32_t(Out decoder, OutTo<uint32_t> block_word, OutTo<uint32_t> channels_word));
 GAME_ROUTINE(speech_header_search, 0x151F8088, uint32_t(Out decoder, int32_t offset));
 GAME_ROUTINE(speech_side_info_read, 0x151F6FD0, uint32_t(Out decoder));
 // n 1..25: the next n bits, most significant first.

@@ -125,7 +125,7 @@ GAME_ROUTINE(destroy_free_wrap_b, 0x1513470C, void(Out object));
 GAME_ROUTINE(emit_nothing, 0x151348F0, void());
 
 // Tracked-point emitters.
-GAME_ROUTINE(effect_class42_create, 0x15134908, PtrOrNull(Out source, uint32_t payload, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_class42_create, 0x15134908, PtrOrNull(OutTo<uint8_t[28]> source, uint32_t payload, uint8_t tag, uint32_t group));
 GAME_ROUTINE(tracked_emitter_update, 0x151349D0, void(Out emitter));
 GAME_ROUTINE(tracked_emitter_message, 0x15134C98, void(Out emitter, Ptr data, uint8_t message));
 GAME_ROUTINE(emit_nothing_b, 0x15134CD4, void());

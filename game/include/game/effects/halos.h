@@ -3,6 +3,7 @@
 // fade with the angle and distance they are seen from, fade in and out with
 // a depth test against the previous frame, and may drive a screen overlay.
 // The caller's HaloTail follows the sprite at +0x110.
+#include "game/debris_effects/random_effects.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -49,7 +50,7 @@ inline constexpr vaddr facing_scale = 0x800A51FC;
 inline constexpr uint32_t overlay_intensity = 0x30;    // byte of an overlay record
 } // namespace halo_data
 
-GAME_ROUTINE(halo_create, 0x151407D0, PtrOrNull(Ptr tail_source, uint32_t tail_size, Out sprite_template, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t flip, int8_t gate, uint8_t tag, uint32_t group));
+GAME_ROUTINE(halo_create, 0x151407D0, PtrOrNull(Ptr tail_source, uint32_t tail_size, OutTo<sprite_template::record> sprite_template, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t flip, int8_t gate, uint8_t tag, uint32_t group));
 // Overlay off, count down, the kind's routine.
 GAME_ROUTINE(halo_destroy, 0x151411E4, void(Out sprite));
 GAME_ROUTINE(halo_free, 0x15141250, void(Out sprite));

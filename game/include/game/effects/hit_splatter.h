@@ -20,7 +20,7 @@ inline constexpr uint32_t none = 0, full = 1, no_sides = 2;
 } // namespace hit_frame
 
 // -> 0, 1 or 2.
-GAME_ROUTINE(hit_frame_build, 0x15137C64, uint32_t(Out origin, Out end, Out direction, Out side, Out up, PtrOrNull from, PtrOrNull to, PtrOrNull given));
+GAME_ROUTINE(hit_frame_build, 0x15137C64, uint32_t(OutTo<float[3]> origin, OutTo<float[3]> end, OutTo<float[3]> direction, OutTo<float[3]> side, OutTo<float[3]> up, PtrOrNull from, PtrOrNull to, PtrOrNull given));
 GAME_ROUTINE(hit_splatter, 0x15136F50, void(PtrOrNull from, PtrOrNull to, PtrOrNull given, uint8_t variant, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -24,6 +24,6 @@ GAME_ROUTINE(segment_burst_init, 0x15137E10, uint32_t(Out emitter));
 // Ribbon emit routine -> the burst.
 GAME_ROUTINE(segment_burst_step, 0x15137E60, PtrOrNull(Ptr a, Ptr b, Ptr velocity_a, Ptr velocity_b, float time, Ptr emitter));
 // out_s1 and out_s4 receive floats, out_s2 an s16, out_s3 a byte.
-GAME_ROUTINE(swept_burst_settings, 0x15137F30, void(Ptr a, Ptr b, Ptr velocity_a, Ptr velocity_b, float time, Ptr object, Out out_a, Out out_b, Out out_velocity, Out out_s1, Out out_s2, Out out_s3, Out out_s4));
+GAME_ROUTINE(swept_burst_settings, 0x15137F30, void(Ptr a, Ptr b, Ptr velocity_a, Ptr velocity_b, float time, Ptr object, OutTo<float[3]> out_a, OutTo<float[3]> out_b, OutTo<float[3]> out_velocity, OutTo<float> out_s1, OutTo<uint16_t> out_s2, OutTo<uint8_t> out_s3, OutTo<float> out_s4));
 
 } // namespace game

@@ -125,8 +125,8 @@ inline constexpr uint32_t sprite_width = 6, sprite_height = 8;  // u16 in a Spri
 } // namespace effect_data
 
 // The drawer's console stack frame: the slots the wide-screen hooks read
-// and write (offsets from its sp), and the list position in its caller's
-// home slot of the first argument.
+// and write (offsets from its sp), and the list position in the home slot of
+// the first argument at its top.
 namespace effect_draw_frame {
 inline constexpr uint32_t size = 0x100;
 inline constexpr RecordField<int32_t> dtdy{0x8C}, dsdx{0x90}, t{0x94}, s{0x98};

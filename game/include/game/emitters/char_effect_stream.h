@@ -86,7 +86,7 @@ inline constexpr uint32_t sound = 77;
 GAME_ROUTINE(char_effect_sound_follow, 0x1518E298, uint32_t(Out record));  // -> 0 keep
 GAME_ROUTINE(char_effect_attach, 0x1518F51C, PtrOrNull(PtrOrNull character, uint8_t index, int16_t duration, int8_t routine_a, int8_t routine_b, int8_t light_kind, uint8_t caller, uint32_t extra, uint8_t tag, uint32_t group));
 GAME_ROUTINE(char_effect_create, 0x1518F5D0, PtrOrNull(Ptr character, Ptr descriptor, int16_t duration, int8_t routine_a, int8_t routine_b, int8_t light_kind, uint8_t caller, uint32_t extra, uint8_t tag, uint32_t group));
-GAME_ROUTINE(func_1518FDC4, 0x1518FDC4, uint32_t(Ptr character, Out table, uint8_t index));  // -> 0/1
+GAME_ROUTINE(func_1518FDC4, 0x1518FDC4, uint32_t(Ptr character, OutTo<uint8_t> table, uint8_t index));  // -> 0/1
 GAME_ROUTINE(func_1519003C, 0x1519003C, PtrOrNull(Ptr character, Out count));  // -> list or 0
 GAME_ROUTINE(char_effect_light_create, 0x1519021C, PtrOrNull(uint32_t effect, Ptr character, int8_t kind, int16_t duration, uint8_t tag, uint32_t group));
 GAME_ROUTINE(char_effect_light_update, 0x151903D0, uint32_t(Out controller));  // -> 0 ends

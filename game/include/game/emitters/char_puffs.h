@@ -28,7 +28,7 @@ inline constexpr uint8_t handed_over = 45;
 } // namespace puff_data
 
 GAME_ROUTINE(char_surface_effect, 0x15192800, void(PtrOrNull character, uint32_t not_read_a));
-GAME_ROUTINE(func_151928B0, 0x151928B0, uint32_t(Ptr character, Out group));  // -> 0/1
+GAME_ROUTINE(func_151928B0, 0x151928B0, uint32_t(Ptr character, OutTo<uint32_t> group));  // -> 0/1
 GAME_ROUTINE(char_side_puffs_create, 0x15192920, void(PtrOrNull character));
 GAME_ROUTINE(char_side_puffs_update, 0x151929A4, void(Out object));
 GAME_ROUTINE(type_spawn_handler_b, 0x15192D48, PtrOrNull(PtrOrNull character, int16_t lifetime, uint8_t tag, uint32_t group));

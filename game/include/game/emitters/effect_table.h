@@ -34,7 +34,7 @@ inline constexpr vaddr pulse_wrap = 0x800A7398;   // float: a turn of the pulse'
 GAME_ROUTINE(effect_table_add, 0x15187EC0, int32_t(uint32_t mode, float speed, uint8_t red_a, uint8_t green_a, uint8_t blue_a, uint8_t red_b, uint8_t green_b, uint8_t blue_b));
 GAME_ROUTINE(effect_table_reset, 0x15187F90, void());
 GAME_ROUTINE(effect_table_color, 0x15187FC0, void(int32_t index, Out out));
-GAME_ROUTINE(effect_table_float, 0x15188010, void(int32_t index, Out out));
+GAME_ROUTINE(effect_table_float, 0x15188010, void(int32_t index, OutTo<float> out));
 GAME_ROUTINE(effect_table_float_set, 0x1518804C, void(int32_t index, float level));
 GAME_ROUTINE(effect_table_update, 0x151880C0, void());
 

@@ -85,7 +85,7 @@ GAME_ROUTINE(shadow_pass_draw, 0x15186794, Ptr(Out cursor, uint32_t view));
 GAME_ROUTINE(shadow_room_setup, 0x151872B0, void(int32_t room));
 GAME_ROUTINE(char_joint_extents, 0x15184150, void(uint32_t slot, Out x, Out y, Out z));
 // -> camera distance, or 0: no shadow.
-GAME_ROUTINE(shadow_caster_extents, 0x15184DF0, uint32_t(uint32_t slot, uint32_t view, Out x, Out y, Out z));
+GAME_ROUTINE(shadow_caster_extents, 0x15184DF0, uint32_t(uint32_t slot, uint32_t view, OutTo<float> x, OutTo<float> y, OutTo<float> z));
 // -> f0 = the next key, 0.0 to stop.
 GAME_ROUTINE(shadow_light_setup, 0x15184368, float(uint32_t slot, uint32_t shadow_slot, float x, float y, float z, float key));
 GAME_ROUTINE(shadow_silhouette_draw, 0x15184FA4, Ptr(Out cursor, uint32_t slot, uint32_t shadow_slot, uint32_t view));
@@ -94,7 +94,7 @@ GAME_ROUTINE(shadow_receivers_static, 0x1518652C, uint32_t(int32_t x, int32_t z,
 // -> the new vertex total.
 GAME_ROUTINE(shadow_receivers_dynamic, 0x151873E4, uint32_t(int32_t x, int32_t z, int32_t half, Out out, Ptr matrix, uint32_t end, uint32_t count));
 // -> RSP vertices written.
-GAME_ROUTINE(shadow_triangle_clip, 0x15185F24, uint32_t(Ptr triangle, uint32_t count, uint32_t capacity, Out out, Out counts, uint32_t split));
+GAME_ROUTINE(shadow_triangle_clip, 0x15185F24, uint32_t(Ptr triangle, uint32_t count, uint32_t capacity, Out out, OutTo<uint32_t[5]> counts, uint32_t split));
 // -> the address after the last vertex written.
 GAME_ROUTINE(shadow_polygon_clip_plane, 0x15185DD4, Ptr(Ptr in, int32_t n, uint32_t plane, Out out));
 

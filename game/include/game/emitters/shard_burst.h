@@ -38,6 +38,6 @@ GAME_ROUTINE(effect_class6_update, 0x15187978, void(Out object));
 GAME_ROUTINE(effect_class6_draw, 0x15187A98, Ptr(Out dl, Out object, uint32_t not_read_a));
 // Rotation about y by b, then x by a, then z by c.
 // Angles in degrees: rotation about y by b, then x by a, then z by c.
-GAME_ROUTINE(func_15187D6C, 0x15187D6C, void(Out m, float a, float b, float c));
+GAME_ROUTINE(func_15187D6C, 0x15187D6C, void(OutTo<float[16]> m, float a, float b, float c));
 
 } // namespace game

@@ -3,6 +3,8 @@
 // muzzle light, spray and sprite and a traced shot; the attachment guns; the
 // weapon bolt with its traced flight, light, sound and companions, its
 // per-frame flight and its release; and their small helpers.
+#include "game/characters/attacks.h"
+#include "game/hud/floor_contact.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -69,7 +71,7 @@ GAME_ROUTINE(particle_spawn_wrap_b, 0x151C6EA0, void(Ptr character, uint8_t tag,
 
 // Weapon bolts.
 GAME_ROUTINE(char_weapon_effects, 0x151C0698, void(Ptr shooter, PtrOrNull aiming, Ptr exclusion, uint8_t kind, uint8_t tag, uint32_t group));
-GAME_ROUTINE(bolt_ray_resolve, 0x151C196C, uint32_t(Out hit, Ptr start, PtrOrNull direction, PtrOrNull line_point, PtrOrNull line_direction, Ptr owner, Ptr exclusion, Out crossing_point, Out crossing_distance, Out crossing_record, uint32_t skip_mask));
+GAME_ROUTINE(bolt_ray_resolve, 0x151C196C, uint32_t(OutTo<ray_hit::record> hit, Ptr start, PtrOrNull direction, PtrOrNull line_point, PtrOrNull line_direction, Ptr owner, Ptr exclusion, OutTo<float[3]> crossing_point, OutTo<float> crossing_distance, OutTo<floor_contact::record> crossing_record, uint32_t skip_mask));
 GAME_ROUTINE(ray_cast_through_water, 0x151C1D5C, void(Ptr owner, Ptr start, Ptr direction, Out hit, float range, uint8_t skip_world, uint8_t skip_characters, uint8_t plain, uint8_t filter, Ptr filter_argument, Out crossing_point, Out crossing_distance, Out crossing_record, uint32_t skip_mask));
 GAME_ROUTINE(char_weapon_muzzle_point, 0x151C1798, void(Ptr character, Out out));
 GAME_ROUTINE(bolt_flash_light, 0x151C1860, PtrOrNull(Ptr position, uint8_t tag, uint32_t group));

@@ -4,6 +4,7 @@
 // sparks by effect detail), the room-dependent surface hit effects, the
 // compound impact bursts of bolts and explosions with their six shared
 // wrappers, and the hit chunks and templated sparks of breaking hits.
+#include "game/attach_effects/bursts.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -36,7 +37,7 @@ GAME_ROUTINE(shot_tracer_impact, 0x151C2F48, void(Ptr object));
 GAME_ROUTINE(surface_hit_effects, 0x151C3B0C, void(Ptr object, float mark_chance, float sprite_chance, float ring_chance, float light_chance, uint8_t mark_byte, uint8_t ring_mask, uint8_t sprite_byte));
 
 // Impact bursts.
-GAME_ROUTINE(impact_spray_desc_fill, 0x151BFC40, void(Out desc, Out spread));
+GAME_ROUTINE(impact_spray_desc_fill, 0x151BFC40, void(OutTo<spray_burst_ranges::record> desc, OutTo<float> spread));
 GAME_ROUTINE(impact_burst_spray, 0x151BFDA0, void(Ptr position, Ptr direction, uint8_t spray, uint8_t tag, uint32_t group));
 GAME_ROUTINE(impact_burst_surface, 0x151BFE84, void(PtrOrNull triangle, Ptr position, Ptr direction, uint8_t extras, uint8_t tag, uint32_t group));
 GAME_ROUTINE(group5_setpiece_burst, 0x151C0098, void(Ptr position, PtrOrNull character, uint8_t extras, uint8_t tag, uint32_t group));

@@ -3,6 +3,7 @@
 // character hit is carried on to the surface behind it), the surface hit
 // sound, the ray filters, and the flying shot tracer that delivers
 // character hits and calls its impact handler at the end of its flight.
+#include "game/characters/attacks.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -51,7 +52,7 @@ inline constexpr vaddr phase_span_yaw = 0x800AAA80, phase_span_pitch = 0x800AAA8
 
 // -> 1 a usable ray, 0 not.
 GAME_ROUTINE(ray_trace_segment, 0x151C4B0C,
-             uint32_t(PtrOrNull prev, Out out, Ptr start, PtrOrNull dir, Out out_time, float scale, uint8_t trace, PtrOrNull aim_origin, PtrOrNull aim_dir, Out flags, uint8_t clear_bits, float miss_value, PtrOrNull shooter, int8_t filter, uint8_t test_chars, uint8_t part_test, uint32_t skip_mask, uint8_t recheck));
+             uint32_t(PtrOrNull prev, OutTo<ray_hit::record> out, Ptr start, PtrOrNull dir, OutTo<float> out_time, float scale, uint8_t trace, PtrOrNull aim_origin, PtrOrNull aim_dir, OutTo<uint8_t> flags, uint8_t clear_bits, float miss_value, PtrOrNull shooter, int8_t filter, uint8_t test_chars, uint8_t part_test, uint32_t skip_mask, uint8_t recheck));
 GAME_ROUTINE(surface_hit_sound, 0x151C2050, void(PtrOrNull shooter, Ptr point, Ptr direction, uint32_t surface, float distance));
 // -> 1 to test the character.
 GAME_ROUTINE(ray_filter_other_char, 0x151C2E4C, uint32_t(Ptr character, uint32_t shooter, uint32_t argument));

@@ -75,7 +75,7 @@ inline constexpr uint32_t type_radius = 0x1A;
 // -> 1: the start handler of wall-beam entities.
 GAME_ROUTINE(wall_beam_entity_start, 0x151C71A0, uint32_t(Out entity));
 GAME_ROUTINE(wall_beam_create, 0x151C756C, PtrOrNull(Ptr end_a, Ptr triangle_a, Ptr end_b, Ptr triangle_b, Out entity, uint32_t entity_again, uint8_t red, uint8_t green, uint8_t blue, uint8_t light, int16_t on_time, int16_t off_time, int16_t timer, uint8_t blink, uint8_t starts_off, uint8_t culled, uint8_t glows, uint8_t hit_kind, uint8_t pulse, float pulse_phase, float pulse_speed, uint8_t touch_live, uint8_t tag, uint32_t group));
-GAME_ROUTINE(wall_beam_end_emitters, 0x151C9198, void(Out slots, Ptr end, Ptr triangle, Ptr not_read_a, uint32_t region, uint8_t bluish, uint8_t culled, uint8_t tag, uint32_t group));
+GAME_ROUTINE(wall_beam_end_emitters, 0x151C9198, void(OutTo<vaddr[3]> slots, Ptr end, Ptr triangle, Ptr not_read_a, uint32_t region, uint8_t bluish, uint8_t culled, uint8_t tag, uint32_t group));
 GAME_ROUTINE(wall_beam_end_glow, 0x151C8FCC, PtrOrNull(uint32_t beam, Ptr start, Ptr end, uint8_t red, uint8_t green, uint8_t blue, uint32_t region, uint8_t culled, uint8_t tag, uint32_t group));
 
 GAME_ROUTINE(wall_beam_update, 0x151C82D0, uint32_t(Out beam));

@@ -38,23 +38,23 @@ GAME_ROUTINE(asset_dir_cache_insert, 0x1502AB04, void(uint32_t n, Ptr source, ui
 // -> the entry's offset word.
 GAME_ROUTINE(asset_dir_entry, 0x1502AC88, uint32_t(uint32_t directory, uint32_t index, Out info));
 // -> the entries read, offsets made absolute.
-GAME_ROUTINE(asset_dir_read_range, 0x1502AF04, Ptr(uint32_t directory, Out buffer, uint32_t first, uint32_t count));
+GAME_ROUTINE(asset_dir_read_range, 0x1502AF04, Ptr(uint32_t directory, OutTo<uint32_t[]> buffer, uint32_t first, uint32_t count));
 // Then the n path indices. -> cartridge address of the node, 0 when absent.
-GAME_ROUTINE(asset_find, 0x1502B020, uint32_t(OutOrNull size, uint32_t n, Words path));
+GAME_ROUTINE(asset_find, 0x1502B020, uint32_t(OutToOrNull<uint32_t> size, uint32_t n, Words path));
 // Directory 0: the root; then the n path indices from sp+0x10.
 GAME_ROUTINE(asset_read_entries, 0x1502B110,
-             PtrOrNull(uint32_t directory, uint32_t count, Out buffer, uint32_t n, Words path));
+             PtrOrNull(uint32_t directory, uint32_t count, OutTo<uint32_t[]> buffer, uint32_t n, Words path));
 // -> bytes placed.
 GAME_ROUTINE(asset_read_into, 0x1502B224, int32_t(uint32_t address, Out destination, uint32_t info, uint32_t limit));
 // -> heap block with the data, or 0.
-GAME_ROUTINE(asset_read_entry, 0x1502B350, PtrOrNull(uint32_t address, uint32_t info, Out size));
+GAME_ROUTINE(asset_read_entry, 0x1502B350, PtrOrNull(uint32_t address, uint32_t info, OutToOrNull<uint32_t> size));
 // Count 0: up to the marked last entry. -> entries relocated.
 GAME_ROUTINE(asset_relocate_table, 0x1502B4A8, uint32_t(Out table, uint32_t count));
-GAME_ROUTINE(asset_load, 0x1502B5C8, PtrOrNull(OutOrNull size, uint32_t n, Words path));
+GAME_ROUTINE(asset_load, 0x1502B5C8, PtrOrNull(OutToOrNull<uint32_t> size, uint32_t n, Words path));
 // Then the n path indices from sp+0x10.
 GAME_ROUTINE(asset_download, 0x1502B6BC,
-             PtrOrNull(OutOrNull size, uint32_t relocate, OutOrNull count, uint32_t n, Words path));
-GAME_ROUTINE(asset_load_into, 0x1502B7F0, uint32_t(Out block, uint32_t n, Words path));
+             PtrOrNull(OutToOrNull<uint32_t> size, uint32_t relocate, OutToOrNull<uint32_t> count, uint32_t n, Words path));
+GAME_ROUTINE(asset_load_into, 0x1502B7F0, uint32_t(OutTo<uint32_t> block, uint32_t n, Words path));
 // Limit 0: none; the n path indices from a3 on.
 GAME_ROUTINE(asset_load_to, 0x1502B8E0, uint32_t(Out destination, uint32_t limit, uint32_t n, Words path));
 // The path from a1 on. -> bytes the asset takes once loaded.

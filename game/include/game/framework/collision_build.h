@@ -72,7 +72,7 @@ GAME_ROUTINE(col_tree_pool_alloc, 0x15001A08, void());
 GAME_ROUTINE(col_tree_build, 0x15001BC8, void(uint32_t set, OutOrNull nodes, OutOrNull leaves));
 GAME_ROUTINE(col_tree_build_node, 0x15001DE0, Ptr(int32_t x, int32_t z, int32_t half_x, int32_t half_z, uint32_t not_read_a, Ptr list));
 // -> triangles kept.
-GAME_ROUTINE(col_tris_in_box, 0x15002248, int32_t(int32_t x_min, int32_t x_max, int32_t z_min, int32_t z_max, Out y_min, Out y_max, Ptr list, Out out_list));
+GAME_ROUTINE(col_tris_in_box, 0x15002248, int32_t(int32_t x_min, int32_t x_max, int32_t z_min, int32_t z_max, OutTo<uint16_t> y_min, OutTo<uint16_t> y_max, Ptr list, OutTo<uint32_t> out_list));
 // next: the node after its subtree, or 0.
 GAME_ROUTINE(col_tree_link, 0x15002560, void(Out node, PtrOrNull next));
 GAME_ROUTINE(col_node_alloc, 0x15001B10, Ptr());

@@ -30,6 +30,6 @@ inline constexpr vaddr disc_scales = 0x80095B1C;        // three floats: random,
 inline constexpr vaddr cylinder_scales = 0x80095B28;    // the same three
 } // namespace emitter_shape_data
 
-GAME_ROUTINE(emitter_pick_position, 0x15008340, void(Ptr shape, Out x, Out z, Out top, Out bottom));
+GAME_ROUTINE(emitter_pick_position, 0x15008340, void(Ptr shape, OutTo<float> x, OutTo<float> z, OutTo<float> top, OutTo<float> bottom));
 
 } // namespace game

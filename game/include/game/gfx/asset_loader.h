@@ -29,7 +29,7 @@ inline constexpr uint32_t segment_override_max = 8;
 
 // -> address or NULL_ASSET.
 GAME_ROUTINE(asset_load_inflate, 0x1510D0EC,
-             Ptr(int32_t n, OutOrNull size, uint8_t retain, uint32_t add_ref));
+             Ptr(int32_t n, OutToOrNull<uint32_t> size, uint8_t retain, uint32_t add_ref));
 GAME_ROUTINE(asset_rom_offset, 0x1510D374, uint32_t(int32_t n));
 // The flag changes nothing that is loaded.
 GAME_ROUTINE(gfx_dl_load_textures, 0x1510CE60, uint32_t(Out list, uint32_t flag, uint32_t add_ref, uint32_t retain, OutOrNull ids));

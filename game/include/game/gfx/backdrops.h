@@ -66,12 +66,12 @@ GAME_ROUTINE(func_151108C4, 0x151108C4, uint32_t(FloatReg eye_x, FloatReg eye_y,
 GAME_ROUTINE(backdrop_clear_viewport, 0x151103C8, Ptr(Out list, float not_read_a, float not_read_b, float not_read_c, float not_read_d, float not_read_e, float not_read_f, uint32_t not_read_g));
 GAME_ROUTINE(backdrop_room_clear, 0x15110600, Ptr(Out list, float not_read_a, float not_read_b, float not_read_c, float not_read_d, float not_read_e, float not_read_f, uint32_t not_read_g));
 GAME_ROUTINE(func_15111AF4, 0x15111AF4, Ptr(Out list, float not_read_a, float not_read_b, float not_read_c, float pitch, float heading, float roll, int32_t extent));
-GAME_ROUTINE(sky_face_draw, 0x15110CFC, Ptr(Out list, Out base, uint32_t first_id, uint32_t not_read_a, uint32_t not_read_b, uint32_t width, uint32_t height, uint32_t tile_width, uint32_t tile_height, float x1, float y1, float z1, uint8_t axis, Ptr rotation, int32_t extent, Out n, Out b, Out entries, Ptr last_format, Ptr load_add, Ptr load_shift, Ptr palette_offset, Ptr palette_last, Ptr draw_tile, uint32_t k));
+GAME_ROUTINE(sky_face_draw, 0x15110CFC, Ptr(Out list, OutTo<uint32_t> base, uint32_t first_id, uint32_t not_read_a, uint32_t not_read_b, uint32_t width, uint32_t height, uint32_t tile_width, uint32_t tile_height, float x1, float y1, float z1, uint8_t axis, Ptr rotation, int32_t extent, OutTo<uint32_t> n, OutTo<uint32_t> b, OutTo<uint32_t[8]> entries, Ptr last_format, Ptr load_add, Ptr load_shift, Ptr palette_offset, Ptr palette_last, Ptr draw_tile, uint32_t k));
 // Value 1: the star field, else a sky variant.
 GAME_ROUTINE(backdrop_select, 0x1511172C, void(uint32_t value));
 GAME_ROUTINE(star_field_generate, 0x15111858, void());
-GAME_ROUTINE(mtx_rotate_yxz, 0x151102CC, void(Out m, float rx, float ry, float rz));
-GAME_ROUTINE(viewport_rotation_matrix, 0x15110360, void(uint32_t view, Out m, float rx, float ry, float rz));
+GAME_ROUTINE(mtx_rotate_yxz, 0x151102CC, void(OutTo<float[16]> m, float rx, float ry, float rz));
+GAME_ROUTINE(viewport_rotation_matrix, 0x15110360, void(uint32_t view, OutTo<float[16]> m, float rx, float ry, float rz));
 
 // The 5-5-5-1 fill colour of an 8-bit colour, in both halves of the word.
 uint32_t fill_colour_word(uint32_t r, uint32_t g, uint32_t b);

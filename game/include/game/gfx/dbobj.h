@@ -84,7 +84,7 @@ GAME_ROUTINE(dbobj_find, 0x151149AC, PtrOrNull(uint8_t id));
 // Turns about x, then z, then y.
 GAME_ROUTINE(dbobj_rotation_matrix, 0x151148A8, void(Out out, Ptr angles));
 // Scale, then rotation, then position.
-GAME_ROUTINE(dbobj_build_matrix, 0x1511490C, void(Out out, Ptr object));
+GAME_ROUTINE(dbobj_build_matrix, 0x1511490C, void(OutTo<float[16]> out, Ptr object));
 // Slot -1: any. -> 1 when touched this frame.
 GAME_ROUTINE(dbobj_touched_by, 0x15114050, uint32_t(Ptr object, int32_t slot));
 // -> the lowest slot that touched it, 0 for none.

@@ -9,10 +9,10 @@
 namespace game {
 
 // excluded: object index + 1, or 0. -> entries of dynamic_ids_a.
-GAME_ROUTINE(col_gather_dynamic_impl, 0x150A6568, int32_t(int32_t min_x, int32_t min_z, Out count_b, int32_t excluded, int32_t max_x, int32_t max_z, int32_t min_y, int32_t max_y));
+GAME_ROUTINE(col_gather_dynamic_impl, 0x150A6568, int32_t(int32_t min_x, int32_t min_z, OutTo<uint32_t> count_b, int32_t excluded, int32_t max_x, int32_t max_z, int32_t min_y, int32_t max_y));
 // Objects over the point whose height range lies partly below y (and above
 // -10000).
-GAME_ROUTINE(col_gather_dynamic, 0x150A64C8, int32_t(int32_t x, int32_t z, Out count_b, int32_t y));
+GAME_ROUTINE(col_gather_dynamic, 0x150A64C8, int32_t(int32_t x, int32_t z, OutTo<uint32_t> count_b, int32_t y));
 // excluded: object index + 1, or 0; heights -10000..20000.
 GAME_ROUTINE(col_gather_dynamic_all, 0x150A6500, int32_t(int32_t x, int32_t z, Out count_b, int32_t excluded));
 // The return taken when there are no objects (v0 and the count already 0).

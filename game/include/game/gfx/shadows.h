@@ -41,7 +41,7 @@ GAME_ROUTINE(shadow_create, 0x1510D970, PtrOrNull(uint8_t kind, Ptr owner, uint8
 GAME_ROUTINE(shadow_update, 0x1510DA84, void(Out shadow));
 GAME_ROUTINE(shadow_draw, 0x1510E120, Ptr(Out list, Out shadow, int16_t view));
 // -> 1 with the plane's slopes dy/dx and dy/dz, 0 (both 0) without slope.
-GAME_ROUTINE(tri_plane_gradients, 0x1510E388, uint32_t(PtrOrNull vertices, PtrOrNull triangle, Out gx, Out gz));
+GAME_ROUTINE(tri_plane_gradients, 0x1510E388, uint32_t(PtrOrNull vertices, PtrOrNull triangle, OutTo<float> gx, OutTo<float> gz));
 // Loads the static identity matrix.
 GAME_ROUTINE(shadow_static_matrix, 0x1510E634, Ptr(Out list, uint32_t not_read_a, uint32_t not_read_b));
 

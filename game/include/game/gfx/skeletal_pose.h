@@ -34,7 +34,7 @@ inline constexpr uint32_t parent = 0, slot = 1, group = 2, translation = 4, byte
 } // namespace skel_joint
 
 GAME_ROUTINE(skel_pose_matrices, 0x150A81D0,
-             void(Out cursor, Ptr root, PtrOrNull state, Ptr skeleton, uint32_t count, Ptr offsets, PtrOrNull callbacks,
+             void(OutTo<uint32_t> cursor, Ptr root, PtrOrNull state, Ptr skeleton, uint32_t count, Ptr offsets, PtrOrNull callbacks,
                   int16_t height));
 // One copy of the root; the cursor word + 64.
 GAME_ROUTINE(skel_pose_single_matrix, 0x150A81A0, void(Out cursor, Ptr root));

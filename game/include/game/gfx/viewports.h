@@ -90,7 +90,7 @@ GAME_ROUTINE(viewport_init, 0x1501A8C0, void(uint32_t index, uint32_t layout, ui
 // -> 1 when the view box lies on the drawable screen.
 GAME_ROUTINE(viewport_fits_screen, 0x1501AE94, uint32_t(uint32_t index));
 // Clamps the floats to the drawable screen.
-GAME_ROUTINE(screen_rect_clamp, 0x1501AF44, void(Out left, Out top, Out right, Out bottom));
+GAME_ROUTINE(screen_rect_clamp, 0x1501AF44, void(OutTo<float> left, OutTo<float> top, OutTo<float> right, OutTo<float> bottom));
 // Angles that show the layout's picture in the box.
 GAME_ROUTINE(viewport_fit_angles, 0x1501B0A0, void(uint32_t index, uint32_t layout));
 // View 0xFF: the whole screen.
@@ -99,7 +99,7 @@ GAME_ROUTINE(gfx_set_scissor, 0x1501A490, Ptr(Out list, int16_t view, uint32_t n
 GAME_ROUTINE(gfx_set_framebuffer, 0x1501A680, Ptr(Out list));
 GAME_ROUTINE(gfx_fill_rect, 0x1501A6CC, Ptr(Out list, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1));
 GAME_ROUTINE(view_project_point, 0x1501A764,
-             void(int16_t viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
+             void(int16_t viewport, float x, float y, float z, OutTo<float> screen_x, OutTo<float> screen_y, OutTo<float> depth));
 GAME_ROUTINE(viewport_cull_planes_setup, 0x1501B22C, void(uint32_t index));
 GAME_ROUTINE(view_light_dir_update, 0x1501B320, void(uint32_t view));
 GAME_ROUTINE(view_light_dir_step, 0x1501B640, void(uint32_t view));

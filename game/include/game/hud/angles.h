@@ -33,7 +33,7 @@ GAME_ROUTINE(angle_delta_int_deg, 0x15048AD0, int32_t(int32_t a, int32_t b));
 // a + angle_delta_deg(a, b) × t, not wrapped.
 GAME_ROUTINE(angle_lerp_deg, 0x15048720, float(FloatReg t, FloatReg a, float b));
 // The angle brought into [0, 360) in place.
-GAME_ROUTINE(angle_wrap_360_ptr, 0x15048758, void(Out angle));
+GAME_ROUTINE(angle_wrap_360_ptr, 0x15048758, void(OutTo<float> angle));
 GAME_ROUTINE(byte_angle_cosf, 0x150489B0, float(uint8_t angle));
 GAME_ROUTINE(byte_angle_sinf, 0x15048A40, float(uint8_t angle));
 // x^y; 0 for x = 0 and for a negative x with a fractional y.

@@ -3,6 +3,7 @@
 // the size of the box it is tested with, and the small neighbours of that
 // code: the ledge-result reset, a triangle turned into a local frame and an
 // empty routine.
+#include "game/characters/character_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -21,7 +22,7 @@ inline constexpr uint32_t ignores_characters = 0x200;  // CharacterRecord flags:
 } // namespace probe_data
 
 // The number of contacts.
-GAME_ROUTINE(char_col_probe_sets, 0x15044380, int32_t(FloatReg x, FloatReg y, float z, Out character, int32_t option, int32_t ledges));
+GAME_ROUTINE(char_col_probe_sets, 0x15044380, int32_t(FloatReg x, FloatReg y, float z, OutTo<character_record::record> character, int32_t option, int32_t ledges));
 GAME_ROUTINE(col_tri_to_local, 0x1504452C, void(Ptr vertices, Out out, float a, float b, float ox, float oy, float oz, uint32_t base));
 GAME_ROUTINE(col_stub_empty, 0x15044658, void());
 // Sets probe_height and probe_centre_height.

@@ -20,6 +20,7 @@ namespace floor_contact {
 inline constexpr uint32_t size = 36;
 GAME_FLOOR_CONTACT_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_FLOOR_CONTACT_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
 
 // Bits of flags; bits 3-7 belong to the record's owner.
 inline constexpr uint8_t solid = 0x01;         // carries standing characters
@@ -62,14 +63,14 @@ inline constexpr uint32_t object_solid = 0x6F;          // bit 7: solid ground
 // index + 1 (0 nothing).
 //
 // From the character's floor state.
-GAME_ROUTINE(floor_contact_from_object, 0x1504715C, void(Out contact, Ptr character));
+GAME_ROUTINE(floor_contact_from_object, 0x1504715C, void(OutTo<floor_contact::record> contact, Ptr character));
 // 0 no usable triangle, 1 over it but out of range, 2 found (height stored, in_range set).
 GAME_ROUTINE(floor_contact_test_cached, 0x15047004, int32_t(Ptr point, float limit, Out contact));
 GAME_ROUTINE(ceiling_contact_test_cached, 0x150470B0, int32_t(Ptr point, float limit, Out contact));
 // 1 found, 0 none.
-GAME_ROUTINE(floor_find_cached, 0x15046C80, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
-GAME_ROUTINE(ceiling_find_cached, 0x15046C00, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
-GAME_ROUTINE(floor_find, 0x1504697C, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
+GAME_ROUTINE(floor_find_cached, 0x15046C80, int32_t(Ptr point, uint16_t exclude, float limit, OutTo<floor_contact::record> contact));
+GAME_ROUTINE(ceiling_find_cached, 0x15046C00, int32_t(Ptr point, uint16_t exclude, float limit, OutTo<floor_contact::record> contact));
+GAME_ROUTINE(floor_find, 0x1504697C, int32_t(Ptr point, uint16_t exclude, float limit, OutTo<floor_contact::record> contact));
 GAME_ROUTINE(floor_find_ext, 0x15046D00, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
 GAME_ROUTINE(ceiling_find, 0x150466F8, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
 GAME_ROUTINE(floor_find_cached_dynamic, 0x15045800, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
@@ -79,16 +80,16 @@ GAME_ROUTINE(floor_search_static, 0x150450CC, int32_t(Ptr point, float limit, Ou
 GAME_ROUTINE(ceiling_search_static, 0x15044ED0, int32_t(Ptr point, float limit, Out contact));
 GAME_ROUTINE(floor_search_chars, 0x1504554C, int32_t(Ptr point, float limit, Out contact));
 GAME_ROUTINE(ceiling_search_set3, 0x15045384, int32_t(Ptr point, float limit, Out contact));
-GAME_ROUTINE(floor_search_dynamic, 0x15046460, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
+GAME_ROUTINE(floor_search_dynamic, 0x15046460, int32_t(Ptr point, uint16_t exclude, float limit, OutTo<floor_contact::record> contact));
 GAME_ROUTINE(floor_search_dynamic_b, 0x15045780, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
 GAME_ROUTINE(ceiling_search_dynamic, 0x150461D0, int32_t(Ptr point, uint16_t exclude, float limit, Out contact));
-GAME_ROUTINE(floor_gather_dynamic, 0x15045714, void(Ptr point, uint16_t exclude, Out count_a, Out count_b));
+GAME_ROUTINE(floor_gather_dynamic, 0x15045714, void(Ptr point, uint16_t exclude, OutTo<uint32_t> count_a, OutTo<uint32_t> count_b));
 // Over gather list A or B.
 GAME_ROUTINE(floor_test_dynamic_a, 0x15045AE4, int32_t(Ptr point, float limit, Ptr count, Out contact));
 GAME_ROUTINE(floor_test_dynamic_b, 0x15045F8C, int32_t(Ptr point, float limit, Ptr count, Out contact));
 GAME_ROUTINE(ceiling_test_dynamic_a, 0x15045880, int32_t(Ptr point, float limit, Ptr count, Out contact));
 GAME_ROUTINE(ceiling_search_list_b, 0x15045D48, int32_t(Ptr point, float limit, Ptr list, Out contact));
-GAME_ROUTINE(floor_contact_from_ray_hit, 0x150472C0, void(Out contact, Ptr hit));
+GAME_ROUTINE(floor_contact_from_ray_hit, 0x150472C0, void(OutTo<floor_contact::record> contact, Ptr hit));
 // The probe box test's answer.
 GAME_ROUTINE(col_box_query, 0x15049260,
              uint32_t(FloatReg ax, FloatReg ay, float az, float bx, float by, float bz, float cx, float cy, float cz));

@@ -61,6 +61,6 @@ GAME_ROUTINE(func_150415E0, 0x150415E0, void(uint32_t code, Out width, Out heigh
 // Scales of 4096.0 draw at natural size; exactly count bytes are drawn.
 GAME_ROUTINE(func_150417AC, 0x150417AC, Ptr(Out dl, float x, float y, PtrOrNull text, uint8_t r, uint8_t g, uint8_t b, uint8_t a, float scale_x, float scale_y, int32_t count));
 // The widest line, the total height and the largest picture raise, in screen pixels.
-GAME_ROUTINE(text_measure, 0x150428D4, void(PtrOrNull text, Out width, Out height, Out raise));
+GAME_ROUTINE(text_measure, 0x150428D4, void(PtrOrNull text, OutTo<uint32_t> width, OutTo<uint32_t> height, OutTo<uint32_t> raise));
 
 } // namespace game

@@ -32,54 +32,54 @@ inline constexpr vaddr slerp_equal_bound = 0x80099098;
 } // namespace matrix_data
 
 // A rotation about the axis, which is normalised first.
-GAME_ROUTINE(mtx_rotate_axis_f, 0x15048190, void(Out m, float angle, float x, float y, float z));
+GAME_ROUTINE(mtx_rotate_axis_f, 0x15048190, void(OutTo<float[16]> m, float angle, float x, float y, float z));
 // The same into a fixed matrix.
 GAME_ROUTINE(mtx_rotate_axis, 0x15048310, void(Out fixed, float angle, float x, float y, float z));
 GAME_ROUTINE(mtx_fixed_rot_trans, 0x15043E68,
              void(Out fixed, float angle_x, float angle_y, float angle_z, float x, float y, float z));
 GAME_ROUTINE(mtx_rotate_scale_translate, 0x15043F6C,
-             void(Out m, float angle_x, float angle_y, float angle_z, float scale_x, float scale_y,
+             void(OutTo<float[16]> m, float angle_x, float angle_y, float angle_z, float scale_x, float scale_y,
                   float scale_z, float x, float y, float z));
 // Rows of mtx_from_angles scaled, then the translation.
 GAME_ROUTINE(mtx_fixed_rot_scale_trans, 0x15043D90,
              void(Out fixed, float angle_x, float angle_y, float angle_z, float scale_x, float scale_y,
                   float scale_z, float x, float y, float z));
 // Scales the rows of the 3x3 part and replaces the translation.
-GAME_ROUTINE(mtx_scale_rows_set_trans, 0x15043EC8, void(Out m, float scale_x, float scale_y, float scale_z, float x, float y, float z));
+GAME_ROUTINE(mtx_scale_rows_set_trans, 0x15043EC8, void(OutTo<float[16]> m, float scale_x, float scale_y, float scale_z, float x, float y, float z));
 // The translation row.
-GAME_ROUTINE(pos_from_fixed16, 0x15043FF0, void(Out out, Ptr fixed));
+GAME_ROUTINE(pos_from_fixed16, 0x15043FF0, void(OutTo<float[3]> out, Ptr fixed));
 // Moves the translation along the matrix's axes.
 GAME_ROUTINE(mtx_translate_local, 0x150442C0, void(Out m, float x, float y, float z));
-GAME_ROUTINE(mtx_invert_affine, 0x150499A0, void(Ptr source, Out destination));
+GAME_ROUTINE(mtx_invert_affine, 0x150499A0, void(Ptr source, OutTo<float[16]> destination));
 // The matrix that takes world points into the source's frame, without its scale.
-GAME_ROUTINE(attach_matrix_build, 0x15048B10, void(Ptr source, Out destination));
+GAME_ROUTINE(attach_matrix_build, 0x15048B10, void(Ptr source, OutTo<float[16]> destination));
 // The view depth truncated, 0 when the point is not in view.
 GAME_ROUTINE(view_cull_point, 0x15049440, int32_t(Ptr m, float x, float y, float z, float radius_x, float radius_y, float near, float far, float limit_x, float limit_y));
 
 // The view from the eye towards the target; zero-length axes take game-data lengths.
-GAME_ROUTINE(mtx_look_at, 0x15047390, void(Out m, float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z, float up_x, float up_y, float up_z));
+GAME_ROUTINE(mtx_look_at, 0x15047390, void(OutTo<float[16]> m, float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z, float up_x, float up_y, float up_z));
 // The same into a fixed matrix.
 GAME_ROUTINE(mtx_look_at_fixed, 0x15047688,
              void(Out fixed, float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z,
                   float up_x, float up_y, float up_z));
 // The placing matrix: axes as mtx_look_at, translation the eye; no guards.
-GAME_ROUTINE(mtx_look_at_unguarded, 0x150440A0, void(Out m, float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z, float up_x, float up_y, float up_z));
+GAME_ROUTINE(mtx_look_at_unguarded, 0x150440A0, void(OutTo<float[16]> m, float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z, float up_x, float up_y, float up_z));
 // The view matrix and the two light directions of the look-at record.
 GAME_ROUTINE(mtx_look_at_reflect_f, 0x15047700, void(Out m, Out record, float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z, float up_x, float up_y, float up_z));
 // The same with a fixed matrix.
 GAME_ROUTINE(mtx_look_at_reflect, 0x15047B80, void(Out m, Out record, float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z, float up_x, float up_y, float up_z));
 GAME_ROUTINE(mtx_perspective_f, 0x15047F00,
-             void(Out m, OutOrNull norm, float vertical, float horizontal, float near, float far, float scale));
+             void(OutTo<float[16]> m, OutOrNull norm, float vertical, float horizontal, float near, float far, float scale));
 // The same with a fixed matrix.
 GAME_ROUTINE(mtx_perspective, 0x15048134,
-             void(Out fixed, OutOrNull norm, float vertical, float horizontal, float near, float far, float scale));
+             void(Out fixed, OutToOrNull<uint16_t> norm, float vertical, float horizontal, float near, float far, float scale));
 
-GAME_ROUTINE(mtx_to_quat, 0x15049CB8, void(Ptr m, Out q));
+GAME_ROUTINE(mtx_to_quat, 0x15049CB8, void(Ptr m, OutTo<float[4]> q));
 // The rotation part and column 3; the translation stays.
-GAME_ROUTINE(quat_to_mtx, 0x1504A140, void(Ptr q, Out m));
+GAME_ROUTINE(quat_to_mtx, 0x1504A140, void(Ptr q, OutTo<float[16]> m));
 // b negated when it lies in the other hemisphere from a.
-GAME_ROUTINE(quat_align_sign, 0x15049C40, void(Ptr a, Out b));
+GAME_ROUTINE(quat_align_sign, 0x15049C40, void(Ptr a, OutTo<float[4]> b));
 // out may be a or b.
-GAME_ROUTINE(quat_slerp, 0x15049EDC, void(Ptr a, Ptr b, float t, Out out));
+GAME_ROUTINE(quat_slerp, 0x15049EDC, void(Ptr a, Ptr b, float t, OutTo<float[4]> out));
 
 } // namespace game

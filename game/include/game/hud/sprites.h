@@ -8,6 +8,7 @@
 // uses both before the next sprite loads. Every drawer takes the display
 // list's write position in a0 and returns the position after its commands.
 #include "game/kit.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -101,20 +102,20 @@ GAME_ROUTINE(sprite_desc_draw, 0x150950D4, Ptr(Out dl, Ptr descriptor, uint32_t 
 GAME_ROUTINE(sprite_load_texture, 0x15094FE8, Ptr(Out dl, Ptr header, int32_t frame, OutOrNull params, uint32_t tmem, uint32_t tile, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
 // The load with its tile origin at texel (256, 256); no rectangle. The frame
 // in 1/256 frames, as sprite_desc_set takes it.
-GAME_ROUTINE(sprite_draw, 0x15094F70, Ptr(Out dl, Ptr header, int32_t frame, OutOrNull instance, int32_t tmem, int32_t tile, int32_t s_offset, int32_t clamp, int32_t tag));
+GAME_ROUTINE(sprite_draw, 0x15094F70, Ptr(Out dl, Ptr header, int32_t frame, OutToOrNull<billboard_params::record> instance, int32_t tmem, int32_t tile, int32_t s_offset, int32_t clamp, int32_t tag));
 // Where the sprite centred on (x, y) lies, and whether it reaches into the current view.
-GAME_ROUTINE(sprite_screen_place, 0x15095B08, void(Ptr params, float x, float y, float depth, int32_t scale_set, Out visible));
+GAME_ROUTINE(sprite_screen_place, 0x15095B08, void(Ptr params, float x, float y, float depth, int32_t scale_set, OutTo<uint32_t> visible));
 // The colour and texture rectangle of the last placement, and one step of the animation.
 GAME_ROUTINE(sprite_rect_emit, 0x15095D34, Ptr(Out dl, Out params, uint32_t s_offset, uint32_t inset, uint32_t extra));
 // Placement and, when visible, the rectangle.
 GAME_ROUTINE(sprite_draw_at, 0x15095A90, Ptr(Out dl, Out instance, float x, float y, float divisor, int32_t world, int32_t s_offset, int32_t border, int32_t extra));
 // sprite_draw_at at depth 4096.
-GAME_ROUTINE(sprite_draw_scaled, 0x15095A48, Ptr(Out dl, Out instance, float x, float y));
+GAME_ROUTINE(sprite_draw_scaled, 0x15095A48, Ptr(Out dl, OutTo<billboard_params::record> instance, float x, float y));
 // The last placement's rectangle again.
 GAME_ROUTINE(sprite_emit_rect, 0x15095D0C, Ptr(Out dl, Out instance));
 // A billboard at the params' world position, shrinking with distance; nothing at or beyond sprite_world_limit
 // or at or before the near plane.
-GAME_ROUTINE(sprite_draw_at_world, 0x15095760, Ptr(Out dl, Out instance));
+GAME_ROUTINE(sprite_draw_at_world, 0x15095760, Ptr(Out dl, OutTo<billboard_params::record> instance));
 // The billboard's placement and depth without its rectangle.
 GAME_ROUTINE(sprite_world_prepare, 0x150958B0, Ptr(Out dl, Ptr instance, Out visible));
 // The view's entry of sprite_view_matrices, view × projection.

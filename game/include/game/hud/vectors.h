@@ -21,15 +21,15 @@ inline constexpr vaddr yaw_degrees_near = 0x80099074;
 inline constexpr vaddr probe_zero_width = 0x80099080;
 
 // out = a + b, a - b, b - a.
-GAME_ROUTINE(vec3_add, 0x15048F20, void(Ptr a, Ptr b, Out out));
-GAME_ROUTINE(vec3_sub, 0x15048F58, void(Ptr a, Ptr b, Out out));
-GAME_ROUTINE(vec3_delta, 0x15048F90, void(Ptr a, Ptr b, Out out));
+GAME_ROUTINE(vec3_add, 0x15048F20, void(Ptr a, Ptr b, OutTo<float[3]> out));
+GAME_ROUTINE(vec3_sub, 0x15048F58, void(Ptr a, Ptr b, OutTo<float[3]> out));
+GAME_ROUTINE(vec3_delta, 0x15048F90, void(Ptr a, Ptr b, OutTo<float[3]> out));
 // out = v × s.
-GAME_ROUTINE(vec3_scale, 0x15049148, void(Ptr v, float s, Out out));
+GAME_ROUTINE(vec3_scale, 0x15049148, void(Ptr v, float s, OutTo<float[3]> out));
 // out = v / |v|; a zero vector stays zero.
-GAME_ROUTINE(vec3_normalize_to, 0x1504917C, void(Ptr v, Out out));
+GAME_ROUTINE(vec3_normalize_to, 0x1504917C, void(Ptr v, OutTo<float[3]> out));
 // The unit vector from a to b.
-GAME_ROUTINE(vec3_direction, 0x150491EC, void(Ptr a, Ptr b, Out out));
+GAME_ROUTINE(vec3_direction, 0x150491EC, void(Ptr a, Ptr b, OutTo<float[3]> out));
 // 0 for -z, 90 for -x, 180 for +z, 270 for +x; 0 for no horizontal length.
 GAME_ROUTINE(yaw_deg_of_vec, 0x15048FC8, float(Ptr v));
 // Byte angle of (x, z): 0 for -z, 64 for +x, 128 for +z.

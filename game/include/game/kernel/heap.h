@@ -74,12 +74,13 @@ struct Request {
 };
 
 // Data pointer of the new block, or 0: asked of heap_alloc for the lowest
-// fit, of heap_alloc_block for the highest.
-vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& request);
+// fit, of heap_alloc_block for the highest. The call is made at the
+// caller's place (the debug builds' heap guards name it).
+vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& request, CallPlace where = CallPlace::current());
 // The same, always asked of heap_alloc_block: for the callers that name that
 // routine for the lowest fit too.
-vaddr alloc_block(uint8_t* rdram, recomp_context* ctx, const Request& request);
-void free(uint8_t* rdram, recomp_context* ctx, vaddr data);
+vaddr alloc_block(uint8_t* rdram, recomp_context* ctx, const Request& request, CallPlace where = CallPlace::current());
+void free(uint8_t* rdram, recomp_context* ctx, vaddr data, CallPlace where = CallPlace::current());
 void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner);
 // The data bytes of the block whose data starts at `data`, from its header.
 uint32_t data_size(uint8_t* rdram, vaddr data);

@@ -70,7 +70,7 @@ GAME_ROUTINE(video_framebuffers_setup, 0x10003ACC, void(uint32_t red, uint32_t g
 // The scheduler thread's body; never returns.
 GAME_ROUTINE(func_100049E0, 0x100049E0, void(uint32_t not_read_a));
 GAME_ROUTINE(scheduler_post_frame, 0x100051E8, void());
-GAME_ROUTINE(scheduler_add_client, 0x100051C8, void(Out client, Ptr queue));
+GAME_ROUTINE(scheduler_add_client, 0x100051C8, void(OutTo<uint32_t[2]> client, Ptr queue));
 GAME_ROUTINE(scheduler_try_start_frame, 0x10004DB0, void());
 GAME_ROUTINE(scheduler_run_frame_task, 0x10004F00, void());
 GAME_ROUTINE(scheduler_frame_done, 0x10004FE0, void());

@@ -29,22 +29,22 @@ inline constexpr uint32_t max_controllers = 4;
 // Float matrices: 16 row-major floats, points as row vectors, translation in
 // row 3. Fixed matrices: 16.16 elements, the 16 integer halfwords in bytes
 // 0-31 and the 16 fraction halfwords in bytes 32-63.
-GAME_ROUTINE(util_mtx_identity_float, 0x151EFE00, void(Out matrix));
+GAME_ROUTINE(util_mtx_identity_float, 0x151EFE00, void(OutTo<float[16]> matrix));
 GAME_ROUTINE(util_mtx_identity_fixed, 0x151EFE88, void(Out fixed));
 GAME_ROUTINE(util_mtx_ortho_float, 0x151EF800,
-             void(Out matrix, float left, float right, float bottom, float top, float near, float far, float scale));
+             void(OutTo<float[16]> matrix, float left, float right, float bottom, float top, float near, float far, float scale));
 GAME_ROUTINE(util_mtx_ortho_fixed, 0x151EF954, void(Out fixed, float left, float right, float bottom, float top, float near, float far, float scale));
 // Elements that do not fit, and NaN, give 0x80000000.
 GAME_ROUTINE(util_mtx_float_to_fixed, 0x151EFD00, void(Ptr matrix, Out fixed));
-GAME_ROUTINE(util_mtx_fixed_to_float, 0x151EFEB8, void(Out matrix, Ptr fixed));
+GAME_ROUTINE(util_mtx_fixed_to_float, 0x151EFEB8, void(OutTo<float[16]> matrix, Ptr fixed));
 // out = a x b; out may be a or b.
-GAME_ROUTINE(util_mtx_float_concat, 0x151F01E0, void(Ptr a, Ptr b, Out out));
+GAME_ROUTINE(util_mtx_float_concat, 0x151F01E0, void(Ptr a, Ptr b, OutTo<float[16]> out));
 GAME_ROUTINE(util_mtx_fixed_concat, 0x151F00E0, void(Ptr a, Ptr b, Out out));
 GAME_ROUTINE(util_mtx_float_transform_point, 0x151F0140,
              void(Ptr matrix, float x, float y, float z, Out x_out, Out y_out, Out z_out));
 GAME_ROUTINE(util_mtx_fixed_transform_point, 0x151F0080, void(Ptr fixed, float x, float y, float z, Out x_out, Out y_out, Out z_out));
 // Scales the vector to length 1 in place.
-GAME_ROUTINE(util_normalize3, 0x151EFFF0, void(Out px, Out py, Out pz));
+GAME_ROUTINE(util_normalize3, 0x151EFFF0, void(OutTo<float> px, OutTo<float> py, OutTo<float> pz));
 
 // v0 = the next value, 0..0x3FFFFFFF; it is also the new seed.
 GAME_ROUTINE(util_random, 0x151EF610, uint32_t());

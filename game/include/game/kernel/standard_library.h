@@ -21,20 +21,20 @@ inline constexpr vaddr vi_current_state = 0x8002BDE0;
 inline constexpr vaddr word_table = 0x8002AC70;
 
 // Nothing for length <= 0.
-GAME_ROUTINE(bzero, 0x100226F0, void(Out address, int32_t length));
+GAME_ROUTINE(bzero, 0x100226F0, void(OutTo<uint8_t[]> address, int32_t length));
 // Byte by byte upward; v0 = destination.
-GAME_ROUTINE(memcpy, 0x10022EC0, Ptr(Out destination, Ptr source, uint32_t length));
+GAME_ROUTINE(memcpy, 0x10022EC0, Ptr(OutTo<uint8_t[]> destination, Ptr source, uint32_t length));
 GAME_ROUTINE(strlen, 0x10022EEC, uint32_t(Ptr string));
 // v0 = the first byte equal to the character's low 8 bits, the terminator
 // included; 0 when the string ends first.
 GAME_ROUTINE(strchr, 0x10022F14, PtrOrNull(Ptr string, uint32_t character));
 // s64 quotient at result, remainder at result + 8.
-GAME_ROUTINE(lldiv, 0x10022F60, void(Out result, uint32_t not_read_a, uint32_t numerator_high, uint32_t numerator_low, uint32_t denominator_high, uint32_t denominator_low));
+GAME_ROUTINE(lldiv, 0x10022F60, void(OutTo<uint32_t[4]> result, uint32_t not_read_a, uint32_t numerator_high, uint32_t numerator_low, uint32_t denominator_high, uint32_t denominator_low));
 // s32 quotient and remainder. A zero denominator and INT_MIN / -1 stop the
 // game at a break.
-GAME_ROUTINE(ldiv, 0x10023060, void(Out result, int32_t numerator, int32_t denominator));
+GAME_ROUTINE(ldiv, 0x10023060, void(OutTo<uint32_t[2]> result, int32_t numerator, int32_t denominator));
 // Copies correctly when the ranges overlap.
-GAME_ROUTINE(bcopy, 0x10023A10, void(Ptr source, Out destination, uint32_t length));
+GAME_ROUTINE(bcopy, 0x10023A10, void(Ptr source, OutTo<uint8_t[]> destination, uint32_t length));
 GAME_ROUTINE(vi_current_state_get, 0x10024400, Ptr());
 GAME_ROUTINE(sqrtf, 0x10026530, float(FloatReg value));
 GAME_ROUTINE(sinf_boot, 0x10026540, float(FloatReg radians));

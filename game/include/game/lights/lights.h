@@ -108,8 +108,8 @@ GAME_ROUTINE(light_record_fill, 0x1515EC78, void(Out light, uint32_t view, Out r
 
 GAME_ROUTINE(ambient_color_request, 0x1515D4D4, void(uint8_t red, uint8_t green, uint8_t blue, uint8_t priority));
 GAME_ROUTINE(light_zone_find, 0x1515EB84, PtrOrNull(int32_t x, int32_t y, int32_t z, uint32_t mask, Ptr first));
-GAME_ROUTINE(light_object_ambient, 0x1515E278, void(int32_t x, int32_t y, int32_t z, uint32_t mask, Out out, uint32_t shade, uint32_t flags));
-GAME_ROUTINE(light_zone_balance, 0x1515E43C, void(int32_t x, int32_t y, int32_t z, uint32_t not_read_a, Out fill, Out tint, Out fill_lift, Out ambient_lift));
+GAME_ROUTINE(light_object_ambient, 0x1515E278, void(int32_t x, int32_t y, int32_t z, uint32_t mask, OutTo<uint8_t[3]> out, uint32_t shade, uint32_t flags));
+GAME_ROUTINE(light_zone_balance, 0x1515E43C, void(int32_t x, int32_t y, int32_t z, uint32_t not_read_a, OutTo<uint8_t[3]> fill, OutTo<uint8_t[3]> tint, OutTo<uint8_t> fill_lift, OutTo<uint8_t> ambient_lift));
 GAME_ROUTINE(light_point_colour, 0x1515E888, void(uint32_t not_read_a, int32_t x, int32_t y, int32_t z, uint32_t mask, Out out, uint32_t shade, uint32_t flags));
 // Ease the room ambient towards a colour.
 GAME_ROUTINE(entity_action_ambient_dim, 0x1515F338, void(Ptr not_read_a, Ptr not_read_b));

@@ -100,7 +100,7 @@ GAME_ROUTINE(func_151E565C, 0x151E565C, uint32_t());
 
 // Round start; -> partner count.
 GAME_ROUTINE(game_round_start, 0x151E2834, void());
-GAME_ROUTINE(mp_partner_slots, 0x151E24F0, uint32_t(OutOrNull list));
+GAME_ROUTINE(mp_partner_slots, 0x151E24F0, uint32_t(OutToOrNull<int32_t[4]> list));
 GAME_ROUTINE(game_kind_start, 0x151E4314, void());
 
 // One-player starts: at the chapter screen's task, or where the save was made.

@@ -13,6 +13,6 @@ inline constexpr uint32_t texture_memory_bytes = 4096;
 // An offset below 0 scales only the height.
 GAME_ROUTINE(frontend_panel_draw, 0x151ED430, Ptr(Out list, Ptr header, int32_t centre_x, int32_t centre_y, uint32_t columns, uint32_t rows, float scale, int32_t offset));
 // The load and render tiles of the pieces; units: the load units of one piece.
-GAME_ROUTINE(panel_tiles_setup, 0x151ED29C, Ptr(Out list, Ptr header, Out units));
+GAME_ROUTINE(panel_tiles_setup, 0x151ED29C, Ptr(Out list, Ptr header, OutTo<uint32_t> units));
 
 } // namespace game

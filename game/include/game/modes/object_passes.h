@@ -23,7 +23,7 @@ GAME_ROUTINE(objects_update_late, 0x151671E8, void());
 GAME_ROUTINE(objects_view_pass, 0x15167310, void());
 GAME_ROUTINE(objects_draw_pass, 0x151674F8, Ptr(Out dl, int32_t layer, int16_t view, int32_t group));
 // The classes [first, last) of a layer.
-GAME_ROUTINE(objects_draw_layer_range, 0x15168F84, void(int32_t layer, Out first, Out last));
+GAME_ROUTINE(objects_draw_layer_range, 0x15168F84, void(int32_t layer, OutTo<uint32_t> first, OutTo<uint32_t> last));
 GAME_ROUTINE(object_classes_frame_hooks, 0x15167010, void());
 GAME_ROUTINE(object_global_frame_hooks, 0x1516706C, void());
 // A pre_draw handler: gives the list back unchanged; locks the tint.

@@ -294,7 +294,7 @@ GAME_ROUTINE(scene_path_segment_cache, 0x15020878, void(int32_t track, int32_t s
 // Drops the channel-key positions the track evaluation keeps between frames
 // (each scene load does).
 void scene_key_cursors_clear();
-GAME_ROUTINE(scene_path_locate, 0x1501F72C, int32_t(int32_t track, float distance, Out points, int32_t slot, Out segment));
+GAME_ROUTINE(scene_path_locate, 0x1501F72C, int32_t(int32_t track, float distance, OutTo<float[6]> points, int32_t slot, OutTo<int32_t> segment));
 GAME_ROUTINE(scene_path_position_at, 0x1501FC8C, void(int32_t track, float percentage, Out x, Out y, Out z, int32_t slot));
 GAME_ROUTINE(scene_path_yaw_at, 0x1501FE68, void(int32_t track, float percentage, Out angle, int32_t slot));
 GAME_ROUTINE(scene_path_control_points, 0x1501FFE8, void(Out points, Ptr keys, int32_t segment, int32_t count));
@@ -309,8 +309,8 @@ GAME_ROUTINE(char_scene_kind_hook, 0x15022998, void(Ptr character));
 // The cast: membership, look targets, the anchor, taking over and letting go.
 GAME_ROUTINE(scene_has_character, 0x150229E4, int32_t(PtrOrNull character));
 GAME_ROUTINE(scene_holds_scenery, 0x15022B08, int32_t(int32_t n, int32_t slot));
-GAME_ROUTINE(scene_char_look_target, 0x15021DB8, int32_t(Out a, Out b, Out c, Out target, int32_t n, int32_t slot));
-GAME_ROUTINE(scene_char_look_angles, 0x15022024, int32_t(Out yaw, Out pitch, int32_t n, int32_t slot));
+GAME_ROUTINE(scene_char_look_target, 0x15021DB8, int32_t(OutTo<float> a, OutTo<float> b, OutTo<float> c, Out target, int32_t n, int32_t slot));
+GAME_ROUTINE(scene_char_look_angles, 0x15022024, int32_t(OutTo<float[2]> yaw, OutTo<float[2]> pitch, int32_t n, int32_t slot));
 GAME_ROUTINE(scene_anchor_store, 0x15022190, void(int16_t x, int16_t y, int16_t z, float facing));
 GAME_ROUTINE(scene_next_anchor_store, 0x150221E8, void(int16_t x, int16_t y, int16_t z, float facing));
 GAME_ROUTINE(scene_char_list_clear, 0x15022234, void(int32_t slot));
@@ -338,10 +338,10 @@ GAME_ROUTINE(scene_sound_update, 0x150238D8, int32_t(Out sound, uint32_t not_rea
 
 // Event lists.
 GAME_ROUTINE(scene_events_walk, 0x150242F8, void(int32_t mode, int32_t slot));
-GAME_ROUTINE(scene_events_queue_add, 0x150241B4, void(Out queue, Out count, Ptr record, uint8_t track, int32_t unit, int32_t time, int32_t slot));
+GAME_ROUTINE(scene_events_queue_add, 0x150241B4, void(Out queue, OutTo<int32_t> count, Ptr record, uint8_t track, int32_t unit, int32_t time, int32_t slot));
 GAME_ROUTINE(scene_events_run_queue, 0x15024130, void(int32_t count, int32_t slot));
 GAME_ROUTINE(scene_event_run, 0x1502A8A0, void(Ptr record, uint8_t track, uint16_t unit, int32_t time, int32_t slot));
-GAME_ROUTINE(scene_event_find_next, 0x15023BB0, int32_t(Ptr after, int32_t type, int32_t track, Out result, uint32_t mode2, int16_t value2, uint32_t mode4, int8_t value4, uint32_t mode5, int8_t value5, int32_t slot));
+GAME_ROUTINE(scene_event_find_next, 0x15023BB0, int32_t(Ptr after, int32_t type, int32_t track, OutTo<uint32_t> result, uint32_t mode2, int16_t value2, uint32_t mode4, int8_t value4, uint32_t mode5, int8_t value5, int32_t slot));
 GAME_ROUTINE(scene_event_find_around, 0x15023DE0, void(OutOrNull last, Out next, OutOrNull last_time, Out next_time, int32_t track, int32_t type, uint32_t mode2, int16_t value2, uint32_t mode4, int8_t value4, int32_t now, int32_t slot));
 
 // The three action dispatchers the record driver offers a due record to:

@@ -105,6 +105,7 @@ inline constexpr uint32_t vertex_t = 10;
 inline constexpr uint32_t vertex_rgba = 12;
 GAME_SPRITE_QUAD_BLOCK_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_SPRITE_QUAD_BLOCK_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
 enum Flags : uint16_t { end_at_either_end = 0x0004, ping_pong = 0x0040, mirror_t = 0x0080, mirror_s = 0x0100 };
 } // namespace sprite_quad_block
 
@@ -176,6 +177,7 @@ namespace billboard_params {
 inline constexpr uint32_t size = 0x14;
 GAME_BILLBOARD_PARAMS_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_BILLBOARD_PARAMS_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
 } // namespace billboard_params
 
 namespace sprite_data {
@@ -206,7 +208,7 @@ GAME_ROUTINE(object_create_from_template56, 0x15167D84, PtrOrNull(Ptr source, in
 GAME_ROUTINE(template56_update, 0x15167E0C, void(Out object));
 GAME_ROUTINE(sprite_object_draw, 0x15168118, Ptr(Out dl, Ptr object, int16_t view));
 GAME_ROUTINE(template56_hold_fade_hook, 0x15168B44, void(Out object));
-GAME_ROUTINE(sprite_quad_init, 0x1516865C, void(Out block, uint8_t r, uint8_t g, uint8_t b, uint8_t a));
+GAME_ROUTINE(sprite_quad_init, 0x1516865C, void(OutTo<sprite_quad_block::record> block, uint8_t r, uint8_t g, uint8_t b, uint8_t a));
 // The object or 0.
 GAME_ROUTINE(sprite_object_create, 0x15168800, PtrOrNull(Ptr block, uint8_t tag, int32_t group));
 GAME_ROUTINE(sprite_quad_update, 0x15168870, void(Out object));

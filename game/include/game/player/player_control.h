@@ -91,7 +91,7 @@ inline constexpr vaddr sneak_speed = 0x80099200;
 // The kind routine of kind word 1.
 GAME_ROUTINE(player_control_update, 0x1504CB98, void(Out character));
 // The desired heading is a u16, the lean target an s8.
-GAME_ROUTINE(player_wobble_step, 0x1504BE2C, void(Out character, Ptr heading, Ptr speed, Out lean));
+GAME_ROUTINE(player_wobble_step, 0x1504BE2C, void(Out character, Ptr heading, Ptr speed, OutTo<uint8_t> lean));
 GAME_ROUTINE(player_locomotion_update, 0x1504C0E8, void(Out character, uint32_t request, float speed));
 
 } // namespace game

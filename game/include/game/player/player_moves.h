@@ -59,7 +59,7 @@ GAME_ROUTINE(char_sink_offset_ease, 0x1505250C, void(Out character, uint32_t not
 GAME_ROUTINE(player_slope_slide_update, 0x15051558, void(Out character, float x0, float z0, uint16_t steer));
 GAME_ROUTINE(char_ground_slope_update, 0x150511E8, void(Out character));
 // -> the side angle
-GAME_ROUTINE(char_slope_tilt_angles, 0x1505210C, float(Ptr character, float gx, float gz, Out forward, float limit));
+GAME_ROUTINE(char_slope_tilt_angles, 0x1505210C, float(Ptr character, float gx, float gz, OutTo<float> forward, float limit));
 
 } // namespace game
 

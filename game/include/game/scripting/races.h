@@ -78,6 +78,7 @@ namespace path_mover {
 inline constexpr uint32_t size = 132;
 GAME_PATH_MOVER_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_PATH_MOVER_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
 inline constexpr int8_t human = 0, computer = 1, finished = 2, trackside = 3;
 inline constexpr int8_t not_finished = 127;
 } // namespace path_mover
@@ -104,7 +105,7 @@ GAME_ROUTINE(marker_chain_next, 0x150888A8, uint8_t(uint8_t previous, uint8_t cu
 GAME_ROUTINE(marker_find_link, 0x1508907C, uint8_t(uint8_t marker, uint8_t kind, uint8_t excluded, uint8_t tag));
 GAME_ROUTINE(path_mover_control_points, 0x15088F30, void(Ptr mover, Out xs, Out ys, Out zs));
 // -> -1, 0, +1
-GAME_ROUTINE(path_mover_advance, 0x15088A08, int32_t(Out mover, float delta));
+GAME_ROUTINE(path_mover_advance, 0x15088A08, int32_t(OutTo<path_mover::record> mover, float delta));
 GAME_ROUTINE(path_mover_place_char, 0x15088D58, void(Out character));
 
 GAME_ROUTINE(racer_update, 0x15087350, void(int32_t index, int32_t started, float look_ahead));
@@ -119,7 +120,7 @@ GAME_ROUTINE(racer_get_speed, 0x15088270, int32_t(int32_t index));
 GAME_ROUTINE(racer_get_lap, 0x150882B0, int32_t(int32_t index));
 GAME_ROUTINE(racer_gap_to_place, 0x150882E4, int32_t(int32_t index, int32_t offset));
 GAME_ROUTINE(race_flyby_done, 0x150887F8, int32_t());
-GAME_ROUTINE(racer_find_nearest_along, 0x150883B0, PtrOrNull(int32_t index, int32_t direction, Out lateral, Out route));
+GAME_ROUTINE(racer_find_nearest_along, 0x150883B0, PtrOrNull(int32_t index, int32_t direction, OutTo<float> lateral, OutTo<uint32_t> route));
 GAME_ROUTINE(racer_clamp_char_yaw, 0x15087E54, void(int32_t index, Out character));
 GAME_ROUTINE(path_mover_set_char_yaw, 0x15087EF0, void(int32_t index, Out character));
 

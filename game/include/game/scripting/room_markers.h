@@ -52,7 +52,7 @@ GAME_ROUTINE(marker_layers_prepare, 0x15085BE8, int32_t());
 // -> layer
 GAME_ROUTINE(marker_layer_of_height, 0x15085DA8, uint8_t(FloatReg height));
 // -> 1, or 0 for no marker
-GAME_ROUTINE(room_marker_position, 0x15086CBC, int32_t(int32_t index, Out x, Out y, Out z));
+GAME_ROUTINE(room_marker_position, 0x15086CBC, int32_t(int32_t index, OutTo<float> x, OutTo<float> y, OutTo<float> z));
 // -> index, 0xFF
 GAME_ROUTINE(room_marker_index_of_id, 0x15086D48, uint8_t(uint8_t id));
 // -> f0 distance

@@ -49,10 +49,10 @@ GAME_ROUTINE(task_list_mark_done, 0x1509CE64, void(Ptr list, uint32_t callback))
 GAME_ROUTINE(task_mark_implied_done, 0x1509CCF4, int32_t(int32_t n));
 GAME_ROUTINE(task_done_closure, 0x1509CDDC, void(int32_t n));
 // -> 1 loaded, 0 nothing.
-GAME_ROUTINE(progress_table_load, 0x1509CF28, int32_t(int32_t set, Out count));
+GAME_ROUTINE(progress_table_load, 0x1509CF28, int32_t(int32_t set, OutTo<uint32_t> count));
 GAME_ROUTINE(progress_table_free, 0x1509D054, void());
 // -> 1 when every listed task is done.
-GAME_ROUTINE(progress_table_query, 0x1509D08C, int32_t(int32_t not_read_a, int32_t entry, OutOrNull first, OutOrNull value));
+GAME_ROUTINE(progress_table_query, 0x1509D08C, int32_t(int32_t not_read_a, int32_t entry, OutToOrNull<uint32_t> first, OutToOrNull<uint32_t> value));
 GAME_ROUTINE(script_progress_relocate, 0x1509C120, void());
 GAME_ROUTINE(progress_variant_offset, 0x1509C414, int32_t(int32_t value));
 

@@ -22,7 +22,7 @@ GAME_ROUTINE_SHAPE(message_queue_create_recomp, 0x10023790, void(Out queue, Out 
 // flag 1: wait for room (or a message); v0 = 0, or -1 when not waiting and none.
 GAME_ROUTINE_SHAPE(message_send_recomp, 0x10023580, int32_t(Out queue, uint32_t message, int32_t flag));
 GAME_ROUTINE_SHAPE(message_jam_recomp, 0x100274A0, int32_t(Out queue, uint32_t message, int32_t flag));
-GAME_ROUTINE_SHAPE(message_receive_recomp, 0x10023440, int32_t(Out queue, OutOrNull message, int32_t flag));
+GAME_ROUTINE_SHAPE(message_receive_recomp, 0x10023440, int32_t(Out queue, OutToOrNull<uint32_t> message, int32_t flag));
 GAME_ROUTINE_SHAPE(event_message_set_recomp, 0x100237C0, void(uint32_t event, PtrOrNull queue, uint32_t message));
 
 GAME_ROUTINE_SHAPE(clock_get_count_recomp, 0x10024770, uint32_t());
@@ -44,7 +44,7 @@ GAME_ROUTINE_SHAPE(vi_manager_create_recomp, 0x100034E0, void(int32_t priority))
 GAME_ROUTINE_SHAPE(virtual_to_physical_recomp, 0x100233C0, uint32_t(uint32_t address));
 
 // Status: four records; v0 = 0 or an error.
-GAME_ROUTINE_SHAPE(controller_init_recomp, 0x10025340, int32_t(Ptr queue, Out pattern, Out status));
+GAME_ROUTINE_SHAPE(controller_init_recomp, 0x10025340, int32_t(Ptr queue, OutTo<uint8_t> pattern, Out status));
 GAME_ROUTINE_SHAPE(func_151EF090, 0x151EF090, int32_t(Ptr queue, Out pattern, Out status));
 GAME_ROUTINE_SHAPE(controller_start_read_recomp, 0x10024BC0, int32_t(Ptr queue));
 GAME_ROUTINE_SHAPE(func_151EFAA0, 0x151EFAA0, int32_t(Ptr queue));

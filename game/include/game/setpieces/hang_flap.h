@@ -9,7 +9,7 @@ namespace game {
 
 GAME_ROUTINE(func_15117F3C, 0x15117F3C, void(Out object));  // the hanging flap
 // x, y, z: a point of the object's frame, already scaled; out: three floats.
-GAME_ROUTINE(hold_point_world, 0x15117DA4, void(Ptr object, float x, float y, float z, Out out));
+GAME_ROUTINE(hold_point_world, 0x15117DA4, void(Ptr object, float x, float y, float z, OutTo<float[3]> out));
 // Sets a group-0x8005 object of room 53 on a fixed point of its carrier.
 GAME_ROUTINE(dbobj_mount_point_place, 0x1511F31C, void(Out object));
 

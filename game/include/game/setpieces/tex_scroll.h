@@ -57,7 +57,7 @@ inline constexpr uint8_t settimg = 0xFD, enddl = 0xDF, settilesize = 0xF2, setti
 GAME_ROUTINE(heap_node_append, 0x151957B0, PtrOrNull(uint32_t size, Out head, Out tail));
 GAME_ROUTINE(tex_scroll_reset, 0x1519582C, void());
 // -> the command index of the tile's first G_SETTILESIZE, or -1.
-GAME_ROUTINE(dl_find_texture_tile, 0x15195868, int32_t(Ptr dl, uint32_t asset, int32_t n, Out out_levels));
+GAME_ROUTINE(dl_find_texture_tile, 0x15195868, int32_t(Ptr dl, uint32_t asset, int32_t n, OutTo<uint32_t> out_levels));
 GAME_ROUTINE(tex_scroll_create, 0x15195984, PtrOrNull(int16_t id, uint32_t second_word, uint32_t first_word, uint32_t doubling));
 // -> index.
 GAME_ROUTINE(tex_scroll_join_record, 0x15195A84, int16_t(int16_t index, Ptr record, uint32_t second_word, uint32_t doubling));

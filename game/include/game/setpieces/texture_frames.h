@@ -21,7 +21,7 @@ inline constexpr uint32_t command_cap = 0x4000;
 } // namespace texture_frames_data
 
 // -> the index of the first 0xFD command (0 when none); second: that of the second.
-GAME_ROUTINE(dl_find_texture_images, 0x1511A410, int32_t(Ptr list, Out second));
+GAME_ROUTINE(dl_find_texture_images, 0x1511A410, int32_t(Ptr list, OutTo<uint32_t> second));
 GAME_ROUTINE(dbobj_texture_frames_step, 0x1511A494, void(Ptr object, Out cache, Out state));
 GAME_ROUTINE(event_object_texture_update, 0x1511A6FC, void(Out object));
 GAME_ROUTINE(bobbing_object_texture_update, 0x1511A738, void(Out object));

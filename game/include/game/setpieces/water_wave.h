@@ -24,7 +24,7 @@ inline constexpr uint32_t state = 0x7C;          // DbObject: WaveState / the fo
 inline constexpr uint32_t foam_speed = 0x80, foam_position = 0x84;
 } // namespace water_wave_data
 
-GAME_ROUTINE(wave_origin_z, 0x1511CB2C, void(Ptr not_read_a, Out out));
+GAME_ROUTINE(wave_origin_z, 0x1511CB2C, void(Ptr not_read_a, OutTo<float> out));
 GAME_ROUTINE(water_wave_update, 0x1511CB44, void(Out object));
 GAME_ROUTINE(shore_foam_update, 0x1511D394, void(Out object));
 

@@ -6,6 +6,7 @@
 // The presets: a message-switched decal emitter on an entity, and the lit
 // prop (sprites over an area with an optional light). Also the floor
 // scatter that strews points of a disc onto the floor for a handler.
+#include "game/hud/floor_contact.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -102,6 +103,6 @@ GAME_ROUTINE(area_spawn_sprite, 0x151A9634, uint32_t(Ptr emitter, Ptr point, flo
 GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint8_t mode, uint8_t kind, PtrOrNull entity, PtrOrNull position, float bottom, float radius, int16_t life, uint8_t tag, uint32_t group));
 
 // word: the handler's argument.
-GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, float bottom, float radius, OutOrNull contact, uint32_t count, uint8_t handler, uint32_t word, uint8_t tag, uint32_t group));
+GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, float bottom, float radius, OutToOrNull<floor_contact::record> contact, uint32_t count, uint8_t handler, uint32_t word, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -74,7 +74,7 @@ GAME_ROUTINE(rope_draw, 0x151AD92C, Ptr(Out dl, Ptr rope, uint32_t not_read_a));
 
 // char_id_is_one: -> 1 (and 1 in the byte) for id 1.
 GAME_ROUTINE(rope_rider_create, 0x151ACA60, PtrOrNull(Ptr character, float offset, uint32_t tail));
-GAME_ROUTINE(char_id_is_one, 0x151ACB38, uint32_t(Ptr character, Out out));
+GAME_ROUTINE(char_id_is_one, 0x151ACB38, uint32_t(Ptr character, OutTo<uint8_t> out));
 GAME_ROUTINE(rope_rider_update, 0x151ACB60, void(Ptr rider));
 GAME_ROUTINE(rope_rider_message, 0x151ACB94, void(Out rider, Ptr data, uint8_t code));
 

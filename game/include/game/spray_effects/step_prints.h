@@ -3,6 +3,7 @@
 // a few ticks and fades at the end, with a ring of dust puffs round it; the
 // foot's floor point, the print's hook, a fade hook and a handler that
 // answers 12.
+#include "game/hud/floor_contact.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -17,7 +18,7 @@ inline constexpr uint32_t tail = 0x128;  // growth end (s16), growth rate (float
 } // namespace step_print_data
 
 // side 1 or 2. -> 1 / 0.
-GAME_ROUTINE(func_151AF5C0, 0x151AF5C0, uint32_t(Out out, Ptr character, OutOrNull contact, uint8_t side));
+GAME_ROUTINE(func_151AF5C0, 0x151AF5C0, uint32_t(OutTo<float[3]> out, Ptr character, OutToOrNull<floor_contact::record> contact, uint8_t side));
 GAME_ROUTINE(footprint_spawn, 0x151AF6D4, void(Ptr character, uint8_t side, uint32_t not_read_a));
 // Per-frame sprite hook 22 -> 1.
 GAME_ROUTINE(footprint_sprite_hook, 0x151AFC08, uint32_t(Out sprite));

@@ -81,6 +81,6 @@ GAME_ROUTINE(particle_emitter_create, 0x1516D99C,
                        uint8_t timed_action, uint8_t tag, uint32_t group));
 GAME_ROUTINE(particle_emitter_update, 0x1516DB90, void(Out emitter));
 // A unit direction from two byte angles.
-GAME_ROUTINE(random_unit_direction, 0x15170034, void(uint8_t flags, Out x, Out y, Out z));
+GAME_ROUTINE(random_unit_direction, 0x15170034, void(uint8_t flags, OutTo<float> x, OutTo<float> y, OutTo<float> z));
 
 } // namespace game

@@ -32,8 +32,8 @@ GAME_ROUTINE(spray_piece_hook, 0x151A2960, uint32_t(Out piece, Ptr previous));
 GAME_ROUTINE(ranged_spray_spawn, 0x151A2C24,
              void(Ptr origin, PtrOrNull line_vector, int16_t yaw, int16_t pitch, float length, float size_base, float size_per_t, uint32_t count, float spread, float damping, float gravity_base, float gravity_range, int16_t life_base, int16_t life_range, int16_t alpha_base, int16_t alpha_range, int16_t fade_ticks, int16_t fade_out_ticks, int8_t event_index, uint8_t tag, uint32_t group, uint8_t line_mode));
 // Line routines.
-GAME_ROUTINE(ranged_offset_vector, 0x151A2B84, void(PtrOrNull vector, int16_t not_read_a, int16_t not_read_b, float not_read_c, float t, Out out));
-GAME_ROUTINE(ranged_offset_angles, 0x151A2BD0, void(PtrOrNull not_read_a, int16_t yaw, int16_t pitch, float length, float t, Out out));
+GAME_ROUTINE(ranged_offset_vector, 0x151A2B84, void(PtrOrNull vector, int16_t not_read_a, int16_t not_read_b, float not_read_c, float t, OutTo<float[3]> out));
+GAME_ROUTINE(ranged_offset_angles, 0x151A2BD0, void(PtrOrNull not_read_a, int16_t yaw, int16_t pitch, float length, float t, OutTo<float[3]> out));
 // ranged_spray_spawn with the line as yaw, pitch and length (20 arguments),
 // or as a vector (18 arguments).
 GAME_ROUTINE(ranged_spray_angles, 0x151A2A14, void(Ptr origin, int16_t yaw, int16_t pitch, float length, float size_base, float size_per_t, uint32_t count, float spread, float damping, float gravity_base, float gravity_range, int16_t life_base, int16_t life_range, int16_t alpha_base, int16_t alpha_range, int16_t fade_ticks, int16_t fade_out_ticks, int8_t event_index, uint8_t tag, uint32_t group));

@@ -206,7 +206,7 @@ TEST_F(FallingSpawns, ImpactThrowsDebrisAPuffAndAMarkFromThePart) {
         });
         std::vector<uint8_t> mark;
         neighbours.fake(game::fn::decal_create_flat, [&](uint8_t* r, recomp_context* c) {
-            mark = bytes_at(r, neighbours.last(game::fn::decal_create_flat).address("source"), 28);
+            mark = bytes_at(r, neighbours.last(game::fn::decal_create_flat).address("source"), game::decal_template::size);
             c->r2 = 0x80562000;
         });
         draws->script_unit({0.5f, 0.25f, 0.5f, 0.75f});  // debris: speed, r, scale, sixth
@@ -256,7 +256,10 @@ TEST_F(FallingSpawns, ImpactThrowsDebrisAPuffAndAMarkFromThePart) {
                   (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0x2B, 1}));
 
         // The mark at the part's x and z, at the mark height, of size 6 + 0.5 x 4.
-        ASSERT_EQ(mark.size(), 28u);
+        ASSERT_EQ(mark.size(), game::decal_template::size);
+        // The creator copies the whole 40-byte template: its light word, viewport
+        // mask and fades are the template's zeros, not what lies past it.
+        EXPECT_EQ(std::vector<uint8_t>(mark.begin() + 0x1C, mark.end()), std::vector<uint8_t>(12, 0));
         EXPECT_EQ((std::vector<uint32_t>{word_at(mark, 0x00), word_at(mark, 0x08), word_at(mark, 0x0C),
                                          word_at(mark, 0x18)}),
                   (std::vector<uint32_t>{1, 0, 0, 0x00030001}));

@@ -91,6 +91,7 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
         write_u32(owner + v.decal_slot, 0);
         draws->script_unit({0.5f});
         draws->script_u32({0x1234, 1, 1});
+        for (vaddr a = stack_top - 0x1000; a < stack_top; a++) write_u8(a, 0xEE);  // stale stack
         call(v.refresh, owner);
         EXPECT_EQ(read_u32(owner + v.decal_slot), decal);
         const auto c = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
@@ -105,6 +106,10 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
         EXPECT_EQ(c.u32("angle"), 0x34u) << "angle";
         EXPECT_EQ(c.u32("flip"), 3u) << "mirror";
         EXPECT_EQ(read_u8(c.address("source") + 0x12), 40) << "the room variant's colour";
+        // The creator copies the whole 40-byte template: past the colour and
+        // the modes it holds the template's zeros, not the tail beside it.
+        const std::vector<uint8_t> decal_template = c.held<uint8_t>("source", game::decal_template::size);
+        EXPECT_EQ(std::vector<uint8_t>(decal_template.begin() + 0x1C, decal_template.end()), std::vector<uint8_t>(12, 0));
         EXPECT_EQ(game::load(rdram, decal, od::owner), owner);
         EXPECT_EQ(game::load(rdram, decal, od::refreshed), 1);
         const auto floor_call = neighbours.calls_to(game::fn::floor_find_cached_dynamic).at(0);

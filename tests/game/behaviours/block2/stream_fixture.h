@@ -154,8 +154,14 @@ protected:
     };
     std::vector<Hit> hits;
     std::vector<float> cast_lengths;
+    // The cast as its owner gives it: the whole record written (what a hit
+    // leaves in it aside, no hit), then the planted hit at its start.
     void ray(uint8_t* r, recomp_context* c) {
-        const vaddr hit = game::arg_word(r, c, 7);
+        const vaddr hit = neighbours.last(game::fn::ray_cast_world_chars).address("hit");
+        neighbours.last(game::fn::ray_cast_world_chars).fill(r, "hit");
+        game::store(r, hit, game::ray_hit::character, 0u);
+        game::store(r, hit, game::ray_hit::distance, -1.0f);
+        game::store(r, hit, game::ray_hit::kind, game::ray_hit::nothing);
         const Vec3 from{game::arg_float(r, c, 1), game::arg_float(r, c, 2), game::arg_float(r, c, 3)};
         cast_lengths.push_back(game::arg_float(r, c, 8));
         for (const Hit& h : hits) {

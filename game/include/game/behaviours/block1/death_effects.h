@@ -102,7 +102,7 @@ GAME_ROUTINE(char_lit_piece_burst, 0x150B5C38, void(Ptr position, uint8_t tag, u
 GAME_ROUTINE(lit_piece_burst_small, 0x150B5A3C, void(Ptr position, uint8_t tag, uint32_t group));
 GAME_ROUTINE(burst_flash_effect, 0x150B5E34, void(Ptr position, uint8_t tag, uint32_t group));
 GAME_ROUTINE(burst_light, 0x150B6000, void(Ptr position, uint8_t tag, uint32_t group));
-GAME_ROUTINE(char_burst_joint_point, 0x150B60E0, void(Ptr character, Out out));  // (character, out)
+GAME_ROUTINE(char_burst_joint_point, 0x150B60E0, void(Ptr character, OutTo<float[3]> out));  // (character, out)
 GAME_ROUTINE(char_lit_burst_update, 0x150B5950, void(Out object));   // (handler object)
 GAME_ROUTINE(shot_impact_flash, 0x150B6754, void(uint8_t tag, uint32_t group));       // (tag, group)
 // Character rings.

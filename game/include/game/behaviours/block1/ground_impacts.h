@@ -2,6 +2,7 @@
 // Something heavy meeting the ground: a rumble and shake near players, a
 // lit ground flash, fans of ring spawns thrown away from the camera, and
 // for footsteps a footprint decal kept in the room's four-entry list.
+#include "game/hud/floor_contact.h"
 #include "game/kit.h"
 
 namespace game {
@@ -19,7 +20,7 @@ inline constexpr uint32_t shake_preset = 5, shake_entity = 0x4022;
 } // namespace ground_impact_data
 
 // -> 1 when a floor lies within 100.
-GAME_ROUTINE(char_floor_point, 0x150BA930, uint32_t(Out out, Ptr character, OutOrNull contact, uint32_t not_read_a));
+GAME_ROUTINE(char_floor_point, 0x150BA930, uint32_t(OutTo<float[3]> out, Ptr character, OutToOrNull<floor_contact::record> contact, uint32_t not_read_a));
 // The room command's impact.
 GAME_ROUTINE(type_spawn_ground_impact, 0x150BAA14, void(Ptr character, uint8_t spare, uint32_t not_read_a));
 // A heavy step of foot 0 or 1.

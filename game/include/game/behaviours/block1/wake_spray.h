@@ -24,6 +24,6 @@ GAME_ROUTINE(wake_spray_spawn, 0x150B0C58, void(Ptr carrier, uint8_t tag, uint32
 // Update handler 88.
 GAME_ROUTINE(wake_spray_update, 0x150B0D20, void(Out object));
 // The axes are x, z pairs; the yaw is written as a signed 16-bit byte angle.
-GAME_ROUTINE(wake_spray_point, 0x150B0A60, void(Ptr carrier, Ptr rider, Ptr forward, Ptr side, Out position, Out yaw));
+GAME_ROUTINE(wake_spray_point, 0x150B0A60, void(Ptr carrier, Ptr rider, Ptr forward, Ptr side, OutTo<float[3]> position, OutTo<uint16_t> yaw));
 
 } // namespace game

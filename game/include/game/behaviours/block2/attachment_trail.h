@@ -59,7 +59,7 @@ inline constexpr vaddr cutscene_flag = 0x800C35EA, player_count = 0x8008FD8C;
 GAME_ROUTINE(char_attachment_lit_sound, 0x150D3360, void(Ptr character, uint8_t tag, uint32_t group));
 // -> 1 from the joints, 2 from the position (no joints yet), 0 when the
 // joints give none.
-GAME_ROUTINE(attach_trail_points, 0x150D4AE0, uint32_t(Out base, Out tip, Ptr character, Ptr attachment));
+GAME_ROUTINE(attach_trail_points, 0x150D4AE0, uint32_t(OutTo<float[3]> base, OutTo<float[3]> tip, Ptr character, Ptr attachment));
 // The lit-object callbacks: the update gives 0 to end the trail, the trim 1.
 GAME_ROUTINE(attach_trail_update, 0x150D3A68, uint32_t(Out object));
 GAME_ROUTINE(attach_trail_trim, 0x150D3FD4, uint32_t(Out object));

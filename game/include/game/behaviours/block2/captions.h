@@ -22,7 +22,7 @@ inline constexpr uint32_t typed_buffer = 80;  // prefix, line, space, cursor and
 
 GAME_ROUTINE(caption_find_separator, 0x150CFD20, Ptr(Ptr text));  // -> the separator or the zero
 GAME_ROUTINE(text_find_end, 0x150CFD5C, Ptr(Ptr text));           // -> its zero
-GAME_ROUTINE(caption_segment_length, 0x150CFD84, uint32_t(Ptr start, Out end));
+GAME_ROUTINE(caption_segment_length, 0x150CFD84, uint32_t(Ptr start, OutTo<uint32_t> end));
 GAME_ROUTINE(caption_longest_segment, 0x150CFDB8, uint32_t(Ptr text));
 GAME_ROUTINE(caption_copy_line, 0x150CFE3C, void(Ptr caption));
 GAME_ROUTINE(caption_next_line, 0x150CFE98, void(Out caption));

@@ -41,7 +41,7 @@ inline constexpr vaddr default_offset = 0x800A5480;
 // 15 to 25 sparks and the glow.
 GAME_ROUTINE(char_spark_glow_burst, 0x150D6730, void(Ptr character, uint8_t tag, uint32_t group));
 // 60 above the character.
-GAME_ROUTINE(spark_glow_anchor, 0x150D6C98, void(Ptr character, Out point));
+GAME_ROUTINE(spark_glow_anchor, 0x150D6C98, void(Ptr character, OutTo<float[3]> point));
 // Update callbacks -> 0 ends the effect; message handlers.
 GAME_ROUTINE(spark_follow_update, 0x150D6CC4, uint32_t(Out effect, uint32_t not_read_a));
 GAME_ROUTINE(glow_follow_update, 0x150D6F0C, uint32_t(Out effect, uint32_t not_read_a));

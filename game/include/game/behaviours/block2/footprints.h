@@ -4,6 +4,7 @@
 // of dust and debris. Prints do not age by themselves: the room's limit-12
 // print list releases the oldest when a thirteenth arrives, and a released
 // print fades out over 32 ticks.
+#include "game/hud/floor_contact.h"
 #include "game/kit.h"
 #include "game/record_view.h"
 
@@ -40,7 +41,7 @@ inline constexpr uint32_t ages = 0x1;
 
 // -> 0 for feet other than 1/2, 1 without a contact, else whether a floor
 // lies within +100/-500.
-GAME_ROUTINE(foot_floor_point, 0x150CB0E0, uint32_t(Out point, Ptr character, OutOrNull contact, uint8_t foot));
+GAME_ROUTINE(foot_floor_point, 0x150CB0E0, uint32_t(OutTo<float[3]> point, Ptr character, OutToOrNull<floor_contact::record> contact, uint8_t foot));
 // The print, shake, rumble and two rings.
 GAME_ROUTINE(footprint_effect, 0x150CB1F4, void(Ptr character, uint32_t foot, uint32_t not_read_a));
 // -> 1: spreads while its countdown runs, fades once released.

@@ -72,15 +72,6 @@ inline constexpr vaddr splat_rate = 0x800A0BD8, splat_rate_range = 0x800A0BDC;
 inline constexpr vaddr droplet_velocity = 0x800A5480;  // three floats
 } // namespace spray_stream_data
 
-// The hit record of ray_cast_world_chars the stream reads.
-namespace stream_hit {
-inline constexpr uint32_t size = 0x60;
-inline constexpr RecordField<uint32_t> character{0x00};
-inline constexpr RecordField<float> distance{0x04};
-inline constexpr uint32_t point = 0x08, triangle = 0x44;
-inline constexpr RecordField<uint8_t> hit_class{0x59};  // 0 none, 1 world, 2+ a character
-} // namespace stream_hit
-
 // A stream for a character with a PlayerState; nothing else.
 GAME_ROUTINE(stream_create, 0x150D8B88, void(Ptr character));
 // The character's position 20 units up.

@@ -48,7 +48,7 @@ inline constexpr vaddr green_offset = 0x800A1674, white_offset = 0x800A1680;
 // A flash 100 units around joint 19.
 GAME_ROUTINE(char_joint_flash_random, 0x150F2230, void(Ptr character, uint8_t tag, uint32_t group));
 // -> 1 when written (index 3..8).
-GAME_ROUTINE(func_150F22D0, 0x150F22D0, uint32_t(Out out, Ptr character, uint8_t index));
+GAME_ROUTINE(func_150F22D0, 0x150F22D0, uint32_t(OutTo<float[3]> out, Ptr character, uint8_t index));
 // A flash at the indexed joint.
 GAME_ROUTINE(char_indexed_joint_flash, 0x150F2390, void(Ptr character, uint8_t index, uint32_t not_read_a));
 GAME_ROUTINE(handler_returns_14, 0x150F237C, uint32_t(uint32_t not_read_a, uint32_t not_read_b));  // -> 14

@@ -38,7 +38,7 @@ GAME_ROUTINE(script_char_ring_tint, 0x150ECC00, void(Ptr character, uint8_t tag,
 
 // Shot targets, their explosions and the swinging scenery object.
 GAME_ROUTINE(room_shot_entity_hook, 0x150EB430, uint32_t(Ptr position, Ptr movement, Out out));
-GAME_ROUTINE(entity_shot_test, 0x150EB484, uint32_t(Ptr start, Ptr end, Out out));
+GAME_ROUTINE(entity_shot_test, 0x150EB484, uint32_t(Ptr start, Ptr end, OutTo<float[3]> out));
 GAME_ROUTINE(entity_explosion, 0x150EBC80, void(Ptr entity, uint8_t tag, uint32_t group));
 GAME_ROUTINE(scripted_explosion, 0x150EB8C4, void());
 GAME_ROUTINE(dbobj_angle_spring_update, 0x150EB614, void(Out dbobj));

@@ -169,7 +169,7 @@ GAME_ROUTINE(char_type_effect_block4, 0x15107700,
 GAME_ROUTINE(char_arc_message, 0x151078E4, void(Out arc, Ptr data, uint8_t code));
 // -> 0 end, 1 keep.
 GAME_ROUTINE(char_arc_follow, 0x15107924, uint32_t(Out arc, Out resample));
-GAME_ROUTINE(char_bounds_point, 0x15107A20, void(Ptr character, int16_t yaw, int16_t pitch, Out out, OutOrNull centre));
+GAME_ROUTINE(char_bounds_point, 0x15107A20, void(Ptr character, int16_t yaw, int16_t pitch, Out out, OutToOrNull<float[3]> centre));
 GAME_ROUTINE(arc_control_points, 0x15107AE0, void(Ptr p0, Ptr p3, Out p1, Out p2));
 GAME_ROUTINE(char_flash_burst, 0x15107B78, void(Ptr character, int16_t yaw, int16_t pitch, uint8_t tag, int32_t group));
 // -> the arc or 0.

@@ -31,7 +31,7 @@ GAME_ROUTINE(gun_muzzle_geometry, 0x150FF2D4,
 GAME_ROUTINE(gun_muzzle_flash_sprites, 0x150FF474, void(Ptr m, Ptr flash, uint8_t tag, int32_t group));
 // -> 1 written, 0 when the gun's matrices are not ready.
 GAME_ROUTINE(gun_attachment_points, 0x150FF6E0,
-             uint32_t(Out flash, Out m, Out s, Out e, Out k, Ptr shooter, Ptr gun));
+             uint32_t(OutTo<float[18]> flash, OutTo<float[3]> m, OutTo<float[3]> s, OutTo<float[3]> e, OutTo<float[3]> k, Ptr shooter, Ptr gun));
 GAME_ROUTINE(gun_attachment_muzzle_query, 0x150FEFD0, void(Ptr character, int16_t kind, Out out));
 // Effects on a character without a shot: a flash and lit pieces above it; a
 // joint streak; the attached gun's muzzle light, spray and flash sprites.

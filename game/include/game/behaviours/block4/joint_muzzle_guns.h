@@ -30,7 +30,7 @@ inline constexpr vaddr i_floats = 0x800A2030;  // aim extra angle, fallback thre
 } // namespace muzzle_gun_data
 
 GAME_ROUTINE(player_weapon_area_attack, 0x150FFCC8,
-             void(Ptr character, Out muzzle, Out forward, Out up, Out tilted));
+             void(Ptr character, OutTo<float[3]> muzzle, OutTo<float[3]> forward, OutTo<float[3]> up, OutTo<float[3]> tilted));
 // Only the aim's yaw is used.
 GAME_ROUTINE(player_weapon_muzzle_effects, 0x150FFD84, void(Ptr muzzle, Ptr aim, uint8_t tag, int32_t group));
 GAME_ROUTINE(char_gun_fire_b, 0x150FF840,

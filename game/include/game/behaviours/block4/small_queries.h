@@ -15,7 +15,7 @@ GAME_ROUTINE(empty_shot_hook, 0x15104608, void(FloatReg x, FloatReg y, float z, 
 GAME_ROUTINE(true_handler_b, 0x15104620, uint32_t(uint32_t not_read_a, uint32_t not_read_b));  // -> 1
 // -> 1 with the height of the up-facing surface under (x, z) nearest to y, 0
 // when there is none.
-GAME_ROUTINE(nearest_floor_height, 0x15104634, uint32_t(FloatReg x, FloatReg z, float y, Out out));
+GAME_ROUTINE(nearest_floor_height, 0x15104634, uint32_t(FloatReg x, FloatReg z, float y, OutTo<float> out));
 
 // -> 1 when the point lies outside the view volume. (Named view_cull_point by
 // its own description; that name is the routine's at 0x15049440.)

@@ -23,21 +23,21 @@ inline constexpr vaddr pitch_degrees = 0x800A56C0;
 // The cosine from the game's quarter-wave table.
 GAME_ROUTINE(cos_byte_angle, 0x151423D8, float(uint8_t angle));
 // x = r sin a, z = r cos a.
-GAME_ROUTINE(polar_to_xz, 0x15143874, void(uint8_t angle, float radius, Out x, Out z));
+GAME_ROUTINE(polar_to_xz, 0x15143874, void(uint8_t angle, float radius, OutTo<float> x, OutTo<float> z));
 // Only the low 8 bits of each angle count.
-GAME_ROUTINE(dir_from_angles, 0x15143794, void(uint16_t yaw, uint8_t pitch, float length, Out out));
+GAME_ROUTINE(dir_from_angles, 0x15143794, void(uint16_t yaw, uint8_t pitch, float length, OutTo<float[3]> out));
 // As dir_from_angles.
 GAME_ROUTINE(dir_from_angles_s16, 0x15143834, void(int16_t yaw, int16_t pitch, float length, Out out));
 // The angles in radians.
-GAME_ROUTINE(dir_from_angles_rad, 0x151436B4, void(FloatReg yaw, FloatReg pitch, float length, Out out));
+GAME_ROUTINE(dir_from_angles_rad, 0x151436B4, void(FloatReg yaw, FloatReg pitch, float length, OutTo<float[3]> out));
 // The angle in radians.
-GAME_ROUTINE(polar_to_xz_rad, 0x1514373C, void(FloatReg angle, FloatReg radius, Out x, Out z));
+GAME_ROUTINE(polar_to_xz_rad, 0x1514373C, void(FloatReg angle, FloatReg radius, OutTo<float> x, OutTo<float> z));
 // Both angles in degrees.
-GAME_ROUTINE(angles_from_vector, 0x15145974, void(Ptr vector, Out yaw, OutOrNull pitch));
+GAME_ROUTINE(angles_from_vector, 0x15145974, void(Ptr vector, OutTo<float> yaw, OutToOrNull<float> pitch));
 // The character's aim, 1000 units long; the extra pitch in radians tilts the
 // second up vector.
 GAME_ROUTINE(aim_offset_ahead, 0x15145740,
-             void(Ptr character, Out out, OutOrNull up, OutOrNull tilted, float extra_pitch));
+             void(Ptr character, OutTo<float[3]> out, OutToOrNull<float[3]> up, OutToOrNull<float[3]> tilted, float extra_pitch));
 
 // Degrees into [0, span], one span at a time; the span is game data for
 // wrap_angle_360 and 360 for wrap_angle_360b.

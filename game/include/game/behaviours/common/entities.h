@@ -23,11 +23,11 @@ inline constexpr uint32_t finished_room = 51;                // characters are o
 } // namespace behaviour_entity_data
 
 // A point of the footprint and the height band of the volume.
-GAME_ROUTINE(entity_random_point, 0x151432BC, void(Ptr entity, Out x, Out z, Out top, Out bottom));
+GAME_ROUTINE(entity_random_point, 0x151432BC, void(Ptr entity, OutTo<float> x, OutTo<float> z, OutTo<float> top, OutTo<float> bottom));
 // A point inside the volume, turned with it. (Named
 // entity_random_point by its own description; that name is the routine's
 // at 0x151432BC.)
-GAME_ROUTINE(func_1514470C, 0x1514470C, void(Ptr entity, Out point));
+GAME_ROUTINE(func_1514470C, 0x1514470C, void(Ptr entity, OutTo<float[3]> point));
 // The footprint size.
 GAME_ROUTINE(object_scale_by_mode, 0x15144598, float(Ptr entity));
 // The volume measure; 1.0 for a point.

@@ -6,6 +6,7 @@
 // runs that reaction again with the time left, so prints shrink and stop
 // kicking up debris as the residue wears off. The prints, splashes and
 // bursts hand stack-built templates to the effect services.
+#include "game/hud/floor_contact.h"
 #include "game/kit.h"
 
 namespace game::footstep_at {
@@ -55,7 +56,7 @@ GAME_ROUTINE(char_step_residue_set, 0x15141E38, void(Out character, uint32_t rea
 GAME_ROUTINE(func_15146970, 0x15146970, int32_t(uint32_t surface_class, Ptr character));
 // -> 1 when a floor lies within +10/-50 of the foot joint (1 with no contact;
 // 0 for feet other than 1/2).
-GAME_ROUTINE(char_foot_floor, 0x15146890, uint32_t(Out out, Ptr character, OutOrNull contact, uint8_t foot));
+GAME_ROUTINE(char_foot_floor, 0x15146890, uint32_t(OutTo<float[3]> out, Ptr character, OutToOrNull<floor_contact::record> contact, uint8_t foot));
 // What the foot-floor routines share once the foot's point is at `out`:
 // without a contact to fill, 1; else the character's contact is refreshed
 // and the floor searched from `above` over the point to `below` under it

@@ -17,9 +17,9 @@ inline constexpr vaddr offset = 0x800DCA08;  // 3 floats
 } // namespace joint_debug_step
 
 // The translation of the joint's matrix.
-GAME_ROUTINE(joint_translation, 0x15142314, void(Ptr matrices, uint32_t joint, Out out));
+GAME_ROUTINE(joint_translation, 0x15142314, void(Ptr matrices, uint32_t joint, OutTo<float[3]> out));
 // offset × matrix; a null or all-zero offset gives the translation.
-GAME_ROUTINE(joint_point_to_world, 0x15143134, void(PtrOrNull offset, Out out, Ptr matrix));
+GAME_ROUTINE(joint_point_to_world, 0x15143134, void(PtrOrNull offset, OutTo<float[3]> out, Ptr matrix));
 // Arrays of count offset addresses (0 for the translation) and of count
 // output addresses.
 GAME_ROUTINE(joint_points_to_world, 0x15145EA4, void(Ptr offsets, Ptr outputs, Ptr matrix, int32_t count));

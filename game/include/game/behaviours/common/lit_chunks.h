@@ -2,6 +2,7 @@
 // Lit model chunks: lit objects of kind 1 that move a ring of parts (a trail
 // or a falling piece drawn as a chain of sprites) under gravity, test the
 // floor under the first part, fade with their timer and shed parts.
+#include "game/behaviours/common/lit_objects.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -62,7 +63,7 @@ void write_plain_chunk_render(uint8_t* rdram, vaddr render);
 
 // -> the chunk or 0; the six setting bytes are the chunk routines of its tail.
 GAME_ROUTINE(lit_model_chunk_create, 0x15147DA0,
-             PtrOrNull(Out descriptor, Ptr header, uint32_t extra, uint8_t first_routine, uint8_t second_routine,
+             PtrOrNull(OutTo<lit_object_desc::record> descriptor, Ptr header, uint32_t extra, uint8_t first_routine, uint8_t second_routine,
                        uint8_t end_routine, uint8_t floor_routine, uint8_t water_routine, uint8_t setting_f,
                        uint32_t lights, uint32_t light_word, Ptr render, PtrOrNull contact, uint8_t tag,
                        uint32_t group));

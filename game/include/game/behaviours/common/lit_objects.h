@@ -10,6 +10,7 @@ namespace game {
 // The 28-byte descriptor a creator prepares; copied to the object at +0x10.
 namespace lit_object_desc {
 inline constexpr uint32_t size = 28;
+using record = RecordBlock<size>;
 inline constexpr uint32_t position = 0x00;
 inline constexpr RecordField<int16_t> timer{0x0C};
 inline constexpr RecordField<uint16_t> flags{0x0E};

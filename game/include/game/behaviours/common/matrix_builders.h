@@ -22,13 +22,13 @@ GAME_ROUTINE(mtx_fixed_look_along, 0x15142600,
                   float ay, float az, float bx, float by, float bz));
 // A float matrix.
 GAME_ROUTINE(rotation_from_angles_wrap, 0x15142914,
-             void(Out out, float scale_s, float scale_t, float angle_1, float angle_2, float angle_3, float x, float y,
+             void(OutTo<float[16]> out, float scale_s, float scale_t, float angle_1, float angle_2, float angle_3, float x, float y,
                   float z));
 // Arrays of count input and count output vector addresses.
 GAME_ROUTINE(point_rotate_by_angles, 0x15145CD0, void(Ptr pose, Ptr inputs, Ptr outputs, int32_t count));
 // The screen x and y to screen; -> 1 when the point projects, 0 when it lies
 // outside the depth range.
 GAME_ROUTINE(world_to_screen, 0x15144CEC,
-             uint32_t(Ptr point, Out screen, OutOrNull z, OutOrNull w, OutOrNull inverse_w, uint8_t viewport));
+             uint32_t(Ptr point, OutTo<float[2]> screen, OutToOrNull<float> z, OutToOrNull<float> w, OutToOrNull<float> inverse_w, uint8_t viewport));
 
 } // namespace game

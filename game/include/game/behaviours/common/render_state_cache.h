@@ -7,6 +7,7 @@
 // owned by the drawing routine (1 when it starts an object), makes the
 // first emitted RDP state command of an object draw pay one pipe sync.
 #include "game/framework/state_resets.h"
+#include "game/modes/sprite_objects.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -61,22 +62,22 @@ void render_state_cache_reset(uint8_t* rdram);
 // -> the cursor after the commands; no sync.
 GAME_ROUTINE(rs_set_geometry_mode, 0x15142B7C, Ptr(Out cursor, uint32_t set, uint32_t clear));
 // -> the cursor after the commands; the flag byte asks for a pipe sync.
-GAME_ROUTINE(rs_set_othermode, 0x15142FBC, Ptr(Out cursor, uint32_t high, uint32_t low, Out flag));
+GAME_ROUTINE(rs_set_othermode, 0x15142FBC, Ptr(Out cursor, uint32_t high, uint32_t low, OutTo<uint8_t> flag));
 // -> the cursor after the commands.
-GAME_ROUTINE(rs_set_combine, 0x1513F4E4, Ptr(Out cursor, uint8_t mode, Out flag));
+GAME_ROUTINE(rs_set_combine, 0x1513F4E4, Ptr(Out cursor, uint8_t mode, OutTo<uint8_t> flag));
 // -> 32767 - mode.
 GAME_ROUTINE(combine_cache_key, 0x15143044, int16_t(uint8_t mode, uint32_t not_read_a));
 // -> the cursor after the commands.
-GAME_ROUTINE(rs_set_env_color, 0x15142C10, Ptr(Out cursor, int16_t r, int16_t g, int16_t b, int16_t a, Out flag));
+GAME_ROUTINE(rs_set_env_color, 0x15142C10, Ptr(Out cursor, int16_t r, int16_t g, int16_t b, int16_t a, OutTo<uint8_t> flag));
 // -> the cursor after the commands.
 GAME_ROUTINE(rs_set_prim_color, 0x15142CF0,
              Ptr(Out cursor, int16_t min_level, int16_t fraction, int16_t r, int16_t g, int16_t b, int16_t a,
-                 Out flag));
+                 OutTo<uint8_t> flag));
 // -> the cursor after the texture load, which is left out when the same
 // image and tile values are loaded already.
 GAME_ROUTINE(rs_set_texture, 0x15142E24,
              Ptr(Out cursor, Ptr sprite_header, uint32_t frame, uint32_t clamp_mode, uint32_t s_offset,
-                 uint32_t t_offset, uint32_t selector, uint8_t source_kind, OutOrNull descriptor, Out flag,
+                 uint32_t t_offset, uint32_t selector, uint8_t source_kind, OutToOrNull<billboard_params::record> descriptor, OutTo<uint8_t> flag,
                  uint32_t retention));
 // -> the image identity.
 GAME_ROUTINE(func_1514306C, 0x1514306C, uint32_t(PtrOrNull header, uint32_t selector, uint32_t frame, uint8_t kind));

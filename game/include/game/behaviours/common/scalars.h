@@ -15,7 +15,7 @@ inline constexpr vaddr curve_table = 0x800A548C;       // floats, game data
 // hi < lo.
 GAME_ROUTINE(clamp_int_in_place, 0x15143DA8, uint32_t(Out value, int32_t lo, int32_t hi));
 // Orders first and last, raises first to lo and lowers last to hi.
-GAME_ROUTINE(index_range_clamp, 0x15143D18, void(Out first, Out last, int32_t lo, int32_t hi));
+GAME_ROUTINE(index_range_clamp, 0x15143D18, void(OutTo<uint32_t> first, OutTo<uint32_t> last, int32_t lo, int32_t hi));
 // -> the value in [minimum, maximum].
 GAME_ROUTINE(wrap_int_range, 0x151444DC, int32_t(int32_t value, int32_t maximum, int32_t minimum));
 // -> the value in 0..255, wrapping by 255.

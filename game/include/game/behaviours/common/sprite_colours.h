@@ -34,7 +34,7 @@ GAME_ROUTINE(func_151442FC, 0x151442FC,
 // -> 1 when finished.
 GAME_ROUTINE(sprite_anim_advance, 0x1514401C, uint32_t(uint8_t sprite, Out speed, Out position, uint8_t mode));
 // One of the set's four colours, as bytes.
-GAME_ROUTINE(random_palette_color, 0x151429E0, void(uint8_t set, Out r, Out g, Out b));
+GAME_ROUTINE(random_palette_color, 0x151429E0, void(uint8_t set, OutTo<uint8_t> r, OutTo<uint8_t> g, OutTo<uint8_t> b));
 GAME_ROUTINE(random_drift, 0x151467A4,
              void(Out timer, float period, Out target, float low, float middle, float high, float rate, Out value));
 

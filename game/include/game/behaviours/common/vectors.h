@@ -12,15 +12,15 @@ GAME_ROUTINE(vec3_length, 0x15143E64, float(Ptr v));
 // (ax bx + ay by) + az bz.
 GAME_ROUTINE(vec3_dot, 0x15144A74, float(Ptr a, Ptr b));
 // -> 0 for a zero vector (nothing written), else 1; out may be in.
-GAME_ROUTINE(vec3_normalize, 0x15145128, uint32_t(Ptr in, Out out, OutOrNull length, OutOrNull inverse));
+GAME_ROUTINE(vec3_normalize, 0x15145128, uint32_t(Ptr in, OutTo<float[3]> out, OutToOrNull<float> length, OutToOrNull<float> inverse));
 // Each component written before the next is computed, so out must not be a
 // or b.
-GAME_ROUTINE(vec3_cross, 0x151450B4, void(Ptr a, Ptr b, Out out));
+GAME_ROUTINE(vec3_cross, 0x151450B4, void(Ptr a, Ptr b, OutTo<float[3]> out));
 // -> 0 for a zero direction (nothing written), else 1.
 GAME_ROUTINE(line_closest_point, 0x1514563C, uint32_t(Ptr origin, Ptr direction, Ptr point, Out out, OutOrNull t));
 // As line_closest_point, the point kept between origin and origin +
 // direction; t stays the line's.
-GAME_ROUTINE(segment_closest_point, 0x15145548, uint32_t(Ptr origin, Ptr direction, Ptr point, Out out, OutOrNull t));
+GAME_ROUTINE(segment_closest_point, 0x15145548, uint32_t(Ptr origin, Ptr direction, Ptr point, OutTo<float[3]> out, OutOrNull t));
 // -> 1 within the radius of the viewport camera's eye.
 GAME_ROUTINE(point_near_camera, 0x151454BC, uint32_t(uint8_t viewport, float radius, Ptr point));
 

@@ -45,6 +45,12 @@ struct FramebufferManager {
 
     std::unordered_map<uint32_t, Framebuffer> framebuffers;
     std::unordered_map<uint64_t, TileCopy> tileCopies;
+    // The copies no request of this frame has taken, by their native size
+    // (width << 32 | height), filled as each frame begins; and the largest id
+    // handed out since the map was last trimmed. A frame's requests cost no
+    // walk over every copy, however many loads read framebuffers.
+    std::unordered_map<uint64_t, std::vector<uint64_t>> freeTileCopies;
+    uint64_t largestTileCopyId = 0;
     std::unordered_map<uint64_t, uint64_t> reinterpretCache; // request hash -> tile-copy id
     std::unique_ptr<rhi::RenderTexture> dummyTLUTTexture;
     std::vector<std::unique_ptr<FramebufferOperationDescriptorSet>> operationDescriptorSets;
