@@ -39,7 +39,8 @@ protected:
         write_f32(no_water, -50000.0f);
         write_f32(char_scale, 0.5f);
         write_f32(yaw_factor, 65536.0f / 360.0f);
-        write_f32(0x800969F4, 1.0f), write_f32(0x800969F8, 1.0f), write_f32(0x800969FC, 1.0f);
+        // One factor for each scale, so a factor or a field of the wrong axis shows.
+        write_f32(0x800969F4, 1.5f), write_f32(0x800969F8, 2.5f), write_f32(0x800969FC, 0.25f);
         neighbours.fake(game::fn::char_lookup, [this](uint8_t*, recomp_context* c) {
             const uint32_t id = neighbours.calls_to(game::fn::char_lookup).back().u32("id");
             c->r2 = id < 25 && id != 0 ? game::character_of_slot(id) : 0;
@@ -82,14 +83,21 @@ TEST_F(SceneApply, ScenerySubjectTakesPositionScaleAndClampedAlpha) {
         uint8_t byte;
     };
     const Row rows[] = {{-3.0f, 0}, {128.7f, 128}, {256.0f, 255}};
+    const vaddr o = scenery + 160 * 2;
     for (const Row& row : rows) {
-        start_tracks({subject_track(3, 2, {{9, 0, row.alpha}, {11, 0, 5.0f}, {5, 0, 2.0f}})});
-        const vaddr o = scenery + 160 * 2;
+        start_tracks({subject_track(3, 2, {{9, 0, row.alpha}, {11, 0, 5.0f}, {5, 0, 2.0f}, {4, 0, 3.0f}, {3, 0, 12.0f}})});
         EXPECT_EQ(read_u8(o + 0x8A), row.byte) << row.alpha;
         EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x12)), 25) << "y plus the height channel";
-        EXPECT_EQ(game::read_f32(rdram, o + 0x2C), 2.0f);
+        EXPECT_EQ((std::array{game::read_f32(rdram, o + 0x2C), game::read_f32(rdram, o + 0x30), game::read_f32(rdram, o + 0x34)}),
+                  (std::array{3.0f, 7.5f, 3.0f}))
+            << "each scale times its own factor";
         drop_scene();
     }
+    // A scale whose channel is unset leaves the object's own.
+    game::write_f32(rdram, o + 0x30, 9.0f);
+    start_tracks({subject_track(3, 2, {{9, 0, 100.0f}, {5, 0, 2.0f}})});
+    EXPECT_EQ(game::read_f32(rdram, o + 0x2C), 3.0f);
+    EXPECT_EQ(game::read_f32(rdram, o + 0x30), 9.0f);
 }
 
 TEST_F(SceneApply, HigherTrackOnOneCharacterWins) {
