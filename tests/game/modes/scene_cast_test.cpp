@@ -278,6 +278,24 @@ TEST_F(SceneCast, RotatedAnchorTurnsPathsAndFacings) {
     EXPECT_EQ(read_u16(scene_anchor), 100u) << "a set anchor is not replaced";
 }
 
+// A turn of 30 degrees, keys off the axes: both the cosine and the sine
+// terms of each coordinate count, and each new value is truncated.
+TEST_F(SceneCast, AnchorTurnOffTheAxes) {
+    game::call(rdram, &ctx, game::scene_anchor_store, 100u, 50u, 200u, game::float_bits(120.0f));
+    start_tracks({track(2, 3, {{40, 7, 20}, {-50, 0, -40}}, {{facing, 0, 10.0f}}), track(7, 0, {{10, 0, 0}}, {{facing, 0, 90.0f}})});
+    game::call(rdram, &ctx, game::scene_origin_setup, 0u);
+
+    expect_key(key(1, 0), 100, 50, 200, "the first key lands on the anchor");
+    // (30, 20) from the first key: x = 100 + (30 cos 30 + 20 sin 30) = 135.98,
+    // z = 200 + (-30 sin 30 + 20 cos 30) = 202.32.
+    expect_key(key(0, 0), 135, 57, 202, "a key ahead and to the side");
+    // (-60, -40): x = 100 + (-51.96 - 20) = 28.04, z = 200 + (30 - 34.64) = 195.36.
+    expect_key(key(0, 1), 28, 50, 195, "a key behind");
+    EXPECT_EQ(game::read_f32(rdram, scene_rotation), 30.0f);
+    EXPECT_EQ(facing_key(0), 40.0f);
+    EXPECT_EQ(facing_key(1), 120.0f);
+}
+
 TEST_F(SceneCast, AnchorFromTheTrackItselfMovesNothing) {
     start_tracks({track(2, 3, {{20, 5, 0}}, {{facing, 0, 0.0f}}), track(7, 0, {{10, 1, 0}}, {{facing, 0, 30.0f}})});
     game::call(rdram, &ctx, game::scene_origin_setup, 0u);
