@@ -140,7 +140,8 @@ TEST_F(SceneApply, CharacterFacingScaleAndWater) {
 }
 
 TEST_F(SceneApply, CameraTrackValuesAndShots) {
-    SceneTrack camera = subject_track(1, 0, {{9, 0, 300.0f}, {13, 0, -25.0f}, {11, 0, 3.0f}, {6, 0, 8.0f}});
+    SceneTrack camera = subject_track(1, 0, {{9, 0, 300.0f}, {13, 0, -25.0f}, {12, 0, 33.0f}, {11, 0, 3.0f}, {6, 0, 8.0f},
+                                             {8, 0, 14.0f}, {7, 0, 70.0f}});
     start_tracks({subject_track(4, 0, {{9, 0, 1.0f}}), camera});
     EXPECT_EQ(read_u8(scene_camera_track), 1) << "the first camera track without cut events";
     EXPECT_EQ(state_value(1, ts::alpha), 40.0f);
@@ -149,7 +150,10 @@ TEST_F(SceneApply, CameraTrackValuesAndShots) {
     EXPECT_EQ(game::load(rdram, scene_command_block, block::p1), 40.0f);
     EXPECT_EQ(game::load(rdram, scene_command_block, block::form), 1u);
     EXPECT_EQ(game::load(rdram, scene_command_block, block::eye[1]), 23.0f) << "a free shot lifts the camera";
-    EXPECT_EQ(game::load(rdram, scene_command_block, block::shot[0]), -8.0f);
+    // The free shot's angles (minus the roll, the pitch, the facing), then P2 and P3.
+    std::array<float, 5> shot{};
+    for (uint32_t k = 0; k < 5; ++k) shot[k] = game::load(rdram, scene_command_block, block::shot[k]);
+    EXPECT_EQ(shot, (std::array{-8.0f, 14.0f, 70.0f, -20.0f, 33.0f}));
     const auto queued = neighbours.calls_to(game::fn::camera_queue_command);
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].u32("kind"), 5u);
@@ -274,8 +278,15 @@ TEST_F(SceneApply, CameraShotsLookAtATrackOrAScenery) {
         uint8_t form, target;
         std::array<float, 3> aimed;
     };
-    // The target track stands at (7, 8, 9); the lift is 5 and the camera's height 3.
-    const Row rows[] = {{"at a track", 1, 0, {7.0f, 16.0f, 9.0f}}, {"at a scenery object", 3, 3, {100.0f, 208.0f, -300.0f}}};
+    // The target track stands at (7, 8, 9), the character at (-41, 62, 17.5);
+    // the lift is 5 and the camera's height 3.
+    const vaddr target_character = game::character_of_slot(2);
+    for (auto [field, v] : {std::pair{cr::pos[0], -41.0f}, {cr::pos[1], 62.0f}, {cr::pos[2], 17.5f}}) {
+        game::store(rdram, target_character, field, v);
+    }
+    const Row rows[] = {{"at a track", 1, 0, {7.0f, 16.0f, 9.0f}},
+                        {"at a character", 2, 2, {-41.0f, 70.0f, 17.5f}},
+                        {"at a scenery object", 3, 3, {100.0f, 208.0f, -300.0f}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         SceneTrack camera = subject_track(1, row.form, {{9, 0, 10.0f}, {13, 0, 20.0f}, {12, 0, 30.0f}, {6, 0, 6.0f}, {11, 0, 3.0f}});
