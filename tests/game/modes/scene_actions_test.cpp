@@ -813,6 +813,30 @@ TEST_F(SceneActions, BoltsAndChunksTakeTheirPointsFromTheTrack) {
     EXPECT_EQ(burst_ranges, (std::vector<int16_t>{6, 4, 0, 256, 8, 16, 10, 10, 40, 40}));
 }
 
+// Command 51's chunk ring takes its parts, angles, speed, timer, parameter and
+// gravity from the track state, each scaled by its own game float and grouped
+// as written: (facing + 180) x the angle scale, height x the size scale + 0.5.
+TEST_F(SceneActions, AChunkRingTakesItsShapeFromTheTrackState) {
+    struct Row {
+        int8_t p5;
+        uint32_t timer;
+    };
+    for (const Row& row : {Row{0, 100}, Row{9, 9}}) {
+        SCOPED_TRACE(int{row.p5});
+        run({command(51, 3, row.p5)}, 2, [&] {
+            write_f32(0x80096DC0, 0.5f);   // angles
+            write_f32(0x80096DC4, 0.25f);  // speed, parameter, gravity
+            write_f32(0x80096DC8, 2.0f);   // parts
+            for (auto [offset, v] : {std::pair{0x20u, 30.0f}, {0x10u, 45.0f}, {0x0Cu, 10.0f}, {0x38u, 6.0f}, {0x18u, 8.0f}, {0x1Cu, 20.0f}}) {
+                write_f32(state_of(0) + offset, v);
+            }
+        });
+        expect_call("type_spawn_chunk",
+                    {3, f(10.5f), f(20.0f), f(30.0f), 60, 112, 5, f(2.0f), row.timer, f(3.0f), f(5.0f), scene});
+        drop_scene();
+    }
+}
+
 // Command 101 kind 25 starts a vector-following strafing fire: its source is
 // the track state's position, its aim point starts at that position raised by
 // the state's height, and the fire itself reads that start as integers.
