@@ -656,7 +656,8 @@ TEST_F(SceneActions, SoundRecordsCarryVolumeLengthAndRamps) {
         {"+6 = 0 plays at 255", {{6, 0, 33, 0, 0, 0}}, 32639, 0xFFFF, 0, 0, 0x400},
         {"only the low byte counts", {{6, 0, 33, 2, 0, 256}}, 0, 0xFFFF, 0, 0, 0x800},
         {"a held sound without a stop", {{10, 0, 33, 0, 0, 128}}, 16383, 0xFFFF, 0, 0, 0},
-        {"a held sound with ramps", {{10, 20, 33}, {10, 60, 33, 2}, {10, 20, 33, 3}, {10, 0, 33, 1}}, 32639, 100, 20, 20, 0},
+        // Marks at 15 (ramp-in end) and 75 (ramp-out start) of a 100-tick sound.
+        {"a held sound with ramps", {{10, 15, 33}, {10, 60, 33, 2}, {10, 25, 33, 3}, {10, 0, 33, 1}}, 32639, 100, 15, 25, 0},
         {"marks past the stop are ignored", {{10, 20, 33}, {10, 0, 33, 1}, {10, 0, 33, 2}}, 32639, 20, 0, 0, 0},
     };
     for (const Row& row : rows) {
