@@ -169,6 +169,26 @@ TEST_F(ScenePaths, ChannelValuesAtTheClock) {
     }
 }
 
+// A curved channel of four keys (0, 4, 10, 30 at 0, 10, 20, 30 ticks), with
+// another channel's keys between them in the list: the curve runs through the
+// channel's own keys next-2 .. next+1, repeating an end key only where the
+// channel has none. Half-way through each interval: p0..p3 = (0, 0, 4, 10),
+// (0, 4, 10, 30), (4, 10, 30, 30).
+TEST_F(ScenePaths, CurvedChannelsTakeTheirOwnNeighbours) {
+    SceneTrack t;
+    t.path = {{0, 0, 0}};
+    t.channels = {{1, 0, 0.0f}, {8, 5, 99.0f}, {1, 10, 4.0f}, {8, 12, 77.0f}, {1, 20, 10.0f}, {1, 30, 30.0f}};
+    start_track(t);
+    struct Row {
+        int32_t clock;
+        float look;
+    };
+    for (const Row& row : {Row{5, 1.625f}, Row{15, 6.0f}, Row{25, 20.375f}}) {
+        evaluate_at(row.clock);
+        EXPECT_FLOAT_EQ(state_value(0, ts::look[0]), row.look) << row.clock;
+    }
+}
+
 TEST_F(ScenePaths, KindDefaultsFillWhatNoChannelDrives) {
     struct Row {
         uint16_t kind;
