@@ -249,6 +249,11 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 55 with +4 set clears the tint word", {command(55, 1)}, first, nullptr, {}, 0x800DDE10, 0, 2},
         {"command 56 pulse", {command(56, 0, 2), end_mark(56)}, first, "screen_pulse_start", {2, 30, 4, 127, 1}},
         {"command 60 part flags", {command(60, 1, 0, 5)}, first, nullptr, {}, character + 0x94, 0x10005, 4},
+        // The word's first byte holds the row's marker 0xAA, the rest is planted.
+        {"command 60 adds part flags", {command(60, 1, 1, 5)}, first, nullptr, {}, character + 0x94, 0xAA210007, 4, 83,
+         {{character + 0x95, 0x20}, {character + 0x96, 0x00}, {character + 0x97, 0x02}}},
+        {"command 60 clears part flags and bit 0", {command(60, 1, 2, 4)}, first, nullptr, {}, character + 0x94, 0xAA10000A, 4, 83,
+         {{character + 0x95, 0x11}, {character + 0x96, 0x00}, {character + 0x97, 0x0F}}},
         {"command 61 owner", {command(61, 0, 4, 8)}, first, nullptr, {}, character + 0x65, 1},
         {"command 61 lets the owner go", {command(61, 1)}, first, nullptr, {}, character + 0x65, 0},
         {"command 66", {command(66, 1)}, first, nullptr, {}, 0x800D9890, 4},
