@@ -111,6 +111,7 @@ protected:
         write_u32(0x800D1C90 + 4 * 83, type_info);
         write_u16(type_info + 6, 70);
         write_f32(0x80096BFC, 0.5f);  // the badge's slide scale
+        write_f32(0x80096DD0, 1.5f), write_f32(0x80096DCC, 0.75f);  // the floor particles' two scales
         write_f32(0x80096BE0, 7.5f);  // the lit prop's bottom
         for (auto [at, v] : {std::pair{0x80096C68u, 1.5f}, {0x80096C6Cu, 2.5f}, {0x80096C70u, 3.5f}, {0x80096C74u, 4.5f}}) {
             write_f32(at, v);  // the placed handlers' scales
@@ -337,11 +338,13 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         // Speech, path markers and effects.
         {"speech starts at full volume", {{11, 0, 12, 0, 0, 0}}, second, "sound_play_speech", {12, 65536, 64}},
         {"speech at 255 is full volume", {{11, 0, 12, 0, 0, 255}}, second, "sound_play_speech", {12, 65536, 64}},
-        {"speech ramp", {{11, 60, 12, 1, 0, 0}, {11, 0, 12, 2}}, second, "voice_stream_set_volume", {65536, 22020}},
+        // 90 ticks to the end mark: 22020 x 90 / 60 samples.
+        {"speech ramp", {{11, 90, 12, 1, 0, 0}, {11, 0, 12, 2}}, second, "voice_stream_set_volume", {65536, 33030}},
         {"speech stops", {{11, 0, 12, 3}}, second, "voice_stream_stop", {}},
         {"command 0", {command(0)}, second, "char_sound_effect_group4", {character, scene}},
         {"command 2 with +6 = -1", {command(2, 0, 0, -1)}, second, "type_spawn_floor_particles", {position, f(30.0f), f(1.0f), 1, 30, 100, scene}},
         {"command 2 with +6 = 0", {command(2, 0, 0, 0)}, second, "type_spawn_floor_particles", {position, f(0.0f)}},
+        {"command 2 scaled by +5", {command(2, 0, 3, 0)}, second, "type_spawn_floor_particles", {position, f(0.0f), f(4.5f), 1}},
         {"command 6", {command(6)}, second},
         {"command 7", {command(7)}, second, "type_spawn_flash_ring", {character, 9, w(-1)}},
         {"command 10", {command(10), end_mark(10)}, second, "effect_class7_create", {3, 3, 0, 0, 0, 800, 1200, 400, 200, 102, 455, 2, 30, position, scene, 0}},
@@ -366,6 +369,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 36 with +5 = 20", {command(36, 0, 20)}, second, "type_spawn_debris", {ignored, 10, 0, scene, 0}},
         {"command 38", {command(38), end_mark(38)}, second, nullptr, {}, character + 0x276, 1},
         {"command 39", {command(39, 2)}, second, "type_spawn_floor_particles_wrap", {position, f(0.0f), f(1.0f), 2, scene}},
+        {"command 39 scaled by +5", {command(39, 0, 2)}, second, "type_spawn_floor_particles_wrap", {position, f(0.0f), f(1.5f), 1, scene}},
         {"command 40", {command(40)}, second, "spawn_hook_burst", {character, scene}},
         {"command 41", {command(41)}, second, "spawn_hook_remove", {character}},
         {"command 43 rings the position", {command(43)}, second, "palette_particle_ring", {f(10.5f), f(20.0f), f(30.0f), scene, 0}},
