@@ -174,6 +174,12 @@ TEST_F(SceneCast, ClaimTakesOverExistingCharactersAndListsCreatedOnes) {
     game::call(rdram, &ctx, game::scene_chars_claim_all, 0u);
 
     EXPECT_EQ(game::load(rdram, taken, cr::sub_kind), 0) << "sub-kind 3 becomes 0 in slot 0's scene";
+    // The same track in player slot 1's scene (its tables made slot 0's).
+    for (vaddr table : {track_states, descriptors, path_key_counts, channel_key_counts}) write_u32(table + 4, read_u32(table));
+    game::store(rdram, taken, cr::sub_kind, 3);
+    game::call(rdram, &ctx, game::scene_track_char_claim, 0u, 1u);
+    EXPECT_EQ(game::load(rdram, taken, cr::sub_kind), 4) << "and 4 in slot 1's";
+    for (vaddr table : {track_states, descriptors, path_key_counts, channel_key_counts}) write_u32(table + 4, 0);
     EXPECT_EQ(game::load(rdram, leader, cr::state_flags), 0xD5u) << "id 1 loses the bits 0x2A";
     const auto created = neighbours.calls_to(game::fn::char_init_from_placement);
     ASSERT_EQ(created.size(), 1u) << "only placement 1: 0 exists, 3 is past the room's count, id 2 has none";
