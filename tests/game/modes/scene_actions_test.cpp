@@ -458,6 +458,9 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"music channel 0 is bit 31", {{8, 0, 9, 1, 0, 0}}, media, "music_set_channel_gates", {9, 0, 0x80000000}},
         {"music parameter", {{8, 0, 9, 2, 0, 2}}, media, "music_set_track_param", {9, 656, 1}},
         {"music volume ramp", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, media, "music_set_volume", {9, 50, 1, 30}},
+        // End marks of another music track (5 ticks) and another channel (10 ticks) come first.
+        {"music volume ramp to its own end mark", {{8, 5, 9, 4, 1, 50}, {8, 5, 7, 5, 1}, {8, 20, 9, 5, 2}, {8, 0, 9, 5, 1}}, media,
+         "music_set_volume", {9, 50, 1, 30}},
         {"music parameter ramp at one time", {{8, 0, 9, 6, 0, 1}, {8, 0, 9, 7}}, media, "music_set_track_param", {9, 328, 1}},
         {"music value", {{8, 0, 9, 8, 0, 4}}, media, "music_goto_marker", {9, 5, 0, w(-1)}},
         {"music stops", {{8, 0, 9, 9}}, media, "music_stop", {9, 0}},
