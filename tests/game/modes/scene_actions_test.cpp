@@ -455,7 +455,8 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 95 joint flash", {command(95, 10)}, second, "flash_burst_spawn", {ignored, scene, 1}, {}, {}, 1, 83, joints_poke},
         {"command 95 glow at joint 0", {command(95, 18, 5)}, second, "type_spawn_templated", {ignored, ignored, scene, 0}, {}, {}, 1, 83, joints_poke},
         {"command 95 glow at the chosen joint", {command(95, 19, 5)}, second, "type_spawn_templated", {ignored, ignored, scene, 0}, {}, {}, 1, 83, joints_poke},
-        {"command 101 scatter looks for the floor", {command(101, 0, 24), end_mark(101, 1, 24)}, second, "floor_find_cached", {ignored, 0, ignored}},
+        {"command 101 scatter looks for the floor", {command(101, 0, 24), end_mark(101, 1, 24)}, second, "floor_find_cached",
+         {ignored, 0, f(20.0f + 100.0f - 1000.0f)}},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},
         {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channel_gates", {9, 100, 4}},
