@@ -111,6 +111,7 @@ protected:
         write_u32(0x800D1C90 + 4 * 83, type_info);
         write_u16(type_info + 6, 70);
         write_f32(0x80096BFC, 0.5f);  // the badge's slide scale
+        write_f32(0x80096DD0, 1.5f), write_f32(0x80096DCC, 0.75f);  // the floor particles' two scales
         write_f32(0x80096BE0, 7.5f);  // the lit prop's bottom
         for (auto [at, v] : {std::pair{0x80096C68u, 1.5f}, {0x80096C6Cu, 2.5f}, {0x80096C70u, 3.5f}, {0x80096C74u, 4.5f}}) {
             write_f32(at, v);  // the placed handlers' scales
@@ -227,6 +228,9 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 3 marks a scenery object", {command(3, 0, 1, scenery_id)}, first, nullptr, {}, scenery + 0x73, 0xA9},
         {"command 5 starts an emitter", {command(5, 0, 1), end_mark(5, 1, 1)}, first, "func_1518D1C0", {character, 17, 30, 0, scene}},
         {"command 5 with +5 = 7 uses entry 3", {command(5, 0, 7)}, first, "func_1518D1C0", {character, 18}},
+        // An end mark of another +5 at 10 ticks, its own at 30.
+        {"command 5 lasts to its own end mark", {command(5, 0, 1, 0, 10), {5, 20, 5, 1, 2}, end_mark(5, 1, 1)}, first, "func_1518D1C0",
+         {character, 17, 30}},
         {"command 5 below the table", {command(5, 0, -1)}, first},
         {"command 8", {command(8)}, first, nullptr, {}, 0x800C3656, 1},
         {"command 9 off", {command(9, 1)}, first, nullptr, {}, 0x800C3658, 0},
@@ -249,7 +253,13 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 55 with +4 set clears the tint word", {command(55, 1)}, first, nullptr, {}, 0x800DDE10, 0, 2},
         {"command 56 pulse", {command(56, 0, 2), end_mark(56)}, first, "screen_pulse_start", {2, 30, 4, 127, 1}},
         {"command 60 part flags", {command(60, 1, 0, 5)}, first, nullptr, {}, character + 0x94, 0x10005, 4},
+        // The word's first byte holds the row's marker 0xAA, the rest is planted.
+        {"command 60 adds part flags", {command(60, 1, 1, 5)}, first, nullptr, {}, character + 0x94, 0xAA210007, 4, 83,
+         {{character + 0x95, 0x20}, {character + 0x96, 0x00}, {character + 0x97, 0x02}}},
+        {"command 60 clears part flags and bit 0", {command(60, 1, 2, 4)}, first, nullptr, {}, character + 0x94, 0xAA10000A, 4, 83,
+         {{character + 0x95, 0x11}, {character + 0x96, 0x00}, {character + 0x97, 0x0F}}},
         {"command 61 owner", {command(61, 0, 4, 8)}, first, nullptr, {}, character + 0x65, 1},
+        {"command 61 owner's word, sign-extended", {command(61, 0, -3, 8)}, first, nullptr, {}, character + 0x5C, 0xFFFFFFFD, 4},
         {"command 61 lets the owner go", {command(61, 1)}, first, nullptr, {}, character + 0x65, 0},
         {"command 66", {command(66, 1)}, first, nullptr, {}, 0x800D9890, 4},
         {"command 66 with +4 = 2 leaves it", {command(66, 2)}, first, nullptr, {}, 0x800D9890, untouched},
@@ -324,7 +334,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 126", {command(126)}, first, nullptr, {}, 0x800D18D0, 3},
         {"command 127", {command(127, 1)}, first, nullptr, {}, 0x800DBEAC, 1},
         {"command 128", {command(128, 9)}, first, nullptr, {}, 0x800BE9ED, 9},
-        {"command 129", {command(129, 1)}, first, "hud_element_enable", {0}},
+        {"command 129", {command(129, 1, 0, 7)}, first, "hud_element_enable", {0}, 0x800D2450, 210, 4},
         {"command 130 limits to 100", {command(130, -56)}, first, nullptr, {}, byte_3C9D, 100},
         {"command 131", {command(131, 0, 0, 0x1234)}, first, nullptr, {}, half_3C9E, 0x1234, 2},
         {"command 132", {command(132)}, first, nullptr, {}, 0x800C3682, 1},
@@ -332,11 +342,13 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         // Speech, path markers and effects.
         {"speech starts at full volume", {{11, 0, 12, 0, 0, 0}}, second, "sound_play_speech", {12, 65536, 64}},
         {"speech at 255 is full volume", {{11, 0, 12, 0, 0, 255}}, second, "sound_play_speech", {12, 65536, 64}},
-        {"speech ramp", {{11, 60, 12, 1, 0, 0}, {11, 0, 12, 2}}, second, "voice_stream_set_volume", {65536, 22020}},
+        // 90 ticks to the end mark: 22020 x 90 / 60 samples.
+        {"speech ramp", {{11, 90, 12, 1, 0, 0}, {11, 0, 12, 2}}, second, "voice_stream_set_volume", {65536, 33030}},
         {"speech stops", {{11, 0, 12, 3}}, second, "voice_stream_stop", {}},
         {"command 0", {command(0)}, second, "char_sound_effect_group4", {character, scene}},
         {"command 2 with +6 = -1", {command(2, 0, 0, -1)}, second, "type_spawn_floor_particles", {position, f(30.0f), f(1.0f), 1, 30, 100, scene}},
         {"command 2 with +6 = 0", {command(2, 0, 0, 0)}, second, "type_spawn_floor_particles", {position, f(0.0f)}},
+        {"command 2 scaled by +5", {command(2, 0, 3, 0)}, second, "type_spawn_floor_particles", {position, f(0.0f), f(4.5f), 1}},
         {"command 6", {command(6)}, second},
         {"command 7", {command(7)}, second, "type_spawn_flash_ring", {character, 9, w(-1)}},
         {"command 10", {command(10), end_mark(10)}, second, "effect_class7_create", {3, 3, 0, 0, 0, 800, 1200, 400, 200, 102, 455, 2, 30, position, scene, 0}},
@@ -361,6 +373,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 36 with +5 = 20", {command(36, 0, 20)}, second, "type_spawn_debris", {ignored, 10, 0, scene, 0}},
         {"command 38", {command(38), end_mark(38)}, second, nullptr, {}, character + 0x276, 1},
         {"command 39", {command(39, 2)}, second, "type_spawn_floor_particles_wrap", {position, f(0.0f), f(1.0f), 2, scene}},
+        {"command 39 scaled by +5", {command(39, 0, 2)}, second, "type_spawn_floor_particles_wrap", {position, f(0.0f), f(1.5f), 1, scene}},
         {"command 40", {command(40)}, second, "spawn_hook_burst", {character, scene}},
         {"command 41", {command(41)}, second, "spawn_hook_remove", {character}},
         {"command 43 rings the position", {command(43)}, second, "palette_particle_ring", {f(10.5f), f(20.0f), f(30.0f), scene, 0}},
@@ -442,13 +455,17 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 95 joint flash", {command(95, 10)}, second, "flash_burst_spawn", {ignored, scene, 1}, {}, {}, 1, 83, joints_poke},
         {"command 95 glow at joint 0", {command(95, 18, 5)}, second, "type_spawn_templated", {ignored, ignored, scene, 0}, {}, {}, 1, 83, joints_poke},
         {"command 95 glow at the chosen joint", {command(95, 19, 5)}, second, "type_spawn_templated", {ignored, ignored, scene, 0}, {}, {}, 1, 83, joints_poke},
-        {"command 101 scatter looks for the floor", {command(101, 0, 24), end_mark(101, 1, 24)}, second, "floor_find_cached", {ignored, 0, ignored}},
+        {"command 101 scatter looks for the floor", {command(101, 0, 24), end_mark(101, 1, 24)}, second, "floor_find_cached",
+         {ignored, 0, f(20.0f + 100.0f - 1000.0f)}},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},
         {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channel_gates", {9, 100, 4}},
         {"music channel 0 is bit 31", {{8, 0, 9, 1, 0, 0}}, media, "music_set_channel_gates", {9, 0, 0x80000000}},
         {"music parameter", {{8, 0, 9, 2, 0, 2}}, media, "music_set_track_param", {9, 656, 1}},
         {"music volume ramp", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, media, "music_set_volume", {9, 50, 1, 30}},
+        // End marks of another music track (5 ticks) and another channel (10 ticks) come first.
+        {"music volume ramp to its own end mark", {{8, 5, 9, 4, 1, 50}, {8, 5, 7, 5, 1}, {8, 20, 9, 5, 2}, {8, 0, 9, 5, 1}}, media,
+         "music_set_volume", {9, 50, 1, 30}},
         {"music parameter ramp at one time", {{8, 0, 9, 6, 0, 1}, {8, 0, 9, 7}}, media, "music_set_track_param", {9, 328, 1}},
         {"music value", {{8, 0, 9, 8, 0, 4}}, media, "music_goto_marker", {9, 5, 0, w(-1)}},
         {"music stops", {{8, 0, 9, 9}}, media, "music_stop", {9, 0}},
@@ -656,7 +673,8 @@ TEST_F(SceneActions, SoundRecordsCarryVolumeLengthAndRamps) {
         {"+6 = 0 plays at 255", {{6, 0, 33, 0, 0, 0}}, 32639, 0xFFFF, 0, 0, 0x400},
         {"only the low byte counts", {{6, 0, 33, 2, 0, 256}}, 0, 0xFFFF, 0, 0, 0x800},
         {"a held sound without a stop", {{10, 0, 33, 0, 0, 128}}, 16383, 0xFFFF, 0, 0, 0},
-        {"a held sound with ramps", {{10, 20, 33}, {10, 60, 33, 2}, {10, 20, 33, 3}, {10, 0, 33, 1}}, 32639, 100, 20, 20, 0},
+        // Marks at 15 (ramp-in end) and 75 (ramp-out start) of a 100-tick sound.
+        {"a held sound with ramps", {{10, 15, 33}, {10, 60, 33, 2}, {10, 25, 33, 3}, {10, 0, 33, 1}}, 32639, 100, 15, 25, 0},
         {"marks past the stop are ignored", {{10, 20, 33}, {10, 0, 33, 1}, {10, 0, 33, 2}}, 32639, 20, 0, 0, 0},
     };
     for (const Row& row : rows) {
@@ -811,6 +829,30 @@ TEST_F(SceneActions, BoltsAndChunksTakeTheirPointsFromTheTrack) {
     run({command(79)});
     EXPECT_EQ(burst_angles, (std::vector<float>{10.5f, 20.0f, 30.0f}));
     EXPECT_EQ(burst_ranges, (std::vector<int16_t>{6, 4, 0, 256, 8, 16, 10, 10, 40, 40}));
+}
+
+// Command 51's chunk ring takes its parts, angles, speed, timer, parameter and
+// gravity from the track state, each scaled by its own game float and grouped
+// as written: (facing + 180) x the angle scale, height x the size scale + 0.5.
+TEST_F(SceneActions, AChunkRingTakesItsShapeFromTheTrackState) {
+    struct Row {
+        int8_t p5;
+        uint32_t timer;
+    };
+    for (const Row& row : {Row{0, 100}, Row{9, 9}}) {
+        SCOPED_TRACE(int{row.p5});
+        run({command(51, 3, row.p5)}, 2, [&] {
+            write_f32(0x80096DC0, 0.5f);   // angles
+            write_f32(0x80096DC4, 0.25f);  // speed, parameter, gravity
+            write_f32(0x80096DC8, 2.0f);   // parts
+            for (auto [offset, v] : {std::pair{0x20u, 30.0f}, {0x10u, 45.0f}, {0x0Cu, 10.0f}, {0x38u, 6.0f}, {0x18u, 8.0f}, {0x1Cu, 20.0f}}) {
+                write_f32(state_of(0) + offset, v);
+            }
+        });
+        expect_call("type_spawn_chunk",
+                    {3, f(10.5f), f(20.0f), f(30.0f), 60, 112, 5, f(2.0f), row.timer, f(3.0f), f(5.0f), scene});
+        drop_scene();
+    }
 }
 
 // Command 101 kind 25 starts a vector-following strafing fire: its source is

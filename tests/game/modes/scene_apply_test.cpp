@@ -39,7 +39,8 @@ protected:
         write_f32(no_water, -50000.0f);
         write_f32(char_scale, 0.5f);
         write_f32(yaw_factor, 65536.0f / 360.0f);
-        write_f32(0x800969F4, 1.0f), write_f32(0x800969F8, 1.0f), write_f32(0x800969FC, 1.0f);
+        // One factor for each scale, so a factor or a field of the wrong axis shows.
+        write_f32(0x800969F4, 1.5f), write_f32(0x800969F8, 2.5f), write_f32(0x800969FC, 0.25f);
         neighbours.fake(game::fn::char_lookup, [this](uint8_t*, recomp_context* c) {
             const uint32_t id = neighbours.calls_to(game::fn::char_lookup).back().u32("id");
             c->r2 = id < 25 && id != 0 ? game::character_of_slot(id) : 0;
@@ -82,14 +83,21 @@ TEST_F(SceneApply, ScenerySubjectTakesPositionScaleAndClampedAlpha) {
         uint8_t byte;
     };
     const Row rows[] = {{-3.0f, 0}, {128.7f, 128}, {256.0f, 255}};
+    const vaddr o = scenery + 160 * 2;
     for (const Row& row : rows) {
-        start_tracks({subject_track(3, 2, {{9, 0, row.alpha}, {11, 0, 5.0f}, {5, 0, 2.0f}})});
-        const vaddr o = scenery + 160 * 2;
+        start_tracks({subject_track(3, 2, {{9, 0, row.alpha}, {11, 0, 5.0f}, {5, 0, 2.0f}, {4, 0, 3.0f}, {3, 0, 12.0f}})});
         EXPECT_EQ(read_u8(o + 0x8A), row.byte) << row.alpha;
         EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x12)), 25) << "y plus the height channel";
-        EXPECT_EQ(game::read_f32(rdram, o + 0x2C), 2.0f);
+        EXPECT_EQ((std::array{game::read_f32(rdram, o + 0x2C), game::read_f32(rdram, o + 0x30), game::read_f32(rdram, o + 0x34)}),
+                  (std::array{3.0f, 7.5f, 3.0f}))
+            << "each scale times its own factor";
         drop_scene();
     }
+    // A scale whose channel is unset leaves the object's own.
+    game::write_f32(rdram, o + 0x30, 9.0f);
+    start_tracks({subject_track(3, 2, {{9, 0, 100.0f}, {5, 0, 2.0f}})});
+    EXPECT_EQ(game::read_f32(rdram, o + 0x2C), 3.0f);
+    EXPECT_EQ(game::read_f32(rdram, o + 0x30), 9.0f);
 }
 
 TEST_F(SceneApply, HigherTrackOnOneCharacterWins) {
@@ -132,7 +140,8 @@ TEST_F(SceneApply, CharacterFacingScaleAndWater) {
 }
 
 TEST_F(SceneApply, CameraTrackValuesAndShots) {
-    SceneTrack camera = subject_track(1, 0, {{9, 0, 300.0f}, {13, 0, -25.0f}, {11, 0, 3.0f}, {6, 0, 8.0f}});
+    SceneTrack camera = subject_track(1, 0, {{9, 0, 300.0f}, {13, 0, -25.0f}, {12, 0, 33.0f}, {11, 0, 3.0f}, {6, 0, 8.0f},
+                                             {8, 0, 14.0f}, {7, 0, 70.0f}});
     start_tracks({subject_track(4, 0, {{9, 0, 1.0f}}), camera});
     EXPECT_EQ(read_u8(scene_camera_track), 1) << "the first camera track without cut events";
     EXPECT_EQ(state_value(1, ts::alpha), 40.0f);
@@ -141,7 +150,10 @@ TEST_F(SceneApply, CameraTrackValuesAndShots) {
     EXPECT_EQ(game::load(rdram, scene_command_block, block::p1), 40.0f);
     EXPECT_EQ(game::load(rdram, scene_command_block, block::form), 1u);
     EXPECT_EQ(game::load(rdram, scene_command_block, block::eye[1]), 23.0f) << "a free shot lifts the camera";
-    EXPECT_EQ(game::load(rdram, scene_command_block, block::shot[0]), -8.0f);
+    // The free shot's angles (minus the roll, the pitch, the facing), then P2 and P3.
+    std::array<float, 5> shot{};
+    for (uint32_t k = 0; k < 5; ++k) shot[k] = game::load(rdram, scene_command_block, block::shot[k]);
+    EXPECT_EQ(shot, (std::array{-8.0f, 14.0f, 70.0f, -20.0f, 33.0f}));
     const auto queued = neighbours.calls_to(game::fn::camera_queue_command);
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].u32("kind"), 5u);
@@ -266,8 +278,15 @@ TEST_F(SceneApply, CameraShotsLookAtATrackOrAScenery) {
         uint8_t form, target;
         std::array<float, 3> aimed;
     };
-    // The target track stands at (7, 8, 9); the lift is 5 and the camera's height 3.
-    const Row rows[] = {{"at a track", 1, 0, {7.0f, 16.0f, 9.0f}}, {"at a scenery object", 3, 3, {100.0f, 208.0f, -300.0f}}};
+    // The target track stands at (7, 8, 9), the character at (-41, 62, 17.5);
+    // the lift is 5 and the camera's height 3.
+    const vaddr target_character = game::character_of_slot(2);
+    for (auto [field, v] : {std::pair{cr::pos[0], -41.0f}, {cr::pos[1], 62.0f}, {cr::pos[2], 17.5f}}) {
+        game::store(rdram, target_character, field, v);
+    }
+    const Row rows[] = {{"at a track", 1, 0, {7.0f, 16.0f, 9.0f}},
+                        {"at a character", 2, 2, {-41.0f, 70.0f, 17.5f}},
+                        {"at a scenery object", 3, 3, {100.0f, 208.0f, -300.0f}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         SceneTrack camera = subject_track(1, row.form, {{9, 0, 10.0f}, {13, 0, 20.0f}, {12, 0, 30.0f}, {6, 0, 6.0f}, {11, 0, 3.0f}});

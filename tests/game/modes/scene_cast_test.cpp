@@ -174,6 +174,12 @@ TEST_F(SceneCast, ClaimTakesOverExistingCharactersAndListsCreatedOnes) {
     game::call(rdram, &ctx, game::scene_chars_claim_all, 0u);
 
     EXPECT_EQ(game::load(rdram, taken, cr::sub_kind), 0) << "sub-kind 3 becomes 0 in slot 0's scene";
+    // The same track in player slot 1's scene (its tables made slot 0's).
+    for (vaddr table : {track_states, descriptors, path_key_counts, channel_key_counts}) write_u32(table + 4, read_u32(table));
+    game::store(rdram, taken, cr::sub_kind, 3);
+    game::call(rdram, &ctx, game::scene_track_char_claim, 0u, 1u);
+    EXPECT_EQ(game::load(rdram, taken, cr::sub_kind), 4) << "and 4 in slot 1's";
+    for (vaddr table : {track_states, descriptors, path_key_counts, channel_key_counts}) write_u32(table + 4, 0);
     EXPECT_EQ(game::load(rdram, leader, cr::state_flags), 0xD5u) << "id 1 loses the bits 0x2A";
     const auto created = neighbours.calls_to(game::fn::char_init_from_placement);
     ASSERT_EQ(created.size(), 1u) << "only placement 1: 0 exists, 3 is past the room's count, id 2 has none";
@@ -276,6 +282,24 @@ TEST_F(SceneCast, RotatedAnchorTurnsPathsAndFacings) {
     EXPECT_EQ(facing_key(2), 30.0f) << "a track whose first event is of type 7 keeps its facing";
     EXPECT_EQ(game::read_f32(rdram, scene_rotation), 90.0f);
     EXPECT_EQ(read_u16(scene_anchor), 100u) << "a set anchor is not replaced";
+}
+
+// A turn of 30 degrees, keys off the axes: both the cosine and the sine
+// terms of each coordinate count, and each new value is truncated.
+TEST_F(SceneCast, AnchorTurnOffTheAxes) {
+    game::call(rdram, &ctx, game::scene_anchor_store, 100u, 50u, 200u, game::float_bits(120.0f));
+    start_tracks({track(2, 3, {{40, 7, 20}, {-50, 0, -40}}, {{facing, 0, 10.0f}}), track(7, 0, {{10, 0, 0}}, {{facing, 0, 90.0f}})});
+    game::call(rdram, &ctx, game::scene_origin_setup, 0u);
+
+    expect_key(key(1, 0), 100, 50, 200, "the first key lands on the anchor");
+    // (30, 20) from the first key: x = 100 + (30 cos 30 + 20 sin 30) = 135.98,
+    // z = 200 + (-30 sin 30 + 20 cos 30) = 202.32.
+    expect_key(key(0, 0), 135, 57, 202, "a key ahead and to the side");
+    // (-60, -40): x = 100 + (-51.96 - 20) = 28.04, z = 200 + (30 - 34.64) = 195.36.
+    expect_key(key(0, 1), 28, 50, 195, "a key behind");
+    EXPECT_EQ(game::read_f32(rdram, scene_rotation), 30.0f);
+    EXPECT_EQ(facing_key(0), 40.0f);
+    EXPECT_EQ(facing_key(1), 120.0f);
 }
 
 TEST_F(SceneCast, AnchorFromTheTrackItselfMovesNothing) {

@@ -71,9 +71,12 @@ TEST_F(SceneEvents, GroupsRunLastFirstAndHigherTracksFirst) {
 TEST_F(SceneEvents, PathMarkerRecordsRunOnlyInModeOne) {
     start_tracks({track({{17, 0, 1}, {1, 0, 2}, {17, 1, 3}})});
     neighbours.fake(game::fn::func_150265CC, 1);
-    EXPECT_EQ(walk(0, -1, 0), (std::vector<int16_t>{2}));
+    write_u8(first_walk_done, 0);
     EXPECT_EQ(walk(1, -1, 0), (std::vector<int16_t>{3, 1}));
     EXPECT_TRUE(walk(2, -1, 0).empty());
+    EXPECT_EQ(read_u8(first_walk_done), 0) << "only a full walk marks the scene's first walk";
+    EXPECT_EQ(walk(0, -1, 0), (std::vector<int16_t>{2}));
+    EXPECT_EQ(read_u8(first_walk_done), 1);
 }
 
 TEST_F(SceneEvents, MissingSubjectDropsItsTracksRecords) {

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <vector>
 
 #include "game/frame.h"
 #include "osemu/vi.h"
 #include "scene_fixture.h"
+#include "support/game_maths.h"
 
 namespace scene_paths_test {
 
@@ -25,6 +27,12 @@ class ScenePaths : public test::SceneFixture {
 protected:
     static constexpr vaddr out = scratch;
     static constexpr uint16_t straight = 1;
+
+    // The facing off the axes reads the arccosine tables.
+    void SetUp() override {
+        SceneFixture::SetUp();
+        test::plant_game_maths(rdram);
+    }
 
     void start_track(SceneTrack track) {
         SceneAsset scene;
@@ -161,6 +169,26 @@ TEST_F(ScenePaths, ChannelValuesAtTheClock) {
     }
 }
 
+// A curved channel of four keys (0, 4, 10, 30 at 0, 10, 20, 30 ticks), with
+// another channel's keys between them in the list: the curve runs through the
+// channel's own keys next-2 .. next+1, repeating an end key only where the
+// channel has none. Half-way through each interval: p0..p3 = (0, 0, 4, 10),
+// (0, 4, 10, 30), (4, 10, 30, 30).
+TEST_F(ScenePaths, CurvedChannelsTakeTheirOwnNeighbours) {
+    SceneTrack t;
+    t.path = {{0, 0, 0}};
+    t.channels = {{1, 0, 0.0f}, {8, 5, 99.0f}, {1, 10, 4.0f}, {8, 12, 77.0f}, {1, 20, 10.0f}, {1, 30, 30.0f}};
+    start_track(t);
+    struct Row {
+        int32_t clock;
+        float look;
+    };
+    for (const Row& row : {Row{5, 1.625f}, Row{15, 6.0f}, Row{25, 20.375f}}) {
+        evaluate_at(row.clock);
+        EXPECT_FLOAT_EQ(state_value(0, ts::look[0]), row.look) << row.clock;
+    }
+}
+
 TEST_F(ScenePaths, KindDefaultsFillWhatNoChannelDrives) {
     struct Row {
         uint16_t kind;
@@ -193,6 +221,97 @@ TEST_F(ScenePaths, PathMarkerTurnsTheTrackAlongItsPath) {
     evaluate_at(0);
     // Straight along +x: the angle of (x = dz, y = dx) is a quarter turn.
     EXPECT_NEAR(state_value(0, ts::facing), 90.0f, 1e-3f);
+}
+
+// Facing along a path that runs off the axes, (2, 0, 1) per step: a curved
+// segment faces from its later sample back to the earlier one, a straight
+// segment from its start key to its end key; atan2f_positive takes the x
+// step first and the z step second.
+TEST_F(ScenePaths, PathFacingOnCurvedAndStraightSegments) {
+    struct Row {
+        uint16_t form;
+        float facing;
+    };
+    const float forwards = std::atan2(2.0f, 1.0f) * 180.0f / std::numbers::pi_v<float>;  // 63.43
+    const Row rows[] = {{0, forwards + 180.0f}, {straight, forwards}};
+    for (const Row& row : rows) {
+        SceneTrack t;
+        t.path = {{0, 0, 0, row.form}, {100, 0, 50, row.form}, {200, 0, 100, row.form}};
+        t.channels = {{7, 0, 33.0f}, {10, 0, 25.0f}};
+        start_track(t);
+        write_u8(read_u32(track_word(path_markers, 0, 0)), 0);
+        evaluate_at(0);
+        EXPECT_NEAR(state_value(0, ts::facing), row.facing, 0.05f) << "form " << row.form;
+        drop_scene();
+    }
+}
+
+// Each step reads its own game constant: the length sampling its start and
+// step, the arc table its step, the located samples the evaluation step, the
+// position and the facing each their own percentage scale. A path of one
+// curved segment, (0, 0, 0) to (100, 0, 0), then a straight one to
+// (100, 0, 100); its curve is x = 50t + 150t^2 - 100t^3, z = 50t^3 - 50t^2.
+TEST_F(ScenePaths, EachStepReadsItsOwnConstant) {
+    const auto curve = [](float t) {
+        return std::array<float, 3>{0.0f + (50.0f + (150.0f + -100.0f * t) * t) * t, 0.0f,
+                                    0.0f + (0.0f + (-50.0f + 50.0f * t) * t) * t};
+    };
+    const auto chord = [](std::array<float, 3> a, std::array<float, 3> b) {
+        return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+    };
+    // Chords from the segment's start through the curve at each t.
+    const auto chords = [&](std::vector<float> ts) {
+        float sum = 0.0f;
+        std::array<float, 3> from{0.0f, 0.0f, 0.0f};
+        for (float t : ts) {
+            sum += chord(from, curve(t));
+            from = curve(t);
+        }
+        return sum;
+    };
+    game::write_f32(rdram, measure_start, 0.5f);
+    game::write_f32(rdram, measure_step, 0.25f);
+    game::write_f32(rdram, table_step, 0.125f);
+    game::write_f32(rdram, eval_step, 0.0625f);
+    game::write_f32(rdram, position_scale, 0.01f);
+    game::write_f32(rdram, facing_scale, 0.005f);
+    start_path({{0, 0, 0}, {100, 0, 0, straight}, {100, 0, 100, straight}});
+
+    const float curved = chords({0.5f, 0.75f, 1.0f});
+    EXPECT_NEAR(game::read_f32(rdram, read_u32(cache() + pc::cumulative) + 4), curved, 1e-3f);
+    const float total = curved + 100.0f;
+    EXPECT_NEAR(game::read_f32(rdram, cache() + pc::total), total, 1e-3f);
+
+    // One unit along: the first sample interval of the arc table.
+    const vaddr segment_out = scratch + 0x40;
+    game::call(rdram, &ctx, game::scene_path_locate, 0u, game::float_bits(1.0f), out, 0u, segment_out);
+    EXPECT_EQ(static_cast<uint32_t>(ctx.r2), 0u);
+    const vaddr table = read_u32(cache() + pc::arc_table);
+    for (uint32_t m = 1; m <= 8; ++m) {
+        std::vector<float> ts;
+        for (uint32_t k = 1; k <= m; ++k) ts.push_back(0.125f * static_cast<float>(k));
+        EXPECT_NEAR(game::read_f32(rdram, table + 4 * m), chords(ts), 1e-3f) << "arc table entry " << m;
+    }
+    const auto second = curve(0.0625f);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(game::read_f32(rdram, out + 4 * k), 0.0f, 1e-4f) << "first sample, axis " << k;
+        EXPECT_NEAR(game::read_f32(rdram, out + 12 + 4 * k), second[k], 1e-4f) << "second sample, axis " << k;
+    }
+
+    // 75% places the point on the straight segment; 75% of the facing's
+    // scale lies on the curve, where the path heads along +x and bends to +z.
+    const auto p = position_at(75.0f);
+    const float along = total * 75.0f * 0.01f - curved;
+    EXPECT_NEAR(p[0], 100.0f, 1e-3f);
+    EXPECT_NEAR(p[2], along, 1e-2f);
+    game::call(rdram, &ctx, game::scene_path_yaw_at, 0u, game::float_bits(75.0f), out, 0u);
+    const float d = total * 75.0f * 0.005f;
+    uint32_t m = 0;
+    while (m + 1 < pc::arc_entries && game::read_f32(rdram, table + 4 * (m + 1)) < d) ++m;
+    const auto earlier = curve(0.0625f * static_cast<float>(m)), later = curve(0.0625f * static_cast<float>(m + 1));
+    float facing = std::atan2(earlier[0] - later[0], earlier[2] - later[2]) * 180.0f / std::numbers::pi_v<float>;
+    if (facing < 0.0f) facing += 360.0f;
+    EXPECT_NEAR(game::read_f32(rdram, out), facing, 0.05f) << "sample interval " << m;
 }
 
 // The channel keys' positions kept between frames against a fresh pass at
