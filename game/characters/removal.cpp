@@ -28,7 +28,7 @@ namespace rp = room_placement;
 namespace {
 
 // Owner tag 4: the heap ages the block out three frames on, not at once.
-inline constexpr heap::Owner freed_with_level = heap::Owner::three_frames;
+inline constexpr heap::Owner aged_out = heap::Owner::three_frames;
 inline constexpr uint32_t gone_for_good = 1;
 inline constexpr uint32_t placement_freed = 2;
 
@@ -85,9 +85,9 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::lights[0]) != 0) {
         const int32_t last = read_s32(rdram, last_view_index);
         for (int32_t v = 0; v <= last && v < static_cast<int32_t>(visibility_data::max_views); v++) {
-            if (const vaddr lights = load(rdram, c, cr::lights[v])) heap::set_tag(rdram, ctx, lights, freed_with_level);
+            if (const vaddr lights = load(rdram, c, cr::lights[v])) heap::set_tag(rdram, ctx, lights, aged_out);
         }
-        if (const vaddr state = load(rdram, c, cr::light_state)) heap::set_tag(rdram, ctx, state, freed_with_level);
+        if (const vaddr state = load(rdram, c, cr::light_state)) heap::set_tag(rdram, ctx, state, aged_out);
     }
     free_word(rdram, ctx, c, cr::anim_state);
     free_word(rdram, ctx, c, cr::look_state);

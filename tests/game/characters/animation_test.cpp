@@ -356,6 +356,38 @@ TEST_F(CharacterAnimation, TheStartPushesByItselfAndCopiesTheHeaderWithBcopy) {
     EXPECT_EQ(copies, (std::vector<std::vector<uint32_t>>{{block + as::header, block + as::prev_header, as::header_size}}));
 }
 
+// The drawing code's own push: every current field into its previous slot,
+// each planted apart so a swapped pair shows; the pose word stays.
+TEST_F(CharacterAnimation, ThePushMovesEveryCurrentFieldIntoItsPreviousSlot) {
+    neighbours.fake(game::fn::bcopy, [](uint8_t* r, recomp_context* c) { game::bcopy(r, c); });
+    write_u16(block + as::anim, 0x8000 | 3);
+    write_f32(block + as::frame, 6.5f);
+    write_f32(block + as::rate, 1.25f);
+    write_f32(block + as::frame_count, 40.0f);
+    write_f32(block + as::loop_frame, 2.5f);
+    write_u32(block + as::data_key, 0x80123456);
+    write_u32(block + as::pose_word, 0x11111111);
+    write_u32(block + as::prev_pose_word, 0x22222222);
+    write_s8(block + as::pose_state, -7);
+    Bytes current(as::header_size);
+    for (uint32_t i = 0; i < as::header_size; i++) current[i] = static_cast<uint8_t>(7 * i + 1);
+    for (uint32_t i = 0; i < as::header_size; i++) write_u8(block + as::header + i, current[i]);
+    call(game::anim_state_push_previous, block);
+    EXPECT_EQ(read_u16(block + as::prev_anim), 0x8000u | 3);
+    EXPECT_EQ(read_f32(block + as::prev_frame), 6.5f);
+    EXPECT_EQ(read_f32(block + as::prev_rate), 1.25f);
+    EXPECT_EQ(read_f32(block + as::prev_frame_count), 40.0f);
+    EXPECT_EQ(read_f32(block + as::prev_loop_frame), 2.5f);
+    EXPECT_EQ(read_u32(block + as::prev_data_key), 0x80123456u);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(block + as::prev_pose_state)), -7);
+    EXPECT_EQ(read_u32(block + as::prev_pose_word), 0x22222222u) << "the pose word is not moved";
+    EXPECT_EQ(read_bytes(block + as::prev_header, as::header_size), current);
+    const auto copies = neighbours.calls_to(game::fn::bcopy);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].words({"source", "destination", "length"}),
+              (std::vector<uint32_t>{block + as::header, block + as::prev_header, as::header_size}));
+}
+
 TEST_F(CharacterAnimation, AModelInstanceStartsByGroupAndIndex) {
     // Model instances name the header 2 x index in directory 10 of a group.
     std::vector<AssetNode> anims = {AssetNode::plain(header(8)), AssetNode::plain(Bytes(16, 1)), AssetNode::plain(header(9)),

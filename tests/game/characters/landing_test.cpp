@@ -125,6 +125,22 @@ TEST_F(GroundContact, AWallMirrorsABouncingCharactersHeading) {
     game::store(rdram, p, cr::flags, 4);
     call(game::char_ground_probe, p, float_bits(0.0f));
     EXPECT_EQ(calls(game::fn::char_col_probe_sets), 1u);
+
+    // A slanted wall pushing back along (6, -8): the heading mirrors at the
+    // direction w of the push, 2 w - heading + 0x8000.
+    neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* rdram, recomp_context*) {
+        const vaddr c = neighbours.last(game::fn::char_col_probe_sets).address("character");
+        game::store(rdram, c, cr::pos[0], game::load(rdram, c, cr::pos[0]) + 6.0f);
+        game::store(rdram, c, cr::pos[2], game::load(rdram, c, cr::pos[2]) - 8.0f);
+    });
+    const uint16_t w = game::fn::yaw16_from_delta(rdram, &ctx, 6.0f, 8.0f);
+    const vaddr c = character(4, 10, {-5, 0, 3});
+    game::store(rdram, c, cr::prev_pos[0], 0.0f);
+    game::store(rdram, c, cr::flags, 0x1004);
+    game::store(rdram, c, cr::heading, uint16_t{0x9234});
+    game::store(rdram, c, cr::speed, 10.0f);
+    call(game::char_ground_probe, c, float_bits(0.0f));
+    EXPECT_EQ(game::load(rdram, c, cr::heading), static_cast<uint16_t>(2 * w - 0x9234 + 0x8000)) << std::hex << w;
 }
 
 TEST_F(GroundContact, AFloorDroppingAwayStartsTheLedgeScriptAndKeepsTheOldFloor) {
@@ -184,15 +200,24 @@ TEST_F(GroundContact, LandingMotionByHoldGravityAndBounce) {
         uint32_t flags;
         int8_t bounce;
         float vy_after, speed_after;
+        float factor = 1.0f;
     };
+    write_f32(md::hold_bounce, 0.25f);
     const Row rows[] = {
         {"a push down on slopes", 0, 2.0f, 10.0f, -3.0f, 0, 0, -4.0f, 8.0f},
         {"a bounce", 0, 2.0f, 10.0f, -20.0f, 0x800, 5, 10.0f, 8.0f},
         {"held, from the floor", 1, 2.0f, 0.0f, -20.0f, 0, 0, 0.0f, 4.0f},
         {"no bounce without a fall", 0, 2.0f, 0.0f, -20.0f, 0x800, 5, -4.0f, 8.0f},
+        // The push and both thresholds scale with the frame factor.
+        {"a push down at half the frame factor", 0, 2.0f, 10.0f, -3.0f, 0, 0, -2.0f, 8.0f, 0.5f},
+        {"not fast enough to bounce at a whole frame", 0, 2.0f, 10.0f, -5.0f, 0x800, 5, -4.0f, 8.0f},
+        {"fast enough at half the frame factor", 0, 2.0f, 10.0f, -5.0f, 0x800, 5, 2.5f, 8.0f, 0.5f},
+        {"held, too slow to bounce at a whole frame", 1, 2.0f, 10.0f, -2.0f, 0, 5, 0.0f, 4.0f},
+        {"held, bouncing at half the frame factor", 1, 2.0f, 10.0f, -2.0f, 0, 5, 2.5f, 4.0f, 0.5f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
+        frame(r.factor);
         const vaddr c = character(4, 10, {0, -1, 0});
         game::store(rdram, c, cr::action_hold, r.hold);
         game::store(rdram, c, cr::gravity, r.gravity);
@@ -205,6 +230,7 @@ TEST_F(GroundContact, LandingMotionByHoldGravityAndBounce) {
         EXPECT_FLOAT_EQ(game::load(rdram, c, cr::speed_y), r.vy_after);
         EXPECT_FLOAT_EQ(game::load(rdram, c, cr::speed), r.speed_after);
     }
+    frame(1.0f);
     // Above the floor nothing lands.
     const vaddr c = character(4, 10, {0, 3, 0});
     land(c, 0.0f);
@@ -221,6 +247,7 @@ TEST_F(GroundContact, PlayerFallsAreJudgedAt600AndTheLethalHeight) {
         uint8_t life_after;
         bool breaks, dies;
         uint32_t anim;
+        float lethal_start = 100000.0f;  // a fall is lethal only from a start below it
     };
     const Row rows[] = {
         {"600 is ordinary", 1, 600, 0, 0, 0, 6, false, false, 0},
@@ -234,11 +261,14 @@ TEST_F(GroundContact, PlayerFallsAreJudgedAt600AndTheLethalHeight) {
         {"held kind 1: never hard", 1, 5000, 0, 1, 0, 6, false, false, 0},
         {"cushioned", 1, 700, 0, 0x21, 0, 6, false, false, 0x19D},
         {"room 0x29: no damage", 0x29, 5000, 0, 0, 0, 6, false, false, 0x30},
+        {"1801 from a start at the bound is only hard", 1, 1801, 0, 0, 0, 5, false, false, 0x27, 1801.0f},
+        {"1801 from a start just below the bound kills", 1, 1801, 0, 0, 0, 0, true, true, 0, 1801.5f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         neighbours.clear_calls();
         write_u32(md::current_room, r.room);
+        write_f32(md::lethal_fall_start, r.lethal_start);
         const vaddr c = player(0, {0, 0, 0}, r.type);
         game::store(rdram, c, cr::floor_dist, 5.0f);
         game::store(rdram, c, cr::fall_start_y, r.fall);
@@ -251,6 +281,7 @@ TEST_F(GroundContact, PlayerFallsAreJudgedAt600AndTheLethalHeight) {
         EXPECT_EQ(calls(game::fn::func_1507CD64), r.dies ? 1u : 0u);
         if (r.anim != 0) {
             EXPECT_EQ(animation_started(), r.anim);
+            ASSERT_FALSE(calls_to(game::fn::char_set_animation).empty());
             const test::DeclaredCall start = calls_to(game::fn::char_set_animation)[0];
             EXPECT_EQ(start.f32("start"), 6.0f) << "a hard landing starts its animation at frame 6";
             EXPECT_EQ(start.f32("loop"), 0.0f);
@@ -325,6 +356,15 @@ TEST_F(GroundContact, TheHoldStepCountsDownUnlessHeldOrFrozen) {
         EXPECT_EQ(calls(game::fn::func_1505E874), r.actions);
         EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "the script's wait ends";
     }
+    // The action timer counts frame steps, not frames.
+    frame(0.3f);
+    const vaddr slow = character(4);
+    game::store(rdram, slow, cr::action_hold, uint8_t{0xFE});
+    game::store(rdram, slow, cr::action_timer, int16_t{500});
+    call(game::char_hold_step, slow);
+    EXPECT_EQ(game::load(rdram, slow, cr::action_timer), 470);
+    frame(1.0f);
+
     // The end of a hold queues the follow-up script and gives the headings back.
     const vaddr c = character(4);
     game::store(rdram, c, cr::action_hold, 1);

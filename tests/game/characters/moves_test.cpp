@@ -65,13 +65,22 @@ TEST_F(CharacterMoves, AHomeCircleOfRadiusZeroContainsEverything) {
     const vaddr c = mover(4, 0);
     struct Row {
         uint16_t radius;
-        float x;
+        int16_t cx, cz;
+        Vec3 at;
         uint32_t inside;
     };
-    for (const Row& r : {Row{0, 100000.0f, 1}, Row{10, 79.9f, 1}, Row{10, 80.0f, 0}, Row{10, -81.0f, 0}}) {
-        zone(2, 0, 0, r.radius, {{0, 0, 0}});
-        character(9, 10, {r.x, 0, 0});
-        EXPECT_EQ(call(game::char_zone_contains, c, 9u), r.inside) << r.radius << " " << r.x;
+    // Off the axes, with the record's unused y and the character's y planted
+    // apart from z: 10 across and 79 or 81 along z decide against 80.
+    const Row rows[] = {
+        {0, 0, 0, {100000.0f, 0, 0}, 1},    {10, 0, 0, {79.9f, 0, 0}, 1},    {10, 0, 0, {80.0f, 0, 0}, 0},
+        {10, 0, 0, {-81.0f, 0, 0}, 0},      {10, 30, -40, {40, 7, 39}, 1},   {10, 30, -40, {40, 7, 41}, 0},
+        {10, 30, -40, {40, 7, -119}, 1},    {10, 30, -40, {40, 7, -121}, 0},
+    };
+    for (const Row& r : rows) {
+        zone(2, r.cx, r.cz, r.radius, {{0, 0, 0}});
+        write_u16(data_area + 0x8200 + 0x100 * 2 + 2, 500);
+        character(9, 10, r.at);
+        EXPECT_EQ(call(game::char_zone_contains, c, 9u), r.inside) << r.radius << " at " << r.at.x << ", " << r.at.z;
     }
 }
 
@@ -685,6 +694,73 @@ TEST_F(CharacterMoves, SpottingHonoursTheHeightLimitAndType9ELooksThroughAViewBo
     }
 }
 
+TEST_F(CharacterMoves, SpottingLooksFromTheEyePointAlongTheFacingAndHeadYaw) {
+    write_f32(md::sight_reach_default, 1e8f);
+    write_f32(md::spot_limit, 1e8f);
+    game::store(rdram, type_info(10), ti::sight_cone, 20);
+    struct Row {
+        const char* what;
+        int16_t eye_x, eye_z;
+        int8_t head_yaw;
+        bool seen;
+    };
+    // The watcher stands at the origin facing +x, its heading a quarter turn
+    // away; the player is 100 ahead of the position.
+    const Row rows[] = {
+        {"the eye at the feet", 0, 0, 0, true},
+        {"the eye beyond the player looks back at it", 300, 0, 0, false},
+        {"the eye beside the player, the head straight", 100, 100, 0, false},
+        {"the eye beside the player, the head turned to it", 100, 100, 0x40, true},
+        {"the eye beside the player, the head turned away", 100, 100, -0x40, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = mover(5, 0);
+        character(0, 10, {100, 0, 0});
+        game::store(rdram, c, cr::heading, uint16_t{0x4000});
+        game::store(rdram, c, cr::sight_reach, uint8_t{0xFF});
+        game::store(rdram, c, cr::alert_key, uint8_t{6});
+        game::store(rdram, c, cr::eye_point[0], r.eye_x);
+        game::store(rdram, c, cr::eye_point[1], int16_t{-77});
+        game::store(rdram, c, cr::eye_point[2], r.eye_z);
+        game::store(rdram, c, cr::head_yaw, r.head_yaw);
+        run(game::char_run_move, c);
+        EXPECT_EQ(script(c) == script_base + 6, r.seen);
+    }
+
+    // Type 0x9E's view box looks from its position along its facing and
+    // pitch, not its heading; the box is tested against that matrix.
+    neighbours.clear_calls();
+    neighbours.fake(game::fn::mtx_look_at);
+    neighbours.fake(game::fn::view_cull_point, 1u);
+    write_f32(md::long_sight_reach, 1e8f);
+    game::store(rdram, type_info(0x9E), ti::sight_cone, 20);
+    const vaddr c = mover(5, 0, {10, 20, 30});
+    game::store(rdram, c, cr::type, uint8_t{0x9E});
+    character(0, 10, {110, 20, 30});
+    game::store(rdram, c, cr::yaw, uint16_t{0x0900});
+    game::store(rdram, c, cr::heading, uint16_t{0x6000});
+    game::store(rdram, c, cr::pitch, 10.0f);
+    game::store(rdram, c, cr::sight_reach, uint8_t{0xFF});
+    game::store(rdram, c, cr::spot_key, uint8_t{9});
+    run(game::char_run_move, c);
+    const vaddr v = data_area + 0x70000;
+    call(game::vec_from_yaw16_pitch, 0x0900u, float_bits(9000.0f), float_bits(10.0f), v, v + 8, v + 4);
+    const Vec3 d = game::read_vec3(rdram, v);
+    const auto looks = calls_to(game::fn::mtx_look_at);
+    ASSERT_EQ(looks.size(), 1u);
+    EXPECT_EQ((std::vector<float>{looks[0].f32("eye_x"), looks[0].f32("eye_y"), looks[0].f32("eye_z")}),
+              (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ((std::vector<float>{looks[0].f32("target_x"), looks[0].f32("target_y"), looks[0].f32("target_z")}),
+              (std::vector<float>{10 + d.x, 20 + d.y, 30 + d.z}));
+    EXPECT_EQ((std::vector<float>{looks[0].f32("up_x"), looks[0].f32("up_y"), looks[0].f32("up_z")}), (std::vector<float>{0, 1, 0}));
+    const auto culls = calls_to(game::fn::view_cull_point);
+    ASSERT_EQ(culls.size(), 1u);
+    EXPECT_EQ(culls[0].address("m"), looks[0].address("m")) << "the box is tested against the look-at matrix";
+    EXPECT_EQ(script(c), script_base + 9);
+}
+
 TEST_F(CharacterMoves, SimpleSteeringTakesTheDesiredHeadingAndSpeedAtOnce) {
     neighbours.fake(game::fn::char_move_speed_update);
     for (const uint8_t mode : {uint8_t{4}, uint8_t{7}, uint8_t{8}}) {
@@ -777,26 +853,34 @@ TEST_F(CharacterMoves, AFlyerPitchesTowardsItsPointByAQuarterWithinItsTurnStep) 
     struct Row {
         const char* what;
         float point_y;
-        uint8_t turn_rate, anim_flags;
-        float pitch_after;
+        uint8_t turn_rate, turn_low, anim_flags;
+        float factor, pitch_after;
     };
-    // The point lies 500 ahead and 500 below or above: 45 degrees.
+    // The point lies 500 ahead and 500 below or above: 45 degrees. The turn
+    // step is (+0x1E5 x 256 + +0x1E7) x frame_step / 100; the facing rate
+    // +0x1E6 (planted 0x11) takes no part in it.
     const Row rows[] = {
-        {"a quarter of the way down", -500, 20, 0, 11.25f},
-        {"a quarter of the way up", 500, 20, 0, -11.25f},
-        {"limited by a slow turn", -500, 4, 0, 1024 * 0.005493164f},
-        {"placed on its point", -500, 20, 8, 0.0f},
+        {"a quarter of the way down", -500, 20, 0, 0, 1.0f, 11.25f},
+        {"a quarter of the way up", 500, 20, 0, 0, 1.0f, -11.25f},
+        {"limited by a slow turn", -500, 4, 0, 0, 1.0f, 1024 * 0.005493164f},
+        {"limited at half the frame step, with the low byte", -500, 4, 0x30, 0, 0.5f, 536 * 0.005493164f},
+        {"limited at a fast frame", -500, 4, 0x30, 0, 1.5f, 1608 * 0.005493164f},
+        {"placed on its point", -500, 20, 0, 8, 1.0f, 0.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
+        frame(r.factor);
         const vaddr c = mover(4, 0);
         zone(2, 0, 0, 0, {{500, r.point_y, 0}});
         game::store(rdram, c, cr::move_flags, uint16_t{8});
         game::store(rdram, c, cr::turn_rate, r.turn_rate);
+        game::store(rdram, c, cr::turn_step_low, r.turn_low);
+        game::store(rdram, c, cr::face_turn_rate, uint8_t{0x11});
         game::store(rdram, c, cr::anim_flags, r.anim_flags);
         run(game::char_run_move, c);
         EXPECT_NEAR(game::load(rdram, c, cr::pitch), r.pitch_after, 0.01f);
     }
+    frame(1.0f);
 }
 
 TEST_F(CharacterMoves, ASceneKeepsItsCastOutOfTheMoveStep) {

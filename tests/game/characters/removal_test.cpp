@@ -12,6 +12,9 @@
 #include "game/characters/placements.h"
 #include "game/chardraw/attachments.h"
 #include "game/chardraw/model_parts.h"
+#include "game/emitters/afterimages.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/viewports.h"
@@ -157,6 +160,54 @@ TEST_F(CharacterRemoval, EveryBlockIsFreedOrHandedToTheLevelOnce) {
     EXPECT_EQ(tags.at(copy), 3);
     EXPECT_EQ(read_u8(ld::model_use_counts + type), 0);
     EXPECT_EQ(read_u32(r + cr::class_word), 0u);
+}
+
+// Each step's call in the order of the steps, seen through fakes of every
+// routine the removal calls; the placement is settled before the first free.
+TEST_F(CharacterRemoval, TheStepsRunInTheirOrder) {
+    write_u32(game::last_view_index, 1);
+    const std::vector<std::pair<uint32_t, const char*>> steps = {
+        {game::fn::char_group1_cleanup.address, "effects"},        {game::fn::object_broadcast_character.address, "broadcast"},
+        {game::fn::char_type_data_release.address, "type data"},   {game::fn::char_remove_carried.address, "dependants"},
+        {game::fn::char_release_platform.address, "platform"},     {game::fn::char_parts_release.address, "parts"},
+        {game::fn::heap_free.address, "free"},                     {game::fn::object_destroy.address, "object"},
+        {game::fn::heap_set_tag.address, "tag"},                   {game::fn::sound_stop_character_all.address, "sounds"},
+        {game::fn::char_remove_all_attachments.address, "attachments"}, {game::fn::char_disown_children.address, "disown"},
+        {game::fn::char_afterimage_remove.address, "afterimage"},  {game::fn::char_record_reset.address, "reset"},
+    };
+    std::vector<std::string> order;
+    uint8_t state_at_first_free = 0xEE;
+    for (const auto& [vram, name] : steps) {
+        neighbours.fake(vram, [&, vram = vram, name = name](uint8_t* rdram, recomp_context* c) {
+            std::string line = name;
+            if (vram == game::fn::heap_free.address || vram == game::fn::heap_set_tag.address) {
+                line += " " + std::to_string(U32(c->r4) & 0xFFFF);
+                if (state_at_first_free == 0xEE && vram == game::fn::heap_free.address) state_at_first_free = game::read_u8(rdram, states + 2);
+            }
+            order.push_back(line);
+        });
+    }
+    const vaddr r = character(6, type);
+    write_u8(r + cr::placement, 2);
+    write_u8(states + 2, 7 | 0x80);
+    write_u32(r + cr::owned_object, 0x80710000);
+    const std::pair<game::RecordField<uint32_t>, uint32_t> blocks[] = {
+        {cr::variant_block, 0x80720001}, {cr::mesh_vertices, 0x80720002}, {cr::mesh_xz_bounds, 0x80720003},
+        {cr::mesh_y_bounds, 0x80720004}, {cr::removal_block, 0x80720005}, {cr::lights[0], 0x80720006},
+        {cr::lights[1], 0x80720007}, {cr::light_state, 0x80720008}, {cr::anim_state, 0x80720009},
+        {cr::look_state, 0x8072000A},
+    };
+    for (const auto& [field, block] : blocks) game::store(rdram, r, field, block);
+    const vaddr state = data(ps::size);
+    write_u32(r + cr::player_state, state);
+    write_u32(state + ps::owned_block, 0x8072000B);
+    call(game::char_remove, r, 1u);
+    const std::string ps_free = "free " + std::to_string(state & 0xFFFF);
+    EXPECT_EQ(order, (std::vector<std::string>{"effects", "broadcast", "type data", "dependants", "platform", "parts", "free 1",
+                                               "free 2", "free 3", "free 4", "free 5", "object", "tag 6", "tag 7", "tag 8",
+                                               "free 9", "free 10", "free 11", "sounds", "attachments", "disown",
+                                               "afterimage", ps_free, "reset"}));
+    EXPECT_EQ(state_at_first_free, 0x80) << "the placement state before the frees";
 }
 
 // The type's shared data, planted as the loaders leave it: heap blocks with

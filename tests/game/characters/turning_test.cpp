@@ -8,6 +8,7 @@
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/game_neighbours.h"
@@ -80,6 +81,8 @@ TEST_F(Turning, FacingTurnsByTheRateScaledByTheFrameStep) {
         {"the short way across zero", 0xFFF0, 10, 0, 100, 0x0010, 0, 0, 0x0010, 0},
         {"turn-change limit", 0, 10, 0, 100, 0x1000, 20, 100, 120, 0},
         {"turn-change limit below", 0x1000, 10, 0, 100, 0, 20, 0, 0x1000 - 19, 0},
+        // The limit scales by the frame step too: 30 x 50 / 100 = 15 around the last step.
+        {"turn-change limit at half the frame step", 0, 10, 0, 50, 0x1000, 30, 100, 115, 0},
     };
     for (const Row& row : rows) {
         write_u16(c + cr::yaw, row.yaw);
@@ -131,6 +134,9 @@ TEST_F(Turning, SpeedMovesTowardsTheTargetByAccelerationAndBrake) {
         {"player brake override", 1, 10, 0, 9, 4, 0, 0, 0x40, 0, 0, 1.0f, 3},
         {"player brake override off", 1, 10, 0, 9, 4, 0, 0, 0x60, 0, 0, 1.0f, 10},
         {"airborne, sharp turn halves the target", 1, 0, 10, 8, 4, 0, 0, 0x01, 0, 91, 1.0f, 4},
+        {"airborne, a turn of 45 keeps both", 1, 0, 10, 8, 4, 0, 0, 0x01, 0, 45, 1.0f, 8},
+        {"airborne, a turn of 46 halves the acceleration", 1, 0, 10, 8, 4, 0, 0, 0x01, 0, 46, 1.0f, 4},
+        {"airborne, a turn of 90 keeps the target", 1, 0, 5, 8, 4, 0, 0, 0x01, 0, 90, 1.0f, 4},
         {"landing brake scale", 1, 10, 0, 9, 1, 0, 0, 0, 1, 0, 1.0f, 7},
         {"other classes ignore player rules", 4, 10, 0, 9, 4, 1, 1, 0x40, 1, 0, 1.0f, 6},
     };
@@ -172,6 +178,8 @@ TEST_F(Turning, DirectionsAreHalfLengthAndPointWhereTheYawSays) {
         {0x8000, 4, 0, -2, 0, 0},
         {0xC000, 10, 90, 0, -5, 0},
         {0x14000, 10, 0, 0, 0, -5},  // only the low 16 bits
+        // 30 degrees of yaw and 60 of pitch: every factor of every component counts.
+        {0x1555, 10, 60, 4.330127f * 0.5f, -4.330127f, -1.25f},
     };
     for (const Row& row : rows) {
         call(game::vec_from_yaw16_pitch, row.yaw, float_bits(row.length), float_bits(row.pitch), out, out + 4, out + 8);
@@ -215,6 +223,16 @@ TEST_F(Turning, YawOfADelta) {
         ctx.f14.fl = row.b;
         game::yaw16_from_delta(rdram, &ctx);
         EXPECT_EQ(U32(ctx.r2), row.yaw) << row.a << ", " << row.b;
+    }
+    // Off the axes the angle in yaw units is not whole: it is truncated
+    // towards zero, not rounded.
+    for (const auto [a, b] : {std::pair{3.0f, 4.0f}, {-7.0f, 2.0f}, {1.0f, -9.0f}}) {
+        const float units = game::fn::atan2f_positive(rdram, &ctx, -a, b) * (32768 / pi);
+        ASSERT_NE(units, std::trunc(units));
+        ctx.f12.fl = a;
+        ctx.f14.fl = b;
+        game::yaw16_from_delta(rdram, &ctx);
+        EXPECT_EQ(U32(ctx.r2), (static_cast<uint32_t>(static_cast<int32_t>(units)) + 0x4000) & 0xFFFF) << a << ", " << b;
     }
 }
 

@@ -242,14 +242,22 @@ TEST_F(CharacterActivity, TheViewTestLooksAtTheTypesCentreHeight) {
     const vaddr info = data(64);
     write_u32(game::character_data::char_type_info + 4 * 12, info);
     write_u16(info + 0x10, 50);
+    write_f32(ch + cr::pos[0], -35.0f);
     write_f32(ch + cr::pos[1], 100.0f);
+    write_f32(ch + cr::pos[2], 620.0f);
     write_f32(ch + cr::scale_y, 2.0f);
+    write_f32(game::visibility_data::activity_far_limit, 7500.0f);
     EXPECT_FALSE(active());
     ASSERT_EQ(sphere_calls.size(), 2u) << "views 0 and 1";
     EXPECT_EQ(sphere_calls[1].viewport, 0x80740000u + 384);
     EXPECT_EQ(sphere_calls[1].matrix, game::visibility_data::view_matrices + 64);
     EXPECT_EQ(sphere_calls[0].y, 200.0f);
     EXPECT_EQ(sphere_calls[0].radius, 400.0f);
+    const auto spheres = neighbours.calls_to(game::fn::sphere_in_view);
+    ASSERT_EQ(spheres.size(), 2u);
+    EXPECT_EQ(spheres[0].words({"x", "y", "z", "radius", "vertical_radius", "far"}),
+              (std::vector<uint32_t>{game::float_bits(-35.0f), game::float_bits(200.0f), game::float_bits(620.0f),
+                                     game::float_bits(400.0f), game::float_bits(400.0f), game::float_bits(7500.0f)}));
 }
 
 TEST_F(CharacterActivity, ThePassSetsFlagsAndPartnersCarryActivity) {
@@ -274,6 +282,24 @@ TEST_F(CharacterActivity, ThePassSetsFlagsAndPartnersCarryActivity) {
     EXPECT_EQ(read_u8(ch + cr::new_count), 1);
     EXPECT_EQ(read_u8(scratch + cr::new_count), 2) << "slot 25 is never looked at";
     EXPECT_EQ(read_u8(scratch + cr::active), 0);
+
+    // A chain of inactive partners: slot 8's partner is slot 9, whose
+    // partner is slot 6. Slot 9, noted after slot 8, is made active only
+    // after slot 8 looked at it; slot 10, noted after slot 9, sees it active.
+    const vaddr first = character(8, 12), middle = character(9, 12), last = character(10, 12);
+    for (vaddr c : {first, middle, last}) {
+        call(game::char_visibility_reset, c);
+        write_u32(c + cr::placement_rec, placement);
+        write_u8(c + cr::idle_bits, 0x0F);
+    }
+    write_u8(middle + cr::id, 42);
+    write_u8(first + cr::partners[0], 42);
+    write_u8(middle + cr::partners[3], 40);
+    write_u8(last + cr::partners[0], 42);
+    call(game::chars_activity_update);
+    EXPECT_EQ(read_u8(first + cr::active), 0) << "its partner was not yet active when it looked";
+    EXPECT_EQ(read_u8(middle + cr::active), 1);
+    EXPECT_EQ(read_u8(last + cr::active), 1) << "an earlier noted slot's flag counts";
 }
 
 class CharacterSounds : public test::CharacterFixture {
