@@ -34,6 +34,7 @@ uint8_t owner_kind(uint8_t type) {
 
 void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, uint32_t presses, float height, bool forced) {
     if (read_u8(rdram, cf::scene_running) == 1) return;
+    StackFrame frame(ctx, 0x30);  // the callees' stack words
     const vaddr p = load(rdram, r, cr::player_state);
     uint32_t expired = 0, linked = 0, suppressed = 0;
     if (const uint16_t timer = load(rdram, p, ps::context_cooldown); timer != 0 && !forced) {
@@ -61,7 +62,8 @@ void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, ui
     if (!forced && held != 0 && (held & 0x7F) != kind) {
         const uint8_t posted = load(rdram, p, ps::trigger[1]);
         store(rdram, p, ps::trigger[1], held);
-        dispatch(rdram, ctx, r, buttons, presses, height, true);
+        // The held kind's run enters the routine again, as any other call.
+        fn::player_action_dispatch(rdram, ctx, into(r), buttons, presses, height, 1u);
         store(rdram, p, ps::trigger[1], posted);
         store(rdram, p, ps::action_kind, 0);
     }

@@ -276,6 +276,15 @@ TEST_F(CharacterAnimationAdvance, PlayersKeepTheirSizeInTheirState) {
     EXPECT_EQ(read_s16(states[0] + ps::aim_height), 160);
     EXPECT_EQ(read_s16(states[0] + ps::size_radius), 80);
     EXPECT_EQ(read_s16(states[2] + ps::aim_height), 0) << "slot 2 is not a player slot";
+
+    // The three sizes go to their own fields: the height, then the radii.
+    neighbours.fake(game::fn::func_1507C3E0);
+    call(game::players_size_update);
+    const auto asked = neighbours.calls_to(game::fn::func_1507C3E0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].address("character"), game::character_of_slot(0));
+    EXPECT_EQ((std::vector<vaddr>{asked[0].address("height"), asked[0].address("radius"), asked[0].address("radius_b")}),
+              (std::vector<vaddr>{states[0] + 0x114, states[0] + 0x116, states[0] + 0x118}));
 }
 
 // Actions: a type's list of animation steps.

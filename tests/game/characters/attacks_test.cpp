@@ -623,21 +623,32 @@ TEST_F(ReactionRules, CatchesThrowsHandlerHitsAndAbsorbingCodesSkipTheDamageStep
 }
 
 TEST_F(Attacks, AnAreaAttackRestoresTheCurrentSlot) {
+    // What the reach finds in the scratch record: every word handed, none
+    // of them the value a reset leaves.
     std::vector<uint32_t> seen;
-    neighbours.fake(game::fn::char_attack_reach, [&seen](uint8_t* rdram, recomp_context* ctx) {
+    std::vector<float> floats;
+    neighbours.fake(game::fn::char_attack_reach, [&](uint8_t* rdram, recomp_context* ctx) {
         const vaddr x = U32(ctx->r4);
         seen = {game::read_u8(rdram, game::character_data::current_slot), game::load(rdram, x, cr::attack_no),
-                game::load(rdram, x, cr::target), game::load(rdram, x, cr::type), U32(ctx->r5)};
-        ctx->r2 = 0;
+                game::load(rdram, x, cr::target), game::load(rdram, x, cr::type), U32(ctx->r5),
+                game::load(rdram, x, cr::link_back), game::load(rdram, x, cr::heading), game::load(rdram, x, cr::effect_list)};
+        floats = {game::load(rdram, x, cr::pos[0]), game::load(rdram, x, cr::pos[1]), game::load(rdram, x, cr::pos[2]),
+                  game::load(rdram, x, cr::attack_timer), game::load(rdram, x, cr::scale_x), game::load(rdram, x, cr::scale_y)};
+        ctx->r2 = 0x24;
     });
     write_u8(game::character_data::current_slot, 7);
     const uint32_t mask = game::call_with_float_pair(rdram, &ctx, game::area_attack_at, 1.0f, 2.0f, float_bits(3.0f), 4u, 9u,
-                                                     0x1000u, 0u, 0u);
-    EXPECT_EQ(mask, 0u);
+                                                     0x1234u, 0x65u, 0x80471230u);
+    EXPECT_EQ(mask, 0x24u) << "the reach's mask";
     EXPECT_EQ(read_u8(game::character_data::current_slot), 7);
-    const std::vector<uint32_t> expected{25, 5, 10, 255, 25};
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::pos[2]), 3.0f);
+    const std::vector<uint32_t> expected{25, 5, 10, 255, 25, 0x65, 0x1234, 0x80471230u};
+    EXPECT_EQ(seen, expected) << "slot 25, attack + 1, launcher + 1, no type; link byte, heading, source point";
+    EXPECT_EQ(floats, (std::vector<float>{1.0f, 2.0f, 3.0f, 100.0f, 0.5f, 0.5f}));
+
+    neighbours.fake(game::fn::char_attack_reach, 0u);
+    write_u8(game::character_data::current_slot, 3);
+    EXPECT_EQ(game::call_with_float_pair(rdram, &ctx, game::area_attack_at, 1.0f, 2.0f, float_bits(3.0f), 4u, 9u, 0u, 0u, 0u), 0u);
+    EXPECT_EQ(read_u8(game::character_data::current_slot), 3) << "restored when nothing was hit too";
 }
 
 TEST_F(Attacks, AKnockBackTakesItsSpeedsFromTheReactionAttackAndStartsThePendingAction) {

@@ -68,8 +68,9 @@ TEST_F(CharacterSizes, ScaleSetsBothBoundsFromTheTypeAndTruncates) {
     EXPECT_FLOAT_EQ(read_f32(ch + cr::bounds_ratio_inv), 60.0f / 12.0f);
     EXPECT_FLOAT_EQ(read_f32(ch + cr::bounds_b_ratio), 15.0f / 75.0f);
 
-    call(game::char_set_height_scaled, ch, game::float_bits(40.0f));
-    EXPECT_EQ(read_u16(ch + cr::bounds_height), 60) << "40 at vertical scale 1.5";
+    call(game::char_set_height_scaled, ch, game::float_bits(41.0f));
+    EXPECT_EQ(read_u16(ch + cr::bounds_height), 61) << "41 at vertical scale 1.5, truncated";
+    EXPECT_FLOAT_EQ(read_f32(ch + cr::bounds_ratio), 12.0f / 61.0f) << "the ratios follow";
     call(game::char_set_radius_scaled, ch, game::float_bits(0.0f));
     EXPECT_EQ(read_u16(ch + cr::bounds_radius), 0);
     EXPECT_EQ(read_f32(ch + cr::bounds_ratio), 0.0f) << "a zero size gives 0 ratios, no division";
@@ -87,11 +88,14 @@ TEST_F(CharacterSizes, ScaleSetsBothBoundsFromTheTypeAndTruncates) {
 TEST_F(CharacterSizes, TheHeadPointComesFromTheHeadJointWhenThereIsOne) {
     const vaddr joints = 0x80340000;
     write_u8(info + ti::head_joint, 2);
-    write_u16(info + ti::head_offset, 10);
-    write_f32(ch + cr::scale_y, 1.5f);
+    write_u16(info + ti::head_offset, 13);
+    write_f32(ch + cr::scale_y, 2.0f);
     for (uint32_t i = 0; i < 3; i++) write_f32(ch + cr::pos[i], 7.9f * (i + 1));
     const vaddr m = joints + 2 * 64;
-    write_f32(m + 0x10, 0.0f), write_f32(m + 0x14, 2.0f), write_f32(m + 0x18, 0.0f);  // the up row
+    const auto up_row = [&](float x, float y, float z) {
+        write_f32(m + 0x10, x), write_f32(m + 0x14, y), write_f32(m + 0x18, z);
+    };
+    up_row(3.0f, 4.0f, 12.0f);  // length 13, off every axis
     write_f32(m + 0x30, 100.5f), write_f32(m + 0x34, 200.0f), write_f32(m + 0x38, -300.7f);
     auto head = [&] {
         return std::vector<int16_t>{static_cast<int16_t>(read_u16(ch + cr::head_point[0])),
@@ -102,7 +106,15 @@ TEST_F(CharacterSizes, TheHeadPointComesFromTheHeadJointWhenThereIsOne) {
     EXPECT_EQ(head(), (std::vector<int16_t>{7, 15, 23}));
     write_u32(ch + cr::joints, joints);
     EXPECT_EQ(call(game::char_head_point_update, ch), 1u);
-    EXPECT_EQ(head(), (std::vector<int16_t>{100, 215, -300})) << "15 along the joint's up row, truncated";
+    EXPECT_EQ(head(), (std::vector<int16_t>{106, 208, -276})) << "13 x 2 along the joint's up row, truncated";
+    up_row(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(call(game::char_head_point_update, ch), 1u);
+    EXPECT_EQ(head(), (std::vector<int16_t>{100, 200, -300})) << "an up row of length 0: no offset";
+    up_row(3.0f, 4.0f, 12.0f);
+    write_u16(info + ti::head_offset, 0);
+    EXPECT_EQ(call(game::char_head_point_update, ch), 1u);
+    EXPECT_EQ(head(), (std::vector<int16_t>{100, 200, -300})) << "no head offset: no offset";
+    write_u16(info + ti::head_offset, 13);
     write_u8(joints_fixed_point, 1);
     EXPECT_EQ(call(game::char_head_point_update, ch), 0u) << "fixed-point joints are not read";
     EXPECT_EQ(head(), (std::vector<int16_t>{7, 15, 23}));

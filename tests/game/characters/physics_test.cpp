@@ -588,31 +588,37 @@ TEST_F(CharacterContact, ACurrentDriftsAlongTheNearestInnerSegment) {
 }
 
 TEST_F(CharacterContact, ASwapMovesTheBodiesWhileTheSlotsKeepTheirIdentity) {
+    // Slots 1 and 3: apart by more than one, so a slot and the next slot's
+    // id, index or camera never agree.
     const vaddr camera_area = data_area + 0x40000;
     write_u32(0x800DBFF0, camera_area);
-    const vaddr a = player(0, {1, 2, 3});
-    const vaddr b = player(1, {7, 8, 9});
+    const vaddr a = player(1, {1, 2, 3});
+    const vaddr b = player(3, {7, 8, 9});
     game::store(rdram, a, cr::placement_rec, 0x80510000);
     game::store(rdram, b, cr::placement_rec, 0x80520000);
     game::store(rdram, a, cr::type, 40);
     game::store(rdram, b, cr::type, 41);
-    const vaddr owned = character(5);
-    game::store(rdram, owned, cr::owner, 1);
+    const vaddr owned_by_a = character(5), owned_by_b = character(6);
+    game::store(rdram, owned_by_a, cr::owner, 2);
+    game::store(rdram, owned_by_b, cr::owner, 4);
     call(game::char_swap_identity, a, b);
     EXPECT_EQ(game::load(rdram, b, cr::type), 40);
     EXPECT_EQ(game::load(rdram, b, cr::pos[0]), 1.0f);
     EXPECT_EQ(game::load(rdram, a, cr::type), 41);
-    EXPECT_EQ(game::load(rdram, b, cr::id), 2);
-    EXPECT_EQ(game::load(rdram, b, cr::player), 1);
-    EXPECT_EQ(game::load(rdram, b, cr::placement), 1);
-    EXPECT_EQ(game::load(rdram, a, cr::id), 1);
-    EXPECT_EQ(game::load(rdram, b, cr::camera), camera_area + game::camera_record::size);
+    EXPECT_EQ((std::vector<uint32_t>{game::load(rdram, b, cr::id), game::load(rdram, b, cr::player), game::load(rdram, b, cr::placement)}),
+              (std::vector<uint32_t>{4, 3, 3}))
+        << "slot 3 keeps id slot + 1, player index and placement index slot";
+    EXPECT_EQ((std::vector<uint32_t>{game::load(rdram, a, cr::id), game::load(rdram, a, cr::player), game::load(rdram, a, cr::placement)}),
+              (std::vector<uint32_t>{2, 1, 1}));
+    EXPECT_EQ(game::load(rdram, b, cr::camera), camera_area + 3 * game::camera_record::size);
     EXPECT_EQ(game::load(rdram, a, cr::camera), 0u);
     EXPECT_EQ(game::load(rdram, a, cr::placement_rec), 0x80510000u);
     EXPECT_EQ(game::load(rdram, b, cr::placement_rec), 0x80520000u);
-    EXPECT_EQ(read_u32(camera_area + game::camera_record::size + game::camera_record::followed_state), state_of(b));
-    EXPECT_EQ(game::load(rdram, owned, cr::owner), 2) << "what slot 0's body owned follows it";
+    EXPECT_EQ(read_u32(camera_area + 3 * game::camera_record::size + game::camera_record::followed_state), state_of(b));
+    EXPECT_EQ(game::load(rdram, owned_by_a, cr::owner), 4) << "what slot 1's body owned follows it";
+    EXPECT_EQ(game::load(rdram, owned_by_b, cr::owner), 2);
     ASSERT_EQ(calls_to(game::fn::attachments_swap_owner).size(), 1u);
+    EXPECT_EQ(calls_to(game::fn::attachments_swap_owner)[0].words({"a", "b"}), (std::vector<uint32_t>{4, 2})) << "B's id, then A's";
     EXPECT_EQ(calls_to(game::fn::char_look_reset)[0].address("character"), b);
     const auto told = calls_to(game::fn::broadcast_all_code45);
     ASSERT_EQ(told.size(), 1u);
@@ -732,15 +738,15 @@ TEST_F(CharacterContact, Type58IsKeptWithin1200OfTheOriginWhateverItsZoneSet) {
 
 TEST_F(CharacterContact, ASwapDestroysBothOwnedObjectsAndRelinksTheSecondSlotsPartner) {
     write_u32(0x800DBFF0, data_area + 0x40000);
-    const vaddr a = player(0, {1, 2, 3});
-    const vaddr b = player(1, {7, 8, 9});
+    const vaddr a = player(1, {1, 2, 3});
+    const vaddr b = player(3, {7, 8, 9});
     const vaddr a_partner = character(6), b_partner = character(7);
     game::store(rdram, a, cr::owned_object, 0x80470000u);
     game::store(rdram, b, cr::owned_object, 0x80480000u);
-    game::store(rdram, a, cr::link, uint8_t{107});  // becomes B's link: its partner now links back to slot 1
+    game::store(rdram, a, cr::link, uint8_t{107});  // becomes B's link: its partner now links back to slot 3
     game::store(rdram, b, cr::link, uint8_t{106});  // becomes A's link: not looked at
     game::store(rdram, a_partner, cr::link_back, uint8_t{105});
-    game::store(rdram, b_partner, cr::link_back, uint8_t{100});
+    game::store(rdram, b_partner, cr::link_back, uint8_t{101});
     call(game::char_swap_identity, a, b);
     const auto destroyed = calls_to(game::fn::object_destroy);
     ASSERT_EQ(destroyed.size(), 2u);
@@ -748,7 +754,7 @@ TEST_F(CharacterContact, ASwapDestroysBothOwnedObjectsAndRelinksTheSecondSlotsPa
               (std::vector<vaddr>{0x80470000u, 0x80480000u})) << "record B's (the body that was A's) first";
     EXPECT_EQ((std::vector<uint32_t>{game::load(rdram, a, cr::owned_object), game::load(rdram, b, cr::owned_object)}),
               (std::vector<uint32_t>{0, 0}));
-    EXPECT_EQ(game::load(rdram, b_partner, cr::link_back), 101);
+    EXPECT_EQ(game::load(rdram, b_partner, cr::link_back), 103);
     EXPECT_EQ(game::load(rdram, a_partner, cr::link_back), 105) << "record A's link is not followed";
 }
 

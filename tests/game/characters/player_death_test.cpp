@@ -8,6 +8,7 @@
 #include "game/characters/player_life.h"
 #include "game/characters/visibility.h"
 #include "game/framework/camera_setup.h"
+#include "game/gfx/viewports.h"
 #include "game/menus/iris.h"
 #include "game/menus/screen_fades.h"
 #include "game/modes/game_modes.h"
@@ -428,7 +429,21 @@ TEST_F(Lives, ARespawnInRoom43DrawsANewItemAndInRoom51TheMultiplayerPathResumes)
         game::store(rdram, game::player_stats_of(1), game::player_stats::setup_code, r.item);
         game::store(rdram, game::player_stats_of(0), game::player_stats::setup_code, 21u);
         neighbours.fake(game::fn::rand_u32, r.draw);
+        game::store(rdram, state_of(c), ps::mode_byte, 5);
         call(game::player_respawn, c);
+        // Player 1 has a view: its own camera record, the room and, in
+        // multiplayer, the entrance byte it kept; then its two fades.
+        const auto camera = calls_to(game::fn::camera_init);
+        ASSERT_EQ(camera.size(), 1u);
+        EXPECT_EQ(camera[0].address("camera"), cameras + 2464 * 1);
+        EXPECT_EQ(camera[0].words({"view", "room", "entrance"}),
+                  (std::vector<uint32_t>{1, static_cast<uint32_t>(r.room), r.multiplayer ? 5u : 0xFFFFFFFFu}));
+        const auto fades = calls_to(game::fn::fade_start);
+        ASSERT_EQ(fades.size(), 2u);
+        EXPECT_EQ(fades[0].words({"red", "green", "blue", "duration", "kind", "channel"}), (std::vector<uint32_t>{0, 0, 0, 0, 1, 1}));
+        EXPECT_EQ(fades[1].words({"red", "green", "blue", "duration", "kind", "channel"}), (std::vector<uint32_t>{0, 0, 0, 30, 0, 1}));
+        ASSERT_EQ(calls_to(game::fn::iris_off).size(), 1u);
+        EXPECT_EQ(calls_to(game::fn::iris_off)[0].u32("view"), 1u);
         EXPECT_EQ(game::load(rdram, game::player_stats_of(1), game::player_stats::setup_code), r.item_after);
         EXPECT_EQ(game::load(rdram, game::player_stats_of(0), game::player_stats::setup_code), 21u);
         EXPECT_EQ(read_u8(own + game::room_placement::type.offset), r.type_after);
@@ -469,17 +484,24 @@ TEST_F(Lives, TheRoomTransferAnswersByTheRememberedEntrance) {
 }
 
 TEST_F(Lives, TheEntrySceneStartsInRoom37AndTheRoomComesBack) {
-    entrances({{10, 20, 30, 0, 0x40}, {11, 0, 0, 0, 0, 0, 0, 2}, {12, 0, 0, 0, 0, 0, -2}});
+    entrances({{10, 20, 30, 0, 0x90}, {11, 0, 0, 0, 0, 0, 0, 2}, {12, 0, 0, 0, 0, 0, -2}});
     write_u32(pl::current_room, 12);
+    std::vector<uint32_t> during;  // the room and the busy byte as the scene starts
+    neighbours.fake(game::fn::scene_start, [&](uint8_t* m, recomp_context*) {
+        during = {game::read_u32(m, pl::current_room), game::read_u8(m, pl::entry_scene_busy),
+                  game::read_u8(m, pl::entry_scene_started)};
+    });
     call(game::player_respawn_at_entry, 0u, 0u);
     auto start = calls_to(game::fn::scene_start);
     ASSERT_EQ(start.size(), 1u);
-    EXPECT_EQ(start[0].u32("room"), 37u);
-    EXPECT_EQ(start[0].u32("scene"), 1u) << "no redirect: scene 1";
+    EXPECT_EQ(start[0].words({"room", "scene", "slot", "hook", "argument"}), (std::vector<uint32_t>{37, 1, 0, 0, 0}))
+        << "no redirect: scene 1, for player slot 0";
+    EXPECT_EQ(during, (std::vector<uint32_t>{37, 1, 0})) << "in room 37, busy, not yet started";
+    EXPECT_EQ(read_u8(pl::entry_scene_started), 1);
     const auto anchor = calls_to(game::fn::scene_anchor_store);
     ASSERT_EQ(anchor.size(), 1u);
     EXPECT_EQ(anchor[0].words({"x", "y", "z"}), (std::vector<uint32_t>{10, 20, 30}));
-    EXPECT_EQ(anchor[0].f32("facing"), 180.0f);
+    EXPECT_EQ(anchor[0].f32("facing"), 292.5f) << "(0x90 - 64) x 1.40625 + 180";
     EXPECT_EQ(read_u32(pl::current_room), 12u);
     call(game::player_respawn_at_entry, 1u, 0u);
     EXPECT_EQ(calls_to(game::fn::scene_start)[1].u32("scene"), 3u) << "a redirect flag of 1: scene 3";
@@ -552,28 +574,36 @@ TEST_F(Lives, TheLastLifeInMultiplayerMarksThePlayerEliminated) {
 }
 
 TEST_F(Lives, TheEliminatedOverlayOpensToSixtyAndClosesInStepsOfFour) {
+    // View 2: its own size byte, closing bit and viewport record.
     const vaddr list = 0x80590000, views = 0x805A0000;
+    const vaddr view = views + game::viewport_record::size * 2;
     write_u32(0x800BE628, views);
-    write_f32(views + 0x24, 10.0f);
-    write_f32(views + 0x28, 110.0f);
-    write_f32(views + 0x2C, 20.0f);
-    write_f32(views + 0x30, 140.0f);
-    for (int i = 0; i < 20; i++) call(game::eliminated_overlay_draw, list, 0u);
-    EXPECT_EQ(read_u8(pl::overlay_size), 60);
-    const vaddr end = U32(call(game::eliminated_overlay_draw, list, 0u));
+    write_f32(view + 0x24, 10.0f);
+    write_f32(view + 0x28, 110.0f);
+    write_f32(view + 0x2C, 20.0f);
+    write_f32(view + 0x30, 140.0f);
+    write_u8(pl::overlay_size + 1, 33);
+    for (int i = 0; i < 20; i++) call(game::eliminated_overlay_draw, list, 2u);
+    EXPECT_EQ(read_u8(pl::overlay_size + 2), 60);
+    EXPECT_EQ(read_u8(pl::overlay_size + 1), 33) << "another view's size";
+    const vaddr end = U32(call(game::eliminated_overlay_draw, list, 2u));
     ASSERT_EQ(end, list + 8 * 12);
     // h = 64 round the centre (160, 120) in quarter pixels.
     EXPECT_EQ(read_u32(list + 8 * 9), 0xE4000000u | (320u + 64) << 12 | (240u + 64));
     EXPECT_EQ(read_u32(list + 8 * 9 + 4), (320u - 64) << 12 | (240u - 64));
     EXPECT_EQ(read_u32(list + 8 * 11 + 4), (0x20000u / 128) << 16 | (0x20000u / 128));
 
-    write_u16(pl::overlay_closing, 1);
-    write_u8(pl::overlay_size, 5);
-    call(game::eliminated_overlay_draw, list, 0u);
-    EXPECT_EQ(read_u8(pl::overlay_size), 1);
-    EXPECT_EQ(U32(call(game::eliminated_overlay_draw, list, 0u)), list + 8 * 9) << "below 4: no rectangle";
-    EXPECT_EQ(read_u16(pl::overlay_closing), 0);
-    EXPECT_EQ(calls(game::fn::iris_off), 1u);
+    write_u16(pl::overlay_closing, 0x0006);
+    write_u8(pl::overlay_size + 2, 5);
+    call(game::eliminated_overlay_draw, list, 2u);
+    EXPECT_EQ(read_u8(pl::overlay_size + 2), 1);
+    EXPECT_EQ(U32(call(game::eliminated_overlay_draw, list, 2u)), list + 8 * 9) << "below 4: no rectangle";
+    EXPECT_EQ(read_u16(pl::overlay_closing), 0x0002) << "view 2's bit only";
+    ASSERT_EQ(calls(game::fn::iris_off), 1u);
+    EXPECT_EQ(calls_to(game::fn::iris_off)[0].u32("view"), 2u);
+    const auto fades = calls_to(game::fn::fade_start);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ(fades[0].words({"red", "green", "blue", "duration", "kind", "channel"}), (std::vector<uint32_t>{0, 0, 0, 120, 0, 2}));
 }
 
 } // namespace player_death_test

@@ -279,37 +279,78 @@ TEST_F(TextureAnimation, GlowsAndColourRampsRecolourTheVertices) {
     EXPECT_EQ(read_u8(state + ts::glow), 235);
     EXPECT_EQ(positions, (std::vector<float>{125.0f, 0.0f, 127.5f, 0.0f, 117.5f, 0.0f}));
 
-    // Type 58: four phases, counted only for a drawn character.
+    // Type 58: four phases, counted only for a drawn character. The cosine
+    // fake answers by the byte it is handed, at values where (c + 1) x 0.5
+    // is not c.
     character(2, 0);
-    positions.clear();
-    neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = U32(c->r4) == 0 ? 1.0f : 0.0f; });
-    for (uint32_t i = 0; i < 4; i++) write_u8(td::phase_speeds + i, static_cast<uint8_t>(i + 1));
+    const uint8_t phases[4] = {0x10, 0x50, 0x90, 0xD0};
+    const float cosines[4] = {0.5f, -0.25f, -0.75f, 0.25f};
+    neighbours.fake(game::fn::byte_angle_cosf, [&](uint8_t*, recomp_context* c) {
+        c->f0.fl = 9.0f;
+        for (uint32_t i = 0; i < 4; i++) {
+            if (U32(c->r4) == phases[i]) c->f0.fl = cosines[i];
+        }
+    });
+    std::vector<float> ramp;
+    neighbours.fake(game::fn::char_vertex_gradients_apply, [&](uint8_t* m, recomp_context* c) {
+        ramp.clear();
+        for (uint32_t i = 0; i < 4; i++) ramp.push_back(game::read_f32(m, U32(c->r5) + 4 * i));
+        ramp.push_back(static_cast<float>(U32(c->r6)));
+    });
+    for (uint32_t i = 0; i < 4; i++) {
+        write_u8(td::phase_speeds + i, static_cast<uint8_t>(i + 1));
+        write_u8(state + ts::phases[i], phases[i]);
+    }
     active(3, 58);
     update();
-    EXPECT_TRUE(positions.empty()) << "not drawn yet";
+    EXPECT_TRUE(ramp.empty()) << "not drawn yet";
     const vaddr drawn = active(4, 58);
     write_u32(drawn + cr::joints, data(64));
     update();
-    EXPECT_EQ(positions, (std::vector<float>{1.0f, 1.0f})) << "phase 0 at cosine 1, per-group flag";
-    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u8(state + ts::phases[i]), i + 1);
+    EXPECT_EQ(ramp, (std::vector<float>{0.75f, 0.375f, 0.125f, 0.625f, 1.0f})) << "(cosine + 1) x 0.5 per phase, per-group flag";
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u8(state + ts::phases[i]), phases[i] + i + 1);
 }
 
 TEST_F(TextureAnimation, VertexScrollsStepFromLastFramesBuffer) {
+    // The character's second model pair, its group 0 from vertex 3; the
+    // first pair holds other vertices that must not be read or written.
     const vaddr r = active(6, 138);
-    const vaddr now = data(16 * 12), last = data(16 * 12);
+    const vaddr now = data(16 * 15), last = data(16 * 15), other_now = data(16 * 15), other_last = data(16 * 15);
+    const vaddr groups = data(8);
+    write_u32(groups, 3);
+    write_u32(groups + 4, 9);
+    write_u32(td::type_vertex_groups + 4 * 138, groups);
     write_u8(game::frame_parity, 1);
-    write_u32(r + cr::models[1], now);
-    write_u32(r + cr::models[0], last);
-    for (uint32_t k = 0; k < 12; k++) {
+    write_u8(r + cr::model_pair, 1);
+    write_u32(r + cr::models[3], now);
+    write_u32(r + cr::models[2], last);
+    write_u32(r + cr::models[1], other_now);
+    write_u32(r + cr::models[0], other_last);
+    for (uint32_t k = 0; k < 15; k++) {
         write_u16(last + 16 * k + 0xA, static_cast<uint16_t>(100 + k));
         write_u16(last + 16 * k + 8, 7);
+        write_u16(other_last + 16 * k + 0xA, 900);
     }
-    write_u16(now + 0xA, static_cast<uint16_t>(-5));  // written two frames ago, below 0
+    write_u16(now + 16 * 2 + 0xA, 0x1111);                // before the group: kept
+    write_u16(now + 16 * 3 + 0xA, static_cast<uint16_t>(-5));  // written two frames ago, below 0
     write_u32(game::current_room, 48);
     write_u16(r + cr::anim_id, 1);
     update();
-    EXPECT_EQ(read_u16(now + 16 * 11 + 0xA), static_cast<uint16_t>(111 - 80 + 4096)) << "step -40 x 2 ticks, raised by the wrap";
-    EXPECT_EQ(read_u16(now + 16 * 11 + 8), 7) << "s step 0";
+    EXPECT_EQ(read_u16(now + 16 * 3 + 0xA), static_cast<uint16_t>(103 - 80 + 4096)) << "from the group's first vertex";
+    EXPECT_EQ(read_u16(now + 16 * 14 + 0xA), static_cast<uint16_t>(114 - 80 + 4096)) << "step -40 x 2 ticks, raised by the wrap";
+    EXPECT_EQ(read_u16(now + 16 * 14 + 8), 7) << "s step 0";
+    EXPECT_EQ(read_u16(now + 16 * 2 + 0xA), 0x1111) << "12 vertices from the group's start only";
+    EXPECT_EQ(read_u16(other_now + 0xA), 0) << "the character's current pair only";
+
+    // A step wraps down when this buffer's first vertex lies above the wrap;
+    // group -1 starts at the buffer's start.
+    write_u16(now + 8, 150);
+    write_u16(last + 8, 120);
+    write_u16(last + 16 + 8, 130);
+    call(game::char_vertex_uv_scroll, r, 0xFFFFFFFFu, 0u, 100u, 4096u, 2u, 3u, 0u);
+    EXPECT_EQ(read_s16(now + 8), 120 + 3 - 100);
+    EXPECT_EQ(read_s16(now + 16 + 8), 130 + 3 - 100);
+    EXPECT_EQ(read_u16(now + 16 * 2 + 8), 0) << "count vertices only";
 
     // Outside room 48 the type scrolls its display list instead.
     const vaddr dl = loaded_type(138);
@@ -318,7 +359,7 @@ TEST_F(TextureAnimation, VertexScrollsStepFromLastFramesBuffer) {
     EXPECT_EQ(t_of(dl, 595), 66u);
     EXPECT_EQ(t_of(dl, 599), 54u);
 
-    write_u32(r + cr::models[1], 0);
+    write_u32(r + cr::models[3], 0);
     call(game::char_vertex_uv_scroll, r, 0xFFFFFFFFu, 0u, 100u, 100u, 12u, 1u, 1u);  // no buffer: nothing
 }
 

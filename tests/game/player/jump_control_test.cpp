@@ -108,6 +108,9 @@ TEST_F(PlayerJump, HoverStartsOnTheSecondPressAndLastsItsTicks) {
         EXPECT_EQ(hum.words({"id", "x", "y", "z", "flags", "pitch"}),
                   (std::vector<uint32_t>{1566, whole(0), whole(1), whole(2), 0, 0}))
             << "the hover's hum where the player is, at its own pitch";
+        EXPECT_EQ(hum.words({"volume", "far", "near", "callback", "data1", "data2"}),
+                  (std::vector<uint32_t>{32767, 500, 200, game::fn::sound_owner_character_set.address, r, jd::hover_sound_block}))
+            << "its settings, the owner callback with the character and the hover's block";
         int frames = 0;
         while (get(state, ps::air_mark) != 0 && frames < 100) {
             step(row.held, false);
@@ -116,6 +119,37 @@ TEST_F(PlayerJump, HoverStartsOnTheSecondPressAndLastsItsTicks) {
         EXPECT_EQ(frames, row.frames) << "ticks of frame_ticks8 1: until 19 released, 62 held";
         EXPECT_EQ(neighbours.count(game::fn::current_char_anim_reset), 1u);
         EXPECT_EQ(get(r, cr::gravity), 4.5f);
+    }
+}
+
+// A hover under way: the phase grows by the frame's tick byte, the rise
+// holds at 8 until phase 13, the animation rate grows by 0.25 until phase 17
+// and then eases toward its target.
+TEST_F(PlayerJump, AHoverClimbsThenEasesItsRateTowardTheTarget) {
+    write_f32(jd::hover_rate_target, 3.0f);
+    write_f32(jd::hover_rate_easing, 0.25f);
+    frame(6);  // tick byte 3
+    set(state, ps::air_mark, 3);
+    set(r, cr::anim_rate, 1.0f);
+    set(r, cr::floor_dist, 100.0f);
+    struct Row {
+        uint8_t phase;
+        float rate, vy;
+    };
+    const Row rows[] = {{6, 1.25f, 8.0f},   {9, 1.5f, 8.0f},     {12, 1.75f, 8.0f},
+                        {15, 2.0f, -8.0f},  {18, 2.25f, -8.0f},  {21, 2.4375f, -8.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int{row.phase});
+        set(r, cr::speed_y, -20.0f);
+        step_with(button_a, 0);
+        EXPECT_EQ(get(state, ps::air_mark), row.phase);
+        EXPECT_EQ(get(r, cr::anim_rate), row.rate);
+        EXPECT_EQ(get(r, cr::speed_y), row.vy) << "8 below phase 13, then not below -8";
+        const test::DeclaredCall anim = started();
+        EXPECT_EQ(anim.u32("id"), 233u);
+        EXPECT_EQ(anim.f32("rate"), row.rate);
+        EXPECT_EQ(get(state, ps::turn_boost), 6);
+        EXPECT_EQ(get(r, cr::hover_mark), 75);
     }
 }
 

@@ -694,6 +694,27 @@ TEST_F(PlayerActionDispatch, APendingHeldKindRunsOnceForced) {
     EXPECT_EQ(get(state, ps::context_cooldown), 0);
 }
 
+// The held kind's extra run is an entry into the dispatch itself, so a
+// replacement of the dispatch runs for it too.
+TEST_F(PlayerActionDispatch, TheHeldKindsRunEntersTheDispatchAgain) {
+    std::vector<uint32_t> posted_during;
+    neighbours.fake(game::fn::player_action_dispatch,
+                    [&](uint8_t* m, recomp_context*) { posted_during.push_back(game::load(m, state, ps::trigger[1])); });
+    set(state, ps::trigger[1], 0x88);
+    set(state, ps::action_kind, 33);
+    call(game::player_action_dispatch, r, 0x8010u, 0x4010u, bits(25.0f), 0u);
+    const auto runs = neighbours.calls_to(game::fn::player_action_dispatch);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].address("character"), r);
+    EXPECT_EQ(runs[0].words({"buttons", "presses", "forced"}), (std::vector<uint32_t>{0x8010, 0x4010, 1}))
+        << "the same words, forced";
+    EXPECT_EQ(runs[0].f32("launch_height"), 25.0f);
+    EXPECT_EQ(posted_during, std::vector<uint32_t>{33}) << "the held kind stands as the posted kind meanwhile";
+    EXPECT_EQ(get(state, ps::trigger[1]), 0x88);
+    EXPECT_EQ(get(state, ps::action_kind), 0);
+    EXPECT_EQ(kinds(), std::vector<uint32_t>{8}) << "then the posted kind's own run";
+}
+
 TEST_F(PlayerActionDispatch, ForcedCallsKeepTheTimerAndIgnoreTheOwner) {
     record(6, 4, 12);
     set(r, cr::owner, 7);
