@@ -34,7 +34,7 @@ uint8_t owner_kind(uint8_t type) {
 
 void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, uint32_t presses, float height, bool forced) {
     if (read_u8(rdram, cf::scene_running) == 1) return;
-    StackFrame frame(ctx, 0x30);  // the callees' stack words
+    StackFrame frame(rdram, ctx, 0x30);  // the callees' stack words
     const vaddr p = load(rdram, r, cr::player_state);
     uint32_t expired = 0, linked = 0, suppressed = 0;
     if (const uint16_t timer = load(rdram, p, ps::context_cooldown); timer != 0 && !forced) {
