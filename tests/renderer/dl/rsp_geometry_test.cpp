@@ -155,9 +155,9 @@ TEST_F(RspGeometry, ModifyingAVertexATriangleUsedMakesACopy) {
     EXPECT_EQ(drawData().normalColorBytes[0], 0x11);
     EXPECT_EQ(drawData().normalColorBytes[12], 0x55);
     EXPECT_EQ(rsp().vertexIndices[0], 3u);
-    rsp().modifyVertex(1, 24, (8u << 16) | 12u); // slot 1 was used too: vertex 4
-    EXPECT_EQ(drawData().modifyPositions, (std::vector<uint32_t>{8, (8u << 16) | 12u}));
-    EXPECT_FLOAT_EQ(drawData().screenPositions[4].x, 2.0f);
+    rsp().modifyVertex(1, 24, 0xFFF8000Cu); // slot 1 was used too: vertex 4, moved left of the screen
+    EXPECT_EQ(drawData().modifyPositions, (std::vector<uint32_t>{8, 0xFFF8000Cu}));
+    EXPECT_FLOAT_EQ(drawData().screenPositions[4].x, -2.0f);
     EXPECT_FLOAT_EQ(drawData().screenPositions[4].y, 3.0f);
 }
 
@@ -365,8 +365,8 @@ TEST_F(RspGeometry, ModifyingAVertexFieldChangesOnlyThatField) {
     EXPECT_EQ(drawData().fogIndices[b], 1);
     EXPECT_EQ(drawData().lookAtIndices[a], 1);
 
-    rsp().modifyVertex(1, 20, 0x0040FFE0); // s 2, t -1, no generated coordinates
-    EXPECT_EQ(drawData().texcoordFloats[2 * b], 2.0f);
+    rsp().modifyVertex(1, 20, 0xFFC0FFE0); // s -2, t -1, no generated coordinates
+    EXPECT_EQ(drawData().texcoordFloats[2 * b], -2.0f);
     EXPECT_EQ(drawData().texcoordFloats[2 * b + 1], -1.0f);
     EXPECT_EQ(drawData().lookAtIndices[b], 0);
     EXPECT_EQ(drawData().fogIndices[b], 1);
