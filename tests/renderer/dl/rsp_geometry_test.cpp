@@ -499,4 +499,71 @@ TEST_F(RspGeometry, MatrixGroupsPushPopAndEditByAddress) {
     EXPECT_EQ(drawData().matrixGroups[record].pos, 3);
 }
 
+// The drawn rectangles a triangle marks: truncated left and top edges,
+// ceiled right and bottom ones, the depth rectangle only with depth update,
+// nothing for a culled back face (still counted), a vertex far off the
+// screen marking up to the viewport's edge, one past the 32-bit range
+// marking nothing.
+TEST_F(RspGeometry, TrianglesMarkTheirScreenRectanglesUnlessTheyFaceAway) {
+    standard_view();
+    rsp().setClipRatio(1); // the viewport rectangle (0, 0)-(1280, 960) in quarter pixels
+    load_vertices({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    using Prism::FixedRect;
+    struct Case {
+        const char* name;
+        Prism::float2 p[3];
+        uint32_t cull;
+        bool depthUpdate;
+        FixedRect color, depth;
+    };
+    const FixedRect none;
+    const Case cases[] = {
+        {"facing the viewer", {{10.25f, 20.5f}, {10.5f, 40.25f}, {30.75f, 30.5f}}, 0x400, false, {41, 82, 124, 164}, none},
+        {"with depth update", {{10.25f, 20.5f}, {10.5f, 40.25f}, {30.75f, 30.5f}}, 0, true, {41, 82, 124, 164},
+         {41, 82, 124, 164}},
+        {"facing away, culled", {{10.25f, 20.5f}, {30.75f, 30.5f}, {10.5f, 40.25f}}, 0x400, true, none, none},
+        {"facing away, not culled", {{10.25f, 20.5f}, {30.75f, 30.5f}, {10.5f, 40.25f}}, 0, false,
+         {41, 82, 124, 164}, none},
+        {"a vertex next to the eye plane", {{20, 20}, {2.0e8f, 30}, {25, 60.5f}}, 0, false, {80, 80, 1280, 244}, none},
+        {"a vertex past the 32-bit range", {{20, 20}, {1.0e9f, 30}, {25, 60.5f}}, 0, false, none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t slot = 0; slot < 3; slot++) {
+            drawData().screenPositions[rsp().vertexIndices[slot]] = {c.p[slot].x, c.p[slot].y, 0.5f, 0.0f};
+        }
+        rsp().modifyGeometryMode(~0x600u, c.cull);
+        const uint32_t low = rsp().otherMode().low & ~0x20u;
+        rsp().setOtherMode(rsp().otherMode().high, low | (c.depthUpdate ? 0x20u : 0u));
+        pair().drawColorRect.reset();
+        pair().drawDepthRect.reset();
+        const size_t faces = drawData().faceIndices.size();
+        rsp().drawTriangle(0, 1, 2);
+        EXPECT_EQ(drawData().faceIndices.size(), faces + 3);
+        EXPECT_EQ(state->drawCall.triangleCount, 1u); // the modes changed: a draw call of its own
+        EXPECT_EQ(pair().drawColorRect, c.color);
+        EXPECT_EQ(pair().drawDepthRect, c.depth);
+    }
+}
+
+TEST_F(RspGeometry, ADepthBranchComparesTheValueWithTheScaledScreenDepth) {
+    standard_view();
+    load_vertices({{0, 0, 0}});
+    drawData().screenPositions[rsp().vertexIndices[0]].z = 0.75f; // 768 after the scale by 1024
+    auto l = list(0x10000);
+    l.put(0xDF000000, 0);
+    auto target = list(0x12000);
+    target.put(0xDF000000, 0);
+    struct Case {
+        uint32_t value;
+        bool taken;
+    };
+    for (const Case c : {Case{800u << 16, true}, Case{700u << 16, false}, Case{768u << 16, false}}) {
+        SCOPED_TRACE(c.value >> 16);
+        const Prism::DisplayList* cursor = reinterpret_cast<const Prism::DisplayList*>(rdram + 0x10000);
+        rsp().branchZ(0x00012000, 0, c.value, cursor);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(cursor + 1), rdram + (c.taken ? 0x12000 : 0x10008));
+    }
+}
+
 } // namespace rsp_geometry_test
