@@ -10,6 +10,14 @@ namespace {
 
 int32_t roundHalfAway(float v) { return int32_t(std::lround(v)); }
 
+// A screen edge in quarter pixels, truncated toward zero; false when 32-bit
+// integers cannot hold it (a vertex at or next to w = 0).
+bool quarterPixels(float v, int32_t& out) {
+    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return false;
+    out = int32_t(v);
+    return true;
+}
+
 } // namespace
 
 void RSP::drawIndexedTriangle(uint32_t a, uint32_t b, uint32_t c, bool raw) {
@@ -85,12 +93,15 @@ void RSP::mergeTriangleRect(const uint32_t (&indices)[3]) {
     FixedRect triangle;
     for (uint32_t index : indices) {
         const float4& p = data.screenPositions[index];
-        // A vertex at w = 0 has no place on the screen.
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e8f || std::fabs(p.y) > 1e8f) return;
-        triangle.ulx = std::min(triangle.ulx, int32_t(p.x * 4.0f));
-        triangle.uly = std::min(triangle.uly, int32_t(p.y * 4.0f));
-        triangle.lrx = std::max(triangle.lrx, int32_t(std::ceil(p.x) * 4.0f));
-        triangle.lry = std::max(triangle.lry, int32_t(std::ceil(p.y) * 4.0f));
+        int32_t left, top, right, bottom;
+        if (!quarterPixels(p.x * 4.0f, left) || !quarterPixels(p.y * 4.0f, top) ||
+            !quarterPixels(std::ceil(p.x) * 4.0f, right) || !quarterPixels(std::ceil(p.y) * 4.0f, bottom)) {
+            return; // such a vertex has no place on the screen
+        }
+        triangle.ulx = std::min(triangle.ulx, left);
+        triangle.uly = std::min(triangle.uly, top);
+        triangle.lrx = std::max(triangle.lrx, right);
+        triangle.lry = std::max(triangle.lry, bottom);
     }
     const RSPViewport& v = viewportStack[size_t(viewportStackSize - 1)];
     const int32_t x1 = roundHalfAway((v.translate.x - clipRatios[0] * v.scale.x) * 4.0f);

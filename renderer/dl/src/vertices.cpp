@@ -273,14 +273,14 @@ void RSP::modifyVertex(uint32_t slot, uint32_t offset, uint32_t value) {
         data.lightIndices[n] = 0;
         data.lightCounts[n] = 0;
         break;
-    case 20:
-        data.texcoordFloats[size_t(n) * 2] = float(value >> 16) / 32.0f;
+    case 20: // both halves signed, as the vertex's own s and t
+        data.texcoordFloats[size_t(n) * 2] = float(int16_t(value >> 16)) / 32.0f;
         data.texcoordFloats[size_t(n) * 2 + 1] = float(int16_t(value)) / 32.0f;
         data.lookAtIndices[n] = 0;
         break;
-    case 24:
+    case 24: // signed quarter pixels: a vertex may lie left of or above the screen
         data.modifyPositions.insert(data.modifyPositions.end(), {2 * n, value});
-        data.screenPositions[n].x = float(value >> 16) * 0.25f;
+        data.screenPositions[n].x = float(int16_t(value >> 16)) * 0.25f;
         data.screenPositions[n].y = float(int16_t(value)) * 0.25f;
         break;
     case 28:

@@ -166,28 +166,42 @@ TEST(TransformMath, SlerpFlagUsesTheSineRatio) {
     expectNear(mid.rotation, blended / length4(blended), 1e-4f, "slerp factor");
 }
 
+// Previous values off zero and a weight of 0.3, where "A + (B - A) x t"
+// differs from "B x t" and, in some lanes, from "A x (1 - t) + B x t".
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
 TEST(TransformMath, InterpolationFlagsPickComponents) {
     DecomposedMatrix a, b;
-    a.translation = {0, 0, 0, 7};
+    a.translation = {-2.97f, -2.99f, -3.0f, 7};
     b.translation = {10, 20, 30, 9};
-    a.scale = {1, 1, 1, 5};
+    a.scale = {-3.0f, -2.97f, -3.0f, 5};
     b.scale = {3, 5, 7, 6};
-    a.skew = {0, 0, 0, 0};
+    a.skew = {-2.97f, -2.96f, -2.95f, 0.5f};
     b.skew = {1, 1, 1, 1};
-    a.perspective = {0, 0, 0, 1};
+    a.perspective = {-2.97f, -2.94f, -2.93f, 1};
     b.perspective = {1, 1, 1, 3};
     a.rotation = b.rotation = {0, 0, 0, 1};
     b.negated = true;
 
-    const DecomposedMatrix all = interpolateDecomposed(a, b, 0.5f, true, true, true, true, true, false);
-    EXPECT_EQ(all.translation, (float4{5, 10, 15, 7})) << "w stays previous";
-    EXPECT_EQ(all.scale, (float4{2, 3, 4, 5}));
-    EXPECT_EQ(all.skew, (float4{0.5f, 0.5f, 0.5f, 0}));
-    EXPECT_EQ(all.perspective, (float4{0.5f, 0.5f, 0.5f, 2})) << "all four lanes";
+    const float t = 0.3f;
+    const DecomposedMatrix all = interpolateDecomposed(a, b, t, true, true, true, true, true, false);
+    struct Lanes {
+        const char* name;
+        float4 got, previous, current;
+        int blended; // lanes 0 .. blended - 1 move; the others stay previous's
+    } rows[] = {{"translation", all.translation, a.translation, b.translation, 3},
+                {"scale", all.scale, a.scale, b.scale, 3},
+                {"skew", all.skew, a.skew, b.skew, 3},
+                {"perspective", all.perspective, a.perspective, b.perspective, 4}};
+    for (const Lanes& l : rows) {
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(l.got[i], i < l.blended ? lerp(l.previous[i], l.current[i], t) : l.previous[i]) << l.name << " " << i;
+        }
+    }
     EXPECT_FALSE(all.negated);
     EXPECT_TRUE(all.valid);
 
-    const DecomposedMatrix none = interpolateDecomposed(a, b, 0.5f, false, false, false, false, false, false);
+    const DecomposedMatrix none = interpolateDecomposed(a, b, t, false, false, false, false, false, false);
     EXPECT_EQ(none.translation, b.translation);
     EXPECT_EQ(none.scale, b.scale);
     EXPECT_EQ(none.skew, b.skew);
@@ -199,25 +213,32 @@ TEST(TransformMath, MatrixInterpolationFlags) {
     float4x4 a, b;
     for (int r = 0; r < 4; r++) {
         for (int c = 0; c < 4; c++) {
-            a(r, c) = 0.0f;
+            a(r, c) = 0.1f * float(r * 4 + c) + 0.37f;
             b(r, c) = float(r * 4 + c + 1);
         }
     }
+    const float t = 0.3f;
     struct Case {
         bool translation, linear, perspective;
     } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}};
     for (const Case& c : cases) {
-        const float4x4 m = interpolateMatrix(a, b, c.translation, c.linear, c.perspective, 0.25f);
+        const float4x4 m = interpolateMatrix(a, b, c.translation, c.linear, c.perspective, t);
         for (int r = 0; r < 4; r++) {
             for (int col = 0; col < 4; col++) {
                 const bool blended = (col == 3) ? c.perspective : (r == 3 ? c.translation : c.linear);
-                EXPECT_EQ(m(r, col), blended ? b(r, col) * 0.25f : b(r, col))
+                EXPECT_EQ(m(r, col), blended ? lerp(a(r, col), b(r, col), t) : b(r, col))
                     << c.translation << c.linear << c.perspective << " element " << r << "," << col;
             }
         }
     }
-    EXPECT_EQ(lerpMatrix(a, b, 0.5f)(3, 3), 8.0f);
-    EXPECT_EQ(matrixDistance(a, b), 136.0f);
+    const float4x4 all = lerpMatrix(a, b, t);
+    for (int k = 0; k < 16; k++) EXPECT_EQ(all(k / 4, k % 4), lerp(a(k / 4, k % 4), b(k / 4, k % 4), t)) << k;
+
+    // |b - c| = 1.5 k + 1 for element k: 196 in all (not sum |b| - |c| or sum |b + c|, 76).
+    float4x4 c;
+    for (int k = 0; k < 16; k++) c(k / 4, k % 4) = -0.5f * float(k);
+    EXPECT_EQ(matrixDistance(c, b), 196.0f);
+    EXPECT_EQ(matrixDistance(b, c), 196.0f);
     EXPECT_EQ(matrixDistance(b, b), 0.0f);
 }
 
@@ -350,11 +371,13 @@ TEST(TransformMath, RotationRowsAndTrace) {
 }
 
 TEST(TransformMath, BarycentricCoordinates) {
-    const float4 p{1, 1, 0, 0}, q{5, 1, 0, 0}, r{1, 9, 0, 0};
+    // No two corners share an x or a y, so a swapped corner in any term fails.
+    const float4 p{1, 2, 0, 0}, q{7, 3, 0, 0}, r{2, 8, 0, 0};
     struct Case {
         float2 point;
         float u, v;
-    } cases[] = {{{1, 1}, 0, 0}, {{5, 1}, 1, 0}, {{1, 9}, 0, 1}, {{3, 5}, 0.5f, 0.5f}, {{3, 1}, 0.5f, 0}, {{-3, 1}, -1, 0}};
+    } cases[] = {{{1, 2}, 0, 0},        {{7, 3}, 1, 0},          {{2, 8}, 0, 1},
+                 {{3, 5.25f}, 0.25f, 0.5f}, {{4.5f, 5.5f}, 0.5f, 0.5f}, {{-5, 1}, -1, 0}};
     for (const Case& c : cases) {
         const float2 uv = barycentricCoordinates(c.point, p, q, r);
         EXPECT_NEAR(uv.x, c.u, 1e-6f) << c.point.x << "," << c.point.y;

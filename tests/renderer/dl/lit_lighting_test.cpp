@@ -47,6 +47,40 @@ protected:
             if (flagged) rdram[(vertex_address + 16 * i + 6) ^ 3] = 0x80;
         }
     }
+    // A model view turning x into y and moving, and a projection scaling and
+    // moving: their product, and a direction taken against the model view's
+    // rows rather than through it, depend on the order.
+    void turned_view() {
+        rsp().modelMatrixStack[0] = {{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {10, 20, 30, 1}}};
+        rsp().projectionMatrixStack[0] = {{{2, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 1, 0}, {-4, 6, 0, 1}}};
+    }
+    // turned_view, the vertex at (3, -5, 7) of slot 4 with the normal (1, -1, 0)
+    // in the table, and light offsets and scales that put it at L = (10, 39, 5):
+    // P = (3, -5, 7, 1) x model view x projection = (26, 17.5, 37), then
+    // ((26 - 6) x 0.5, (17.5 + 2) x 2, (37 - 17) x 0.25). Light 0 is a point
+    // light at L - (0, 48, -64) of intensity 0.78125 whose direction (0, 0.6, 0.8)
+    // is (0.6, 0, 0.8) in model space; light 1 the main light along x,
+    // (0, -1, 0) in model space; light 2 the ambient one.
+    void placed_lights(uint32_t rgba) {
+        turned_view();
+        rsp().lightPositionParams[8] = -6;
+        rsp().lightPositionParams[9] = 2;
+        rsp().lightPositionParams[10] = -17;
+        rsp().lightPositionParams[12] = 0.5f;
+        rsp().lightPositionParams[13] = 2;
+        rsp().lightPositionParams[14] = 0.25f;
+        rsp().lightRecordCount = 2;
+        rsp().lightRecords = {};
+        rsp().lightRecords[0] = light(0.5f, {10, -9, 69}, 0.78125f);
+        rsp().lightRecords[0].direction = {0, 0.6f, 0.8f};
+        rsp().lightRecords[1] = light(0.25f);
+        rsp().lightRecords[1].direction = {1, 0, 0};
+        rsp().lightRecords[2] = light(0.125f);
+        rsp().normalTableAddress = 0x23000;
+        rdram[(0x23000 + 2 * 4) ^ 3] = 127;
+        rdram[(0x23000 + 2 * 4 + 1) ^ 3] = uint8_t(-127);
+        test::write_console_vertex(rdram, vertex_address, 3, -5, 7, 0, 0, rgba);
+    }
     uint8_t red(uint32_t slot) { return rsp().vertices[slot][12]; }
     int16_t s_of(uint32_t slot) { return int16_t(rsp().vertices[slot][8] << 8 | rsp().vertices[slot][9]); }
     int16_t t_of(uint32_t slot) { return int16_t(rsp().vertices[slot][10] << 8 | rsp().vertices[slot][11]); }
@@ -167,6 +201,60 @@ TEST_F(LitLighting, SmoothShadingWritesPixelLightsAndOneLightSetPerState) {
     EXPECT_EQ(red(0), 200);              // colours are left to the GPU
 }
 
+// |L - light 0|^2 = 6400, so a = 2 x 6400 x 2^2 / 65536 = 0.78125 with a
+// distance scale of 2, and f = min(0.5 x 0.78125 / a, 1) = 0.5 with a point
+// scale of 0.5: every factor of the two steps shows in the colour.
+TEST_F(LitLighting, PointLightsMeetTheVertexWhereTheMatricesAndOffsetsPutIt) {
+    Prism::LitSwitches scaled;
+    scaled.distScale = 2.0f;
+    scaled.pointScale = 0.5f;
+    Prism::installLitSwitches(scaled);
+    struct Case {
+        const char* name;
+        uint8_t advanced;
+        uint32_t geometry;
+        uint8_t loaded, expected;
+    };
+    const Case cases[] = {
+        // 0.125 + 0.5 x 0.5; the main light adds nothing without advanced lighting.
+        {"by distance alone", 0, 0, 200, 75},
+        // 0.125 + 0.25 x 1 (main) + 0.5 x 0.5 x 0.6 (point, by its direction): 0.525.
+        {"weighed by the model-space directions", 1, 0x00400000, 100, 52},
+        // 0.125 + 0.25 + 0.5 x 0.5: without the point bit no direction factor.
+        {"advanced without the point bit", 1, 0, 100, 62},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placed_lights(c.loaded * 0x01010100u | 0xFF);
+        rsp().advancedLighting = c.advanced;
+        rsp().modifyGeometryMode(~0x00400000u, c.geometry);
+        rsp().setVertexLit(vertex_address, 1, 4);
+        EXPECT_EQ(red(4), c.expected);
+    }
+}
+
+TEST_F(LitLighting, SmoothShadingRecordsTheModelSpaceLightsAndTheLightingPosition) {
+    Prism::host_values::shading = 1;
+    placed_lights(0x646464FF);
+    rsp().advancedLighting = 1;
+    rsp().setGeometryMode(0x00400000);
+    rsp().setVertexLit(vertex_address, 1, 4);
+    const Prism::FLNOPixelLightSet& set = drawData().pixelLightSets.back();
+    ASSERT_EQ(set.count, 1u); // light 0 only: n - 2 down to 0
+    const Prism::FLNOPixelLight& l = set.lights[0];
+    EXPECT_EQ(l.posCa, (Prism::float4{10, -9, 69, 0.78125f}));
+    EXPECT_EQ(l.col, (Prism::float4{0.5f, 0.5f, 0.5f, 0.0f}));
+    EXPECT_NEAR(l.dir.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(l.dir.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(l.dir.z, 0.8f, 1e-6f);
+    EXPECT_EQ(l.dir.w, 1.0f); // advanced lighting and the point bit
+    const float index = float(drawData().pixelLightSets.size() - 1);
+    EXPECT_EQ(drawData().lightPositions.back(), (Prism::float4{10, 39, 5, index}));
+    EXPECT_EQ(drawData().lightBases.back(), (Prism::float4{0.375f, 0.375f, 0.375f, 12345.0f})); // ambient + main
+    EXPECT_EQ(drawData().lightNormals.back(), (Prism::float4{1, -1, 0, 0}));
+    EXPECT_EQ(red(4), 100);
+}
+
 TEST_F(LitLighting, SwitchesReadFromTheEnvironment) {
     struct Case {
         const char* distScale;
@@ -261,6 +349,19 @@ TEST_F(TexGen, CoordinatesFollowTheNormalAgainstTheLookAt) {
     write_vertices(1, 0x7F0000FF);
     rsp().setVertexLit(vertex_address, 1, 3);
     EXPECT_EQ(s_of(3), 0); // the loaded coordinate
+}
+
+// The look-at x (0, 1, 0) against the turned model view's rows is (1, 0, 0)
+// and the look-at y (1, 0, 0) is (0, -1, 0): the normal (1, 1, 0) gives u = 1
+// and v = -1 (through the model view instead: u = -1, v = 1).
+TEST_F(TexGen, LookAtVectorsAreTakenIntoModelSpaceAgainstTheModelViewRows) {
+    turned_view();
+    rsp().texGenEnabled = 1;
+    rsp().lookAt = {{0, 1, 0}, {1, 0, 0}};
+    write_vertices(1, 0x7F7F00FF);
+    rsp().setVertexLit(vertex_address, 1, 3);
+    EXPECT_EQ(s_of(3), 32767); // 1024 texels, capped
+    EXPECT_EQ(t_of(3), 0);
 }
 
 TEST_F(TexGen, ProgressLineCountsVerticesUntilTwoThousand) {

@@ -2,9 +2,11 @@
 // and matrix groups, driven through its operations.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string_view>
 
 #include "dl_fixture.h"
+#include "prism/transform_math.h"
 
 namespace rsp_geometry_test {
 
@@ -197,9 +199,9 @@ TEST_F(RspGeometry, ModifyingAVertexATriangleUsedMakesACopy) {
     EXPECT_EQ(drawData().normalColorBytes[0], 0x11);
     EXPECT_EQ(drawData().normalColorBytes[12], 0x55);
     EXPECT_EQ(rsp().vertexIndices[0], 3u);
-    rsp().modifyVertex(1, 24, (8u << 16) | 12u); // slot 1 was used too: vertex 4
-    EXPECT_EQ(drawData().modifyPositions, (std::vector<uint32_t>{8, (8u << 16) | 12u}));
-    EXPECT_FLOAT_EQ(drawData().screenPositions[4].x, 2.0f);
+    rsp().modifyVertex(1, 24, 0xFFF8000Cu); // slot 1 was used too: vertex 4, moved left of the screen
+    EXPECT_EQ(drawData().modifyPositions, (std::vector<uint32_t>{8, 0xFFF8000Cu}));
+    EXPECT_FLOAT_EQ(drawData().screenPositions[4].x, -2.0f);
     EXPECT_FLOAT_EQ(drawData().screenPositions[4].y, 3.0f);
 }
 
@@ -407,8 +409,8 @@ TEST_F(RspGeometry, ModifyingAVertexFieldChangesOnlyThatField) {
     EXPECT_EQ(drawData().fogIndices[b], 1);
     EXPECT_EQ(drawData().lookAtIndices[a], 1);
 
-    rsp().modifyVertex(1, 20, 0x0040FFE0); // s 2, t -1, no generated coordinates
-    EXPECT_EQ(drawData().texcoordFloats[2 * b], 2.0f);
+    rsp().modifyVertex(1, 20, 0xFFC0FFE0); // s -2, t -1, no generated coordinates
+    EXPECT_EQ(drawData().texcoordFloats[2 * b], -2.0f);
     EXPECT_EQ(drawData().texcoordFloats[2 * b + 1], -1.0f);
     EXPECT_EQ(drawData().lookAtIndices[b], 0);
     EXPECT_EQ(drawData().fogIndices[b], 1);
@@ -539,6 +541,154 @@ TEST_F(RspGeometry, MatrixGroupsPushPopAndEditByAddress) {
     edit.pos = 0;
     rsp().setMatrixGroup(0x00020040, false, false, edit, true); // EDIT is now 0
     EXPECT_EQ(drawData().matrixGroups[record].pos, 3);
+}
+
+// The transforms a vertex load registers, from stacks whose products depend
+// on their order and extended view and projection matrices that are not the
+// identity: a swapped product or a step left out gives other matrices.
+TEST_F(RspGeometry, RegisteredTransformsMultiplyTheStacksInOrderWithTheExtendedInverses) {
+    using Prism::invertMatrix;
+    using Prism::mul;
+    auto matrix = [](const float (&m)[4][4]) {
+        float4x4 r;
+        for (int k = 0; k < 16; k++) r(k / 4, k % 4) = m[k / 4][k % 4];
+        return r;
+    };
+    // A quarter turn about x with a move, and a scale with a shift.
+    const float extendedView[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {3, -5, 7, 1}};
+    const float extendedProj[4][4] = {{2, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 4, 0}, {0.25f, 0, 0, 1}};
+    for (uint32_t k = 0; k < 16; k++) {
+        write_f32(0x80020400 + 4 * k, extendedView[k / 4][k % 4]);
+        write_f32(0x80020500 + 4 * k, extendedProj[k / 4][k % 4]);
+    }
+    rsp().setExtendedViewMatrix(0x20400);
+    rsp().setExtendedProjMatrix(0x20500);
+    const float4x4 Ve = matrix(extendedView), Pe = matrix(extendedProj), VePe = mul(Ve, Pe);
+
+    // A perspective projection (element [3][3] 0: not split), then a view
+    // multiplied into it; a model view loaded, then another multiplied in.
+    const float P[4][4] = {{1.5f, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, -1.25f, -1}, {0, 0, -3, 0}};
+    const float A[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {4, -2, -60, 1}};
+    const float M1[4][4] = {{0.5f, 0, 0, 0}, {0, 1, 0.25f, 0}, {0, 0, 2, 0}, {10, 20, -30, 1}};
+    const float M2[4][4] = {{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {1, 2, 3, 1}};
+    const uint8_t projection = uint8_t(rsp().projectionFlag), load = uint8_t(rsp().loadFlag);
+    load_matrix(0x20000, P, projection | load);
+    load_matrix(0x20040, A, projection);
+    load_matrix(0x20080, M1, load);
+    load_matrix(0x200C0, M2, 0);
+    write_viewport(0x20100, 640, 480, 640, 480);
+    rsp().setViewport(0x20100);
+    load_vertices({{3, -5, 7}});
+
+    const float4x4 model = mul(matrix(M2), matrix(M1)), full = mul(matrix(A), matrix(P));
+    EXPECT_EQ(rsp().viewMatrixStack[0], matrix(A)); // an affine multiply goes to the view part
+    EXPECT_EQ(rsp().projMatrixStack[0], matrix(P));
+    EXPECT_EQ(drawData().worldTransforms.back(), mul(model, VePe));
+    EXPECT_EQ(drawData().viewTransforms.back(), mul(invertMatrix(Ve), matrix(A)));
+    EXPECT_EQ(drawData().projTransforms.back(), mul(invertMatrix(Pe), matrix(P)));
+    EXPECT_EQ(drawData().viewProjTransforms.back(), mul(invertMatrix(VePe), full));
+
+    // Clip and screen positions through model x projection, divided by a w
+    // that is not 1.
+    const Prism::float4 clip = mul(Prism::float4{3, -5, 7, 1}, mul(model, full));
+    ASSERT_GT(std::fabs(clip.w - 1.0f), 1.0f);
+    EXPECT_EQ(drawData().transformedPositions.back(), clip);
+    const Prism::float4& screen = drawData().screenPositions.back();
+    EXPECT_FLOAT_EQ(screen.x, clip.x / clip.w * 160.0f + 160.0f);
+    EXPECT_FLOAT_EQ(screen.y, clip.y / -clip.w * 120.0f + 120.0f);
+    EXPECT_FLOAT_EQ(screen.z, clip.z / clip.w * (511 / 1024.0f) + 511 / 1024.0f);
+
+    // A forced combined matrix: the next load's world transform is the model
+    // part it implies, forced x inverse(projection) x extended view-projection.
+    const float F[4][4] = {{2, 0, 0, 0}, {0, 0, -1, 0.5f}, {0, 3, 0, 0}, {1, -1, 0.5f, 1}};
+    test::write_console_matrix(rdram, 0x20600, F);
+    rsp().forceMatrix(0x20600);
+    load_vertices({{3, -5, 7}}, 1);
+    EXPECT_EQ(drawData().worldTransforms.back(), mul(mul(matrix(F), invertMatrix(full)), VePe));
+    EXPECT_EQ(drawData().transformedPositions.back(), mul(Prism::float4{3, -5, 7, 1}, matrix(F)));
+}
+
+TEST_F(RspGeometry, ModelViewPushesStopAtThirtyTwoAndPopsKeepOne) {
+    const uint8_t pushLoad = uint8_t(rsp().pushFlag | rsp().loadFlag);
+    for (uint32_t i = 0; i < 40; i++) {
+        const float moved[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {float(i), 0, 0, 1}};
+        load_matrix(0x20000 + 64 * i, moved, pushLoad);
+    }
+    EXPECT_EQ(rsp().modelMatrixStackSize, 32);
+    EXPECT_EQ(rsp().modelMatrixStack[30](3, 0), 29.0f);
+    EXPECT_EQ(rsp().modelMatrixStack[31](3, 0), 39.0f); // at 32 the push is skipped and the top overwritten
+    EXPECT_EQ(rsp().modelMatrixPhysicalAddressStack[31], 0x20000u + 64 * 39);
+    rsp().modelViewProjChanged = false;
+    rsp().popMatrix(100);
+    EXPECT_EQ(rsp().modelMatrixStackSize, 1);
+    EXPECT_TRUE(rsp().modelViewProjChanged);
+}
+
+// The drawn rectangles a triangle marks: truncated left and top edges,
+// ceiled right and bottom ones, the depth rectangle only with depth update,
+// nothing for a culled back face (still counted), a vertex far off the
+// screen marking up to the viewport's edge, one past the 32-bit range
+// marking nothing.
+TEST_F(RspGeometry, TrianglesMarkTheirScreenRectanglesUnlessTheyFaceAway) {
+    standard_view();
+    rsp().setClipRatio(1); // the viewport rectangle (0, 0)-(1280, 960) in quarter pixels
+    load_vertices({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    using Prism::FixedRect;
+    struct Case {
+        const char* name;
+        Prism::float2 p[3];
+        uint32_t cull;
+        bool depthUpdate;
+        FixedRect color, depth;
+    };
+    const FixedRect none;
+    const Case cases[] = {
+        {"facing the viewer", {{10.25f, 20.5f}, {10.5f, 40.25f}, {30.75f, 30.5f}}, 0x400, false, {41, 82, 124, 164}, none},
+        {"with depth update", {{10.25f, 20.5f}, {10.5f, 40.25f}, {30.75f, 30.5f}}, 0, true, {41, 82, 124, 164},
+         {41, 82, 124, 164}},
+        {"facing away, culled", {{10.25f, 20.5f}, {30.75f, 30.5f}, {10.5f, 40.25f}}, 0x400, true, none, none},
+        {"facing away, not culled", {{10.25f, 20.5f}, {30.75f, 30.5f}, {10.5f, 40.25f}}, 0, false,
+         {41, 82, 124, 164}, none},
+        {"a vertex next to the eye plane", {{20, 20}, {2.0e8f, 30}, {25, 60.5f}}, 0, false, {80, 80, 1280, 244}, none},
+        {"a vertex past the 32-bit range", {{20, 20}, {1.0e9f, 30}, {25, 60.5f}}, 0, false, none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t slot = 0; slot < 3; slot++) {
+            drawData().screenPositions[rsp().vertexIndices[slot]] = {c.p[slot].x, c.p[slot].y, 0.5f, 0.0f};
+        }
+        rsp().modifyGeometryMode(~0x600u, c.cull);
+        const uint32_t low = rsp().otherMode().low & ~0x20u;
+        rsp().setOtherMode(rsp().otherMode().high, low | (c.depthUpdate ? 0x20u : 0u));
+        pair().drawColorRect.reset();
+        pair().drawDepthRect.reset();
+        const size_t faces = drawData().faceIndices.size();
+        rsp().drawTriangle(0, 1, 2);
+        EXPECT_EQ(drawData().faceIndices.size(), faces + 3);
+        EXPECT_EQ(state->drawCall.triangleCount, 1u); // the modes changed: a draw call of its own
+        EXPECT_EQ(pair().drawColorRect, c.color);
+        EXPECT_EQ(pair().drawDepthRect, c.depth);
+    }
+}
+
+TEST_F(RspGeometry, ADepthBranchComparesTheValueWithTheScaledScreenDepth) {
+    standard_view();
+    load_vertices({{0, 0, 0}});
+    drawData().screenPositions[rsp().vertexIndices[0]].z = 0.75f; // 768 after the scale by 1024
+    auto l = list(0x10000);
+    l.put(0xDF000000, 0);
+    auto target = list(0x12000);
+    target.put(0xDF000000, 0);
+    struct Case {
+        uint32_t value;
+        bool taken;
+    };
+    for (const Case c : {Case{800u << 16, true}, Case{700u << 16, false}, Case{768u << 16, false}}) {
+        SCOPED_TRACE(c.value >> 16);
+        const Prism::DisplayList* cursor = reinterpret_cast<const Prism::DisplayList*>(rdram + 0x10000);
+        rsp().branchZ(0x00012000, 0, c.value, cursor);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(cursor + 1), rdram + (c.taken ? 0x12000 : 0x10008));
+    }
 }
 
 } // namespace rsp_geometry_test
