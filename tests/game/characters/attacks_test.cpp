@@ -1297,6 +1297,60 @@ TEST_F(Shots, ANegativeAngleDeliversFFFF) {
     }
 }
 
+// Kinds 5, 9 and 10 run their spawn routine on whatever they meet: on the
+// world routine 2 after the empty hook has the point and the shooter's
+// target byte, on a character routine 3, before the test that leaves a
+// reacting or busy target untouched.
+TEST_F(Shots, KindsFiveNineAndTenSpawnByWhatTheyMet) {
+    const vaddr s = character(1);
+    game::store(rdram, s, cr::target, 7);
+    write_u32(md::current_room, 12);
+    neighbours.fake(game::fn::empty_shot_hook);
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        uint8_t hit_class, cooldown, busy;
+        uint32_t spawn;  // 0: no spawn
+        size_t effects, hits;
+        uint32_t result;
+    };
+    const Row rows[] = {
+        {"kind 9 on the world", 9, rh::world, 0, 0, 2, 0, 0, 1},
+        {"kind 10 on the world", 10, rh::world, 0, 0, 2, 0, 0, 1},
+        {"kind 5 on a body", 5, rh::body, 0, 0, 3, 1, 1, 2},
+        {"kind 9 on a part", 9, rh::zone_hit, 0, 0, 3, 1, 1, 2},
+        {"kind 10 on a busy target", 10, rh::body, 0, 4, 3, 0, 0, 2},
+        {"kind 5 on a reacting target", 5, rh::body, 4, 0, 3, 0, 0, 2},
+        {"kind 3 on a busy target", 3, rh::body, 0, 4, 0, 0, 0, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::life, 6);
+        game::store(rdram, t, cr::hit_immunity, r.cooldown);
+        game::store(rdram, t, cr::action_hold, r.busy);
+        ray_hit(r.hit_class, r.hit_class == rh::world ? 0 : t, 3);
+        game::write_vec3(rdram, ray + rh::point, {10.5f, 20.25f, -30.75f});
+        EXPECT_EQ(shoot(s, r.kind), r.result);
+        const auto spawns = calls_to(game::fn::spawn_kind_at);
+        ASSERT_EQ(spawns.size(), r.spawn != 0 ? 1u : 0u);
+        if (r.spawn != 0) {
+            EXPECT_EQ(spawns[0].address("object"), s);
+            EXPECT_EQ(spawns[0].u32("kind"), r.spawn);
+            EXPECT_EQ(spawns[0].address("block"), 0u);
+        }
+        EXPECT_EQ(calls(game::fn::func_15137610), r.effects);
+        EXPECT_EQ(calls(game::fn::char_hit_from_object), r.hits);
+        const auto hooks = calls_to(game::fn::empty_shot_hook);
+        ASSERT_EQ(hooks.size(), r.hit_class == rh::world ? 1u : 0u);
+        if (!hooks.empty()) {
+            EXPECT_EQ((std::vector<float>{hooks[0].f32("x"), hooks[0].f32("y"), hooks[0].f32("z")}),
+                      (std::vector<float>{10.5f, 20.25f, -30.75f}));
+            EXPECT_EQ(hooks[0].u32("slot"), 7u) << "the shooter's target byte";
+        }
+    }
+}
+
 TEST_F(Shots, AType148BodyShowsItsOwnBurstAndKind5InRoom14TestsTheTargets) {
     const vaddr s = character(1);
     for (const uint8_t type : {148, 147}) {

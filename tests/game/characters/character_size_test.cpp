@@ -168,6 +168,23 @@ TEST_F(CharacterSizes, SizesFollowKindSubKindTypeAndState) {
          {180, 120, 120}},
         {"special movement mode, slow", 1, 0, 59, 1.0f,
          with_state([&] { write_u8(state_block + ps::movement_mode, 0x81); }), {500, 110, 110}},
+        {"the mode's low four bits alone, just below 40", 1, 0, 59, 1.0f, with_state([&] {
+             write_u8(state_block + ps::movement_mode, 0x21);
+             write_f32(ch + cr::speed, 39.5f);
+         }),
+         {500, 110, 110}},
+        {"special movement mode at 40", 1, 0, 59, 1.0f, with_state([&] {
+             write_u8(state_block + ps::movement_mode, 0x81);
+             write_f32(ch + cr::speed, 40.0f);
+         }),
+         {180, 60, 60}},
+        {"special movement mode in deep water", 1, 0, 59, 1.0f, with_state([&] {
+             write_u8(state_block + ps::movement_mode, 0x81);
+             write_u8(state_block + ps::deep_water, 1);
+         }),
+         {180, 60, 60}},
+        {"another movement mode", 1, 0, 59, 1.0f, with_state([&] { write_u8(state_block + ps::movement_mode, 0x12); }),
+         {180, 60, 60}},
         {"type 37", 4 + 1, 0, 37, 2.0f, [] {}, {140, 180, 180}},
         {"type 54", 5, 0, 54, 1.0f, [] {}, {123, 90, 90}},
         {"type 83", 5, 0, 83, 1.0f, [] {}, {250, 90, 90}},
@@ -251,6 +268,20 @@ TEST_F(Faces, BlinkingOpensAfterOneTickAndWaitsTenTo149) {
         EXPECT_EQ(read_u8(ch + cr::eyelid_a), s.lids_after);
         EXPECT_EQ(read_u8(ch + cr::eyelid_b), s.lids_after);
     }
+
+    // The eye override holds the lids once the timer has run out; another
+    // value of it does not.
+    for (auto [override_byte, lids] : {std::pair{1, 0}, {2, 1}}) {
+        write_u8(ch + cr::eye_a, static_cast<uint8_t>(override_byte));
+        write_u8(ch + cr::blink_timer, 1);
+        write_u8(ch + cr::eyelid_a, 0);
+        write_u8(ch + cr::eyelid_b, 0);
+        call(game::char_blink_update, ch);
+        EXPECT_EQ(read_u8(ch + cr::eyelid_a), lids) << override_byte;
+        EXPECT_EQ(read_u8(ch + cr::eyelid_b), lids) << override_byte;
+        EXPECT_EQ(read_u8(ch + cr::blink_timer), lids) << override_byte;
+    }
+    write_u8(ch + cr::eye_a, 0);
 
     // A dying player's eyes are shut every frame; type 43 and scenes leave
     // the lids alone.
@@ -337,10 +368,12 @@ TEST_F(Faces, SmallLookupsAndCalls) {
     });
     write_u32(ch + cr::joints, 0x80370000);
     write_f32(ch + cr::scale_y, 2.0f);
-    write_u32(ch + cr::class_word, 1);
-    call(game::char_joint_position, ch, xyz, xyz + 4, xyz + 8);
-    EXPECT_EQ(read_f32(xyz), 12 * 64.0f) << "joint 12 for a player";
-    EXPECT_EQ(read_f32(xyz + 4), 60.0f + 12 * 64.0f);
+    for (auto [kind, joint] : {std::pair{1u, 12u}, {30u, 3u}, {4u, 0u}}) {
+        write_u32(ch + cr::class_word, kind);
+        call(game::char_joint_position, ch, xyz, xyz + 4, xyz + 8);
+        EXPECT_EQ(read_f32(xyz), joint * 64.0f) << "kind " << kind << ": joint " << joint;
+        EXPECT_EQ(read_f32(xyz + 4), 60.0f + joint * 64.0f) << kind;
+    }
 }
 
 } // namespace character_size_test

@@ -620,6 +620,76 @@ TEST_F(HitReaction, AbsorbedHitsAndAKillAtNoHealth) {
     EXPECT_TRUE(animations().empty());
 }
 
+// A scene, sub-kind 4 and a slot past the players stop a hit before it
+// marks the state; immunity and a death phase stop it after: nothing plays
+// and nobody dies, even at no health.
+TEST_F(HitReaction, GatedHitsChangeNothingButTheMarkOnceThePlayerSlotIsPast) {
+    neighbours.fake(game::fn::func_1507CD64);
+    struct Row {
+        const char* what;
+        std::function<void()> gate;
+        uint8_t mark;
+        size_t deaths;
+    };
+    const Row rows[] = {
+        {"no gate: the kill", [] {}, 1, 1},
+        {"a scene runs", [&] { write_u8(game::character_frame::scene_running, 1); }, 0, 0},
+        {"sub-kind 4", [&] { game::store(rdram, p, cr::sub_kind, 4); }, 0, 0},
+        {"the slot is the player count", [&] { write_u8(game::character_data::player_count, 0); }, 0, 0},
+        {"immune", [&] { game::store(rdram, p, cr::idle_flags, 0x27); }, 1, 0},
+        {"dying", [&] { game::store(rdram, s, ps::death_phase, 2); }, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write_u8(game::character_frame::scene_running, 0);
+        write_u8(game::character_data::player_count, 1);
+        game::store(rdram, p, cr::sub_kind, 0);
+        game::store(rdram, p, cr::idle_flags, 0x07);
+        game::store(rdram, p, cr::life, 0);
+        game::store(rdram, p, cr::landing_marker, 250);
+        game::store(rdram, s, ps::death_phase, 0);
+        game::store(rdram, s, ps::reaction_mark, 0);
+        row.gate();
+        neighbours.clear_calls();
+        hit();
+        EXPECT_EQ(game::load(rdram, s, ps::reaction_mark), row.mark);
+        EXPECT_EQ(calls(game::fn::func_1507CD64), row.deaths);
+        EXPECT_TRUE(animations().empty());
+        EXPECT_EQ(game::load(rdram, p, cr::landing_marker), 250) << "the action bytes stay";
+    }
+}
+
+// A hit that plays a hurt animation first resets the action bytes: the two
+// markers only at their own values, the others always, and the move yaw
+// takes the facing yaw.
+TEST_F(HitReaction, AHurtHitResetsTheActionBytes) {
+    struct Row {
+        uint8_t marker, marker_after, lock, lock_after;
+    };
+    for (const Row& row : {Row{250, 0, 255, 0}, Row{249, 249, 254, 254}}) {
+        SCOPED_TRACE(int{row.marker});
+        game::store(rdram, s, ps::action_kind, 12);
+        game::store(rdram, p, cr::landing_marker, row.marker);
+        game::store(rdram, p, cr::jump_lock, row.lock);
+        game::store(rdram, p, cr::landing_stance, 7);
+        game::store(rdram, p, cr::hover_mark, 9);
+        game::store(rdram, p, cr::yaw, 0x1234);
+        game::store(rdram, p, cr::heading, 0x4321);
+        game::store(rdram, p, cr::landing_flags, 0x83);
+        game::store(rdram, p, cr::idle_flags, 0x1D7);
+        neighbours.clear_calls();
+        hit();
+        EXPECT_EQ(animations(), (std::vector<uint32_t>{189}));
+        EXPECT_EQ(game::load(rdram, p, cr::landing_marker), row.marker_after);
+        EXPECT_EQ(game::load(rdram, p, cr::jump_lock), row.lock_after);
+        EXPECT_EQ(game::load(rdram, p, cr::landing_stance), 0);
+        EXPECT_EQ(game::load(rdram, p, cr::hover_mark), 0);
+        EXPECT_EQ(game::load(rdram, p, cr::heading), 0x1234);
+        EXPECT_EQ(game::load(rdram, p, cr::landing_flags), 0x82);
+        EXPECT_EQ(game::load(rdram, p, cr::idle_flags), 0x1D0);
+    }
+}
+
 TEST_F(HitReaction, HurtAnimationsByStateKindAndRandomBits) {
     game::store(rdram, s, ps::slide_state, 1);
     uint32_t draws = 0;
@@ -700,8 +770,9 @@ TEST_F(HitReaction, StateRulesOverrideInOrderAndKeepTheSpeedTheyDoNotName) {
 }
 
 TEST_F(HitReaction, WithoutAStateRuleTheLinkAimOrSequenceRecordDecides) {
+    // Rate 4 x 0.5 and blend 8 x 0.375: words that traded places would show.
     write_f32(id::rate_unit, 0.5f);
-    write_f32(id::blend_unit, 0.25f);
+    write_f32(id::blend_unit, 0.375f);
     for (uint32_t n : {0u, 14u, 58u, 66u, 68u}) {
         write_u16(id::steps + 8 * n, static_cast<uint16_t>(1000 + n));
         write_u8(id::steps + 8 * n + 2, 4);
@@ -750,7 +821,7 @@ TEST_F(HitReaction, WithoutAStateRuleTheLinkAimOrSequenceRecordDecides) {
         EXPECT_EQ(anims[0].u32("id"), row.animation);
         if (row.animation >= 1000) {
             EXPECT_EQ(anims[0].f32("rate"), 2.0f);
-            EXPECT_EQ(anims[0].f32("blend"), 2.0f);
+            EXPECT_EQ(anims[0].f32("blend"), 3.0f);
             EXPECT_EQ(game::load(rdram, s, ps::reaction_absorb), 2);
         }
     }

@@ -499,6 +499,54 @@ TEST_F(AttachSets, SubCharactersAreOwnedAndBoundToAJoint) {
     EXPECT_EQ(neighbours.calls_to(game::fn::char_remove_attachments).at(0).u32("set"), 8u);
 }
 
+// The bytes and the base scales a sub-character keeps, its light state, the
+// words of its first animation, and a scene's cast lock held off only while
+// the type is set up on it.
+TEST_F(AttachSets, ASubCharacterKeepsItsWordsAndAScenesLockIsOffOnlyForItsSetUp) {
+    const vaddr info = data(64);
+    write_u32(game::character_data::char_type_info + 4 * 40, info);
+    anim_table(40, {{0}, {2}});
+    write_u32(game::last_view_index, 0);
+    write_f32(owner + cr::base_scale_x, 1.25f);
+    write_f32(owner + cr::base_scale_y, 1.75f);
+    for (uint32_t i = 0; i < 3; i++) write_u8(owner + cr::colour_b[i], static_cast<uint8_t>(20 + i));
+    neighbours.fake(game::fn::light_state_alloc, 0x80456780u);
+    std::vector<uint8_t> locks;
+    const auto lock_seen = [&](uint8_t*, recomp_context*) { locks.push_back(read_u8(game::character_frame::scene_cast_lock)); };
+    neighbours.fake(game::fn::char_type_defaults_apply, lock_seen);
+    neighbours.fake(game::fn::char_anim_state_init, lock_seen);
+    struct Row {
+        uint8_t scene, flags;
+        uint32_t mode;
+        uint8_t lock_during;
+    };
+    for (const Row& row : {Row{1, 0x02, 1, 0}, Row{0, 0x05, 0, 1}}) {
+        SCOPED_TRACE(int{row.scene});
+        write_u8(game::character_frame::scene_running, row.scene);
+        write_u8(game::character_frame::scene_cast_lock, 1);
+        locks.clear();
+        neighbours.clear_calls();
+        const vaddr r = U32(call(game::char_sub_create, owner, 6u, 40u, 0x5Au, 33u, uint32_t{row.flags}, 1u, 2u,
+                                 game::float_bits(0.5f)));
+        EXPECT_EQ(read_u8(r + cr::sub_arg), 0x5A);
+        EXPECT_EQ(read_u8(r + cr::sub_flags), row.flags);
+        EXPECT_EQ(read_u8(r + cr::catch_flags), 1) << "the copy-scale byte";
+        EXPECT_EQ(read_f32(r + cr::scale_x), 2.0f);
+        EXPECT_EQ(read_f32(r + cr::scale_y), 3.0f);
+        EXPECT_EQ(read_f32(r + cr::base_scale_x), 1.25f);
+        EXPECT_EQ(read_f32(r + cr::base_scale_y), 1.75f);
+        EXPECT_EQ(read_u8(r + cr::colour_b[1]), 21);
+        EXPECT_EQ(read_u32(r + cr::light_state), 0x80456780u);
+        const auto started = neighbours.calls_to(game::fn::char_anim_state_init);
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].address("character"), r);
+        EXPECT_EQ(started[0].words({"anim", "option"}), (std::vector<uint32_t>{2, row.mode})) << "flag 0x02 as 0 or 1";
+        EXPECT_EQ(started[0].f32("rate"), 0.5f);
+        EXPECT_EQ(locks, (std::vector<uint8_t>{row.lock_during, row.lock_during}));
+        EXPECT_EQ(read_u8(game::character_frame::scene_cast_lock), 1) << "set again after the set-up";
+    }
+}
+
 TEST_F(AttachSets, DetachingLeavesAnotherOwnersFirstCharacter) {
     attach_set(4, {{40, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
     const vaddr others = character(1, 40), mine = character(7, 40);

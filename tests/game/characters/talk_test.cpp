@@ -97,6 +97,20 @@ TEST_F(Triggers, TalkKindsPostTheirConversationKinds) {
     EXPECT_EQ(trigger(1), 0) << "not a player";
 }
 
+// A latched second byte keeps its kind and the entity index of the post
+// that set it.
+TEST_F(Triggers, ALatchedSecondByteKeepsItsEntityIndex) {
+    const vaddr entities = 0x80580000;
+    write_u32(td::level_entities, entities);
+    post(9, 1, entities + 52 * 3);
+    EXPECT_EQ(trigger(1), 9);
+    EXPECT_EQ(game::load(rdram, s, ps::trigger_entity), 3);
+    call(game::player_state_byte_set, 0u, 1u, 5u);
+    post(11, 1, entities + 52 * 6);
+    EXPECT_EQ(trigger(1), 0x85);
+    EXPECT_EQ(game::load(rdram, s, ps::trigger_entity), 3) << "the old index";
+}
+
 class Markers : public LifeFixture {
 protected:
     void SetUp() override {
@@ -170,12 +184,15 @@ TEST_F(Markers, HoldValuesCodesAndLipSyncModes) {
 TEST_F(Markers, TheMouthFollowsTheSpeechLevel) {
     for (uint32_t i = 0; i < 5; i++) write_u32(td::mouth_shapes + 4 * i, 30 + i);
     write_u32(game::character_frame::frame_ticks, 2);
-    neighbours.fake(game::fn::util_random, 9);
+    // A negative draw: the signed remainder (-2) and the unsigned one (2) differ.
+    neighbours.fake(game::fn::util_random, static_cast<uint32_t>(-9));
     write_u32(td::mouth_mode, 1);
-    write_u32(td::voice_level, 1000);
-    call(game::talk_mouth_update, c);
-    EXPECT_EQ(game::load(rdram, c, cr::mouth_open), 1);
-    EXPECT_EQ(read_u32(td::voice_level), 0u) << "cleared after each step";
+    for (auto [level, open] : {std::pair{1000, 1}, {999, 0}}) {
+        write_u32(td::voice_level, static_cast<uint32_t>(level));
+        call(game::talk_mouth_update, c);
+        EXPECT_EQ(game::load(rdram, c, cr::mouth_open), open) << level;
+        EXPECT_EQ(read_u32(td::voice_level), 0u) << "cleared after each step";
+    }
 
     write_u32(td::mouth_mode, 2);
     write_u32(td::mouth_step, 4);
@@ -184,10 +201,13 @@ TEST_F(Markers, TheMouthFollowsTheSpeechLevel) {
     call(game::talk_mouth_update, c);
     EXPECT_EQ(game::load(rdram, c, cr::face_frame), 0) << "a timer not below the ticks keeps the shape";
     game::store(rdram, c, cr::face_frame_timer, 1);
+    write_u32(td::voice_level, 1000);
+    call(game::talk_mouth_update, c);
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame), 0) << "mode 2 needs a level above 1000";
     write_u32(td::voice_level, 1001);
     call(game::talk_mouth_update, c);
     EXPECT_EQ(game::load(rdram, c, cr::face_frame), 30) << "the step wraps to shape 0";
-    EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 6) << "4 + 9 mod 7";
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 2) << "4 + -9 rem 7";
     EXPECT_EQ(read_u32(td::mouth_step), 0u);
     call(game::lip_sync_reset);
     EXPECT_EQ(read_u32(td::mouth_mode), 0u);
