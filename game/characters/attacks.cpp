@@ -350,7 +350,8 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
                 const vaddr height = frame.at(0x38);
                 write_u16(rdram, height, 0);
                 fn::func_1507C3E0(rdram, ctx, ptr(a), into(height), nullptr, nullptr);
-                eye.y += static_cast<float>(read_u16(rdram, height)) / 2.0f;
+                // The size routine's height is a signed halfword.
+                eye.y += static_cast<float>(read_s16(rdram, height)) / 2.0f;
             }
             const vaddr o_state = load(rdram, o, cr::player_state);
             const float aim = load(rdram, o, cr::class_word) == 1 && o_state != 0 ? load(rdram, o_state, ps::aim_height) * 0.5f : 20.0f;

@@ -498,6 +498,62 @@ TEST_F(CharacterActions, ACode16DeathPlaysItsCuesAndAPlayersHitFlashes) {
     EXPECT_EQ(cue_words, (std::vector<uint32_t>{0xFF010434, 0xFF070169}));
 }
 
+// An action's first step: the jump lock and a player's break-out bits are
+// cleared and the countdown taken; a linked type-94 character starts its
+// animation without a blend; only a player asking to aim flashes red, and
+// only at that first step.
+TEST_F(CharacterActions, TheFirstStepSetsUpTheStartAndOnlyAnAimingPlayerFlashes) {
+    struct Row {
+        const char* what;
+        uint8_t type, link;
+        bool player;
+        uint8_t aim;
+        float blend;
+        bool flash;
+    };
+    const Row rows[] = {
+        {"a plain character", 30, 0, false, 1, 6.0f, false},
+        {"a linked type 94", 94, 105, false, 0, 0.0f, false},
+        {"an unlinked type 94", 94, 0, false, 0, 6.0f, false},
+        {"a player asking to aim", 30, 0, true, 1, 6.0f, true},
+        {"a player not aiming", 30, 0, true, 0, 6.0f, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ch = character(1, row.type);
+        write_u32(ch + cr::anim_state, data(as::size));
+        const vaddr list = data(48);
+        write_u8(list, 7);
+        write_u8(list + 8, 33);
+        write_u16(list + 0x0A, 30);
+        write_u16(list + 0x0E, 31);
+        anim_table(row.type, {{0}}, list, 1);
+        write_u8(ch + cr::link_back, row.link);
+        write_u8(ch + cr::jump_lock, 4);
+        const vaddr state = data(ps::size), camera = data(game::camera_record_size);
+        if (row.player) {
+            write_u8(ch + cr::player, 0);
+            write_u32(ch + cr::player_state, state);
+            write_u32(ch + cr::camera, camera);
+            write_u8(state + ps::break_out_bits, 7);
+            write_u8(state + ps::aim_requested, row.aim);
+        }
+        neighbours.clear_calls();
+        test::HookRecorder trace(game::hooks::anim_trace);
+        begin(7);
+        EXPECT_EQ(read_u8(ch + cr::jump_lock), 0);
+        EXPECT_EQ(read_u8(ch + cr::move_countdown), 33);
+        if (row.player) {
+            EXPECT_EQ(read_u8(state + ps::break_out_bits), 0);
+        }
+        ASSERT_EQ(trace.count(), 1u);
+        EXPECT_EQ(game::bits_float(trace.calls()[0].r7), row.blend);
+        EXPECT_EQ(neighbours.count(game::fn::screen_tint_set), row.flash ? 1u : 0u);
+        next();
+        EXPECT_EQ(neighbours.count(game::fn::screen_tint_set), row.flash ? 1u : 0u) << "no flash after the first step";
+    }
+}
+
 TEST_F(CharacterActions, APlayersActionEndClearsItsReactionMark) {
     actions({{2, 0, 0, {{0}, {0}, {0}}}});
     const vaddr state = data(ps::size);

@@ -166,7 +166,8 @@ TEST_F(CharacterAnimation, AStartLoadsTheHeaderAndResetsThePerAnimationState) {
     const vaddr ps = data(game::player_state::size);
     write_u32(ch + cr::player_state, ps);
     write_u8(ps + game::player_state::reaction_mark, 9);
-    write_u16(ps + game::player_state::reaction_ticks, 9);
+    write_u8(ps + game::player_state::reaction_absorb, 8);
+    write_u16(ps + game::player_state::reaction_ticks, 7);
     write_s8(game::character_data::player_count, 4);  // slot 3 is a player slot
     write_u32(ch + cr::state_flags, 0xFFFFFFFF);
     write_u8(ch + cr::anim_flags, 0x01);
@@ -184,6 +185,7 @@ TEST_F(CharacterAnimation, AStartLoadsTheHeaderAndResetsThePerAnimationState) {
     EXPECT_EQ(read_u8(ch + cr::anim_flags), 0x02);
     EXPECT_EQ(read_u32(ch + cr::state_flags), (0xFFFFFCF4u | 0x2u) & ~0x20u) << "0x30B cleared, bit 5 moved to bit 1";
     EXPECT_EQ(read_u8(ps + game::player_state::reaction_mark), 0);
+    EXPECT_EQ(read_u8(ps + game::player_state::reaction_absorb), 0);
     EXPECT_EQ(read_u16(ps + game::player_state::reaction_ticks), 0);
     EXPECT_EQ(read_u16(block + as::anim), uint32_t{walk});
     EXPECT_EQ(read_f32(block + as::frame), 2.0f);
@@ -202,6 +204,17 @@ TEST_F(CharacterAnimation, AStartLoadsTheHeaderAndResetsThePerAnimationState) {
     set(ch, turn);
     EXPECT_EQ(read_u32(ch + cr::state_flags), 0x0000000Cu) << "a held action keeps bit 3";
     EXPECT_EQ(read_u8(ch + cr::loop_turn_step), 7);
+
+    // A slot at or past the player count keeps the state it points to.
+    write_s8(game::character_data::player_count, 3);
+    write_u8(ps + game::player_state::reaction_mark, 9);
+    write_u8(ps + game::player_state::reaction_absorb, 8);
+    write_u16(ps + game::player_state::reaction_ticks, 7);
+    set(ch, walk);
+    EXPECT_EQ(read_u16(ch + cr::anim_id), uint32_t{walk});
+    EXPECT_EQ(read_u8(ps + game::player_state::reaction_mark), 9);
+    EXPECT_EQ(read_u8(ps + game::player_state::reaction_absorb), 8);
+    EXPECT_EQ(read_u16(ps + game::player_state::reaction_ticks), 7);
 }
 
 TEST_F(CharacterAnimation, HeadersComeFromTheirDirectoryAndAreCutAtTheBlock) {
@@ -296,14 +309,14 @@ TEST_F(CharacterAnimation, BlendsPushTheCurrentAnimationUnlessTheBlendIsHeavy) {
         bool pushed;
     };
     const Row rows[] = {
-        {"a fresh blend", 0, longer, 5.0f, false, 1023, true},
-        {"back to the source reverses", 300, turn, 5.0f, false, 723, true},
-        {"another source restarts the blend", 300, longer, 5.0f, false, 1023, true},
-        {"a heavy blend keeps its source", 700, longer, 5.0f, false, 700, false},
-        {"back to the source of a heavy blend", 700, turn, 5.0f, false, 323, true},
+        {"a fresh blend", 0, longer, 3.5f, false, 1023, true},
+        {"back to the source reverses", 300, turn, 3.5f, false, 723, true},
+        {"another source restarts the blend", 300, longer, 3.5f, false, 1023, true},
+        {"a heavy blend keeps its source", 700, longer, 3.5f, false, 700, false},
+        {"back to the source of a heavy blend", 700, turn, 3.5f, false, 323, true},
         {"no blend frames, light weight", 300, longer, 0.5f, false, 0, true},
         {"no blend frames, heavy weight", 700, longer, 0.5f, false, 0, false},
-        {"a forced start", 0, longer, 5.0f, true, 0, true},
+        {"a forced start", 0, longer, 3.5f, true, 0, true},
     };
     for (const Row& row : rows) {
         set(ch, walk);
@@ -324,7 +337,8 @@ TEST_F(CharacterAnimation, BlendsPushTheCurrentAnimationUnlessTheBlendIsHeavy) {
             EXPECT_EQ(read_u32(block + as::prev_data_key), frames_of(0)) << row.what;
             EXPECT_EQ(read_bytes(block + as::prev_header, 16), header(20)) << row.what;
         }
-        EXPECT_EQ(read_s16(block + as::blend_step), row.blend >= 1.0f && !row.forced ? 100 : 0) << row.what;
+        // The step divides by the whole blend frames: 500 / 3, not 500 / 3.5.
+        EXPECT_EQ(read_s16(block + as::blend_step), row.blend >= 1.0f && !row.forced ? 166 : 0) << row.what;
     }
     // A character with no frame update since its reset never blends.
     set(ch, walk);

@@ -200,9 +200,10 @@ TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
         ctx->r2 = world_hit ? 1 : 0;
     });
     // The attacker's size: height 16, radius 90, so the eye is 8 up.
+    int16_t height = 16;
     neighbours.fake(game::fn::func_1507C3E0, [&](uint8_t* rdram, recomp_context*) {
         const test::DeclaredCall size = neighbours.last(game::fn::func_1507C3E0);
-        if (const vaddr h = size.address("height")) game::write_u16(rdram, h, 16);
+        if (const vaddr h = size.address("height")) game::write_u16(rdram, h, static_cast<uint16_t>(height));
         if (const vaddr r = size.address("radius")) game::write_u16(rdram, r, 90);
     });
     const vaddr eye = data_area + 0x70800;
@@ -248,6 +249,18 @@ TEST_F(Attacks, ASightAttackNeedsAClearLineFromTheEyeToTheAimPoint) {
             EXPECT_EQ((std::vector{tests[0].f32("dx"), tests[0].f32("dy"), tests[0].f32("dz")}), r.direction);
         }
     }
+    // The size routine's height is a signed halfword: a negative one puts the
+    // eye below the attacker's feet, not 32 000 above them.
+    height = -16;
+    world_hit = false;
+    neighbours.clear_calls();
+    const vaddr a = attacker();
+    victim(5);
+    EXPECT_NE(reach(a), 0u);
+    const auto tests = calls_to(game::fn::col_segment_test);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ((std::vector{tests[0].f32("x"), tests[0].f32("y"), tests[0].f32("z")}), (std::vector<float>{0, -8, 0}));
+    EXPECT_EQ((std::vector{tests[0].f32("dx"), tests[0].f32("dy"), tests[0].f32("dz")}), (std::vector<float>{40, 28, 0}));
 }
 
 // The sight line's length is the vector routine's: a mod of it moves where a
@@ -347,6 +360,86 @@ TEST_F(Attacks, ABoxAttackHitsAroundTheAttackerAndKeepsItsPoint) {
     }
     for (const test::DeclaredCall& hit : neighbours.calls_to(game::fn::char_apply_attack)) {
         EXPECT_EQ(hit.words({"number", "slot_plus_1", "mask", "damage_mask"}), (std::vector<uint32_t>{2, 6, 0, 15})) << "attack 2 from slot 5, every part harmed";
+    }
+}
+
+// A sphere attack's point lies at the attack's direction byte off the
+// facing, its distance and radius at the horizontal scale and its height at
+// the vertical one; the target is an ellipsoid of radius 12 and half height
+// 30 whose centre stands 6 up, squeezed into a sphere by (12 + r) / (30 + r).
+// Each row sits where a swapped radius, a missing squeeze, centre or height,
+// or the other scale lands on the other side of the edge.
+TEST_F(Attacks, ASphereAttackPlacesItsPointByDirectionHeightAndBothScales) {
+    const vaddr e = entry(attack);
+    game::store(rdram, e, ae::reach_dir, 0x40);     // a quarter turn: the point lies along -z
+    game::store(rdram, e, ae::reach_dist, 10);      // 10 x 8 x 1.5, halved by the direction routine: 60
+    game::store(rdram, e, ae::reach_height, int16_t{10});  // 10 x 4 x 0.5: 20 up
+    game::store(rdram, e, ae::reach_radius, 5);     // 5 x 4 x 1.5: radius 30
+    struct Row {
+        const char* what;
+        Vec3 at;
+        bool hit;
+    };
+    // The point is (0, 20, -60); a target straight above or below it is hit
+    // while its centre lies less than 60 away vertically.
+    const Row rows[] = {
+        {"its centre 50 above the point", {0, 64, -60}, true},  // the unsqueezed sphere (42) or swapped radii miss
+        {"its centre 58 below", {0, -44, -60}, true},           // without the centre 64 below, a miss
+        {"its centre 62 below", {0, -48, -60}, false},
+        {"where the point would be without the direction", {60, 20, 0}, false},
+        {"a plain hit at the point", {0, 14, -60}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker();
+        game::store(rdram, a, cr::scale_x, 1.5f);
+        game::store(rdram, a, cr::scale_y, 0.5f);
+        const vaddr t = victim(5, r.at);
+        game::store(rdram, t, cr::bounds_b_radius, int16_t{12});
+        game::store(rdram, t, cr::bounds_b_height, int16_t{30});
+        game::store(rdram, t, cr::bounds_b_centre, int16_t{6});
+        EXPECT_EQ(reach(a) != 0, r.hit);
+        if (r.hit) {
+            const Vec3 p = game::read_vec3(rdram, ad::attack_hit_point);
+            EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+            EXPECT_EQ(p.y, 20.0f);
+            EXPECT_NEAR(p.z, -60.0f, 1e-3f);
+        }
+    }
+}
+
+// A box attack of an attacker facing 120 degrees at scale 1.5: half length
+// 10 x 5 x 1.5 + 12 = 87, half width 4 x 5 x 1.5 + 12 = 42, shifted by the
+// signed byte -2 x 5 x 1.5 = -15 along the facing. Targets are placed by
+// their distances along and across the box's axes (cos and sin of -30).
+TEST_F(Attacks, ABoxAttackTurnsWithTheFacingAndShiftsBySignedScaledSteps) {
+    const vaddr e = entry(attack);
+    game::store(rdram, e, ae::flags, ae::box);
+    game::store(rdram, e, ae::reach_dir, 10);
+    game::store(rdram, e, ae::reach_dist, 4);
+    game::store(rdram, e, ae::reach_radius, 0xFE);
+    const float theta = -30.0f * pi / 180.0f, c = std::cos(theta), s = std::sin(theta);
+    struct Row {
+        const char* what;
+        float along, across;
+        bool hit;
+    };
+    const Row rows[] = {
+        {"99 behind: 84 after the shift", -99, 0, true},   // unscaled (89), unsigned or no shift: a miss
+        {"70 behind and 40 across", -70, 40, true},        // the wrong turn or swapped sine and cosine: a miss
+        {"70 behind and 44 across", -70, 44, false},
+        {"75 ahead: 90 after the shift", 75, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr a = attacker(1, {7, 0, 9});
+        game::store(rdram, a, cr::facing, 120.0f);
+        game::store(rdram, a, cr::scale_x, 1.5f);
+        const float dx = r.along * c - r.across * s, dz = r.along * s + r.across * c;
+        const vaddr t = victim(5, {7 + dx, 0, 9 + dz});
+        game::store(rdram, t, cr::bounds_b_radius, int16_t{12});
+        game::store(rdram, t, cr::bounds_b_height, int16_t{30});
+        EXPECT_EQ(reach(a) != 0, r.hit);
     }
 }
 
@@ -1028,6 +1121,98 @@ TEST_F(Damage, EveryObjectHearsOfTheHitOncePerCharacter) {
     EXPECT_EQ(notices[1], second);
 }
 
+// Who hit whom is booked on both characters (the attacker's owner when it
+// has one, else the current slot), the attacker pauses, the target's own
+// attack and hop stop, the sound falls back to the reaction record's, the
+// multiplayer record names the owner's record, and a type-68 attacker turns
+// its target to yaw 0.
+TEST_F(Damage, TheHitIsBookedOnBothCharactersAndTheOwner) {
+    constexpr vaddr reactions = table + 0x1000;
+    const vaddr ak = entry(k, table), rk = entry(k, reactions);
+    game::store(rdram, rk, ae::kind, 7);  // bit 7 clear: the attack's code 5 stands
+    game::store(rdram, rk, ae::knock_dir, 0x10);
+    game::store(rdram, rk, ae::sound, 0x66);
+    write_u8(game::motion_data::multiplayer_active, 1);
+    struct Row {
+        const char* what;
+        uint8_t owner, type;
+        uint32_t attack_sound;
+        uint8_t last_attacker;
+        uint32_t booked_slot;  // whose record the multiplayer record names
+        uint16_t heading;
+        uint32_t sound;
+    };
+    const Row rows[] = {
+        {"an attacker of its own", 0, 10, 0x55, 2 | 0x80, 1, 0x2000, 0x155},
+        {"an owned attacker", 4, 10, 0x55, 4 + 127, 3, 0x2000, 0x155},
+        {"an attack without a sound", 0, 10, 0, 2 | 0x80, 1, 0x2000, 0x166},
+        {"a type-68 attacker", 0, 68, 0x55, 2 | 0x80, 1, 0, 0x155},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        game::store(rdram, ak, ae::sound, r.attack_sound);
+        const vaddr a = attacker(1, {10, 0, 0});
+        game::store(rdram, a, cr::type, r.type);
+        game::store(rdram, a, cr::target, r.owner);
+        game::store(rdram, a, cr::heading, uint16_t{0x1000});
+        const vaddr t = victim(5);
+        game::store(rdram, t, cr::hop, int8_t{5});
+        game::store(rdram, t, cr::attack_no, uint8_t{3});
+        game::store(rdram, t, cr::heading, uint16_t{0x0777});
+        slot_is_current(2);
+        neighbours.clear_calls();
+        call(game::char_take_damage, a, t, table, reactions, k, 6u, 15u);
+        EXPECT_EQ(game::load(rdram, t, cr::last_attacker), r.last_attacker);
+        EXPECT_EQ(game::load(rdram, a, cr::last_target), 5 | 0x80);
+        EXPECT_EQ(game::load(rdram, a, cr::catch_timer), 60) << "the attacker pauses";
+        EXPECT_EQ(game::load(rdram, t, cr::attack_no), 0) << "the target's own attack stops";
+        EXPECT_EQ(game::load(rdram, t, cr::hop), 0);
+        EXPECT_EQ(game::load(rdram, t, cr::heading), r.heading);
+        const auto booked = calls_to(game::fn::mp_hit_record);
+        ASSERT_EQ(booked.size(), 1u);
+        EXPECT_EQ(booked[0].address("attacker"), game::character_of_slot(r.booked_slot));
+        EXPECT_EQ(booked[0].address("victim"), t);
+        EXPECT_EQ(booked[0].u32("kind"), 5u);
+        ASSERT_EQ(calls(game::fn::sound_play_character_once), 1u);
+        EXPECT_EQ(calls_to(game::fn::sound_play_character_once)[0].u32("id"), r.sound);
+    }
+    write_u8(game::motion_data::multiplayer_active, 0);
+}
+
+// A player target's events run as the current character (time 800, filter
+// 1) with a riding move mode kept; the hit routine is handed the attacker,
+// the target and the code's cell, and the code it leaves there starts the
+// reaction.
+TEST_F(Damage, APlayersEventsRunAsItAndTheHitRoutineMayRewriteTheCode) {
+    const vaddr a = attacker();
+    const vaddr t = player(5);
+    game::store(rdram, state_of(t), ps::movement_mode, uint8_t{2});
+    slot_is_current(2);
+    vaddr current_then = 0;
+    uint32_t slot_then = 0;
+    neighbours.fake(game::fn::char_anim_events_run, [&](uint8_t* r, recomp_context*) {
+        current_then = game::read_u32(r, game::character_data::current_character);
+        slot_then = game::read_u8(r, game::character_data::current_slot);
+    });
+    std::vector<uint32_t> handed;
+    neighbours.fake(handler, [&](uint8_t* r, recomp_context* c) {
+        handed = {U32(c->r4), U32(c->r5), game::read_u32(r, U32(c->r6))};
+        game::write_u32(r, U32(c->r6), 0x21);
+    });
+    hit(a, t);
+    const auto run = calls_to(game::fn::char_anim_events_run);
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0].address("character"), t);
+    EXPECT_EQ(run[0].f32("time"), 800.0f);
+    EXPECT_EQ(run[0].u32("filter"), 1u);
+    EXPECT_EQ(current_then, t);
+    EXPECT_EQ(slot_then, 5u);
+    EXPECT_EQ(read_u32(game::character_data::current_character), game::character_of_slot(2)) << "restored";
+    EXPECT_EQ(game::load(rdram, state_of(t), ps::movement_mode), 2) << "a riding player keeps its mode";
+    EXPECT_EQ(handed, (std::vector<uint32_t>{a, t, 5}));
+    EXPECT_EQ(game::load(rdram, t, cr::action_index), 0x21) << "the rewritten code picks the reaction";
+}
+
 class Shots : public Attacks {
 protected:
     static constexpr vaddr ray = data_area + 0x70000;
@@ -1526,7 +1711,11 @@ TEST_F(TargetSearch, AWallNearerThanTheCandidateHidesIt) {
         const vaddr seeker = character(1, 10, {-20, 15, 9});
         const vaddr o = character(3, 10, {100, -12, -45.5f});
         game::store(rdram, o, cr::flags, 0x40);
+        write_u16(yaw_out, 0xABCD);
         EXPECT_EQ(search(seeker), r.found);
+        // The yaw handed back is the heading from the seeker to the one found.
+        const uint16_t heading = game::fn::yaw16_from_delta(rdram, &ctx, 120.0f, 54.5f);
+        EXPECT_EQ(read_u16(yaw_out), r.found == 3 ? heading : 0xABCD);
         const auto tests = calls_to(game::fn::col_segment_test);
         ASSERT_EQ(tests.size(), 1u);
         EXPECT_EQ((std::vector{tests[0].f32("x"), tests[0].f32("y"), tests[0].f32("z")}), (std::vector<float>{-20, 95, 9}));
@@ -1636,6 +1825,45 @@ TEST_F(Attacks, ObjectHitsAreRefusedByTheirFlagsAndGoThroughTheScratchAttacker) 
             EXPECT_EQ(hit.address("target"), t);
             EXPECT_EQ(hit.words({"number", "slot_plus_1", "mask", "damage_mask"}), (std::vector<uint32_t>{3, 6, 0, 7}));
         }
+    }
+}
+
+// The scratch attacker moves and faces along the hit's direction and takes
+// the owner's slot + 1, none for -1; bit 16 hands over the current
+// character's attack table, both as attack and as reaction table.
+TEST_F(Attacks, AnObjectHitsScratchAttackerTakesItsOwnerDirectionAndTable) {
+    neighbours.fake(game::fn::char_take_damage);
+    const vaddr anims = data_area + 0x60010, own = data_area + 0x61000;
+    const vaddr current = character(2, 20);
+    write_u32(game::character_data::char_anim_tables + 4 * 20, anims);
+    write_u32(anims - 12, own);
+    write_u32(game::character_data::current_character, current);
+    struct Row {
+        const char* what;
+        uint32_t flags, owner;
+        uint8_t owner_after;
+        vaddr table;
+    };
+    const Row rows[] = {
+        {"an owner's hit", 0x03, 8, 9, ad::default_attacks},
+        {"nobody's hit", 0x03, 0xFFFFFFFF, 0, ad::default_attacks},
+        {"with the current character's table", 0x10003, 8, 9, own},
+    };
+    const vaddr x = game::character_data::scratch_record;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        game::store(rdram, x, cr::target, uint8_t{0x55});
+        game::store(rdram, x, cr::heading, uint16_t{0x1111});
+        game::store(rdram, x, cr::yaw, uint16_t{0x2222});
+        const vaddr t = victim(5);
+        EXPECT_EQ(call(game::char_hit_from_object, t, r.flags, 0x1234u, r.owner), 1u << 5);
+        EXPECT_EQ(game::load(rdram, x, cr::target), r.owner_after);
+        EXPECT_EQ(game::load(rdram, x, cr::heading), 0x1234);
+        EXPECT_EQ(game::load(rdram, x, cr::yaw), 0x1234);
+        const test::DeclaredCall d = calls_to(game::fn::char_take_damage).at(0);
+        EXPECT_EQ(d.address("table"), r.table);
+        EXPECT_EQ(d.address("reactions"), r.table);
     }
 }
 

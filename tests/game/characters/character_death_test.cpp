@@ -48,6 +48,17 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
         {"37 in room 6", 37, false, 6, 0, 0, game::fn::char_death_burst.address},
         {"37 elsewhere without its word", 37, false, 12, 0, 0, 0},
         {"5 leaves remains", 5, false, 12, 0, 1, game::fn::type_death_handler.address},
+        {"173 leaves remains", 173, false, 12, 0, 1, game::fn::type_death_handler.address},
+        {"174 leaves remains", 174, false, 12, 0, 1, game::fn::type_death_handler.address},
+        {"175 leaves remains", 175, false, 12, 0, 1, game::fn::type_death_handler.address},
+        {"16 rings debris", 16, false, 12, 0, 0, game::fn::type_death_debris_ring.address},
+        {"56 rings debris", 56, false, 12, 0, 0, game::fn::type_death_debris_ring.address},
+        {"145 rings debris", 145, false, 12, 0, 0, game::fn::type_death_debris_ring.address},
+        {"58 splats", 58, false, 12, 0, 0, game::fn::type_death_floor_splat.address},
+        {"61 splats", 61, false, 12, 0, 0, game::fn::type_death_floor_splat.address},
+        {"37 in room 59", 37, false, 59, 0, 0, game::fn::char_death_burst.address},
+        {"172 has no entry", 172, false, 12, 0, 0, 0},
+        {"176 has no entry", 176, false, 12, 0, 0, 0},
         {"40 alone", 40, false, 12, 0, 0, game::fn::type_death_joint_particles.address},
         {"119 in multiplayer", 119, true, 12, 0, 2, game::fn::func_1507CD64.address},
         {"52 explodes", 52, false, 12, 0, 0, game::fn::explosion_effect.address},
@@ -67,6 +78,14 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
             EXPECT_TRUE(neighbours.calls().empty()) << row.what;
         }
     }
+    // Type 37 bursts anywhere while its word +0x2EC is set.
+    write_u8(game::motion_data::multiplayer_active, 0);
+    write_u32(pl::current_room, 12);
+    const vaddr burst = character(3, 37);
+    game::store(rdram, burst, cr::type_word, 1u);
+    neighbours.clear_calls();
+    call(game::func_1507D754, burst);
+    EXPECT_EQ(calls(game::fn::char_death_burst), 1u) << "37 with its word";
     neighbours.clear_calls();
     call(game::func_1507D754, character(3, 83));
     ASSERT_EQ(calls(game::fn::func_1507CD64), 0u);
@@ -123,6 +142,45 @@ TEST_F(DeathByType, TheMarkerPathPutsThePlayersMarkerWhereTheBodyLies) {
     EXPECT_EQ(read_u8(marker + 0x6E), 0);
     for (uint32_t w : {0x7Cu, 0x80u, 0x84u}) EXPECT_EQ(read_u32(marker + w), 0u) << w;
     EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 6u);
+}
+
+// The types that leave remains clear +0x328 and select every model part of
+// mask table 0 (char_part_mask_add with entry -1) before their handler runs.
+TEST_F(DeathByType, RemainsSelectEveryPartOfTableZero) {
+    for (const uint8_t type : {uint8_t{5}, uint8_t{174}}) {
+        SCOPED_TRACE(int{type});
+        const vaddr c = character(3, type);
+        game::store(rdram, c, cr::respawn_keep, int8_t{4});
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::func_1507D754, c)), 1u);
+        EXPECT_EQ(game::load(rdram, c, cr::respawn_keep), 0);
+        const auto masks = calls_to(game::fn::char_part_mask_add);
+        ASSERT_EQ(masks.size(), 1u);
+        EXPECT_EQ(masks[0].words({"character", "table", "n"}), (std::vector<uint32_t>{c, 0, 0xFFFFFFFF}));
+    }
+}
+
+// Alone, the marker path puts object 1 where the body lies in room 35 only.
+TEST_F(DeathByType, AloneTheMarkerOfRoom35IsObjectOne) {
+    const vaddr marker = 0x80590000;
+    neighbours.fake(game::fn::dbobj_find, marker);
+    write_u8(game::motion_data::multiplayer_active, 0);
+    for (const int32_t room : {35, 36}) {
+        SCOPED_TRACE(room);
+        write_u32(pl::current_room, static_cast<uint32_t>(room));
+        write_u16(marker + 0x10, 0x7777);
+        const vaddr c = character(2, 119, {-12.7f, 3.5f, 40.0f});
+        neighbours.clear_calls();
+        EXPECT_EQ(U32(call(game::func_1507D754, c)), 0u);
+        const auto found = calls_to(game::fn::dbobj_find);
+        ASSERT_EQ(found.size(), room == 35 ? 1u : 0u);
+        if (room == 35) {
+            EXPECT_EQ(found[0].u32("id"), 1u);
+            EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x10)), -12);
+        } else {
+            EXPECT_EQ(read_u16(marker + 0x10), 0x7777u);
+        }
+    }
 }
 
 TEST_F(DeathByType, ABodyAloneLeavesDebrisAtItsFirstChildOutsideACutscene) {

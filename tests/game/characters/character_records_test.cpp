@@ -229,12 +229,19 @@ TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera)
     write_f32(ch + cr::lean_angle, 3.0f);
     write_u16(ch + cr::heading, 0x2000);
     write_u16(ch + cr::yaw, 0x1000);
-    // The rebuild starts the character at its placement, with a new state.
+    write_u8(placement + 2, 9);
+    // The rebuild starts the character at its placement, facing and leaning
+    // as the placement says, with a new state.
     neighbours.fake(game::fn::char_init_from_placement, [&](uint8_t* r, recomp_context*) {
         for (uint32_t i = 0; i < 3; i++) {
             game::write_f32(r, ch + cr::pos[i], 0.0f);
             game::write_f32(r, ch + cr::prev_pos[i], 0.0f);
         }
+        game::write_f32(r, ch + cr::pitch, -1.0f);
+        game::write_f32(r, ch + cr::facing, -2.0f);
+        game::write_f32(r, ch + cr::lean_angle, -3.0f);
+        game::write_u16(r, ch + cr::heading, 0x5555);
+        game::write_u16(r, ch + cr::yaw, 0x6666);
         game::write_u32(r, ch + cr::camera, 0);
         game::write_u32(r, ch + cr::player_state, new_state);
         game::write_f32(r, ch + cr::fall_start_y, 0.0f);
@@ -242,6 +249,7 @@ TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera)
     call(game::char_change_type, ch, 52u, 2u, game::float_bits(1.5f));
     EXPECT_EQ(read_u8(placement + 4), 52);
     EXPECT_EQ(read_u8(placement + 3), 2);
+    EXPECT_EQ(read_u8(placement + 2), 0);
     EXPECT_EQ(read_f32(placement + 0x20), 1.5f);
     EXPECT_EQ(read_f32(placement + 0x24), 1.5f);
     const auto init = neighbours.calls_to(game::fn::char_init_from_placement);
@@ -254,7 +262,10 @@ TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera)
         EXPECT_EQ(read_f32(ch + cr::prev_pos[i]), pos[i]) << "no fall from the rebuild";
     }
     EXPECT_EQ(read_f32(ch + cr::fall_start_y), 250.0f);
+    EXPECT_EQ(read_f32(ch + cr::pitch), 12.0f);
     EXPECT_EQ(read_f32(ch + cr::facing), 45.0f);
+    EXPECT_EQ(read_f32(ch + cr::lean_angle), 3.0f);
+    EXPECT_EQ(read_u16(ch + cr::heading), 0x2000);
     EXPECT_EQ(read_u16(ch + cr::yaw), 0x2000) << "facing yaw from the move yaw";
     EXPECT_EQ(read_u32(ch + cr::camera), camera);
     EXPECT_EQ(read_u32(camera + game::camera_record::followed_state), new_state);

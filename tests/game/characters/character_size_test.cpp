@@ -70,7 +70,10 @@ TEST_F(CharacterSizes, ScaleSetsBothBoundsFromTheTypeAndTruncates) {
 
     call(game::char_set_height_scaled, ch, game::float_bits(41.0f));
     EXPECT_EQ(read_u16(ch + cr::bounds_height), 61) << "41 at vertical scale 1.5, truncated";
-    EXPECT_FLOAT_EQ(read_f32(ch + cr::bounds_ratio), 12.0f / 61.0f) << "the ratios follow";
+    // The horizontal scale (0.5) times 31 is 15.5: kept whole as 15.
+    call(game::char_set_radius_scaled, ch, game::float_bits(31.0f));
+    EXPECT_EQ(read_u16(ch + cr::bounds_radius), 15);
+    EXPECT_FLOAT_EQ(read_f32(ch + cr::bounds_ratio), 15.0f / 61.0f) << "the ratios follow";
     call(game::char_set_radius_scaled, ch, game::float_bits(0.0f));
     EXPECT_EQ(read_u16(ch + cr::bounds_radius), 0);
     EXPECT_EQ(read_f32(ch + cr::bounds_ratio), 0.0f) << "a zero size gives 0 ratios, no division";

@@ -1,6 +1,9 @@
 // A player's death phases, lives and the outcomes of a life lost.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "game/behaviours/block3/explosions.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
@@ -162,6 +165,37 @@ TEST_F(DeathSequence, OnlyPlayerZeroInRoom4Shakes) {
     }
 }
 
+// The kill tells every object (message 3 with the body and its id byte) and,
+// for player 0 in room 4, shakes by two draws in order: the count from the
+// first (7 mod 3 + 4 = 5), the size from the second (0.25 x 40 + 12 = 22).
+TEST_F(DeathSequence, AKillTellsEveryObjectAndShakesRoom4ByTwoDraws) {
+    write_u32(pl::current_room, 4);
+    write_f32(pl::shake_scale, 40.0f);
+    write_f32(pl::shake_offset, 12.0f);
+    std::vector<std::string> draws;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* c) {
+        draws.push_back("u32");
+        c->r2 = 7;
+    });
+    neighbours.fake(game::fn::rand_unit, [&](uint8_t*, recomp_context* c) {
+        draws.push_back("unit");
+        c->f0.fl = 0.25f;
+    });
+    std::vector<uint32_t> notice;
+    neighbours.fake(game::fn::object_broadcast_all, [&](uint8_t* r, recomp_context* c) {
+        notice = {game::read_u32(r, U32(c->r4)), game::read_u8(r, U32(c->r4) + 4), U32(c->r5) & 0xFF};
+    });
+    game::store(rdram, p, cr::id, uint8_t{0x2C});
+    kill(p, 4);
+    EXPECT_EQ(notice, (std::vector<uint32_t>{p, 0x2C, 3}));
+    EXPECT_EQ(draws, (std::vector<std::string>{"u32", "unit"}));
+    const auto shake = calls_to(game::fn::kill_shake_rumble);
+    ASSERT_EQ(shake.size(), 1u);
+    EXPECT_EQ(shake[0].u32("points"), 5u);
+    EXPECT_EQ(shake[0].f32("rate"), 22.0f);
+    EXPECT_EQ(shake[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 0}));
+}
+
 TEST_F(DeathSequence, EachDeathKindHasItsAnimationModeStyleAndCategory) {
     struct Row {
         uint32_t kind;
@@ -273,6 +307,13 @@ TEST_F(DeathSequence, KindSixPlaysItsAnimationOnlyForPlayersOwnedOrSubKindThree)
     EXPECT_EQ(phase(p), dp::pause) << "still enters the sequence";
 }
 
+TEST_F(DeathSequence, ALivingPlayersTimeSinceDeathStaysZero) {
+    game::store(rdram, state_of(p), ps::death_ticks, int16_t{90});
+    update();
+    EXPECT_EQ(game::load(rdram, state_of(p), ps::death_ticks), 0);
+    EXPECT_EQ(phase(p), dp::alive);
+}
+
 TEST_F(DeathSequence, APausedGameAdvancesNothingAndKeepsTheHoldBit) {
     kill(p, 4);
     write_u8(pl::game_paused, 1);
@@ -292,19 +333,24 @@ TEST_F(DeathSequence, TheContinueRequestComesOnTheLastLifeOrForAnUndrivenMultipl
         int8_t lives;
         bool multiplayer;
         uint8_t driven;
+        int16_t ticks;  // since the death, before this frame's 2
         uint16_t options;
         uint8_t expected;
     };
-    const Row rows[] = {{"lives left", 3, false, 0, 0, 0},
-                        {"the last life", 1, false, 0, 0, 1},
-                        {"a count run below zero", -1, false, 0, 0, 1},
-                        {"multiplayer, not driven", 3, true, 0, 0, 1},
-                        {"multiplayer, driven", 3, true, 1, 0, 0},
-                        {"held by the option bit", 1, false, 0, 0x80, 0}};
+    const Row rows[] = {{"lives left", 3, false, 0, 0, 0, 0},
+                        {"the last life", 1, false, 0, 0, 0, 1},
+                        {"a count run below zero", -1, false, 0, 0, 0, 1},
+                        {"multiplayer, not driven", 3, true, 0, 0, 0, 1},
+                        {"multiplayer, driven", 3, true, 1, 0, 0, 0},
+                        {"driven, 180 ticks on", 3, false, 1, 178, 0, 0},
+                        {"driven, 181 ticks on", 3, false, 1, 179, 0, 1},
+                        {"not driven, 181 ticks on", 3, false, 0, 179, 0, 0},
+                        {"held by the option bit", 1, false, 0, 0, 0x80, 0}};
     for (const Row& row : rows) {
         lives(0, row.lives);
         write_u8(game::motion_data::multiplayer_active, row.multiplayer);
         game::store(rdram, state_of(p), ps::scripted_control, row.driven);
+        game::store(rdram, state_of(p), ps::death_ticks, row.ticks);
         game::store(rdram, state_of(p), ps::death_phase, dp::waiting);
         game::store(rdram, state_of(p), ps::death_continue, 0);
         write_u16(pl::play_options, row.options);

@@ -386,6 +386,14 @@ TEST_F(CharacterSounds, TheChannelPlayerKeepsHandlesAndBoostsByFloor) {
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0222);
     EXPECT_EQ(read_u16(ch + cr::effect_sound), 0x0111);
 
+    // Positioned with the floor's variant: the boosted level, the parameter
+    // and the variant each in their own word.
+    neighbours.clear_calls();
+    channel(0x0043, 1000, -5, 2 | 4);
+    const auto boosted = neighbours.calls_to(game::fn::sound_play_3d_impl).at(0);
+    EXPECT_EQ(boosted.words({"handle", "id", "volume", "pitch", "fx", "not_read_a"}),
+              (std::vector<uint32_t>{0x0222, 0x0043, 1000 + 50 * 32, 0xFFFFFFFB, 32, 0}));
+
     neighbours.clear_calls();
     write_u16(ch + cr::voice_sound, 0x0333);
     channel(0x0042, 1000, 0, 0);
@@ -396,6 +404,7 @@ TEST_F(CharacterSounds, TheChannelPlayerKeepsHandlesAndBoostsByFloor) {
 TEST_F(CharacterSounds, TheLoopingChannelKeepsTheSameSoundRunning) {
     write_u16(ch + cr::voice_sound, 0x0444);
     write_u8(ch + cr::placement, 3);
+    write_u32(ch + cr::floor_word, 0x10 << 3);  // variant 16: level 1000 + 800
     playing = 0x0042;
     channel(0x0042, 1000, 7, 3);
     EXPECT_EQ(neighbours.count(game::fn::sound_start_channel), 0u);
@@ -404,12 +413,14 @@ TEST_F(CharacterSounds, TheLoopingChannelKeepsTheSameSoundRunning) {
     EXPECT_EQ(params[0].u32("selector"), 16u);
     EXPECT_EQ(params[0].u32("value"), 7u);
     EXPECT_EQ(params[1].u32("selector"), 8u);
-    EXPECT_EQ(params[1].u32("value"), 1000u);
+    EXPECT_EQ(params[1].u32("value"), 1800u) << "the boosted level";
 
     channel(0x0042, 1000, 7, 3 | 4);
     const auto moved = neighbours.calls_to(game::fn::sound_update_position).at(0);
     EXPECT_EQ(moved.u32("handle"), 0x0444u);
     EXPECT_EQ(moved.u32("pitch"), 37u) << "parameter + 10 x placement index";
+    EXPECT_EQ(moved.u32("volume"), 1800u);
+    EXPECT_EQ(moved.u32("fx"), 16u) << "the variant";
     EXPECT_EQ(moved.words({"x", "y", "z", "near", "far"}),
               (std::vector<uint32_t>{10, static_cast<uint32_t>(-3), 400, 500, 2500})) << "the character's whole position";
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0444);
@@ -419,6 +430,7 @@ TEST_F(CharacterSounds, TheLoopingChannelKeepsTheSameSoundRunning) {
     const auto restarted = neighbours.calls_to(game::fn::sound_start_channel).at(0);
     EXPECT_EQ(restarted.u32("handle"), 0x0444u);
     EXPECT_EQ(restarted.u32("id"), 0x8042u) << "a new word starts with bit 15";
+    EXPECT_EQ(restarted.words({"volume", "pitch", "fx"}), (std::vector<uint32_t>{1800, 7, 16}));
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0111);
 }
 
