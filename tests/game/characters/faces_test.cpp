@@ -77,6 +77,7 @@ TEST_F(Expressions, RequestsByNumberPriorityAndTime) {
         {"priority 3 always replaces", 1, 3, 0, 50, 2, 3, 10, 2},
         {"priority 2 over a lower one", 1, 1, 0, 50, 2, 2, 10, 2},
         {"a run-out expression gives way", 1, 3, 0, 0, 2, 1, 10, 2},
+        {"the base itself gives way to any priority", 1, 3, 1, 50, 2, 1, 10, 2},
         {"the current number restarts", 1, 3, 0, 50, 1, 1, 90, 1},
     };
     for (const Row& row : rows) {
@@ -98,7 +99,9 @@ TEST_F(Expressions, TheSameRequestChangesNothing) {
     EXPECT_TRUE(neighbours.calls_to(game::fn::char_remove_attachments).empty());
 }
 
-TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
+// The face attach is handed every record's set and scale and tests them
+// itself; only variant 0's list gives a set to remove.
+TEST_F(Expressions, ARecordSetsTheFaceAndHandsItsAttachSetToTheFaceAttach) {
     set(1, 1, 100, 0);
     EXPECT_EQ(game::load(rdram, c, cr::eye_a), 12);
     EXPECT_EQ(game::load(rdram, c, cr::eye_b), 13);
@@ -108,21 +111,52 @@ TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
     EXPECT_EQ(game::load(rdram, c, cr::face_b), 9);
     auto attached = calls_to(game::fn::char_face_attach);
     ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].address("character"), c);
     EXPECT_EQ(attached[0].u32("face"), 1u);
     EXPECT_EQ(attached[0].u32("speed"), 2u) << "the scale value";
 
     set(3, 3, 100, 11);
     EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 11);
+    EXPECT_EQ(game::load(rdram, c, cr::face_a), 7);
+    EXPECT_EQ(game::load(rdram, c, cr::face_b), 8) << "the type's second default";
     const auto removed = calls_to(game::fn::char_remove_attachments);
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].u32("set"), 21u) << "set 1 of the list";
+
+    // A record without a set, and a face frame already shown: its timer stays.
+    neighbours.clear_calls();
+    game::store(rdram, c, cr::face_frame, 1);
+    game::store(rdram, c, cr::face_frame_timer, 99);
+    set(0, 3, 100, 12);
+    attached = calls_to(game::fn::char_face_attach);
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{attached[0].u32("face"), attached[0].u32("speed")}), (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 99);
 
     variant = 5;
     neighbours.clear_calls();
     set(1, 3, 100);
     set(3, 3, 100);
-    EXPECT_TRUE(calls_to(game::fn::char_face_attach).empty());
+    attached = calls_to(game::fn::char_face_attach);
+    ASSERT_EQ(attached.size(), 2u) << "the face attach judges the variant";
+    EXPECT_EQ((std::vector<uint32_t>{attached[0].u32("face"), attached[1].u32("face")}), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ((std::vector<uint32_t>{attached[0].u32("speed"), attached[1].u32("speed")}), (std::vector<uint32_t>{2, 1}));
     EXPECT_TRUE(calls_to(game::fn::char_remove_attachments).empty());
+}
+
+// The count of a type-150 character is type 150's own; the records stay
+// its variant's. A character without a type has none.
+TEST_F(Expressions, TheCountComesFromTheVariantExceptForType150) {
+    const vaddr info150 = type_info(150);
+    write_u32(info150 - 8, records);
+    write_u32(info150 - 4, 20);
+    variant = 5;
+    EXPECT_EQ(game::fn::char_expression_count(rdram, &ctx, game::ptr(c)), 4u);
+    game::store(rdram, c, cr::type, 150);
+    EXPECT_EQ(game::fn::char_expression_count(rdram, &ctx, game::ptr(c)), 2u);
+    EXPECT_EQ(game::fn::char_expression_record(rdram, &ctx, game::ptr(c), 3u), records + 30) << "variant 5's fourth record";
+    game::store(rdram, c, cr::type, 255);
+    EXPECT_EQ(game::fn::char_expression_count(rdram, &ctx, game::ptr(c)), 0u);
 }
 
 TEST_F(Expressions, ResetReturnsToTheBaseAndClearsTheEyeShapesItSet) {
@@ -186,14 +220,21 @@ TEST_F(Expressions, IdleForBlinkingAndEyeMeshes) {
         uint8_t a, b;
         uint32_t mask;
     };
-    game::store(rdram, c, cr::type, 70);
-    for (const Row& row : {Row{15, 11, 0x7E & ~0x08u & ~0x40u}, Row{0, 1, 0x7E & ~0x10u & ~0x02u}, Row{3, 10, 0x7E & ~0x04u & ~0x02u}}) {
-        game::store(rdram, c, cr::part_flags, 0x100);
-        game::store(rdram, c, cr::eye_a, row.a);
-        game::store(rdram, c, cr::eye_b, row.b);
-        call(game::char_face_parts_select, c);
-        EXPECT_EQ(game::load(rdram, c, cr::part_flags), 0x100u | row.mask) << int(row.a) << "," << int(row.b);
+    for (const uint8_t type : {uint8_t{15}, uint8_t{70}, uint8_t{76}}) {
+        game::store(rdram, c, cr::type, type);
+        for (const Row& row : {Row{15, 11, 0x7E & ~0x08u & ~0x40u}, Row{0, 1, 0x7E & ~0x10u & ~0x02u},
+                               Row{3, 10, 0x7E & ~0x04u & ~0x02u}, Row{10, 15, 0x7E & ~0x04u & ~0x20u}}) {
+            game::store(rdram, c, cr::part_flags, 0x100);
+            game::store(rdram, c, cr::eye_a, row.a);
+            game::store(rdram, c, cr::eye_b, row.b);
+            call(game::char_face_parts_select, c);
+            EXPECT_EQ(game::load(rdram, c, cr::part_flags), 0x100u | row.mask) << int(type) << ": " << int(row.a) << "," << int(row.b);
+        }
     }
+    game::store(rdram, c, cr::type, 71);
+    game::store(rdram, c, cr::part_flags, 0x100);
+    call(game::char_face_parts_select, c);
+    EXPECT_EQ(game::load(rdram, c, cr::part_flags), 0x100u) << "other types keep their mask";
 }
 
 class IdleActions : public LifeFixture {
