@@ -378,6 +378,83 @@ TEST_F(IdleActions, TheChoiceAsksItsWaitPhaseFilterAndForgetRoutines) {
     EXPECT_EQ((std::vector<uint32_t>{forget.u32("action"), forget.address("history")}), (std::vector<uint32_t>{6, recent}));
 }
 
+// The candidate list is built in the choice's frame by the two list
+// routines, one count word for both: what they write is what is filtered.
+TEST_F(IdleActions, TheCandidatesAreAddedByTheListRoutines) {
+    namespace fn = game::fn;
+    neighbours.fake(fn::player_idle_wait_time, 0u);
+    neighbours.fake(fn::player_idle_phase_update);
+    neighbours.fake(fn::player_idle_look_target, 1u);
+    neighbours.fake(fn::rand_u32, 0u);
+    const auto append = [](uint8_t* r, vaddr list, vaddr count, std::initializer_list<uint8_t> bytes) {
+        uint32_t n = game::read_u32(r, count);
+        for (uint8_t b : bytes) game::write_u8(r, list + n++, b);
+        game::write_u32(r, count, n);
+    };
+    neighbours.fake(fn::idle_list_add, [&](uint8_t* r, recomp_context* c) {
+        append(r, U32(c->r4), U32(c->r5), {static_cast<uint8_t>(100 + (U32(c->r6) & 0xFF))});
+    });
+    neighbours.fake(fn::idle_list_add_set, [&](uint8_t* r, recomp_context* c) {
+        const uint8_t set = static_cast<uint8_t>(U32(c->r6));
+        append(r, U32(c->r4), U32(c->r5), {static_cast<uint8_t>(60 + set), static_cast<uint8_t>(70 + set)});
+    });
+    std::vector<uint8_t> offered;
+    vaddr offered_at = 0;
+    neighbours.fake(fn::idle_candidates_filter, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall asked = neighbours.last(fn::idle_candidates_filter);
+        offered_at = asked.address("candidates");
+        offered.clear();
+        for (uint32_t i = 0; i < asked.u32("count"); i++) offered.push_back(game::read_u8(r, offered_at + i));
+        game::write_u8(r, asked.address("out"), offered.empty() ? 0 : offered.back());
+        game::write_u32(r, asked.address("out_count"), 1);
+        c->r2 = 0;
+    });
+    // Phase 2 after four actions with a look target: sets 1 and 3.
+    game::store(rdram, s, ps::idle_phase, 2);
+    game::store(rdram, s, ps::idle_phase_count, 4);
+    EXPECT_EQ(chosen(), 73);
+    EXPECT_EQ(offered, (std::vector<uint8_t>{61, 71, 63, 73}));
+    const auto sets = calls_to(fn::idle_list_add_set);
+    ASSERT_EQ(sets.size(), 2u);
+    for (const auto& added : sets) {
+        EXPECT_EQ(added.address("list"), offered_at);
+        EXPECT_EQ(added.address("count"), sets[0].address("count")) << "one count word";
+    }
+    EXPECT_EQ((std::vector<uint32_t>{sets[0].u32("set"), sets[1].u32("set")}), (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(calls(fn::idle_list_add), 0u);
+
+    // Request bit 1: action 3, one byte.
+    neighbours.clear_calls();
+    write_u8(id::idle_requests, 2);
+    EXPECT_EQ(chosen(), 103);
+    ASSERT_EQ(calls(fn::idle_list_add), 1u);
+    EXPECT_EQ(calls_to(fn::idle_list_add)[0].u32("value"), 3u);
+    EXPECT_EQ(calls_to(fn::idle_list_add)[0].address("list"), offered_at);
+    EXPECT_EQ(offered, (std::vector<uint8_t>{103}));
+}
+
+// Event 13 goes to both broadcasts with the notice {character, id byte}.
+TEST_F(IdleActions, TheAnnouncementTellsBothBroadcastsWhoItIsAbout) {
+    namespace fn = game::fn;
+    game::store(rdram, p, cr::id, uint8_t{0x2D});
+    std::vector<std::vector<uint32_t>> told;
+    const auto record = [&](uint32_t which) {
+        return [&told, which](uint8_t* r, recomp_context* c) {
+            const vaddr notice = U32(c->r4);
+            told.push_back({which, game::read_u32(r, notice), game::read_u8(r, notice + 4), U32(c->r5) & 0xFF});
+        };
+    };
+    neighbours.fake(fn::broadcast_event_pair, record(1));
+    neighbours.fake(fn::broadcast_event, record(2));
+    call(game::char_event13_announce, p);
+    EXPECT_EQ(told, (std::vector<std::vector<uint32_t>>{{1, p, 0x2D, 13}, {2, p, 0x2D, 13}})) << "the pair first";
+
+    // The forced countdown drops by one a frame, whatever the ticks.
+    game::store(rdram, p, cr::forced_idle_count, 5);
+    call(game::player_state_tick, p);
+    EXPECT_EQ(game::load(rdram, p, cr::forced_idle_count), 4);
+}
+
 TEST_F(IdleActions, TheCandidatesComeFromRequestsTheSpecialWaitTheWaitTimeOrASetByStateAndRoom) {
     // Sets 2 to 10 hold one action each, 40 + the set; sets 0 and 1 start
     // with 5 (random 0 picks the first fresh candidate).
@@ -465,8 +542,12 @@ TEST_F(IdleActions, TheIdleTuneCyclesOnRisingEdgesAndStopsOnFalling) {
     }
     for (const auto& call : calls_to(game::fn::music_crossfade)) tunes.push_back(call.u32("id"));
     EXPECT_EQ(tunes, (std::vector<uint32_t>{21, 22, 23, 21}));
+    for (const auto& call : calls_to(game::fn::music_crossfade)) {
+        EXPECT_EQ(call.words({"old_id", "mode"}), (std::vector<uint32_t>{0, 0})) << "at once, nothing faded";
+    }
     ASSERT_EQ(calls(game::fn::music_stop), 4u);
     EXPECT_EQ(calls_to(game::fn::music_stop)[0].u32("id"), 21u);
+    EXPECT_EQ(calls_to(game::fn::music_stop)[0].u32("mode"), 0u);
 }
 
 TEST_F(IdleActions, StepEffectsActOnTheirRisingAndFallingEdges) {
