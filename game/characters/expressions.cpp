@@ -86,9 +86,8 @@ RECOMP_FUNC void char_expression_apply(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x20);
     const vaddr r = record_of(rdram, ctx, c, load(rdram, c, cr::expression));
     if (r == 0) return;
-    if (const uint8_t set = load(rdram, r, er::attach_set); set != 0 && attach_list(rdram, ctx, c) != 0) {
-        fn::char_face_attach(rdram, ctx, into(c), uint32_t{set}, uint32_t{load(rdram, r, er::attach_scale)});
-    }
+    // The face attach tests the set number and the list itself.
+    fn::char_face_attach(rdram, ctx, into(c), uint32_t{load(rdram, r, er::attach_set)}, uint32_t{load(rdram, r, er::attach_scale)});
     if (load(rdram, r, er::face_frame) != load(rdram, c, cr::face_frame)) {
         store(rdram, c, cr::face_frame, load(rdram, r, er::face_frame));
         store(rdram, c, cr::face_frame_timer, f != 0 ? f : load(rdram, r, er::face_timer));

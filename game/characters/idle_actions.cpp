@@ -36,9 +36,6 @@ constexpr vaddr current_room = 0x800BE9F0;
 
 vaddr current(uint8_t* rdram) { return read_u32(rdram, character_data::current_character); }
 
-void add(List& list, uint8_t v) {
-    if (list.size() + 1 < list_capacity) list.push_back(v);
-}
 void add_set(uint8_t* rdram, List& list, uint32_t set) {
     const uint32_t length = read_u8(rdram, set_lengths + set);
     if (list.size() + length >= list_capacity) return;
@@ -141,22 +138,27 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const vaddr state = load(rdram, c, cr::player_state);
     if (state == 0) return;
-    // The candidates, the filter's choice and its count.
+    // The candidates with their count, the filter's choice and its count.
     StackFrame frame(rdram, ctx, 2 * list_capacity + 8);
     const vaddr candidates = frame.at(0), kept = frame.at(list_capacity), kept_count = frame.at(2 * list_capacity);
-    List list;
+    const vaddr candidate_count = frame.at(2 * list_capacity + 4);
+    write_u32(rdram, candidate_count, 0);
+    const auto add = [&](uint8_t v) { fn::idle_list_add(rdram, ctx, into(candidates), into(candidate_count), uint32_t{v}); };
+    const auto add_set = [&](uint32_t set) {
+        fn::idle_list_add_set(rdram, ctx, into(candidates), into(candidate_count), set);
+    };
     const uint16_t idle_time = load(rdram, state, ps::reaction_ticks);
     const uint8_t requests = read_u8(rdram, idle_requests);
     if (load(rdram, c, cr::forced_idle_count) != 0) {
-        if (const uint8_t forced = load(rdram, c, cr::forced_idle); forced <= 32) add(list, forced);
+        if (const uint8_t forced = load(rdram, c, cr::forced_idle); forced <= 32) add(forced);
     } else if (requests & 2) {
-        add(list, 3);
+        add(3);
         write_u8(rdram, idle_requests, 0);
     } else if (load(rdram, state, ps::special_wait) != 0 && load(rdram, state, ps::action_kind) == 0) {
         if (idle_time < 121) {
-            add(list, 11);
+            add(11);
         } else {
-            add(list, 12);
+            add(12);
             store(rdram, state, ps::special_wait, int16_t{0});
             store(rdram, state, ps::reaction_ticks, 0);
             store(rdram, state, ps::idle_phase, 0);
@@ -165,24 +167,23 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
     } else if (load(rdram, c, cr::life) < 2 ||
                fn::char_water_state_match(rdram, ctx, ptr(c), 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0 ||
                idle_time < fn::player_idle_wait_time(rdram, ctx, load(rdram, state, ps::idle_phase))) {
-        add(list, 0);
+        add(0);
     } else {
         fn::player_idle_phase_update(rdram, ctx);
         if (const int32_t set = state_set(rdram, ctx, c, state); set >= 0) {
-            add_set(rdram, list, static_cast<uint32_t>(set));
+            add_set(static_cast<uint32_t>(set));
         } else if (load(rdram, state, ps::idle_phase) == 1) {
-            add_set(rdram, list, 0);
+            add_set(0);
         } else {
-            add_set(rdram, list, 1);
+            add_set(1);
             if (load(rdram, state, ps::idle_phase) == 2 && load(rdram, state, ps::idle_phase_count) >= 4 &&
                 fn::player_idle_look_target(rdram, ctx, ptr(c)) == 1) {
-                add_set(rdram, list, 3);
+                add_set(3);
             }
         }
     }
     const vaddr history = state + ps::recent_hit_kinds.offset;
-    write_bytes(rdram, candidates, list.data(), list.size());
-    const bool fell_back = fn::idle_candidates_filter(rdram, ctx, ptr(candidates), static_cast<uint32_t>(list.size()),
+    const bool fell_back = fn::idle_candidates_filter(rdram, ctx, ptr(candidates), read_u32(rdram, candidate_count),
                                                       into(kept), into(kept_count), ptr(history)) != 0;
     const uint32_t count = read_u32(rdram, kept_count);
     const uint8_t action = read_u8(rdram, kept + (count >= 2 ? fn::rand_u32(rdram, ctx) % count : 0));

@@ -174,7 +174,7 @@ RECOMP_FUNC void char_follow_owner(uint8_t* rdram, recomp_context* ctx) {
     const bool rides_on_top = load(rdram, o, cr::class_word) == 21;
     if (load(rdram, o, cr::joints) != 0 && !rides_on_top && timer >= 7) {
         float h = static_cast<float>(load(rdram, c, cr::action_timer) / 100);
-        if (timer < 14) h = h * static_cast<float>(timer) / 14.0f;
+        if (timer < 14) h = h * (static_cast<float>(timer) / 14.0f);
         store(rdram, c, cr::pos[1], read_s16(rdram, load(rdram, o, cr::joints) + 0x25A) + h);
     }
     if (type == 14) store(rdram, c, cr::lean_angle, 0.0f);

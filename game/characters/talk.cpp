@@ -127,7 +127,7 @@ RECOMP_FUNC void talk_dialogue_open(uint8_t* rdram, recomp_context* ctx) {
             copy(rdram, ctx, joined + la + 1, b, lb + 1);
             write_u32(rdram, joined_text, joined);
             const uint32_t first_count = read_u32(rdram, first + 0xC) / 2;
-            const vaddr ids = alloc(rdram, ctx, 2 * (first_count + count) + 2);
+            const vaddr ids = alloc(rdram, ctx, 2 * (first_count + count));
             copy(rdram, ctx, ids, read_u32(rdram, first + 8), 2 * first_count);
             copy(rdram, ctx, ids + 2 * first_count, speech, 2 * count);
             speech = ids;

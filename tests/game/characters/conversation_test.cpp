@@ -8,6 +8,7 @@
 #include "game/dialogue/dialogue_box.h"
 #include "game/dialogue/speech.h"
 #include "game/framework/asset_tree.h"
+#include "game/kernel/heap.h"
 #include "support/level_builder.h"
 #include "support/library_copies.h"
 
@@ -116,6 +117,72 @@ TEST_F(Conversation, TheIntroductionComesFirstUntilHeardAndClosingFreesWhatOpeni
     EXPECT_EQ(read_u8(td::speech_count), 3);
     call(game::talk_dialogue_close);
     EXPECT_EQ(live_blocks(), before);
+}
+
+// The joined lists take exactly both lists' ids; the joined text both texts,
+// the 0xBD between them and the end.
+TEST_F(Conversation, TheJoinedBlocksHoldExactlyWhatIsJoined) {
+    std::vector<uint32_t> sizes;
+    neighbours.fake(game::fn::heap_alloc, [&sizes](uint8_t* r, recomp_context* c) {
+        sizes.push_back(U32(c->r4));
+        game::heap_alloc(r, c);
+    });
+    open(5);
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>(sizes.end() - 2, sizes.end()), (std::vector<uint32_t>{5 + 5 + 2, 2 * (1 + 3)}))
+        << "after the two downloads";
+    call(game::talk_dialogue_close);
+}
+
+// The message record and the box: flags by the conversation's state, the
+// record's fixed fields, the box's words.
+TEST_F(Conversation, TheMessageRecordAndTheBoxTakeTheirFixedAndStatedValues) {
+    test::AssetTreeBuilder tree;
+    for (uint32_t id : {5u, 66u}) tree.set({26, 1, id}, AssetNode::plain(talk("Hello", {7, 0, 9})));
+    tree.set({26, 1, 67}, AssetNode::plain(talk("Intro", {3})));
+    cartridge.put_tree(tree.build());
+    struct Row {
+        const char* what;
+        uint8_t id;
+        uint32_t mode;
+        bool heard, done, hold;
+        uint32_t flags;
+    };
+    const Row rows[] = {
+        {"an introduction", 5, 0, false, true, false, 0x38073},
+        {"an introduction while the box is held", 5, 0, false, false, true, 0x38013},
+        {"heard, not done", 5, 0, true, false, false, 0x38073},
+        {"heard and done", 5, 0, true, true, false, 0x38013},
+        {"mode 1, done", 5, 1, true, true, false, 0x380F3},
+        {"talk 66, heard and done", 66, 0, true, true, false, 0x38093},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        // Talk 66's done bit lies in the progress byte itself.
+        write_u8(td::progress_byte, 0);
+        write_u8(td::done_bits + r.id / 8, r.done ? static_cast<uint8_t>(1u << (r.id % 8)) : 0);
+        if (r.heard) write_u8(td::progress_byte, read_u8(td::progress_byte) | 0x10);
+        write_u8(td::box_hold, r.hold);
+        write_u8(box + 0x14, 7);
+        open(r.id, r.mode);
+        EXPECT_EQ(read_u32(td::message), r.flags);
+        EXPECT_EQ(read_u8(td::message + 8), 1);
+        EXPECT_EQ(read_u16(td::message + 0x24), 0);
+        EXPECT_EQ(read_u16(td::message + 0x26), 100) << "display time";
+        EXPECT_EQ((std::vector<uint32_t>{read_u8(td::message + 0x28), read_u8(td::message + 0x29), read_u8(td::message + 0x2A),
+                                         read_u8(td::message + 0x2B)}),
+                  (std::vector<uint32_t>{0xFF, 0xFF, 0xFF, 0}));
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(read_u32(td::message + 0x18 + 4 * i), td::layout + 4 * i);
+        EXPECT_EQ((std::vector<float>{read_f32(td::layout), read_f32(td::layout + 4), read_f32(td::layout + 8)}),
+                  (std::vector<float>{78, 48, 9}));
+        const auto created = neighbours.calls_to(game::fn::dialogue_box_create);
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].words({"id", "speaker", "creator", "callback", "record", "tag"}),
+                  (std::vector<uint32_t>{0, 0, 0, game::fn::talk_box_callback.address, td::message, 0}));
+        EXPECT_EQ(read_u8(box + 0x14), 0) << "the box's input byte";
+        call(game::talk_dialogue_close);
+    }
 }
 
 TEST_F(Conversation, TheIntroductionOnlyInModeZeroAndNotMarkedHeardInRooms41And46) {

@@ -77,6 +77,7 @@ TEST_F(Expressions, RequestsByNumberPriorityAndTime) {
         {"priority 3 always replaces", 1, 3, 0, 50, 2, 3, 10, 2},
         {"priority 2 over a lower one", 1, 1, 0, 50, 2, 2, 10, 2},
         {"a run-out expression gives way", 1, 3, 0, 0, 2, 1, 10, 2},
+        {"the base itself gives way to any priority", 1, 3, 1, 50, 2, 1, 10, 2},
         {"the current number restarts", 1, 3, 0, 50, 1, 1, 90, 1},
     };
     for (const Row& row : rows) {
@@ -98,7 +99,9 @@ TEST_F(Expressions, TheSameRequestChangesNothing) {
     EXPECT_TRUE(neighbours.calls_to(game::fn::char_remove_attachments).empty());
 }
 
-TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
+// The face attach is handed every record's set and scale and tests them
+// itself; only variant 0's list gives a set to remove.
+TEST_F(Expressions, ARecordSetsTheFaceAndHandsItsAttachSetToTheFaceAttach) {
     set(1, 1, 100, 0);
     EXPECT_EQ(game::load(rdram, c, cr::eye_a), 12);
     EXPECT_EQ(game::load(rdram, c, cr::eye_b), 13);
@@ -108,21 +111,52 @@ TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
     EXPECT_EQ(game::load(rdram, c, cr::face_b), 9);
     auto attached = calls_to(game::fn::char_face_attach);
     ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].address("character"), c);
     EXPECT_EQ(attached[0].u32("face"), 1u);
     EXPECT_EQ(attached[0].u32("speed"), 2u) << "the scale value";
 
     set(3, 3, 100, 11);
     EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 11);
+    EXPECT_EQ(game::load(rdram, c, cr::face_a), 7);
+    EXPECT_EQ(game::load(rdram, c, cr::face_b), 8) << "the type's second default";
     const auto removed = calls_to(game::fn::char_remove_attachments);
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].u32("set"), 21u) << "set 1 of the list";
+
+    // A record without a set, and a face frame already shown: its timer stays.
+    neighbours.clear_calls();
+    game::store(rdram, c, cr::face_frame, 1);
+    game::store(rdram, c, cr::face_frame_timer, 99);
+    set(0, 3, 100, 12);
+    attached = calls_to(game::fn::char_face_attach);
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{attached[0].u32("face"), attached[0].u32("speed")}), (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 99);
 
     variant = 5;
     neighbours.clear_calls();
     set(1, 3, 100);
     set(3, 3, 100);
-    EXPECT_TRUE(calls_to(game::fn::char_face_attach).empty());
+    attached = calls_to(game::fn::char_face_attach);
+    ASSERT_EQ(attached.size(), 2u) << "the face attach judges the variant";
+    EXPECT_EQ((std::vector<uint32_t>{attached[0].u32("face"), attached[1].u32("face")}), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ((std::vector<uint32_t>{attached[0].u32("speed"), attached[1].u32("speed")}), (std::vector<uint32_t>{2, 1}));
     EXPECT_TRUE(calls_to(game::fn::char_remove_attachments).empty());
+}
+
+// The count of a type-150 character is type 150's own; the records stay
+// its variant's. A character without a type has none.
+TEST_F(Expressions, TheCountComesFromTheVariantExceptForType150) {
+    const vaddr info150 = type_info(150);
+    write_u32(info150 - 8, records);
+    write_u32(info150 - 4, 20);
+    variant = 5;
+    EXPECT_EQ(game::fn::char_expression_count(rdram, &ctx, game::ptr(c)), 4u);
+    game::store(rdram, c, cr::type, 150);
+    EXPECT_EQ(game::fn::char_expression_count(rdram, &ctx, game::ptr(c)), 2u);
+    EXPECT_EQ(game::fn::char_expression_record(rdram, &ctx, game::ptr(c), 3u), records + 30) << "variant 5's fourth record";
+    game::store(rdram, c, cr::type, 255);
+    EXPECT_EQ(game::fn::char_expression_count(rdram, &ctx, game::ptr(c)), 0u);
 }
 
 TEST_F(Expressions, ResetReturnsToTheBaseAndClearsTheEyeShapesItSet) {
@@ -186,14 +220,21 @@ TEST_F(Expressions, IdleForBlinkingAndEyeMeshes) {
         uint8_t a, b;
         uint32_t mask;
     };
-    game::store(rdram, c, cr::type, 70);
-    for (const Row& row : {Row{15, 11, 0x7E & ~0x08u & ~0x40u}, Row{0, 1, 0x7E & ~0x10u & ~0x02u}, Row{3, 10, 0x7E & ~0x04u & ~0x02u}}) {
-        game::store(rdram, c, cr::part_flags, 0x100);
-        game::store(rdram, c, cr::eye_a, row.a);
-        game::store(rdram, c, cr::eye_b, row.b);
-        call(game::char_face_parts_select, c);
-        EXPECT_EQ(game::load(rdram, c, cr::part_flags), 0x100u | row.mask) << int(row.a) << "," << int(row.b);
+    for (const uint8_t type : {uint8_t{15}, uint8_t{70}, uint8_t{76}}) {
+        game::store(rdram, c, cr::type, type);
+        for (const Row& row : {Row{15, 11, 0x7E & ~0x08u & ~0x40u}, Row{0, 1, 0x7E & ~0x10u & ~0x02u},
+                               Row{3, 10, 0x7E & ~0x04u & ~0x02u}, Row{10, 15, 0x7E & ~0x04u & ~0x20u}}) {
+            game::store(rdram, c, cr::part_flags, 0x100);
+            game::store(rdram, c, cr::eye_a, row.a);
+            game::store(rdram, c, cr::eye_b, row.b);
+            call(game::char_face_parts_select, c);
+            EXPECT_EQ(game::load(rdram, c, cr::part_flags), 0x100u | row.mask) << int(type) << ": " << int(row.a) << "," << int(row.b);
+        }
     }
+    game::store(rdram, c, cr::type, 71);
+    game::store(rdram, c, cr::part_flags, 0x100);
+    call(game::char_face_parts_select, c);
+    EXPECT_EQ(game::load(rdram, c, cr::part_flags), 0x100u) << "other types keep their mask";
 }
 
 class IdleActions : public LifeFixture {
@@ -337,6 +378,83 @@ TEST_F(IdleActions, TheChoiceAsksItsWaitPhaseFilterAndForgetRoutines) {
     EXPECT_EQ((std::vector<uint32_t>{forget.u32("action"), forget.address("history")}), (std::vector<uint32_t>{6, recent}));
 }
 
+// The candidate list is built in the choice's frame by the two list
+// routines, one count word for both: what they write is what is filtered.
+TEST_F(IdleActions, TheCandidatesAreAddedByTheListRoutines) {
+    namespace fn = game::fn;
+    neighbours.fake(fn::player_idle_wait_time, 0u);
+    neighbours.fake(fn::player_idle_phase_update);
+    neighbours.fake(fn::player_idle_look_target, 1u);
+    neighbours.fake(fn::rand_u32, 0u);
+    const auto append = [](uint8_t* r, vaddr list, vaddr count, std::initializer_list<uint8_t> bytes) {
+        uint32_t n = game::read_u32(r, count);
+        for (uint8_t b : bytes) game::write_u8(r, list + n++, b);
+        game::write_u32(r, count, n);
+    };
+    neighbours.fake(fn::idle_list_add, [&](uint8_t* r, recomp_context* c) {
+        append(r, U32(c->r4), U32(c->r5), {static_cast<uint8_t>(100 + (U32(c->r6) & 0xFF))});
+    });
+    neighbours.fake(fn::idle_list_add_set, [&](uint8_t* r, recomp_context* c) {
+        const uint8_t set = static_cast<uint8_t>(U32(c->r6));
+        append(r, U32(c->r4), U32(c->r5), {static_cast<uint8_t>(60 + set), static_cast<uint8_t>(70 + set)});
+    });
+    std::vector<uint8_t> offered;
+    vaddr offered_at = 0;
+    neighbours.fake(fn::idle_candidates_filter, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall asked = neighbours.last(fn::idle_candidates_filter);
+        offered_at = asked.address("candidates");
+        offered.clear();
+        for (uint32_t i = 0; i < asked.u32("count"); i++) offered.push_back(game::read_u8(r, offered_at + i));
+        game::write_u8(r, asked.address("out"), offered.empty() ? 0 : offered.back());
+        game::write_u32(r, asked.address("out_count"), 1);
+        c->r2 = 0;
+    });
+    // Phase 2 after four actions with a look target: sets 1 and 3.
+    game::store(rdram, s, ps::idle_phase, 2);
+    game::store(rdram, s, ps::idle_phase_count, 4);
+    EXPECT_EQ(chosen(), 73);
+    EXPECT_EQ(offered, (std::vector<uint8_t>{61, 71, 63, 73}));
+    const auto sets = calls_to(fn::idle_list_add_set);
+    ASSERT_EQ(sets.size(), 2u);
+    for (const auto& added : sets) {
+        EXPECT_EQ(added.address("list"), offered_at);
+        EXPECT_EQ(added.address("count"), sets[0].address("count")) << "one count word";
+    }
+    EXPECT_EQ((std::vector<uint32_t>{sets[0].u32("set"), sets[1].u32("set")}), (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(calls(fn::idle_list_add), 0u);
+
+    // Request bit 1: action 3, one byte.
+    neighbours.clear_calls();
+    write_u8(id::idle_requests, 2);
+    EXPECT_EQ(chosen(), 103);
+    ASSERT_EQ(calls(fn::idle_list_add), 1u);
+    EXPECT_EQ(calls_to(fn::idle_list_add)[0].u32("value"), 3u);
+    EXPECT_EQ(calls_to(fn::idle_list_add)[0].address("list"), offered_at);
+    EXPECT_EQ(offered, (std::vector<uint8_t>{103}));
+}
+
+// Event 13 goes to both broadcasts with the notice {character, id byte}.
+TEST_F(IdleActions, TheAnnouncementTellsBothBroadcastsWhoItIsAbout) {
+    namespace fn = game::fn;
+    game::store(rdram, p, cr::id, uint8_t{0x2D});
+    std::vector<std::vector<uint32_t>> told;
+    const auto record = [&](uint32_t which) {
+        return [&told, which](uint8_t* r, recomp_context* c) {
+            const vaddr notice = U32(c->r4);
+            told.push_back({which, game::read_u32(r, notice), game::read_u8(r, notice + 4), U32(c->r5) & 0xFF});
+        };
+    };
+    neighbours.fake(fn::broadcast_event_pair, record(1));
+    neighbours.fake(fn::broadcast_event, record(2));
+    call(game::char_event13_announce, p);
+    EXPECT_EQ(told, (std::vector<std::vector<uint32_t>>{{1, p, 0x2D, 13}, {2, p, 0x2D, 13}})) << "the pair first";
+
+    // The forced countdown drops by one a frame, whatever the ticks.
+    game::store(rdram, p, cr::forced_idle_count, 5);
+    call(game::player_state_tick, p);
+    EXPECT_EQ(game::load(rdram, p, cr::forced_idle_count), 4);
+}
+
 TEST_F(IdleActions, TheCandidatesComeFromRequestsTheSpecialWaitTheWaitTimeOrASetByStateAndRoom) {
     // Sets 2 to 10 hold one action each, 40 + the set; sets 0 and 1 start
     // with 5 (random 0 picks the first fresh candidate).
@@ -424,8 +542,12 @@ TEST_F(IdleActions, TheIdleTuneCyclesOnRisingEdgesAndStopsOnFalling) {
     }
     for (const auto& call : calls_to(game::fn::music_crossfade)) tunes.push_back(call.u32("id"));
     EXPECT_EQ(tunes, (std::vector<uint32_t>{21, 22, 23, 21}));
+    for (const auto& call : calls_to(game::fn::music_crossfade)) {
+        EXPECT_EQ(call.words({"old_id", "mode"}), (std::vector<uint32_t>{0, 0})) << "at once, nothing faded";
+    }
     ASSERT_EQ(calls(game::fn::music_stop), 4u);
     EXPECT_EQ(calls_to(game::fn::music_stop)[0].u32("id"), 21u);
+    EXPECT_EQ(calls_to(game::fn::music_stop)[0].u32("mode"), 0u);
 }
 
 TEST_F(IdleActions, StepEffectsActOnTheirRisingAndFallingEdges) {

@@ -1368,6 +1368,74 @@ TEST_F(Following, TheFollowAnimationAndCarriedMarkComeFromTheTypeTheOwnersAnimat
     }
 }
 
+// Early in the link the height offset h is scaled by t / 14: h x (t / 14),
+// which is not (h x t) / 14 in single precision (h 3, t 8).
+TEST_F(Following, TheEarlyHeightIsTheOffsetScaledByTheLinkTimesShare) {
+    write_u16(model + 0x25A, 0);
+    owner();
+    const vaddr c = follower(10, 6);
+    game::store(rdram, c, cr::action_timer, int16_t{399});
+    call(game::char_follow_owner, c);
+    EXPECT_EQ(game::load(rdram, c, cr::pos[1]), 3.0f * (8.0f / 14.0f));
+}
+
+// The follower turns at rate 16 towards the owner's facing plus its byte
+// offset, wrapped to 16 bits.
+TEST_F(Following, TheFollowerTurnsToTheOwnersFacingPlusItsOffset) {
+    neighbours.fake(game::fn::char_turn_towards);
+    const vaddr o = owner();
+    game::store(rdram, o, cr::yaw, uint16_t{0x6000});
+    const vaddr c = follower(10, 30);
+    game::store(rdram, c, cr::link_yaw, uint8_t{0xC0});
+    call(game::char_follow_owner, c);
+    const auto turns = calls_to(game::fn::char_turn_towards);
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_EQ(turns[0].words({"character", "rate", "target"}), (std::vector<uint32_t>{c, 16, 0x2000}));
+}
+
+// Who can be latched onto, and what latching does to the player.
+TEST_F(MoveServices, LatchingNeedsAFreeGroundedPlayerAndStopsIt) {
+    write_u8(game::character_data::player_count, 3);
+    struct Row {
+        const char* what;
+        std::function<void(vaddr p, vaddr c)> arrange;
+        bool links;
+    };
+    const Row rows[] = {
+        {"a free player", [](vaddr, vaddr) {}, true},
+        {"already carrying", [this](vaddr p, vaddr) { game::store(rdram, p, cr::link, uint8_t{104}); }, false},
+        {"grabbed", [this](vaddr p, vaddr) { game::store(rdram, p, cr::landing_marker, uint8_t{1}); }, false},
+        {"not of the player kind", [this](vaddr p, vaddr) { game::store(rdram, p, cr::class_word, 2u); }, false},
+        {"in an action", [this](vaddr p, vaddr) { game::store(rdram, p, cr::action_hold, uint8_t{3}); }, false},
+        {"no player number", [this](vaddr p, vaddr) { game::store(rdram, p, cr::player, cr::not_a_player); }, false},
+        {"dead", [this](vaddr p, vaddr) { game::store(rdram, p, cr::life, uint8_t{0}); }, false},
+        {"the player in the air", [this](vaddr p, vaddr) { game::store(rdram, p, cr::floor_dist, 3.0f); }, false},
+        {"the driven character in the air", [this](vaddr, vaddr c) { game::store(rdram, c, cr::floor_dist, 3.0f); }, false},
+        {"the player carrying", [this](vaddr p, vaddr) { game::store(rdram, state_of(p), ps::carry_state, uint8_t{1}); }, false},
+        {"the driven character linked itself", [this](vaddr, vaddr c) { game::store(rdram, c, cr::link_back, uint8_t{101}); }, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr p = player(2);
+        game::store(rdram, p, cr::speed, 7.0f);
+        game::store(rdram, state_of(p), ps::swing_rate, int16_t{99});
+        const vaddr c = character(6, 10);
+        slot_is_current(6);
+        game::store(rdram, c, cr::alert_flags, 8u);
+        game::store(rdram, c, cr::action_hold, uint8_t{0xFE});
+        write_u32(md::touch_mask, 1u << 2);
+        r.arrange(p, c);
+        call(game::char_try_link_player, c);
+        ASSERT_EQ(calls(game::fn::char_link_to), r.links ? 1u : 0u);
+        if (!r.links) continue;
+        EXPECT_EQ(calls_to(game::fn::char_link_to)[0].words({"character", "slot"}), (std::vector<uint32_t>{c, 2}));
+        EXPECT_EQ(game::load(rdram, p, cr::link), 106);
+        EXPECT_EQ(game::load(rdram, p, cr::speed), 0.0f);
+        EXPECT_EQ(game::load(rdram, state_of(p), ps::swing_rate), 0);
+    }
+}
+
 TEST_F(MoveServices, ADrivenCharacterLatchesOntoAPlayerItTouched) {
     write_u8(game::character_data::player_count, 2);
     struct Row {

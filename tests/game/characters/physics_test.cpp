@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -173,6 +174,58 @@ TEST_F(CharacterPhysics, SlopesKeepTheHorizontalSpeedAsTheFullSpeed) {
     const Vec3 p = pos(c);
     EXPECT_NEAR(p.x, 5.0f / std::sqrt(2.0f), 1e-3f);
     EXPECT_NEAR(p.y, 5.0f / std::sqrt(2.0f), 1e-3f);
+}
+
+// Off the axes: a motion at yaw 0x2000 over floors whose normals lean in x
+// and z, so both terms of the vertical speed count; a sliding player keeps a
+// gentle slope's motion level, one with slope following off any slope's.
+TEST_F(CharacterPhysics, TheSlopeSpeedTakesBothHorizontalTermsAndItsExceptions) {
+    const auto step = [&](vaddr c, const int16_t (&floor)[9]) {
+        game::write_vec3(rdram, c + cr::pos, {0, 0, 0});
+        game::store(rdram, c, cr::speed, 10.0f);
+        game::store(rdram, c, cr::heading, uint16_t{0x2000});
+        for (int i = 0; i < 9; i++) game::store(rdram, c, cr::floor_probe[i], floor[i]);
+        run(game::char_ground_align, c);
+        return pos(c);
+    };
+    const int16_t level[9] = {0, 0, 0, 100, 0, 0, 0, 0, 100};
+    const Vec3 flat = step(character(4), level);  // the motion itself
+    ASSERT_NEAR(flat.x, -flat.z, 1e-4f);
+    ASSERT_GT(flat.x, 3.0f);
+    // Normals (p0 - p1) x (p0 - p2): (5000, -10000, 2000) and (30000, -10000, 2000).
+    const int16_t gentle[9] = {0, 0, 0, 100, 50, 0, 0, 20, 100};
+    const int16_t steep[9] = {0, 0, 0, 100, 300, 0, 0, 20, 100};
+    const int16_t wall[9] = {0, 0, 0, 0, 100, 0, 0, 0, 100};
+    const auto on = [&](float nx, float nz) {
+        const float vy = (-nx * flat.x - nz * flat.z) / -10000.0f;
+        const float h = std::sqrt(flat.x * flat.x + flat.z * flat.z);
+        const float l = std::sqrt(flat.x * flat.x + flat.z * flat.z + vy * vy);
+        return Vec3{flat.x * h / l, vy * h / l, flat.z * h / l};
+    };
+    struct Row {
+        const char* what;
+        const int16_t (*floor)[9];
+        uint8_t slide, follow_off;
+        Vec3 moved;
+    };
+    const Row rows[] = {
+        {"a gentle slope", &gentle, 0, 0, on(5000, 2000)},
+        {"a steep slope", &steep, 0, 0, on(30000, 2000)},
+        {"a sliding player on a gentle slope", &gentle, 2, 0, flat},
+        {"a sliding player on a steep slope", &steep, 2, 0, on(30000, 2000)},
+        {"slope following off", &steep, 0, 1, flat},
+        {"a vertical floor plane", &wall, 0, 0, flat},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = player(4);
+        game::store(rdram, state_of(c), ps::movement_mode, r.slide);
+        game::store(rdram, state_of(c), ps::deep_water, r.follow_off);
+        const Vec3 p = step(c, *r.floor);
+        EXPECT_NEAR(p.x, r.moved.x, 1e-4f);
+        EXPECT_NEAR(p.y, r.moved.y, 1e-4f);
+        EXPECT_NEAR(p.z, r.moved.z, 1e-4f);
+    }
 }
 
 TEST_F(CharacterPhysics, GravityRunsInWholeSubStepsAndNeverFallsBelowMinus500) {
@@ -356,6 +409,80 @@ TEST_F(CharacterPhysics, TheStepRunsItsStagesAndCountsDown) {
         EXPECT_EQ(game::load(rdram, c, cr::move_countdown), r.link_back == 0 ? 1 : 3);
         EXPECT_EQ(game::load(rdram, c, cr::catch_timer), 4);
         EXPECT_EQ(game::load(rdram, c, cr::hit_immunity), 0xFF);
+    }
+}
+
+// Every stage in the step's order with the words it is handed: the slot is
+// the current-slot byte's, the zone id +0x1E4, the probe's height +0x30, the
+// landing's floor +0x180 (type 10's constant).
+TEST_F(CharacterPhysics, TheStepHandsEachStageItsWordsInOrder) {
+    namespace fn = game::fn;
+    neighbours.fake_all(fn::char_ground_align, fn::char_apply_gravity, fn::char_collide_chars, fn::char_zone_bounds,
+                        fn::char_ground_probe, fn::char_float_step, fn::char_zone_checks, fn::char_landing, fn::char_run_move,
+                        fn::char_attack_reach);
+    write_f32(md::buoyancy_scale, 0.25f);
+    write_f32(md::type10_floor, 55.5f);
+    write_f32(md::push_decay_alt, 2.0f);
+    struct Row {
+        const char* what;
+        uint8_t type;
+        uint32_t flags;
+        uint8_t water;
+        std::vector<uint32_t> stages;
+        float floor, knock_x, knock_z;
+    };
+    const std::vector<uint32_t> head{fn::char_ground_align.address, fn::char_apply_gravity.address,
+                                     fn::char_collide_chars.address, fn::char_zone_bounds.address};
+    const auto with = [&](std::initializer_list<uint32_t> rest) {
+        std::vector<uint32_t> v = head;
+        v.insert(v.end(), rest);
+        return v;
+    };
+    const Row rows[] = {
+        {"type 8 riding the surface on a slope, in water, the other decay", 8, 0x20000 | 0x100000 | 0x80000, 1,
+         with({fn::char_tether_clamp.address, fn::char_ground_probe.address, fn::char_float_step.address,
+               fn::char_follow_water_level.address, fn::char_zone_checks.address, fn::char_ground_slope_update.address,
+               fn::char_landing.address, fn::char_run_move.address, fn::char_attack_reach.address}),
+         12.25f, 1.8f, -2.4f},
+        {"type 10 on its constant floor, none of the flags", 10, 0, 0,
+         with({fn::char_ground_probe.address, fn::char_float_step.address, fn::char_landing.address,
+               fn::char_run_move.address, fn::char_attack_reach.address}),
+         55.5f, 2.7f, -3.6f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = character(6, r.type);
+        write_u8(game::character_data::current_slot, 9);
+        game::store(rdram, c, cr::placement_byte, 0x2B);
+        game::store(rdram, c, cr::prev_pos[1], 37.5f);
+        game::store(rdram, c, cr::floor_y, 12.25f);
+        game::store(rdram, c, cr::buoyancy, int8_t{3});
+        game::store(rdram, c, cr::flags, r.flags);
+        game::store(rdram, c, cr::water, r.water);
+        game::store(rdram, c, cr::state_flags, 0x1000u);
+        game::store(rdram, c, cr::floor_dist, 5.0f);
+        game::store(rdram, c, cr::attack_no, 2);
+        game::store(rdram, c, cr::knock_vel[0], 3.0f);
+        game::store(rdram, c, cr::knock_vel[1], -4.0f);
+        game::store(rdram, c, cr::hit_immunity, 5);
+        game::store(rdram, c, cr::move_countdown, 1);
+        run(game::char_step, c);
+        std::vector<uint32_t> stages;
+        for (const auto& call : neighbours.calls()) stages.push_back(call.vram);
+        EXPECT_EQ(stages, r.stages);
+        EXPECT_EQ(calls_to(fn::char_collide_chars).at(0).words({"character", "slot"}), (std::vector<uint32_t>{c, 9}));
+        EXPECT_EQ(calls_to(fn::char_zone_bounds).at(0).u32("zone"), 0x2Bu);
+        EXPECT_EQ(calls_to(fn::char_ground_probe).at(0).f32("previous_height"), 37.5f);
+        EXPECT_EQ(calls_to(fn::char_float_step).at(0).f32("buoyancy"), 0.75f);
+        EXPECT_EQ(calls_to(fn::char_landing).at(0).f32("floor_height"), r.floor);
+        EXPECT_EQ(game::load(rdram, c, cr::floor_y), r.floor);
+        EXPECT_EQ(calls_to(fn::char_attack_reach).at(0).words({"attacker", "slot"}), (std::vector<uint32_t>{c, 9}));
+        // The push decays towards 0 on both axes, each by its share.
+        EXPECT_NEAR(game::load(rdram, c, cr::knock_vel[0]), r.knock_x, 1e-5f);
+        EXPECT_NEAR(game::load(rdram, c, cr::knock_vel[1]), r.knock_z, 1e-5f);
+        EXPECT_EQ(game::load(rdram, c, cr::hit_immunity), 3) << "by the ticks";
+        EXPECT_EQ(game::load(rdram, c, cr::move_countdown), 0) << "not below 0";
     }
 }
 
@@ -584,6 +711,144 @@ TEST_F(CharacterContact, ACurrentDriftsAlongTheNearestInnerSegment) {
             EXPECT_EQ(drift.f32("speed"), 8.0f) << "speed 0 reads as 8";
             EXPECT_FLOAT_EQ(drift.f32("factor"), 0.08f);
         }
+    }
+}
+
+// Heights count in radius units: the centres' difference times the two
+// ratios' mean; the push is handed every word.
+TEST_F(CharacterContact, ContactHandsThePushItsHeightsInRadiusUnits) {
+    neighbours.fake(game::fn::char_push_apart);
+    const vaddr c = character(3, 10, {1, 10, 2});
+    const vaddr o = character(5, 10, {11, 4, -3});
+    game::store(rdram, c, cr::bounds_radius, int16_t{20});
+    game::store(rdram, c, cr::bounds_centre, int16_t{6});
+    game::store(rdram, c, cr::bounds_ratio, 0.75f);
+    game::store(rdram, o, cr::bounds_radius, int16_t{15});
+    game::store(rdram, o, cr::bounds_centre, int16_t{9});
+    game::store(rdram, o, cr::bounds_ratio, 1.75f);
+    call(game::char_collide_chars, c, 3u);
+    const auto pushes = calls_to(game::fn::char_push_apart);
+    ASSERT_EQ(pushes.size(), 1u);
+    const test::DeclaredCall& push = pushes[0];
+    EXPECT_EQ((std::vector<vaddr>{push.address("a"), push.address("b")}), (std::vector<vaddr>{c, o}));
+    // dy = (16 - 13) x (0.75 + 1.75) x 0.5.
+    EXPECT_EQ((std::vector<float>{push.f32("dx"), push.f32("dy"), push.f32("dz")}), (std::vector<float>{-10, 3.75f, 5}));
+    EXPECT_EQ(push.f32("distance_squared"), 100.0f + 3.75f * 3.75f + 25.0f);
+    EXPECT_EQ(push.f32("radius_sum"), 35.0f);
+    EXPECT_EQ(push.u32("slot"), 5u);
+}
+
+// The set is found by its id among several; circles off the axes move both
+// coordinates, and every squared distance carries the small constant.
+TEST_F(CharacterContact, ZoneSetsAreFoundByIdAndPushOnBothAxes) {
+    const vaddr table = data_area + 0x30000, other = table + 0x40, circles = table + 0x80;
+    write_u32(md::zone_sets, table);
+    write_u32(table, other);
+    write_u16(table + 4, 1);
+    write_u16(table + 6, 4);
+    write_u32(table + 8, circles);
+    write_u16(table + 12, 2);
+    write_u16(table + 14, 9);
+    write_u32(table + 16, 0);
+    write_f32(md::zone_best_start, 1e9f);
+    write_f32(md::zone_epsilon, 0.5f);
+    auto circle = [&](vaddr at, int16_t x, int16_t z, uint16_t radius) {
+        for (auto [o, v] : {std::pair{0, x}, {2, z}, {4, int16_t{0}}, {6, int16_t{100}}}) write_u16(at + o, static_cast<uint16_t>(v));
+        write_u16(at + 8, radius);
+    };
+    circle(other, -1000, -1000, 10);                // set 4: a keep-in far away
+    circle(circles, 100, 200, 0x8000 | 40);         // set 9: keep out near the centre
+    circle(circles + 10, 100, 200, 100);            // and keep in around it
+    const auto edge = [](float cx, float cz, float dx, float dz, float r) {
+        const float d = std::sqrt(dx * dx + dz * dz + 0.5f);
+        return Vec3{cx + dx / d * r, 10, cz + dz / d * r};
+    };
+    struct Row {
+        const char* what;
+        Vec3 from;
+        uint8_t set, link;
+        Vec3 to;
+    };
+    const Row rows[] = {
+        {"inside the keep-out: onto its edge", {118, 10, 224}, 9, 0, edge(100, 200, 18, 24, 40)},
+        {"outside the keep-in: onto its edge", {400, 10, 600}, 9, 0, edge(100, 200, 300, 400, 100)},
+        {"a set id not in the table", {400, 10, 600}, 7, 0, {400, 10, 600}},
+        {"a linked character", {400, 10, 600}, 9, 105, {400, 10, 600}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = character(3, 10, r.from);
+        game::store(rdram, c, cr::link_back, r.link);
+        call(game::char_zone_bounds, c, uint32_t{r.set});
+        const Vec3 p = game::read_vec3(rdram, c + cr::pos);
+        EXPECT_NEAR(p.x, r.to.x, 1e-4f);
+        EXPECT_NEAR(p.z, r.to.z, 1e-4f);
+    }
+}
+
+// The rooms' currents by placement id, asked for the current slot; the
+// found index goes to the current's follow.
+TEST_F(CharacterContact, EachRoomsCurrentFollowsItsPlacementsPath) {
+    neighbours.fake(game::fn::char_follow_current);
+    neighbours.fake(game::fn::room_placement_index, [](uint8_t*, recomp_context* c) { c->r2 = (U32(c->r4) & 0xFF) + 10; });
+    std::vector<uint32_t> on;
+    neighbours.fake(game::fn::entity_test_for_player, [&on](uint8_t*, recomp_context* c) {
+        c->r2 = std::find(on.begin(), on.end(), U32(c->r5)) != on.end() ? 1 : 0;
+    });
+    struct Row {
+        uint32_t room;
+        std::vector<uint32_t> entities_on;
+        uint32_t id;
+    };
+    const Row rows[] = {{6, {}, 28}, {43, {}, 18}, {65, {0x401F}, 26}, {65, {}, 27}, {41, {}, 12},
+                        {41, {0x4028}, 10}, {41, {0x4028, 0x400E, 0x400D}, 6}, {41, {0x4028, 0x400E}, 9}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "room " << r.room << ", " << r.entities_on.size() << " entities on");
+        neighbours.clear_calls();
+        on = r.entities_on;
+        write_u32(md::current_room, r.room);
+        write_u8(game::character_data::current_slot, 7);
+        const vaddr c = character(3);
+        call(game::char_zone_checks, c);
+        for (const auto& asked : calls_to(game::fn::entity_test_for_player)) EXPECT_EQ(asked.u32("slot"), 7u);
+        ASSERT_EQ(calls(game::fn::char_follow_current), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_follow_current)[0].words({"character", "placement"}),
+                  (std::vector<uint32_t>{c, r.id + 10}));
+    }
+}
+
+// Off the axes, with speeds: B's speed and the rate (at most 1), the yaw of
+// B - A, a player's heading above speed 20, and the step back to the
+// segment before when the nearest point is far and its predecessor nearer.
+TEST_F(CharacterContact, ACurrentTakesItsSegmentsSpeedAndHeading) {
+    neighbours.fake(game::fn::char_blend_zone_push);
+    write_f32(md::current_blend_rate, 0.05f);
+    zone(2, 0, 0, 0, {{100, 55, 100}, {200, 55, 300}, {400, 55, 400}, {800, 55, 0}});
+    const vaddr points = data_area + 0x8200 + 0x100 * 2;
+    const uint16_t speeds[] = {0, 7, 30, 12, 5};
+    for (uint32_t i = 0; i < 5; i++) write_u16(points + 8 * i + 6, speeds[i]);
+    struct Row {
+        const char* what;
+        Vec3 at;
+        float dx, dz, speed, factor;
+    };
+    const Row rows[] = {
+        {"nearest point 2: towards point 3", {190, 0, 290}, 200, -100, 12, 0.6f},
+        {"far from point 2, point 1 nearer than 3: from point 1", {0, 0, 400}, 100, -200, 30, 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        const vaddr c = player(3, r.at);
+        game::store(rdram, state_of(c), ps::current_heading, uint16_t{0x1234});
+        call(game::char_follow_current, c, 2u);
+        ASSERT_EQ(calls(game::fn::char_blend_zone_push), 1u);
+        const test::DeclaredCall drift = calls_to(game::fn::char_blend_zone_push)[0];
+        const uint16_t yaw = game::fn::yaw16_from_delta(rdram, &ctx, r.dx, r.dz);
+        EXPECT_EQ(drift.u32("yaw"), yaw);
+        EXPECT_EQ(drift.f32("speed"), r.speed);
+        EXPECT_FLOAT_EQ(drift.f32("factor"), r.factor);
+        EXPECT_EQ(game::load(rdram, state_of(c), ps::current_heading), r.speed > 20 ? (yaw | 1) : 0x1234);
     }
 }
 

@@ -181,6 +181,23 @@ TEST_F(Markers, HoldValuesCodesAndLipSyncModes) {
     EXPECT_EQ(read_u32(td::mouth_mode), 1u);
 }
 
+// The hold value takes seven bits of each of bytes 4 to 7, most significant
+// first: the face command is handed value / 367 itself.
+TEST_F(Markers, TheCommandTakesTheCharacterTheCodeAndTheWholeHoldValue) {
+    neighbours.fake(game::fn::talk_expression_command);
+    queue.push_back({0x4C, 0x11, 0x22, 6, 0x81, 0x82, 0x94, 0x89});  // bit 7 set in every byte
+    queue.push_back({0x4C, 0, 0, 1, 0x80, 0x80, 0x82, 0xDB});        // 2 x 128 + 0x5B = 347: 0, so 20
+    call(game::music_sync_char_events);
+    const auto commands = calls_to(game::fn::talk_expression_command);
+    ASSERT_EQ(commands.size(), 2u);
+    constexpr uint32_t value = (1u << 21) | (2u << 14) | (0x14u << 7) | 9u;
+    EXPECT_EQ(commands[0].address("character"), c) << "the marked slot's record";
+    EXPECT_EQ(static_cast<int32_t>(commands[0].u32("command")), 5);
+    EXPECT_EQ(commands[0].u32("ticks"), value / 367);
+    EXPECT_EQ(static_cast<int32_t>(commands[1].u32("command")), 0);
+    EXPECT_EQ(commands[1].u32("ticks"), 20u);
+}
+
 TEST_F(Markers, TheMouthFollowsTheSpeechLevel) {
     for (uint32_t i = 0; i < 5; i++) write_u32(td::mouth_shapes + 4 * i, 30 + i);
     write_u32(game::character_frame::frame_ticks, 2);
