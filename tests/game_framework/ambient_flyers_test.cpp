@@ -253,8 +253,12 @@ TEST_F(AmbientFlyers, ScatteredFlyersNeedGroundUnderThem) {
     call(game::flyer_scatter_spawn, 1u, 0u, 0u, 500u, 0u, 64u, 0u, 0u, game::float_bits(1.0f), game::float_bits(0.0f));
     EXPECT_EQ(neighbours.count(game::fn::object_free), 1u);
     hits = 2;
-    call(game::flyer_scatter_spawn, 1u, 0u, 0u, 500u, 0u, 64u, 0u, 0u, game::float_bits(1.0f), game::float_bits(0.0f));
+    random->script_u32({69, 50});  // offsets 69 % 64 and 50 from the square's corner
+    call(game::flyer_scatter_spawn, 1u, 0u, 40u, 500u, static_cast<uint32_t>(-300), 64u, 0u, 0u, game::float_bits(1.0f),
+         game::float_bits(0.0f));
     const vaddr on_ground = created.back();
+    EXPECT_EQ((std::array{read_f32(on_ground + af::pos[0]), read_f32(on_ground + af::pos[2])}),
+              (std::array{40.0f + 5 - 32, -300.0f + 50 - 32}));
     EXPECT_EQ(read_f32(on_ground + af::ground), 120.0f) << "the lowest hit";
     EXPECT_EQ(read_f32(on_ground + af::pos[1]), 130.0f);
     const auto query = neighbours.last(game::fn::coltree_query_point);
@@ -636,6 +640,8 @@ TEST_F(AmbientFlyers, TheTetherTurnsBackBeyondTheOuterRadiusAndAwayInsideTheInne
         {af::tether | af::shun_centre, 10.0f, 0.0f, true, 45.0f},    // inside 50: turned round, wrapped
         {af::tether | af::shun_centre, 70.0f, 20.0f, false, 0.0f},  // between the two
         {af::tether, 10.0f, 0.0f, false, 0.0f},                     // inside, but not shunning it
+        {af::tether | af::shun_centre, 44.0f, 12.0f, false, 0.0f},  // 44 + 12 - 6: on the inner radius, not inside
+        {af::tether, 90.0f, 20.0f, false, 0.0f},                    // 90 + 20 - 10: on the outer radius, not beyond
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);

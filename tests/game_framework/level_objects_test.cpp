@@ -260,7 +260,8 @@ TEST_F(LevelObjects, FieldsAndIdsOfBothLists) {
     Record routine_object = object(0, 113, 0x15400000);
     routine_object.u32(op::collision_data, 99).u8(op::id, 0).u16(op::angles, static_cast<uint16_t>(-45));
     Record with_radius = object(0, 113);
-    with_radius.u16(op::radii, 5).u16(op::radii + 2, 6).u8(op::id, 0);
+    with_radius.u16(op::radii, 5).u16(op::radii + 2, 6).u8(op::id, 0).u16(op::draw_distance, 0x0E74);
+    with_radius.u8(op::collision, 0x42).u8(op::shadow, 3).u8(op::shadow + 1, 0x1B);
     level.records(test::level_path::first_objects(31), {routine_object, with_radius});
     Record carried = object(0, 113, 40);
     carried.u8(op::id, 0);
@@ -274,6 +275,11 @@ TEST_F(LevelObjects, FieldsAndIdsOfBothLists) {
     EXPECT_EQ(read_u32(a + db::collision_a), 14u);  // model 113
     EXPECT_EQ(read_u16(b + db::radius), 5u);        // the placement's radii stay
     EXPECT_EQ(read_u16(b + db::half_height), 6u);
+    // A first-list object keeps its placement's draw distance, collision
+    // and shadow bytes.
+    EXPECT_EQ(read_u16(b + db::draw_distance), 0x0E74u);
+    EXPECT_EQ((std::array{read_u8(b + db::collision_flags), read_u8(b + db::wants_shadow), read_u8(b + db::shadow_size)}),
+              (std::array<uint8_t, 3>{0x42, 3, 0x1B}));
     // First-list ids count down from 255 - F; second-list ids up from 1.
     EXPECT_EQ(read_u8(a + db::id), 253u);
     EXPECT_EQ(read_u8(b + db::id), 252u);
@@ -378,7 +384,9 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     write_u8(game::frame_parity, 1);
     std::vector<uint32_t> refreshed;
     neighbours.fake(game::fn::col_update_dynamic_meshes, [&](uint8_t*, recomp_context*) {
-        refreshed.push_back(read_u16(neighbours.last(game::fn::col_update_dynamic_meshes).address("ids")));
+        const test::DeclaredCall update = neighbours.last(game::fn::col_update_dynamic_meshes);
+        EXPECT_EQ(update.words({"n", "mode"}), (std::vector<uint32_t>{1, 1})) << "one id a call";
+        refreshed.push_back(read_u16(update.address("ids")));
     });
     neighbours.fake(game::fn::col_probe_surfaces, [this](uint8_t* rdram, recomp_context*) {
         const test::DeclaredCall probe = neighbours.last(game::fn::col_probe_surfaces);

@@ -3,6 +3,7 @@
 // as the synthesizer runs it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -559,8 +560,16 @@ TEST_F(SequencePlayer, StopReleasesFarNotesAndEndsAfterTheLastEvent) {
     const vaddr near = note(60);
     const vaddr far = note(62);
     call(game::voice_release, player, near + vs_::voice, 1000);  // ends 33 ms from now
+    // Each channel jumps to its level's target, and its bit follows it.
+    write_u8(channel(0) + ch_::level, 30);
+    write_u8(channel(0) + ch_::level_target, 0);
+    write_u8(channel(1) + ch_::level, 20);
+    write_u8(channel(1) + ch_::level_target, 0x6E);
+    write_u16(player + sp::channel_mask, 0x0001);
     handle(seq_type::stop);
     EXPECT_EQ(state(), seq_state::stopping);
+    EXPECT_EQ((std::array{read_u8(channel(0) + ch_::level), read_u8(channel(1) + ch_::level)}), (std::array<uint8_t, 2>{0, 0x6E}));
+    EXPECT_EQ(read_u16(player + sp::channel_mask) & 3, 2u) << "the silenced channel's bit clears, the sounding one's sets";
     int near_ends = 0, far_ends = 0;
     int32_t last = 0;
     for (auto [due, type] : pending()) {

@@ -384,6 +384,7 @@ TEST_F(SoundPlayer, VolumeRoundsDownAndTakesItsGroupLevel) {
     test::HookRecorder probe(game::hooks::voice_probe);
     const vaddr levels = read_u32(game::audio_at::sound_group_volumes);
     write_u16(levels + 2 * 2, 0x4000);
+    write_u16(levels + 2 * 3, 0);
     struct Case {
         uint16_t requested;
         uint8_t group;
@@ -393,6 +394,7 @@ TEST_F(SoundPlayer, VolumeRoundsDownAndTakesItsGroupLevel) {
         {1, 0, 0},           // a product that rounds to 1 plays at 0
         {0x7FFF, 2, 16383},  // half the group level
         {0x7FFF, 12, 32766}, // a group past the table's eight: full
+        {0x7FFF, 3, 0},      // a silenced group: 0, not below
     };
     for (const Case& c : cases) {
         const vaddr s = start(sounds({NoteSound{.key_min = c.group, .key_max = 0x00, .attack_volume = 127}}), 1, c.requested);
