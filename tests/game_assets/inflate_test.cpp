@@ -136,6 +136,23 @@ Bytes literals_without_distance_codes(uint32_t nd = 11) {
     return w.done();
 }
 
+// "abca" as above, the lengths of 'a' to 'c' followed by a run of zeros
+// (`run` 17 or 18) and a repeat of the previous length: after a run that is
+// 0, so the three lengths it repeats are 0.
+Bytes a_repeat_after_a_run_of_zeros(uint32_t run) {
+    BitWriter w;
+    std::vector<uint32_t> cl(19);
+    cl[2] = cl[16] = cl[17] = cl[18] = 2;
+    std::vector<LengthStep> steps = {{18, 86}, {2}, {2}, {2}, {run, 0}, {16, 0}, {18, 127}};
+    const std::vector<LengthStep> rest = run == 17 ? std::vector<LengthStep>{{18, 1}} : std::vector<LengthStep>{{17, 1}};
+    steps.insert(steps.end(), rest.begin(), rest.end());
+    steps.insert(steps.end(), {{2}, {18, 0}});
+    dynamic_header(w, 257, 11, cl, steps);
+    const PrefixCode literals(lengths_of(257, {{'a', 2}, {'b', 2}, {'c', 2}, {256, 2}}));
+    for (uint32_t symbol : std::initializer_list<uint32_t>{'a', 'b', 'c', 'a', 256}) literals.put(w, symbol);
+    return w.done();
+}
+
 // 'a' and a copy of 3 at the one distance code, of length 1; `distance_bit`
 // 1 is the code's unused pattern.
 Bytes copy_at_the_one_distance_code(uint32_t distance_bit) {
@@ -255,6 +272,11 @@ TEST_F(Inflate, DynamicBlocksAtTheEdgesOfTheirCodes) {
     write_u32(dst, 0);
     EXPECT_EQ(run(with_short_header(copy_at_the_one_distance_code(0))), 4u);
     EXPECT_EQ(read_bytes(dst, 4), Bytes(4, 'a'));
+    for (const uint32_t zeros : {17u, 18u}) {
+        write_u32(dst, 0);
+        EXPECT_EQ(run(with_short_header(a_repeat_after_a_run_of_zeros(zeros))), 4u) << "a repeat after symbol " << zeros;
+        EXPECT_EQ(read_bytes(dst, 4), (Bytes{'a', 'b', 'c', 'a'})) << "a repeat after symbol " << zeros;
+    }
 }
 
 TEST_F(Inflate, FailingFixedBlockAfterGoodBlocksGivesZero) {

@@ -204,6 +204,8 @@ TEST_F(RoomChange, SetUpRunsTheStepTableInOrder) {
                           Case{"restart", restart}, Case{"restart held in room 34", restart_in_34}}) {
         neighbours.clear_calls();
         write_u8(pending_entrance, 3);
+        write_u8(hud_health_target, 0x41);
+        write_u8(hud_health_target + 1, 0x52);
         run(c.s);
         const uint32_t entrance = 3;  // the pending one, a restart's too: the transfer leaves it
         const uint32_t flag_bits = c.s.to == 36 ? 243 : 225;
@@ -211,6 +213,10 @@ TEST_F(RoomChange, SetUpRunsTheStepTableInOrder) {
         EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected)) << c.name;
         EXPECT_EQ(read_u8(restart_pending), c.s.restart && c.s.to == 34 ? 1u : 0u) << c.name;
         EXPECT_EQ(read_u8(framebuffer_clear_request), 0u) << c.name;
+        const bool health_reset = !c.s.mp && !c.s.progress_strong;
+        EXPECT_EQ((std::vector<uint32_t>{read_u8(hud_health_target), read_u8(hud_health_target + 1)}),
+                  (health_reset ? std::vector<uint32_t>{3, 3} : std::vector<uint32_t>{0x41, 0x52}))
+            << c.name << ": the health meter's target and shown value";
     }
 }
 

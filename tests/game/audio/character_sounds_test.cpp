@@ -234,6 +234,17 @@ TEST_F(CharacterSounds, QueriesSeeLiveSoundsAndClearADeadHandle) {
     }
 }
 
+// A bare channel number asks about whatever the channel holds: a player's
+// empty handle must not ask about channel 0.
+TEST_F(CharacterSounds, APlayersEmptyHandleIsNoSoundWhatChannelZeroHolds) {
+    make_player();
+    const uint16_t voice = play(game::sound_play_character_voice, 1);
+    ASSERT_EQ(voice & 15, 0) << "the voice holds channel 0";
+    ASSERT_EQ(read_u16(character + cr::effect_sound), 0);
+    EXPECT_EQ(call(game::sound_character_effect_active, character), 0u);
+    EXPECT_EQ(call(game::sound_character_voice_active, character), 1u);
+}
+
 TEST_F(CharacterSounds, AVoiceVolumeReachesThePlayerChannelOrTheSlot) {
     make_player();
     const uint16_t h = play(game::sound_play_character_voice, 1);

@@ -90,6 +90,10 @@ TEST_F(SequencePlayer, ANewPlayerIsStoppedAndTicks) {
     EXPECT_EQ(read_u8(channel(15) + ch_::level), 255u);
     EXPECT_EQ(read_u16(channel(3) + ch_::bend_range), 200u);
     EXPECT_EQ(read_f32(channel(3) + ch_::bend_ratio), 1.0f);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(channel(3) + ch_::volume), read_u8(channel(3) + ch_::pan),
+                                     read_u8(channel(3) + ch_::priority)}),
+              (std::vector<uint32_t>{127, 64, 5}))
+        << "a channel starts at full volume, centred, at priority 5";
     // The tick keeps the player called every frame time.
     run_until(40000);
     EXPECT_EQ(now(), 48000u);

@@ -112,9 +112,16 @@ TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
         EXPECT_EQ(read_u32(pv + pvoice::envelope_changed), 1u);
         EXPECT_EQ(read_u32(pv + pvoice::decoder_first), 1u);
         EXPECT_EQ(read_u32(pv + pvoice::resampler_first), 1u);
-        for (auto buffer : {pvoice::decoder_state, pvoice::loop_state, pvoice::resampler_state, pvoice::envmixer_state,
-                            pvoice::filter_state}) {
-            EXPECT_NE(read_u32(pv + buffer), 0u);
+        EXPECT_NE(read_u32(pv + pvoice::decoder_state), 0u);
+        // The state blocks follow one another in the heap, each its own size.
+        const struct {
+            uint32_t block, next, bytes;
+        } blocks[] = {{pvoice::decoder_state, pvoice::loop_state, 32},
+                      {pvoice::loop_state, pvoice::resampler_state, 32},
+                      {pvoice::resampler_state, pvoice::envmixer_state, 32},
+                      {pvoice::envmixer_state, pvoice::filter_state, 80}};
+        for (const auto& b : blocks) {
+            EXPECT_EQ(read_u32(pv + b.next) - read_u32(pv + b.block), b.bytes) << "state block +" << b.block;
         }
         for (auto half : {pvoice::pan, pvoice::send_left, pvoice::send_right, pvoice::filter_cutoff,
                           pvoice::filter_resonance}) {

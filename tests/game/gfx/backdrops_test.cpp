@@ -113,7 +113,9 @@ TEST_F(Backdrops, FillColoursOfTheClear) {
     const auto cmds = test::decode_display_list(
         rdram, here(), U32(call(game::gfx_clear_rect, here(), 0, -5, 1000, 1000, 22, 28, 27)));
     ASSERT_EQ(cmds.size(), 5u);
-    EXPECT_EQ(cmds[1].w0, 0xEF302C0Fu);
+    EXPECT_EQ((std::vector<uint32_t>{cmds[0].w0, cmds[0].w1, cmds[1].w0, cmds[1].w1}),
+              (std::vector<uint32_t>{0xE7000000, 0, 0xEF302C0F, 0x00000004}))
+        << "a pipe sync, then the fill cycle";
     EXPECT_EQ(cmds[2].w0 >> 24, 0xFFu) << "colour image of the frame";
     EXPECT_EQ(cmds[3].w1, 0x10C710C7u);
     EXPECT_EQ(cmds[4].w0, 0xF6000000u | (318u << 14) | (240u << 2)) << "clamped to the screen";

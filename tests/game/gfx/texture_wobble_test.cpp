@@ -79,6 +79,7 @@ TEST_F(TextureWobble, CountsTheVertexRunUnderTheTexture) {
          1, 3, vertices0 + 160},
         {"texture not used", {{0xFD100000, other_key}, {0x01004008, vertices0}, {0xDF000000, 0}}, 0, 0, 0},
         {"the end before any vertex", {{0xFD100000, key}, {0xDF000000, 0}}, 0, 0, 0},
+        {"a triangle with no vertex load before it", {{0xFD100000, key}, {0x05000204, 0}, {0xDF000000, 0}}, 0, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -134,17 +134,25 @@ TEST_F(SpriteQuads, FrameTablesAndParity) {
     write_u16(object + q::payload + q::pos, 100);
     write_u16(object + q::payload + q::pos + 2, 0x7FF0);
     write_u8(game::frame_parity, 1);
+    const vaddr buffer = object + q::payload + 0x40;
+    for (uint32_t i = 0; i < 4; i++) {
+        write_u16(buffer + 16 * i + 6, static_cast<uint16_t>(0x6B00 + i));
+        write_u16(object + q::payload + 16 * i + 6, static_cast<uint16_t>(0x5A00 + i));
+    }
     const auto cmds = draw();
     EXPECT_EQ(read_u32(rs::base + rs::sprite_image), 0x0600003u) << "word 3 of the frame table";
     EXPECT_EQ(read_u32(rs::base + rs::sprite_frame), 0u);
     EXPECT_EQ(frames_drawn, (std::vector<uint32_t>{0x0380})) << "the drawer takes the frame in 1/256 frames";
-    const vaddr buffer = object + q::payload + 0x40;
     EXPECT_EQ(cmds[cmds.size() - 3], (Cmd{0x01004008, (buffer & 0x1FFFFFFF) | 0xA0000000}));
     // Corner 0 at (w·c, -h, -w·s) + position, y wrapping to 16 bits.
     EXPECT_EQ(static_cast<int16_t>(read_u16(buffer)), 110);
     EXPECT_EQ(read_u16(buffer + 2), 0x7FDCu);
     EXPECT_EQ(read_u16(buffer + 16 * 2 + 2), static_cast<uint16_t>(0x7FF0 + 20)) << "wraps";
     EXPECT_EQ(read_u16(object + q::payload + 2), 0u) << "parity 0's buffer untouched";
+    for (uint32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(read_u16(buffer + 16 * i + 6), 0u) << "corner " << i << "'s flag word is cleared";
+        EXPECT_EQ(read_u16(object + q::payload + 16 * i + 6), 0x5A00 + i) << "parity 0's corner " << i;
+    }
 }
 
 TEST_F(SpriteQuads, TheFirstCamerasYawTurnsTheCorners) {
