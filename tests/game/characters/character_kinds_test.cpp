@@ -1001,6 +1001,42 @@ TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     EXPECT_EQ(get(item, cr::pos[0]), 8.0f) << "equal heights: fraction 0";
 }
 
+// The stick's cue sounds when the dart still has gravity as it comes to rest:
+// the gravity of that moment, after this update's water entry or wall push.
+TEST_F(ThrownItems, ADartSoundsItsStickWhileItStillHasGravity) {
+    set(item, cr::spawn_kind, 66);
+    fake_all(game::fn::char_strike_type, game::fn::atan2f_positive, game::fn::char_voice_cue_300_1800);
+    struct Row {
+        const char* what;
+        float gravity, water, probe_gravity;  // probe_gravity < 0: the probe leaves it
+        size_t cues;
+    };
+    const Row rows[] = {
+        {"landing from its flight", 2.5f, -32768.0f, -1.0f, 1},
+        {"landing as it enters shallow water", 2.5f, 30.0f, -1.0f, 0},
+        {"stuck and pushed off a wall", 0.0f, -32768.0f, 3.0f, 1},
+        {"stuck and still", 0.0f, -32768.0f, -1.0f, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        probe = [&] {
+            if (row.probe_gravity >= 0.0f) set(item, cr::gravity, row.probe_gravity);
+        };
+        set(item, cr::gravity, row.gravity);
+        set(item, cr::water_y, row.water);
+        set(item, cr::prev_pos[1], 40.0f);
+        set(item, cr::pos[1], 20.0f);
+        set(item, cr::floor_y, -10.0f);
+        set(item, cr::floor_dist, 0.0f);
+        set(item, cr::speed_y, -4.0f);
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), row.cues);
+        EXPECT_EQ(read_u32(game::character_frame::current_command_word), 0xFF0100B0u);
+        EXPECT_EQ(get(item, cr::gravity), 0.0f) << "stuck";
+    }
+}
+
 TEST_F(ThrownItems, EachKindTiltsOrStrikesBeforeItMoves) {
     write_f32(kd::thrown_pitch_66, 10.0f);
     write_f32(kd::thrown_pitch_136, 4.0f);
