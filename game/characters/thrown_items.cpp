@@ -93,10 +93,7 @@ bool before_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, fl
 bool at_rest_height(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind) {
     store(rdram, c, cr::player_ground_frames, load(rdram, c, cr::player_ground_frames) + 1);
     if ((load(rdram, c, cr::floor_word) & 0x1F) == kill_surface) {
-        const Vec3 at = motion::position(rdram, c);
-        StackFrame frame(rdram, ctx, 0x20);
-        write_vec3(rdram, frame.at(0x10), at);
-        fn::player_ground_sprites(rdram, ctx, ptr(frame.at(0x10)), 255u, 0u);
+        fn::player_ground_sprites(rdram, ctx, ptr(c + cr::pos), 255u, 0u);
         remove(rdram, ctx, c);
         return true;
     }
