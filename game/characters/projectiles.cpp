@@ -237,7 +237,6 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
             fn::char_spawn_puff_ahead(rdram, ctx, slot, 0u, 20u, 0u, 409u, 4u, 170u, 255u, 0u);
         }
     }
-    const vaddr six = kind == 15 ? U32(fn::char_lookup(rdram, ctx, 6u)) : 0;
     if (load(rdram, c, cr::attack_no) != 0) {
         if (const uint32_t h = U32(fn::char_attack_reach(rdram, ctx, into(c), slot))) {
             write_u32(rdram, projectile_hit_result, h);
@@ -246,7 +245,7 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
             store(rdram, c, cr::speed, load(rdram, c, cr::speed) * read_f32(rdram, hit_speed_factor));
             const Vec3 at = motion::position(rdram, c);
             if (kind == 15) {
-                if (six != 0) {
+                if (const vaddr six = U32(fn::char_lookup(rdram, ctx, 6u))) {
                     if (load(rdram, six, cr::action_hold) != 0) {
                         store(rdram, c, cr::landing_stance, 6);
                         store(rdram, c, cr::flags, load(rdram, c, cr::flags) | hit_busy_target);
@@ -273,7 +272,8 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
         fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 1.0f, 1.0f, 0u);
         fn::char_collide_chars(rdram, ctx, into(c), slot);
         const uint32_t touched = read_u32(rdram, touch_mask);
-        if ((touched & ~1u) && six != 0 && (touched & (1u << slot_of_character(six)))) {
+        const vaddr six = (touched & ~1u) ? U32(fn::char_lookup(rdram, ctx, 6u)) : 0;
+        if (six != 0 && (touched & (1u << slot_of_character(six)))) {
             write_u32(rdram, cf::current_command_word, 0xFF0100A7);
             fn::char_voice_cue_700_4000(rdram, ctx, 0);
             const Vec3 at = motion::position(rdram, c);
@@ -299,9 +299,8 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
 
 void finish(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, const Event& ev) {
     if (kind == 13) {
-        StackFrame frame(rdram, ctx, 0x30);
-        const vaddr point = frame.at(0x10), direction = frame.at(0x20);
-        write_vec3(rdram, point, motion::position(rdram, c));
+        StackFrame frame(rdram, ctx, 0x20);
+        const vaddr point = c + cr::pos, direction = frame.at(0x10);
         if (ev.flags & hit_character) {
             fn::shot_impact_burst(rdram, ctx, ptr(point), 255u, 1u);
         } else {

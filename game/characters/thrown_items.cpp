@@ -90,19 +90,18 @@ bool before_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, fl
 }
 
 // Coming to rest; true when the item is gone.
-bool at_rest_height(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, float gravity_before) {
+bool at_rest_height(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind) {
     store(rdram, c, cr::player_ground_frames, load(rdram, c, cr::player_ground_frames) + 1);
     if ((load(rdram, c, cr::floor_word) & 0x1F) == kill_surface) {
-        const Vec3 at = motion::position(rdram, c);
-        StackFrame frame(rdram, ctx, 0x20);
-        write_vec3(rdram, frame.at(0x10), at);
-        fn::player_ground_sprites(rdram, ctx, ptr(frame.at(0x10)), 255u, 0u);
+        fn::player_ground_sprites(rdram, ctx, ptr(c + cr::pos), 255u, 0u);
         remove(rdram, ctx, c);
         return true;
     }
     if (kind == dart) {
+        // The cue sounds while the dart still has the gravity this update left
+        // it (a water entry has just taken it away; a stuck dart has none).
         write_u32(rdram, cf::current_command_word, stick_cue);
-        if (gravity_before != 0.0f) fn::char_voice_cue_300_1800(rdram, ctx, 0);
+        if (load(rdram, c, cr::gravity) != 0.0f) fn::char_voice_cue_300_1800(rdram, ctx, 0);
         store(rdram, c, cr::gravity, 0.0f);
         store(rdram, c, cr::speed_y, 0.0f);
         store(rdram, c, cr::speed, 0.0f);
@@ -141,7 +140,6 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
     float rest = 0.0f;
     if (before_move(rdram, ctx, c, kind, rest)) return;
 
-    const float gravity_before = load(rdram, c, cr::gravity);
     fn::char_ground_align(rdram, ctx, into(c));
     store(rdram, c, cr::action_hold, 1);
     fn::char_apply_gravity(rdram, ctx, into(c));
@@ -167,7 +165,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
 
     if (load(rdram, c, cr::floor_dist) <= rest) {
         events |= at_rest;
-        if (at_rest_height(rdram, ctx, c, kind, gravity_before)) return;
+        if (at_rest_height(rdram, ctx, c, kind)) return;
     }
     store(rdram, c, cr::facing, angle::facing_degrees(load(rdram, c, cr::heading)));
 

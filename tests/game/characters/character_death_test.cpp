@@ -313,8 +313,12 @@ TEST_F(CharacterDeath, ACharacterWithoutATypeIsRemovedAtOnceAndOnlyTheDeadAre) {
 }
 
 TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
-    write_f32(game::character_death_data::shrink_factor, 0.5f);
+    write_f32(game::character_death_data::shrink_factor, 0.75f);
+    write_f32(game::character_death_data::fall_height_reference, 1234.5f);
     const vaddr p = player(0);
+    game::store(rdram, p, cr::gravity, 4.0f);
+    game::store(rdram, p, cr::speed_y, -7.0f);
+    game::store(rdram, p, cr::speed, 9.0f);
     neighbours.fake(game::fn::func_1507CD64);
     std::vector<uint32_t> resolved;  // the character, the cue word, the channel
     neighbours.fake(game::fn::char_sound_resolve, [&](uint8_t* r, recomp_context* c) {
@@ -333,7 +337,22 @@ TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     EXPECT_EQ(calls_to(game::fn::char_fade)[0].words({"command", "level", "speed", "view"}),
               (std::vector<uint32_t>{2, 0, 6, 0}))
         << "fading out at speed 6 in every view";
-    int updates = 0;
+    EXPECT_EQ(game::load(rdram, p, cr::landing_marker), 200);
+    EXPECT_EQ(game::load(rdram, p, cr::landing_stance), 200);
+    EXPECT_EQ(game::load(rdram, p, cr::fall_start_y), 1234.5f) << "the falling death's height reference";
+    EXPECT_EQ((std::vector<float>{game::load(rdram, p, cr::gravity), game::load(rdram, p, cr::speed_y), game::load(rdram, p, cr::speed)}),
+              (std::vector<float>{0.0f, 0.0f, 0.0f}));
+
+    // Each update before the end shrinks both scales and the speed by the factor.
+    game::store(rdram, p, cr::scale_x, 2.0f);
+    game::store(rdram, p, cr::scale_y, 3.0f);
+    game::store(rdram, p, cr::speed, 8.0f);
+    game::store(rdram, p, cr::life, 2);
+    call(game::player_update_shrink_death, p);
+    EXPECT_EQ((std::vector<float>{game::load(rdram, p, cr::scale_x), game::load(rdram, p, cr::scale_y), game::load(rdram, p, cr::speed)}),
+              (std::vector<float>{1.5f, 2.25f, 6.0f}));
+    EXPECT_EQ(game::load(rdram, p, cr::life), 0);
+    int updates = 1;
     while (game::load(rdram, p, cr::class_word) == 41u && updates < 50) {
         call(game::player_update_shrink_death, p);
         updates++;
@@ -342,6 +361,15 @@ TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     EXPECT_EQ(game::load(rdram, p, cr::class_word), 5u);
     EXPECT_EQ(read_u16(game::character_death_data::player_out_mask), 1);
     EXPECT_EQ(game::load(rdram, p, cr::alpha), 0);
+    // Out: inert, untouchable and still.
+    EXPECT_TRUE(game::load(rdram, p, cr::flags) & 0x200u);
+    EXPECT_EQ((std::vector<uint32_t>{game::load(rdram, p, cr::hit_immunity), game::load(rdram, p, cr::action_hold),
+                                     game::load(rdram, p, cr::landing_marker)}),
+              (std::vector<uint32_t>{255, 255, 255}));
+    EXPECT_EQ(game::load(rdram, p, cr::bounds_radius), 0);
+    EXPECT_EQ(game::load(rdram, p, cr::bounds_height), 0);
+    EXPECT_EQ((std::vector<float>{game::load(rdram, p, cr::gravity), game::load(rdram, p, cr::speed_y), game::load(rdram, p, cr::speed)}),
+              (std::vector<float>{0.0f, 0.0f, 0.0f}));
 
     // Without a player state there is no count to run: out at once.
     const vaddr other = character(5, 20);

@@ -165,9 +165,11 @@ TEST_F(DrivenCharacters, TurnLeanNeedsAFrameStepAndADivisor) {
     call(game::char_turn_step, c, 0x1400u);
     EXPECT_EQ(get(c, cr::lean_angle), 0.0f) << "a frame step of 0 turns nothing";
 
-    write_u16(game::turning_data::frame_step, 100);
-    call(game::char_turn_step, c, 0x1400u);
-    EXPECT_EQ(get(c, cr::lean_angle), (0x1400 / 14) * 0.5f);
+    // The turn per 100 units of frame step: 0x1400 x 100 / 150, over 2 x 7.
+    write_u16(game::turning_data::frame_step, 150);
+    set(c, cr::heading, 0x0200);
+    call(game::char_turn_step, c, 0x1600u);
+    EXPECT_EQ(get(c, cr::lean_angle), ((0x1400 * 100 / 150) / 14) * 0.5f);
 
     set(c, cr::turn_rate, 0);
     set(c, cr::lean_angle, 3.0f);
@@ -175,12 +177,17 @@ TEST_F(DrivenCharacters, TurnLeanNeedsAFrameStepAndADivisor) {
     EXPECT_EQ(get(c, cr::lean_angle), 3.0f);
 }
 
+// The pitch moves by rate x amount x frame factor (2 x 3 x 1.5), up while
+// the target lies within a quarter turn of the facing yaw 0xE000; the facing
+// is the yaw plus a quarter turn read unsigned, not wrapped.
 TEST_F(DrivenCharacters, SteeringPitchesByWhereTheTargetLies) {
-    frame(2);
-    for (const auto& [target, pitch] : {std::pair<uint32_t, float>{0x3FFF, 6.0f}, {0x4000, -6.0f}, {0xC001, 6.0f}}) {
+    frame(3);
+    set(c, cr::yaw, 0xE000);
+    for (const auto& [target, pitch] : {std::pair<uint32_t, float>{0x1FFF, 9.0f}, {0x2000, -9.0f}, {0xA001, 9.0f}}) {
         set(c, cr::pitch, 0.0f);
         call(game::char_steer_towards_yaw, c, target, bits(2.0f), bits(3.0f));
         EXPECT_EQ(get(c, cr::pitch), pitch) << std::hex << target;
+        EXPECT_EQ(get(c, cr::facing), 405.0f) << std::hex << target;
     }
 }
 
@@ -601,13 +608,14 @@ TEST_F(HoveringCharacters, ArrivingWithinAFramesClimbSnapsWithoutTheSpring) {
     set(c, cr::type, 8);
     set(c, cr::kind_factor, 4);
     write_f32(kd::hover_snap, 0.5f);
+    frame(3);
     struct Row {
         int16_t height;
         bool arrives;
         float y;
     };
-    // climb 10 x frame_time 1.0: the window is (90, 110) around y = 100.
-    for (const Row row : {Row{105, true, 102.5f}, Row{91, true, 95.5f}, Row{110, false, 100.0f}}) {
+    // climb 10 x frame_time 1.5: the window is (85, 115) around y = 100.
+    for (const Row row : {Row{112, true, 106.0f}, Row{87, true, 93.5f}, Row{115, false, 100.0f}}) {
         neighbours.clear_calls();
         set(c, cr::pos[1], 100.0f);
         set(c, cr::speed_y, 7.0f);
@@ -999,6 +1007,42 @@ TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     set(item, cr::prev_pos[0], 8.0f);
     call(game::char_update_thrown_item, item);
     EXPECT_EQ(get(item, cr::pos[0]), 8.0f) << "equal heights: fraction 0";
+}
+
+// The stick's cue sounds when the dart still has gravity as it comes to rest:
+// the gravity of that moment, after this update's water entry or wall push.
+TEST_F(ThrownItems, ADartSoundsItsStickWhileItStillHasGravity) {
+    set(item, cr::spawn_kind, 66);
+    fake_all(game::fn::char_strike_type, game::fn::atan2f_positive, game::fn::char_voice_cue_300_1800);
+    struct Row {
+        const char* what;
+        float gravity, water, probe_gravity;  // probe_gravity < 0: the probe leaves it
+        size_t cues;
+    };
+    const Row rows[] = {
+        {"landing from its flight", 2.5f, -32768.0f, -1.0f, 1},
+        {"landing as it enters shallow water", 2.5f, 30.0f, -1.0f, 0},
+        {"stuck and pushed off a wall", 0.0f, -32768.0f, 3.0f, 1},
+        {"stuck and still", 0.0f, -32768.0f, -1.0f, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        probe = [&] {
+            if (row.probe_gravity >= 0.0f) set(item, cr::gravity, row.probe_gravity);
+        };
+        set(item, cr::gravity, row.gravity);
+        set(item, cr::water_y, row.water);
+        set(item, cr::prev_pos[1], 40.0f);
+        set(item, cr::pos[1], 20.0f);
+        set(item, cr::floor_y, -10.0f);
+        set(item, cr::floor_dist, 0.0f);
+        set(item, cr::speed_y, -4.0f);
+        call(game::char_update_thrown_item, item);
+        EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), row.cues);
+        EXPECT_EQ(read_u32(game::character_frame::current_command_word), 0xFF0100B0u);
+        EXPECT_EQ(get(item, cr::gravity), 0.0f) << "stuck";
+    }
 }
 
 TEST_F(ThrownItems, EachKindTiltsOrStrikesBeforeItMoves) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "game/audio/character_sounds.h"
@@ -1797,19 +1798,21 @@ TEST_F(PlayerControlStages, TheSlopeSlideStartsFromTheFramesStartingPoint) {
 using PlayerLocomotion = PlayerControlStages;
 
 TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
-    for (const vaddr weight : {pd::motion_speed_weight, pd::motion_desired_weight}) write_f32(weight, 0.5f);
+    // m = speed x 0.75 + desired x 0.25: with the weights swapped every gait below changes.
+    write_f32(pd::motion_speed_weight, 0.75f);
+    write_f32(pd::motion_desired_weight, 0.25f);
     struct Row {
         float speed, wanted, height;
         uint32_t anim;  // 0: none started
         float rate;
     };
     const Row rows[] = {
-        {16.0f, 16.0f, 0.0f, 2, 16.0f / 23.0f},   // running
-        {8.0f, 8.0f, 0.0f, 1, 1.0f},              // walking
-        {2.0f, 2.0f, 0.0f, 0, 0.25f},             // slow walking
-        {0.0f, 0.0f, 0.0f, 0, 0.0f},              // standing: the still pose
-        {20.0f, 0.0f, 0.0f, 33, 0.5f},            // skid: desired speed exactly 0
-        {10.0f, 10.0f, 80.0f, 56, 0.5f},          // falling
+        {16.0f, 12.0f, 0.0f, 2, 15.0f / 23.0f},    // running: m 15
+        {8.0f, 4.0f, 0.0f, 1, 7.0f * 0.125f},      // walking: m 7
+        {2.0f, 3.0f, 0.0f, 0, 2.25f * 0.125f},     // slow walking: m 2.25
+        {0.0f, 0.0f, 0.0f, 0, 0.0f},               // standing: the still pose
+        {20.0f, 0.0f, 0.0f, 33, 0.5f},             // skid: desired speed exactly 0
+        {10.0f, 10.0f, 80.0f, 56, 0.5f},           // falling
     };
     for (const Row& row : rows) {
         neighbours.clear_calls();
@@ -1826,6 +1829,68 @@ TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
         ASSERT_EQ(started, 1u) << row.speed;
         EXPECT_EQ(animation().first, row.anim) << row.speed;
         EXPECT_NEAR(animation().second, row.rate, 1e-5f) << row.speed;
+        if (row.anim == 33) {
+            EXPECT_EQ(neighbours.last(game::fn::char_set_animation).f32("blend"), 3.0f);
+            EXPECT_EQ(get(r, cr::landing_marker), 8) << "the skid's move lock";
+            EXPECT_EQ(get(r, cr::landing_stance), 17) << "and its action lock";
+        }
+    }
+}
+
+// Riding, a held kind or a special state hands the choice to the held-kind
+// chooser with (record, m, m, request, desired speed); each term of the test
+// alone is enough, and a chosen animation leaves nothing more to do.
+TEST_F(PlayerLocomotion, EachSpecialStateHandsTheChoiceToTheHeldKindChooser) {
+    write_f32(pd::motion_speed_weight, 0.75f);
+    write_f32(pd::motion_desired_weight, 0.25f);
+    neighbours.fake(game::fn::player_move_anim_select, 126u);
+    struct Row {
+        const char* what;
+        std::function<void()> set_up;
+        uint32_t request;
+        bool hands;
+    };
+    const Row rows[] = {
+        {"a stagger timer above 0", [&] { set(state, ps::stagger_timer, 3); }, 0, true},
+        {"a stagger timer below 0", [&] { set(state, ps::stagger_timer, -3); }, 0, false},
+        {"a movement mode", [&] { set(state, ps::movement_mode, 4); }, 0, true},
+        {"riding a character", [&] { set(r, cr::link, 100); }, 0, true},
+        {"a link byte below 100", [&] { set(r, cr::link, 99); }, 0, false},
+        {"a request of the control routine", [] {}, 23, true},
+        {"strafing", [&] { set(state, ps::locomotion_flags, 1); }, 0, true},
+        {"an idle fidget", [&] { set(state, ps::locomotion_flags, 2); }, 0, true},
+        {"another locomotion flag", [&] { set(state, ps::locomotion_flags, 4); }, 0, false},
+        {"a held kind", [&] { set(state, ps::action_kind, 9); }, 0, true},
+        {"a special state", [&] { set(state, ps::special_state, 1); }, 0, true},
+        {"a wobble", [&] { set(state, ps::wobble_timer, 5); }, 0, true},
+        {"a wobble timer below 0", [&] { set(state, ps::wobble_timer, -5); }, 0, false},
+        {"a slide state", [&] { set(state, ps::slide_state, 1); }, 0, true},
+        {"none of them", [] {}, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        neighbours.clear_calls();
+        set(state, ps::stagger_timer, 0);
+        set(state, ps::movement_mode, 0);
+        set(r, cr::link, 0);
+        set(state, ps::locomotion_flags, 0);
+        set(state, ps::action_kind, 0);
+        set(state, ps::special_state, 0);
+        set(state, ps::wobble_timer, 0);
+        set(state, ps::slide_state, 0);
+        set(r, cr::landing_stance, 0);
+        set(r, cr::speed, 10.0f);
+        row.set_up();
+        call(game::player_locomotion_update, r, row.request, bits(6.0f));
+        ASSERT_EQ(neighbours.count(game::fn::player_move_anim_select), row.hands ? 1u : 0u);
+        if (!row.hands) continue;
+        const test::DeclaredCall chooser = neighbours.last(game::fn::player_move_anim_select);
+        EXPECT_EQ(chooser.address("character"), r);
+        // m = 10 x 0.75 + 6 x 0.25 = 9.
+        EXPECT_EQ((std::vector<float>{chooser.f32("speed"), chooser.f32("test"), chooser.f32("idle_rate")}),
+                  (std::vector<float>{9.0f, 9.0f, 6.0f}));
+        EXPECT_EQ(chooser.u32("override_anim"), row.request);
+        EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
     }
 }
 
@@ -1939,11 +2004,12 @@ TEST_F(PlayerLocomotion, ACarriedPlayerRidesAndAHeldZSquatsOutOfASkid) {
 
 TEST_F(PlayerLocomotion, TheAimOffsetSnapsWhenSmallAndEasesOtherwise) {
     write_f32(pd::aim_turn_rate, 4.0f);
+    frame(3);
     struct Row {
         int16_t input, offset, after;
     };
-    // A step is frame factor / rate of the gap, truncated: (1 / 4) x gap.
-    for (const Row row : {Row{0, 25, 0}, Row{0, -29, 0}, Row{0, 40, 30}, Row{0, -30, -23}, Row{100, 20, 40}}) {
+    // A step is frame factor / rate of the gap, truncated: (1.5 / 4) x gap.
+    for (const Row row : {Row{0, 25, 0}, Row{0, -29, 0}, Row{0, 40, 25}, Row{0, -30, -19}, Row{100, 20, 50}}) {
         game::write_u16(rdram, pd::aim_turn_input, static_cast<uint16_t>(row.input));
         set(state, ps::aim_turn, row.offset);
         call(game::player_locomotion_update, r, 0u, bits(0.0f));

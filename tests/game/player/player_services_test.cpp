@@ -90,21 +90,31 @@ TEST_F(PlayerSlopes, TiltAnglesWrapAndClampToTheLimit) {
 }
 
 // A character that tilts with its floor leans by the gradient across its
-// facing and pitches by the gradient along it, in degrees within 50.
+// facing and pitches by the gradient along it: at a facing of 30 degrees
+// both gradients count in each, and each angle takes its own factor; the
+// tilts ease by the type's scale k and blend w.
 TEST_F(PlayerSlopes, TiltingWithTheFloorLeansAcrossAndPitchesAlong) {
-    write_f32(sl::side_degrees, 57.29578f);
-    write_f32(sl::forward_degrees, 57.29578f);
-    write_f32(sl::tilt_scale, 1.0f);
-    write_f32(sl::tilt_scale + 4, 1.0f);  // all the way at once
-    neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* x) { x->f0.fl = 1.0f; });  // facing 0
-    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    const float side_factor = 57.29578f, forward_factor = 28.64789f, k = 0.8f, w = 0.5f;
+    write_f32(sl::radians_per_degree, 0.017453292f);
+    write_f32(sl::side_degrees, side_factor);
+    write_f32(sl::forward_degrees, forward_factor);
+    write_f32(sl::tilt_scale, k);
+    write_f32(sl::tilt_scale + 4, w);
+    neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* x) { x->f0.fl = std::cos(x->f12.fl); });
+    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* x) { x->f0.fl = std::sin(x->f12.fl); });
     const vaddr c = record(4, 4, 4);
     set(c, cr::flags, 1u << 20);
+    set(c, cr::facing, 30.0f);
+    set(c, cr::pitch, 2.0f);
+    set(c, cr::lean_angle, -1.0f);
     gradient[0] = 0.2f;
-    gradient[1] = 0.1f;
+    gradient[1] = -0.3f;
     call(game::char_ground_slope_update, c);
-    EXPECT_NEAR(get(c, cr::lean_angle), std::atan(0.2f) * 57.29578f, 0.05f);
-    EXPECT_NEAR(get(c, cr::pitch), std::atan(-0.1f) * 57.29578f, 0.05f);
+    const float co = std::cos(0.5235988f), si = std::sin(0.5235988f);
+    const float across = 0.2f * co + 0.3f * si, along = -0.2f * si + 0.3f * co;
+    const float side = std::atan(across) * side_factor, forward = std::atan(along) * forward_factor;
+    EXPECT_NEAR(get(c, cr::lean_angle), -1.0f + (side * k + 1.0f) * w, 1e-4f);
+    EXPECT_NEAR(get(c, cr::pitch), 2.0f + (forward * k - 2.0f) * w, 1e-4f);
 }
 
 TEST_F(PlayerSlopes, SteepGradientIsClampedBeforeTheSlideSpeed) {
@@ -127,20 +137,89 @@ TEST_F(PlayerSlopes, SteepGradientIsClampedBeforeTheSlideSpeed) {
     EXPECT_EQ(moves[0].x, -10.0f) << "the character's own slide factor";
 }
 
+// Leaving a slide keeps 2 x the distance moved per frame time, at least 22,
+// turns the move yaw along the frame's motion (x0 - start x, start z - z0)
+// and clears the slide and drift velocities.
 TEST_F(PlayerSlopes, LeavingASlideKeepsAtLeast22) {
+    std::vector<std::pair<float, float>> headings;
+    neighbours.fake(game::fn::yaw16_from_delta, [&](uint8_t*, recomp_context* c) {
+        headings.emplace_back(c->f12.fl, c->f14.fl);
+        c->r2 = 0x1357;
+    });
     struct Row {
         float moved, speed;
     };
-    for (const Row row : {Row{5.0f, 22.0f}, Row{15.0f, 30.0f}}) {
+    // The motion is (moved - 1, 0, -2 - 3) at a frame time inverse of 1.
+    for (const Row row : {Row{5.0f, 22.0f}, Row{15.0f, 2.0f * std::sqrt(14.0f * 14.0f + 5.0f * 5.0f)}}) {
+        headings.clear();
         set(r, cr::sliding, 1);
         set(r, cr::keep_knock, 0);
         set(r, cr::floor_dist, 10.0f);
         write_u8(game::turning_data::surface_kind, 0);
+        set(r, cr::prev_pos[0], 1.0f);
+        set(r, cr::prev_pos[2], 3.0f);
         set(r, cr::knock_vel[0], 4.0f);
-        call(game::player_slope_slide_update, r, bits(row.moved), bits(0.0f), 0u);
+        set(r, cr::knock_vel[1], -6.0f);
+        set(r, cr::push_vel[0], 1.5f);
+        set(r, cr::push_vel[1], -2.5f);
+        call(game::player_slope_slide_update, r, bits(row.moved), bits(-2.0f), 0u);
         EXPECT_EQ(get(r, cr::sliding), 0);
         EXPECT_EQ(get(r, cr::speed), row.speed) << "2 x the distance moved per frame time";
-        EXPECT_EQ(get(r, cr::knock_vel[0]), 0.0f);
+        EXPECT_EQ(headings, (std::vector<std::pair<float, float>>{{row.moved - 1.0f, 5.0f}})) << row.moved;
+        EXPECT_EQ(get(r, cr::heading), 0x1357) << row.moved;
+        EXPECT_EQ((std::vector<float>{get(r, cr::knock_vel[0]), get(r, cr::knock_vel[1]), get(r, cr::push_vel[0]),
+                                      get(r, cr::push_vel[1])}),
+                  (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}))
+            << row.moved;
+    }
+}
+
+// On the floor, out of a slide and not sneaking, the tilt angles scale by
+// the tilt input: side x (input x 0x80099314 + 0x80099318), forward x
+// (input x 0x8009931C + 0x80099320); a sneaking player takes the fixed scale
+// for both. The drift velocity eases towards 0 every frame.
+TEST_F(PlayerSlopes, OnTheFloorTheTiltsScaleByTheTiltInputAndTheDriftEases) {
+    std::vector<float> answers;
+    neighbours.fake(game::fn::atan2f_positive, [&](uint8_t*, recomp_context* c) {
+        c->f0.fl = answers.front();
+        answers.erase(answers.begin());
+    });
+    fake_all(game::fn::fast_cosf, game::fn::fast_sinf);
+    write_f32(sl::side_scale, 0.5f);
+    write_f32(sl::side_scale + 4, 0.25f);
+    write_f32(sl::forward_scale, 0.25f);
+    write_f32(sl::forward_scale + 4, 2.0f);
+    write_f32(sl::fixed_scale, 0.6f);
+    write_f32(sl::player_blend, 0.5f);
+    write_f32(sl::drift_decay, 0.25f);
+    struct Row {
+        const char* what;
+        uint32_t sneaking;
+        float side, forward;  // the targets the tilts ease half way to
+    };
+    const Row rows[] = {
+        {"by the tilt input", 0, 20.0f * (3.0f * 0.5f + 0.25f), 10.0f * (3.0f * 0.25f + 2.0f)},
+        {"sneaking: the fixed scale", 1, 20.0f * 0.6f, 10.0f * 0.6f},
+    };
+    for (const Row& row : rows) {
+        answers = {20.0f, 10.0f};  // the side and forward angles
+        write_u8(game::turning_data::surface_kind, 0);
+        set(r, cr::keep_knock, 0);
+        set(r, cr::sliding, 0);
+        set(r, cr::floor_dist, 0.0f);
+        set(state, ps::move_distance, 3.0f);
+        set(state, ps::sneaking, row.sneaking);
+        set(r, cr::lean_angle, 0.0f);
+        set(r, cr::pitch, 0.0f);
+        set(r, cr::push_vel[0], 8.0f);
+        set(r, cr::push_vel[1], -4.0f);
+        gradient[0] = 0.3f;
+        gradient[1] = -0.2f;
+        call(game::player_slope_slide_update, r, bits(0.0f), bits(0.0f), 0u);
+        EXPECT_EQ(get(r, cr::lean_angle), row.side * 0.5f) << row.what;
+        EXPECT_EQ(get(r, cr::pitch), row.forward * 0.5f) << row.what;
+        EXPECT_EQ(get(r, cr::push_vel[0]), 6.0f) << row.what;
+        EXPECT_EQ(get(r, cr::push_vel[1]), -3.0f) << row.what;
     }
 }
 
