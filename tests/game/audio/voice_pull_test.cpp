@@ -251,18 +251,24 @@ TEST_F(VoicePull, AVolumeChangeMidRampStartsFromTheRampedGains) {
 }
 
 // Once a ramp has run, a change starts from the targets the envelope last
-// sent; a gain of 0 is kept at 1.
+// sent, the right one from the pan's mirror (127 - pan); a gain of 0 is kept
+// at 1.
 TEST_F(VoicePull, AFinishedRampLeavesTheGainsAtTheirTargets) {
+    const auto gain = [](uint32_t pan) { return static_cast<int16_t>((0x4000 * test::planted::pan_gain(pan)) >> 15); };
     set_param_time(1840);
-    call(game::voice_set_pan, voice, 0);
+    call(game::voice_set_pan, voice, 20);
     pull(pv, 1840);
-    const int16_t left = static_cast<int16_t>((0x4000 * test::planted::pan_gain(0)) >> 15);
-    EXPECT_EQ(s16(pv + pvoice::left_target), left);
-    EXPECT_EQ(s16(pv + pvoice::right_target), 0);
     set_param_time(2024);
-    call(game::voice_set_pan, voice, 64);
+    call(game::voice_set_pan, voice, 0);
     pull(pv, 2024);
-    EXPECT_EQ(s16(pv + pvoice::left_gain), left);
+    EXPECT_EQ(s16(pv + pvoice::left_gain), gain(20));
+    EXPECT_EQ(s16(pv + pvoice::right_gain), gain(107));
+    EXPECT_EQ(s16(pv + pvoice::left_target), gain(0));
+    EXPECT_EQ(s16(pv + pvoice::right_target), 0);
+    set_param_time(2208);
+    call(game::voice_set_pan, voice, 64);
+    pull(pv, 2208);
+    EXPECT_EQ(s16(pv + pvoice::left_gain), gain(0));
     EXPECT_EQ(s16(pv + pvoice::right_gain), 1);
 }
 

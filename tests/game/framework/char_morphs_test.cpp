@@ -107,10 +107,17 @@ TEST_F(CharMorphs, ThreeWritesOfTheFinalShapeThenNothing) {
     EXPECT_EQ(read_u8(state + m::source), 1);
 }
 
-TEST_F(CharMorphs, ShapesAreFreedFourFramesAfterTheirLastUse) {
+// The ageing walks both rows of the sets: model 5 on row 1 as set up, and
+// on row 0 with the other row's model behind it.
+class CharMorphAgeing : public CharMorphs, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(CharMorphAgeing, ShapesAreFreedFourFramesAfterTheirLastUse) {
+    const uint32_t row = GetParam();
+    if (row == 0) write_bytes(m::sets, {model, 3, 0, 2, 0, 0, 0, 0, 9, 1, 0, 1, 0, 0, 0, 0});
     update(1, 1);
     EXPECT_EQ(loads, 2);
-    const vaddr table = read_u32(m::cache + 4);
+    EXPECT_EQ(read_u32(m::cache + 4 * (1 - row)), 0u) << "the other row caches nothing";
+    const vaddr table = read_u32(m::cache + 4 * row);
     ASSERT_NE(table, 0u);
     const vaddr entries = read_u32(table);
     for (int frame = 0; frame < 3; frame++) {
@@ -123,6 +130,8 @@ TEST_F(CharMorphs, ShapesAreFreedFourFramesAfterTheirLastUse) {
     update(2, 1);
     EXPECT_EQ(loads, 4) << "both shapes loaded again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CharMorphAgeing, testing::Values(1u, 0u));
 
 TEST_F(CharMorphs, WithoutABufferTheBlendStillAdvances) {
     write_u8(c + 0x1C8, 1);

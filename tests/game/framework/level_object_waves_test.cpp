@@ -196,8 +196,12 @@ TEST_F(LevelObjectWaves, EachModeRunsItsKernel) {
             EXPECT_EQ(neighbours.count(kernels[k]->address), static_cast<int>(k) == c.kernel ? 1u : 0u) << k;
         }
         EXPECT_EQ(at(0, 1), 1077) << "placed from the current heights";
-        if (c.kernel < 0) continue;
         const vaddr rec = animator(0);
+        std::array<uint8_t, 6> colours{};
+        for (uint32_t i = 0; i < 6; i++) colours[i] = read_u8(rec + w::colours + i);
+        const std::array<uint8_t, 6> kept = {1, 2, 3, 4, 5, 6}, none{};
+        EXPECT_EQ(colours, (c.flags & w::mode_bits) == 1 ? kept : none) << "only the colour mode keeps the creation's colours";
+        if (c.kernel < 0) continue;
         const std::map<std::string_view, vaddr> table = {{"colours", rec + w::colours},
                                                          {"offsets", read_u32(rec + w::phases)},
                                                          {"amplitudes", read_u32(rec + w::weights)},

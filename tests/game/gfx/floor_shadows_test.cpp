@@ -163,6 +163,38 @@ TEST_F(FloorShadows, CornersTurnWithTheHeadingLieOnTheSlopeAndKeepTheirLimits) {
     expect_corners({40000.0f, 2500.0f});
 }
 
+// Heights where a corner comes out one step of its last place short of a
+// whole unit (98.999992, 69.999992): it truncates to the unit below, so a
+// scale that differs in its last place shows. On the level floor corner 0
+// runs along -z and corner 1 along -x; on the slope y = 50 + x + z / 2
+// corner 1 is (-100, -100, 0) before scaling.
+TEST_F(FloorShadows, CornersJustShortOfAWholeUnitTruncateTowardsZero) {
+    const int16_t level[9] = {0, 50, 0, 100, 50, 0, 0, 50, 100};
+    const int16_t slope[9] = {0, 50, 0, 100, 150, 0, 0, 100, 100};
+    struct Check {
+        uint32_t corner, axis;
+        int16_t at;
+    };
+    struct Row {
+        const int16_t* floor;
+        float above;
+        Check checks[2];
+    };
+    const Row rows[] = {{level, 2.02021241f, {{0, 2, -98}, {1, 0, -98}}},
+                        {slope, 2.03052735f, {{1, 0, -69}, {1, 1, -69}}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.above);
+        const vaddr s = character_shadow(r.above);
+        const vaddr c = game::character_of_slot(3);
+        for (uint32_t h = 0; h < 9; h++) write_u16(c + 0x18C + 2 * h, static_cast<uint16_t>(r.floor[h]));
+        call(game::shadow_update, s);
+        for (const Check& k : r.checks) {
+            EXPECT_EQ(corner(k.corner, k.axis), k.at) << k.corner << " " << k.axis;
+            EXPECT_EQ(corner(k.corner + 2, k.axis), -k.at) << "opposite";
+        }
+    }
+}
+
 TEST_F(FloorShadows, NoShadowBelowTheFloorOrForARemovedObject) {
     const vaddr s = character_shadow(-1.0f);
     call(game::shadow_update, s);

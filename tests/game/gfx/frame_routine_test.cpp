@@ -130,7 +130,17 @@ TEST_F(FrameLoop, SyncRunsUntilTheLastTaskOfAPendingTransition) {
     int blocks_left = 2;
     on("eeprom_write_save", [&](uint8_t*, recomp_context* c) { c->r2 = blocks_left-- > 0 ? 1 : 0; });
     on("controller_update", [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)0x800BE730; });
+    // The death views, the death image state and the script movers start
+    // each frame sequence cleared.
+    write_u16(death_hide_views, 0x000B);
+    write_u16(death_image_views, 0x000D);
+    write_u32(death_sequence_pos, 0x3C1E2D05);
+    write_u8(script_movers_active, 1);
     call(game::game_frame_sync);
+    EXPECT_EQ(read_u16(death_hide_views), 0u);
+    EXPECT_EQ(read_u16(death_image_views), 0u);
+    EXPECT_EQ(read_u32(death_sequence_pos), 0u);
+    EXPECT_EQ(read_u8(script_movers_active), 0u);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(read_u16(gfx_tasks_pending), 0u);
     EXPECT_TRUE(calls_among({"frontend_draw", "gfx_frame_submit", "game_update_pass"}).empty());
