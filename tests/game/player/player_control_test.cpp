@@ -1449,6 +1449,24 @@ TEST_F(PlayerControlStages, WalkingHeadOnIntoAWallBumpsOrCapsTheSpeed) {
     }
 }
 
+// The facing in degrees is the yaw plus a quarter turn as a word, never
+// wrapped into a 16-bit angle: a yaw of 0xE000 faces 405 degrees, and a wall
+// met heading 0xA000 (its direction 0x2000) faces 0x2000 - 0x4000, -45.
+TEST_F(PlayerControlStages, TheFacingIsTheYawPlusAQuarterTurnUnwrapped) {
+    set(r, cr::yaw, 0xE000);
+    set(r, cr::heading, 0xE000);
+    run();
+    EXPECT_FLOAT_EQ(get(r, cr::facing), 405.0f);
+
+    set(r, cr::yaw, 0);
+    set(r, cr::heading, 0xA000);
+    set(r, cr::speed, 12.0f);
+    wall_push(5.0f, -5.0f);
+    run();
+    EXPECT_EQ(request(), 122u) << "a head-on bump";
+    EXPECT_NEAR(get(r, cr::facing), -45.0f, 0.01f);
+}
+
 TEST_F(PlayerControlStages, PathRideBumpsCostHealthAndAHeadOnBumpKills) {
     set(state, ps::movement_mode, 2);
     write_f32(pd::ride_stick_factor, 1.0f);
