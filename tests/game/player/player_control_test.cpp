@@ -167,6 +167,38 @@ TEST_F(PlayerControlStages, ScriptedButtonsLastTheirHoldTimeAndLeaveTheControlle
     }
 }
 
+// The frame opens by publishing the presses of the updated slot's port and
+// the held buttons and by resetting the aim turn, and closes with twice the
+// horizontal distance moved since the pass began (its height left out).
+TEST_F(PlayerControlStages, TheFrameOpensWithItsPortsPressesAndClosesWithTheDistanceMoved) {
+    write_u8(game::character_data::current_slot, 1);
+    game::write_u16(rdram, pd::pad_pressed_by_port, button_b);
+    game::write_u16(rdram, pd::pad_pressed_by_port + 2, button_a);
+    stick(0, 0, button_z | 0x10);
+    write_u32(pd::pad_held_entry, 0x1234);
+    game::write_u8(rdram, pd::aim_turn_hold, 7);
+    game::write_u16(rdram, pd::aim_turn_input, 0x2345);
+    write_f32(pd::aim_turn_rate, 9.5f);
+    write_u32(fp::input_block_flags, 0x80000000);
+    set(state, ps::strafed, 1);
+    const float start[3] = {70.0f, -10.0f, -44.0f}, now[3] = {100.0f, 40.0f, -60.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        set(r, cr::prev_pos[i], start[i]);
+        set(r, cr::pos[i], now[i]);
+    }
+    run();
+    EXPECT_EQ(read_u32(pd::pad_pressed_port), button_a) << "port 1's presses";
+    EXPECT_EQ(read_u32(pd::pad_held_entry), uint32_t{button_z | 0x10});
+    EXPECT_EQ(game::read_u8(rdram, pd::aim_turn_hold), 0);
+    EXPECT_EQ(game::read_u16(rdram, pd::aim_turn_input), 0);
+    EXPECT_EQ(read_f32(pd::aim_turn_rate), 4.0f);
+    EXPECT_EQ(flags() & 0x80000001, 1u) << "the word starts again at 1";
+    EXPECT_EQ(get(state, ps::strafed), 0);
+    EXPECT_EQ(get(state, ps::last_buttons), button_z | 0x10);
+    // dx 30, dz -16: 2 x 34; the height's 50 does not count.
+    EXPECT_EQ(get(state, ps::move_distance), 68.0f);
+}
+
 TEST_F(PlayerControlStages, AScriptedPlayerWithoutACameraStepsItsAimViewFromThePad) {
     set(state, ps::scripted_control, 1);
     for (const auto& [own_camera, steps] : {std::pair<vaddr, size_t>{camera, 0}, {0, 1}}) {
