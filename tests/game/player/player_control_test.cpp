@@ -386,7 +386,8 @@ TEST_F(PlayerControlStages, CButtonsStrafeByTheTableEntryOfButtonsAndStick) {
 TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp) {
     // Kind 10 outside scope view banks to half the stick's y: 20 here.
     set(state, ps::action_kind, 10);
-    write_f32(game::turning_data::frame_factor, 1.0f);
+    // The step divides by 4 / frame_factor: 5 at 0.8.
+    write_f32(game::turning_data::frame_factor, 0.8f);
     struct Step {
         float height;
         float bank_before, rate_before;
@@ -394,12 +395,12 @@ TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp)
         float bank_after, rate_after;
     };
     const Step steps[] = {
-        {0.0f, 0.0f, 0.0f, 0, 2.0f, 2.0f},    // (20 - 0) / 4 = 5, the rate moves 2 towards it
-        {0.0f, 2.0f, 2.0f, 0, 6.0f, 4.0f},    // (20 - 2) / 4 = 4.5: rate 4
-        {0.0f, 18.0f, 0.0f, 0, 18.5f, 0.5f},  // 0.5 is within 2 of the rate
+        {0.0f, 0.0f, 0.0f, 0, 2.0f, 2.0f},    // (20 - 0) / 5 = 4, the rate moves 2 towards it
+        {0.0f, 2.0f, 2.0f, 0, 5.6f, 3.6f},    // (20 - 2) / 5 = 3.6 is within 2 of the rate
+        {0.0f, 18.0f, 0.0f, 0, 18.4f, 0.4f},  // 0.4 likewise
         {0.0f, 0.0f, -1.0f, 0, 0.0f, 0.0f},   // a step against the rate stops both
-        {40.0f, 0.0f, 0.0f, 0, 5.0f, 5.0f},   // higher up the whole step
-        {40.0f, 0.0f, 0.0f, 1, 0.0f, 5.0f},   // paused: the rate follows, the bank stays
+        {40.0f, 0.0f, 0.0f, 0, 4.0f, 4.0f},   // higher up the whole step
+        {40.0f, 0.0f, 0.0f, 1, 0.0f, 4.0f},   // paused: the rate follows, the bank stays
     };
     for (const Step& s : steps) {
         set(r, cr::floor_dist, s.height);
