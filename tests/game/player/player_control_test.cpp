@@ -1430,23 +1430,33 @@ TEST_F(PlayerControlStages, APoleClimbStopsAtTheTop) {
     set(state, ps::pole, pole);
     write_f32(pole + 0x2C, 200.0f);
     write_f32(pd::pole_climb_rate, 2.0f);
-    write_f32(pd::pole_anim_rate, 1.0f);
+    write_f32(pd::pole_anim_rate, 0.5f);
     set(state, ps::pole_position, 0.5f);
     set(r, cr::camera, 0);
-    for (const float along : {0.7f, 0.9f, 1.0f, 1.0f}) {
-        stick(0, 20);
+    set(r, cr::landing_marker, 255);  // held on the pole: no steering turn
+    set(r, cr::heading, 0x1000);
+    frame(3);  // frame factor 1.5, frame step 150
+    // 20 x (2 / 200) x 1.5 = 0.3 a frame; the stick's x of 7 turns by
+    // 7 x 150 / 5 = 210; the animation runs at 20 x 0.5.
+    uint16_t heading = 0x1000;
+    for (const float along : {0.8f, 1.0f, 1.0f}) {
+        stick(7, 20);
         run();
+        heading += 210;
         EXPECT_NEAR(get(state, ps::pole_position), along, 1e-5f);
-        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{152, 20.0f}));
+        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{152, 10.0f}));
+        EXPECT_EQ(get(r, cr::heading), heading);
+        EXPECT_EQ(get(r, cr::yaw), heading);
+        EXPECT_EQ(get(r, cr::heading_target), heading);
     }
     // Sliding past the foot lets go.
     EXPECT_EQ(neighbours.count(game::fn::rope_release), 0u);
     set(state, ps::pole_position, 0.05f);
-    stick(0, -80);  // doubled: 0.05 - 160 x 2 / 200
+    stick(0, -80);  // doubled: 0.05 - 160 x 2 / 200 x 1.5
     run();
     EXPECT_EQ(args_of(game::fn::rope_release, 1), (Calls{{r}}));
     EXPECT_EQ(get(r, cr::gravity), 5.0f);
-    EXPECT_EQ(animation(), (std::pair<uint32_t, float>{164, 40.0f}));
+    EXPECT_EQ(animation(), (std::pair<uint32_t, float>{164, 20.0f}));
 
     set(state, ps::pole, 0);
     set(state, ps::pole_position, 0.5f);
