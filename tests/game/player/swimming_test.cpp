@@ -164,6 +164,25 @@ TEST_F(PlayerSwimming, NoAirIsUsedOnTheSurfaceLine) {
     EXPECT_EQ(get(r, cr::carried), 0);
 }
 
+// On the surface line (no air used, or at the surface) the swimmer rises by
+// 8 x the frame factor while its depth value 2 (y - (W - 230)) is below 400,
+// never past it, and the stick's y asks for at most 10.
+TEST_F(PlayerSwimming, TheSurfaceLineRaisesTheSwimmerAndLimitsTheStick) {
+    frame(3);  // frame factor 1.5: 12 a step
+    set(state, ps::swim_flags, 1);
+    write_u8(pad + 3, 40);
+    set(r, cr::pitch, 20.0f);
+    swim();
+    EXPECT_EQ(get(r, cr::pos[1]), 512.0f);
+    EXPECT_FLOAT_EQ(get(r, cr::pitch), 22.5f) << "the stick's 10 x 2.25";
+
+    set(state, ps::swim_flags, 0);
+    set(state, ps::at_surface, 1);
+    set(r, cr::pos[1], water - 32.0f);  // depth value 396: 4 to go
+    swim();
+    EXPECT_EQ(get(r, cr::pos[1]), water - 28.0f);
+}
+
 TEST_F(PlayerSwimming, SurfacingGaspsByTheTimeSpentBelow) {
     struct Row {
         uint16_t air;
