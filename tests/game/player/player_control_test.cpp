@@ -802,12 +802,13 @@ TEST_F(PlayerControlStages, TheHoldHeadingTimerKeepsTheHeadingAndSomeAnimationsA
         uint16_t recoil;
         uint16_t steer;
         int8_t lean;
-        int16_t hold_after;  // less frame_step 100
+        int16_t hold_after;  // less frame_step 150
     };
+    frame(3);
     // The stick pushed forward asks for yaw 0x4000.
     const Row rows[] = {
         {"the stick steers", 0, 1, 0, 0, 0x4000, 0, 0},
-        {"the hold keeps the body's heading", 300, 1, 0, 0, 0x1234, 0, 200},
+        {"the hold keeps the body's heading", 300, 1, 0, 0, 0x1234, 0, 150},
         {"animation 0xBF leans by half the stick", 0, 0xBF, 0, 0, 0x4000, 20, 0},
         {"animation 0xC1 too", 0, 0xC1, 0, 0, 0x4000, 20, 0},
         {"kind 0x38 leans back by its recoil", 0, 1, 0x38, 0x0500, 0x4000, -5, 0},
@@ -855,13 +856,14 @@ TEST_F(PlayerControlStages, AStaggerSwaysAtSpeed28AndATapHopsOffTheFloor) {
         const char* what;
         uint16_t presses;
         float floor_dist;
-        int16_t timer_after;  // 1000 less frame_step 100, and 400 for a tap
+        int16_t timer_after;  // 1000 less frame_step 150, and 400 for a tap
         bool hop;
     };
+    frame(3);
     const Row rows[] = {
-        {"no tap", 0, 0.0f, 900, false},
-        {"B on the floor hops", button_b, 0.0f, 500, true},
-        {"A in the air shortens it only", button_a, 5.0f, 500, false},
+        {"no tap", 0, 0.0f, 850, false},
+        {"B on the floor hops", button_b, 0.0f, 450, true},
+        {"A in the air shortens it only", button_a, 5.0f, 450, false},
     };
     for (const Row& row : rows) {
         write_u32(game::character_frame::current_command_word, 0);
