@@ -242,7 +242,7 @@ void wall_bump(uint8_t* rdram, ControlFrame& f, uint16_t w, uint16_t d) {
     store(rdram, r, cr::speed, std::min(v, 14.0f));
     if (load(rdram, p, ps::movement_mode) == 0 && load(rdram, p, ps::action_phase) == 0) f.request = anim_wall_bump;
     if (load(rdram, r, cr::motion_state) == 0 && load(rdram, r, cr::landing_stance) == 0)
-        store(rdram, r, cr::facing, static_cast<float>(static_cast<uint16_t>(w - 0x4000)) * 0.0054931640625f);
+        store(rdram, r, cr::facing, static_cast<float>(int32_t{w} - 0x4000) * 0.0054931640625f);
 }
 
 bool probe_skipped(uint8_t* rdram, const ControlFrame& f) {
@@ -414,7 +414,9 @@ void floor_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
             load(rdram, p, ps::contact_hook) != 0)
             fn::players_contact_react(rdram, ctx, ptr(r));
     }
-    store(rdram, r, cr::facing, static_cast<float>(static_cast<uint16_t>(load(rdram, r, cr::yaw) + 0x4000)) * 0.0054931640625f);
+    // The yaw and the quarter turn are summed as words, not wrapped: 90 to
+    // 450 degrees (and the wall's direction less a quarter turn, -90 to 270).
+    store(rdram, r, cr::facing, static_cast<float>(int32_t{load(rdram, r, cr::yaw)} + 0x4000) * 0.0054931640625f);
     fn::scene_char_place(rdram, ctx, into(r), 0u, 0xFFFFFFFFu);
     f.x0 = load(rdram, r, cr::pos[0]);
     f.z0 = load(rdram, r, cr::pos[2]);

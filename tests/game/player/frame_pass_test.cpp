@@ -151,6 +151,7 @@ TEST_F(CharacterFramePass, FrameFactorIsTheTimeScaleTimesTheCappedFrameTime) {
         {"multiplayer with option bit 8: capped at 5.0", 3.0f, 1.0f, 1, 0x100, 3.0f, 300},
         {"multiplayer without it", 3.0f, 1.0f, 1, 0, 2.0f, 200},
         {"a slow character", 1.0f, 0.5f, 0, 0, 0.5f, 50},
+        {"a slow character in a long frame: the time is capped, then scaled", 3.0f, 0.5f, 0, 0, 1.0f, 100},
     };
     for (const Row& row : rows) {
         const vaddr r = live(4);
@@ -273,18 +274,24 @@ TEST_F(CharacterFramePass, PadsCameraYawAndHangMarks) {
     pass();
     EXPECT_EQ(seen.at(0).camera_yaw, -79) << "truncated towards zero";
 
-    // A hanging player marks its object; the mark counts down afterwards.
+    // A hanging player marks its object by its own table entry and bit; the
+    // mark counts down afterwards. Player 1 hangs: entry 1, bit 1.
+    write_s8(game::character_data::player_count, 2);
+    const vaddr hanging = player(1, 1);
     const vaddr objects = data(160 * 3), masks = data(12);
     write_u32(fp::dbobjs, objects);
     write_u32(fp::dbobj_hang_masks, masks);
-    write_u16(fp::hang_objects, 3);
-    write_u8(hero + cr::ledge_state, 1);
+    write_u16(fp::hang_objects, 1);
+    write_u16(fp::hang_objects + 2, 3);
+    write_u8(hanging + cr::ledge_state, 1);
     pass();
-    const vaddr state = read_u32(hero + cr::player_state);
+    const vaddr state = read_u32(hanging + cr::player_state);
     EXPECT_EQ(read_u8(objects + 160 * 2 + 0x4F), 0x84);
-    EXPECT_EQ(read_u32(masks + 8), 1u);
+    EXPECT_EQ(read_u8(objects + 0x4F), 0) << "player 0 does not hang";
+    EXPECT_EQ(read_u32(masks + 8), 2u);
+    EXPECT_EQ(read_u32(masks), 0u);
     EXPECT_EQ(read_u8(state + ps::hang_mark), 5);
-    write_u8(hero + cr::ledge_state, 0);
+    write_u8(hanging + cr::ledge_state, 0);
     pass();
     pass();
     EXPECT_EQ(read_u8(state + ps::hang_mark), 3);

@@ -168,6 +168,38 @@ TEST_F(PlayerControlStages, ScriptedButtonsLastTheirHoldTimeAndLeaveTheControlle
     }
 }
 
+// The frame opens by publishing the presses of the updated slot's port and
+// the held buttons and by resetting the aim turn, and closes with twice the
+// horizontal distance moved since the pass began (its height left out).
+TEST_F(PlayerControlStages, TheFrameOpensWithItsPortsPressesAndClosesWithTheDistanceMoved) {
+    write_u8(game::character_data::current_slot, 1);
+    game::write_u16(rdram, pd::pad_pressed_by_port, button_b);
+    game::write_u16(rdram, pd::pad_pressed_by_port + 2, button_a);
+    stick(0, 0, button_z | 0x10);
+    write_u32(pd::pad_held_entry, 0x1234);
+    game::write_u8(rdram, pd::aim_turn_hold, 7);
+    game::write_u16(rdram, pd::aim_turn_input, 0x2345);
+    write_f32(pd::aim_turn_rate, 9.5f);
+    write_u32(fp::input_block_flags, 0x80000000);
+    set(state, ps::strafed, 1);
+    const float start[3] = {70.0f, -10.0f, -44.0f}, now[3] = {100.0f, 40.0f, -60.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        set(r, cr::prev_pos[i], start[i]);
+        set(r, cr::pos[i], now[i]);
+    }
+    run();
+    EXPECT_EQ(read_u32(pd::pad_pressed_port), button_a) << "port 1's presses";
+    EXPECT_EQ(read_u32(pd::pad_held_entry), uint32_t{button_z | 0x10});
+    EXPECT_EQ(game::read_u8(rdram, pd::aim_turn_hold), 0);
+    EXPECT_EQ(game::read_u16(rdram, pd::aim_turn_input), 0);
+    EXPECT_EQ(read_f32(pd::aim_turn_rate), 4.0f);
+    EXPECT_EQ(flags() & 0x80000001, 1u) << "the word starts again at 1";
+    EXPECT_EQ(get(state, ps::strafed), 0);
+    EXPECT_EQ(get(state, ps::last_buttons), button_z | 0x10);
+    // dx 30, dz -16: 2 x 34; the height's 50 does not count.
+    EXPECT_EQ(get(state, ps::move_distance), 68.0f);
+}
+
 TEST_F(PlayerControlStages, AScriptedPlayerWithoutACameraStepsItsAimViewFromThePad) {
     set(state, ps::scripted_control, 1);
     for (const auto& [own_camera, steps] : {std::pair<vaddr, size_t>{camera, 0}, {0, 1}}) {
@@ -355,7 +387,8 @@ TEST_F(PlayerControlStages, CButtonsStrafeByTheTableEntryOfButtonsAndStick) {
 TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp) {
     // Kind 10 outside scope view banks to half the stick's y: 20 here.
     set(state, ps::action_kind, 10);
-    write_f32(game::turning_data::frame_factor, 1.0f);
+    // The step divides by 4 / frame_factor: 5 at 0.8.
+    write_f32(game::turning_data::frame_factor, 0.8f);
     struct Step {
         float height;
         float bank_before, rate_before;
@@ -363,12 +396,12 @@ TEST_F(PlayerControlStages, TheBankStepIsRateLimitedNearTheFloorAndFreeHigherUp)
         float bank_after, rate_after;
     };
     const Step steps[] = {
-        {0.0f, 0.0f, 0.0f, 0, 2.0f, 2.0f},    // (20 - 0) / 4 = 5, the rate moves 2 towards it
-        {0.0f, 2.0f, 2.0f, 0, 6.0f, 4.0f},    // (20 - 2) / 4 = 4.5: rate 4
-        {0.0f, 18.0f, 0.0f, 0, 18.5f, 0.5f},  // 0.5 is within 2 of the rate
+        {0.0f, 0.0f, 0.0f, 0, 2.0f, 2.0f},    // (20 - 0) / 5 = 4, the rate moves 2 towards it
+        {0.0f, 2.0f, 2.0f, 0, 5.6f, 3.6f},    // (20 - 2) / 5 = 3.6 is within 2 of the rate
+        {0.0f, 18.0f, 0.0f, 0, 18.4f, 0.4f},  // 0.4 likewise
         {0.0f, 0.0f, -1.0f, 0, 0.0f, 0.0f},   // a step against the rate stops both
-        {40.0f, 0.0f, 0.0f, 0, 5.0f, 5.0f},   // higher up the whole step
-        {40.0f, 0.0f, 0.0f, 1, 0.0f, 5.0f},   // paused: the rate follows, the bank stays
+        {40.0f, 0.0f, 0.0f, 0, 4.0f, 4.0f},   // higher up the whole step
+        {40.0f, 0.0f, 0.0f, 1, 0.0f, 4.0f},   // paused: the rate follows, the bank stays
     };
     for (const Step& s : steps) {
         set(r, cr::floor_dist, s.height);
@@ -770,12 +803,13 @@ TEST_F(PlayerControlStages, TheHoldHeadingTimerKeepsTheHeadingAndSomeAnimationsA
         uint16_t recoil;
         uint16_t steer;
         int8_t lean;
-        int16_t hold_after;  // less frame_step 100
+        int16_t hold_after;  // less frame_step 150
     };
+    frame(3);
     // The stick pushed forward asks for yaw 0x4000.
     const Row rows[] = {
         {"the stick steers", 0, 1, 0, 0, 0x4000, 0, 0},
-        {"the hold keeps the body's heading", 300, 1, 0, 0, 0x1234, 0, 200},
+        {"the hold keeps the body's heading", 300, 1, 0, 0, 0x1234, 0, 150},
         {"animation 0xBF leans by half the stick", 0, 0xBF, 0, 0, 0x4000, 20, 0},
         {"animation 0xC1 too", 0, 0xC1, 0, 0, 0x4000, 20, 0},
         {"kind 0x38 leans back by its recoil", 0, 1, 0x38, 0x0500, 0x4000, -5, 0},
@@ -823,13 +857,14 @@ TEST_F(PlayerControlStages, AStaggerSwaysAtSpeed28AndATapHopsOffTheFloor) {
         const char* what;
         uint16_t presses;
         float floor_dist;
-        int16_t timer_after;  // 1000 less frame_step 100, and 400 for a tap
+        int16_t timer_after;  // 1000 less frame_step 150, and 400 for a tap
         bool hop;
     };
+    frame(3);
     const Row rows[] = {
-        {"no tap", 0, 0.0f, 900, false},
-        {"B on the floor hops", button_b, 0.0f, 500, true},
-        {"A in the air shortens it only", button_a, 5.0f, 500, false},
+        {"no tap", 0, 0.0f, 850, false},
+        {"B on the floor hops", button_b, 0.0f, 450, true},
+        {"A in the air shortens it only", button_a, 5.0f, 450, false},
     };
     for (const Row& row : rows) {
         write_u32(game::character_frame::current_command_word, 0);
@@ -1398,23 +1433,33 @@ TEST_F(PlayerControlStages, APoleClimbStopsAtTheTop) {
     set(state, ps::pole, pole);
     write_f32(pole + 0x2C, 200.0f);
     write_f32(pd::pole_climb_rate, 2.0f);
-    write_f32(pd::pole_anim_rate, 1.0f);
+    write_f32(pd::pole_anim_rate, 0.5f);
     set(state, ps::pole_position, 0.5f);
     set(r, cr::camera, 0);
-    for (const float along : {0.7f, 0.9f, 1.0f, 1.0f}) {
-        stick(0, 20);
+    set(r, cr::landing_marker, 255);  // held on the pole: no steering turn
+    set(r, cr::heading, 0x1000);
+    frame(3);  // frame factor 1.5, frame step 150
+    // 20 x (2 / 200) x 1.5 = 0.3 a frame; the stick's x of 7 turns by
+    // 7 x 150 / 5 = 210; the animation runs at 20 x 0.5.
+    uint16_t heading = 0x1000;
+    for (const float along : {0.8f, 1.0f, 1.0f}) {
+        stick(7, 20);
         run();
+        heading += 210;
         EXPECT_NEAR(get(state, ps::pole_position), along, 1e-5f);
-        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{152, 20.0f}));
+        EXPECT_EQ(animation(), (std::pair<uint32_t, float>{152, 10.0f}));
+        EXPECT_EQ(get(r, cr::heading), heading);
+        EXPECT_EQ(get(r, cr::yaw), heading);
+        EXPECT_EQ(get(r, cr::heading_target), heading);
     }
     // Sliding past the foot lets go.
     EXPECT_EQ(neighbours.count(game::fn::rope_release), 0u);
     set(state, ps::pole_position, 0.05f);
-    stick(0, -80);  // doubled: 0.05 - 160 x 2 / 200
+    stick(0, -80);  // doubled: 0.05 - 160 x 2 / 200 x 1.5
     run();
     EXPECT_EQ(args_of(game::fn::rope_release, 1), (Calls{{r}}));
     EXPECT_EQ(get(r, cr::gravity), 5.0f);
-    EXPECT_EQ(animation(), (std::pair<uint32_t, float>{164, 40.0f}));
+    EXPECT_EQ(animation(), (std::pair<uint32_t, float>{164, 20.0f}));
 
     set(state, ps::pole, 0);
     set(state, ps::pole_position, 0.5f);
@@ -1448,6 +1493,24 @@ TEST_F(PlayerControlStages, WalkingHeadOnIntoAWallBumpsOrCapsTheSpeed) {
         EXPECT_EQ(landing_speed, row.after) << "in the air, " << row.speed;
         EXPECT_EQ(request(), row.request) << "in the air, " << row.speed;
     }
+}
+
+// The facing in degrees is the yaw plus a quarter turn as a word, never
+// wrapped into a 16-bit angle: a yaw of 0xE000 faces 405 degrees, and a wall
+// met heading 0xA000 (its direction 0x2000) faces 0x2000 - 0x4000, -45.
+TEST_F(PlayerControlStages, TheFacingIsTheYawPlusAQuarterTurnUnwrapped) {
+    set(r, cr::yaw, 0xE000);
+    set(r, cr::heading, 0xE000);
+    run();
+    EXPECT_FLOAT_EQ(get(r, cr::facing), 405.0f);
+
+    set(r, cr::yaw, 0);
+    set(r, cr::heading, 0xA000);
+    set(r, cr::speed, 12.0f);
+    wall_push(5.0f, -5.0f);
+    run();
+    EXPECT_EQ(request(), 122u) << "a head-on bump";
+    EXPECT_NEAR(get(r, cr::facing), -45.0f, 0.01f);
 }
 
 TEST_F(PlayerControlStages, PathRideBumpsCostHealthAndAHeadOnBumpKills) {

@@ -164,6 +164,25 @@ TEST_F(PlayerSwimming, NoAirIsUsedOnTheSurfaceLine) {
     EXPECT_EQ(get(r, cr::carried), 0);
 }
 
+// On the surface line (no air used, or at the surface) the swimmer rises by
+// 8 x the frame factor while its depth value 2 (y - (W - 230)) is below 400,
+// never past it, and the stick's y asks for at most 10.
+TEST_F(PlayerSwimming, TheSurfaceLineRaisesTheSwimmerAndLimitsTheStick) {
+    frame(3);  // frame factor 1.5: 12 a step
+    set(state, ps::swim_flags, 1);
+    write_u8(pad + 3, 40);
+    set(r, cr::pitch, 20.0f);
+    swim();
+    EXPECT_EQ(get(r, cr::pos[1]), 512.0f);
+    EXPECT_FLOAT_EQ(get(r, cr::pitch), 22.5f) << "the stick's 10 x 2.25";
+
+    set(state, ps::swim_flags, 0);
+    set(state, ps::at_surface, 1);
+    set(r, cr::pos[1], water - 32.0f);  // depth value 396: 4 to go
+    swim();
+    EXPECT_EQ(get(r, cr::pos[1]), water - 28.0f);
+}
+
 TEST_F(PlayerSwimming, SurfacingGaspsByTheTimeSpentBelow) {
     struct Row {
         uint16_t air;
@@ -206,7 +225,9 @@ TEST_F(PlayerSwimming, SideStickTurnsInWholeSteps) {
         int8_t stick_x;
         int16_t turn;
     };
-    for (const Row row : {Row{10, -256}, Row{-25, 0}, Row{-26, 256}, Row{0, 0}}) {
+    // A step is 256 x frame_step / 100: 384 at frame step 150.
+    frame(3);
+    for (const Row row : {Row{10, -384}, Row{-25, 0}, Row{-26, 384}, Row{0, 0}}) {
         set(r, cr::heading, 0x4000);
         write_u8(pad + 2, static_cast<uint8_t>(row.stick_x));
         set(r, cr::swim_impulse, 7.0f);
@@ -239,12 +260,15 @@ TEST_F(PlayerSwimming, PitchFollowsTheStickWithinItsRateAndLevelsNearTheSurface)
         int8_t stick_y;
         float pitch, pitch_after, rate_after;
     };
+    // At frame factor 1.5 a change below 10 x 1.5 is taken whole; a larger
+    // one moves by the clamped rate times 1.5.
+    frame(3);
     const Row rows[] = {
         {500.0f, 0, 5.0f, 5.0f, 0.0f},          // deep and still: the pitch is kept
         {water - 200.0f, 0, 5.0f, 0.0f, -5.0f}, // near the surface it levels
-        {water - 200.0f, 0, 50.0f, 40.0f, -10.0f}, // a large change is limited per frame
-        {500.0f, 4, 0.0f, 9.0f, 9.0f},          // the stick asks for 2.25 degrees a step
-        {water - 100.0f, 0, 0.0f, -10.0f, -10.0f}, // just below the line the nose dips by 30
+        {water - 200.0f, 0, 50.0f, 35.0f, -10.0f}, // a large change is limited per frame
+        {500.0f, 6, 0.0f, 13.5f, 13.5f},        // the stick asks for 2.25 degrees a step: below 15
+        {water - 100.0f, 0, 0.0f, -15.0f, -10.0f}, // just below the line the nose dips by 30
         {500.0f, 0, 95.0f, 90.0f, 0.0f},        // the pitch stays within a quarter turn
     };
     for (const Row& row : rows) {
@@ -261,6 +285,7 @@ TEST_F(PlayerSwimming, PitchFollowsTheStickWithinItsRateAndLevelsNearTheSurface)
 TEST_F(PlayerSwimming, BuoyancyLiftsNearTheSurfaceAndThePullHoldsTheLine) {
     write_f32(sd::buoyancy_gain, 0.5f);
     write_f32(sd::surface_pull, 0.5f);
+    frame(3);  // the lift times the frame factor, 1.5
     struct Row {
         float y, buoyancy;
         uint16_t anim;
@@ -268,10 +293,10 @@ TEST_F(PlayerSwimming, BuoyancyLiftsNearTheSurfaceAndThePullHoldsTheLine) {
     };
     const Row rows[] = {
         {500.0f, 1.0f, 0, 500.0f, 0.0f},                      // deep: no lift
-        {water - 200.0f, 1.0f, 0, water - 198.5f, 1.5f},      // near the surface it grows
-        {water - 200.0f, 2.5f, 0, water - 197.5f, 2.5f},      // no further than 2.5
+        {water - 200.0f, 1.0f, 0, water - 197.75f, 1.5f},     // near the surface it grows
+        {water - 200.0f, 2.5f, 0, water - 196.25f, 2.5f},     // no further than 2.5
         {water - 200.0f, 1.0f, 40, water - 200.0f, 0.0f},     // sinking: none
-        {water - 36.0f, 1.0f, 0, water - 36.0f + 1.5f - 0.5f * 11.5f, 0.0f}, // above the line: pulled back
+        {water - 36.0f, 1.0f, 0, water - 36.0f + 2.25f - 0.5f * 12.25f, 0.0f}, // above the line: pulled back
     };
     for (const Row& row : rows) {
         set(r, cr::pos[1], row.y);
