@@ -37,8 +37,8 @@ GAME_ROUTINE(player_stand_anim, 0x1507F54C, void(Out character));
 GAME_ROUTINE(player_state_tick, 0x1507FEA0, void(Out character));
 GAME_ROUTINE(player_idle_step_effects, 0x1507FC2C, void(Out character));
 GAME_ROUTINE(char_event13_announce, 0x1507FF94, void(Ptr character));
-GAME_ROUTINE(idle_list_add, 0x1507EB80, void(Out list, Out count, uint8_t value));
-GAME_ROUTINE(idle_list_add_set, 0x1507EBB8, void(Out list, Out count, uint8_t set));
+GAME_ROUTINE(idle_list_add, 0x1507EB80, void(OutTo<uint8_t[idle_data::list_capacity]> list, OutTo<uint32_t> count, uint8_t value));
+GAME_ROUTINE(idle_list_add_set, 0x1507EBB8, void(OutTo<uint8_t[idle_data::list_capacity]> list, OutTo<uint32_t> count, uint8_t set));
 // -> 1 when it fell back to history entries
 GAME_ROUTINE(idle_candidates_filter, 0x1507EC38, uint32_t(Ptr candidates, uint32_t count, OutTo<uint8_t[]> out, OutTo<uint32_t> out_count, Ptr history));
 GAME_ROUTINE(player_idle_phase_update, 0x1507EEF4, void());
