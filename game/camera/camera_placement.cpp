@@ -127,9 +127,10 @@ void cdown_swing(uint8_t* rdram, recomp_context* ctx, vaddr c, float& d) {
         } else {
             const int32_t left = get(rdram, c, cam::cdown_timeout) - ticks;
             put(rdram, c, cam::cdown_timeout, left);
-            // Aligned means within 2 degrees the short way round: the yaw is
-            // kept in [0, 360) while behind may lie a turn away.
-            if (left <= 0 || std::fabs(delta_deg(rdram, ctx, behind, get(rdram, c, cam::yaw))) <= 2.0f) counter = 0;
+            // Aligned is the plain difference within 2 degrees: with behind
+            // below 0 and the sprung yaw in [0, 360) only the time-out or
+            // the target's move ends the swing, as in the game.
+            if (left <= 0 || std::fabs(get(rdram, c, cam::yaw) - behind) <= 2.0f) counter = 0;
         }
     }
     put(rdram, c, cam::cdown_counter, counter);

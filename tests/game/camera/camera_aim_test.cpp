@@ -1,6 +1,7 @@
 // The aim camera: R entering and leaving the aim mode frame by frame, the
 // aim distances and entry targets by weapon kind, the aim step's turning,
 // limits and publishing, and the registers each host hook point hands over.
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -672,6 +673,100 @@ TEST_F(CameraAim, KindFiftySixPitchFollowsTheRecoilWhileZIsHeld) {
     aim_step();
     EXPECT_EQ(get(c, cam::aim_pitch_target), 12.550000190734863f);
     EXPECT_EQ(get(c, cam::aim_recoil_last), 4.150000095367432f);
+}
+
+// The aim point lies the aim distance along the yaw and pitch, each sine
+// or cosine with its own factor and phase.
+TEST_F(CameraAim, TheAimPointTakesEachAxisFactorAndPhase) {
+    using namespace game::camera_data;
+    const float radians = std::numbers::pi_v<float> / 180.0f;
+    const float factor[3] = {radians, 0.5f * radians, 0.75f * radians}, phase[3] = {0.1f, 0.2f, 0.3f};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(aim_point_factors + 8 * i, factor[i]);
+        write_f32(aim_point_factors + 8 * i + 4, phase[i]);
+    }
+    aiming(5);
+    write_u8(multiplayer_flag, 1);
+    stick(0, 0);
+    put(c, cam::reset_count, 1);  // the camera takes its targets: yaw and pitch as put
+    put(c, cam::aim_pitch_target, 20.0f);
+    put_vec(c, cam::lookat, 7.0f, 50.0f, -9.0f);
+    float yaw = 0.0f, pitch = 0.0f;  // as the aim point reads them, after the springs
+    HookRecorder followed_targets(game::hooks::aim_camera_update, [&](uint8_t* r, recomp_context*) {
+        yaw = game::load(r, c, cam::yaw), pitch = game::load(r, c, cam::aim_pitch);
+    });
+    aim_step();
+    ASSERT_EQ(followed_targets.count(), 1u);
+    const float dist = get(c, cam::aim_distance);
+    ASSERT_EQ(pitch, 20.0f);
+    ASSERT_EQ(dist, 75.0f);
+    EXPECT_NEAR(get(c, cam::aim_point[0]), std::sin(yaw * factor[0] + phase[0]) * dist + 7.0f, 1e-3f);
+    EXPECT_NEAR(get(c, cam::aim_point[1]), std::sin(pitch * factor[1] + phase[1]) * dist + 50.0f, 1e-3f);
+    EXPECT_NEAR(get(c, cam::aim_point[2]), std::cos(yaw * factor[2] + phase[2]) * dist - 9.0f, 1e-3f);
+}
+
+// Each aim spring takes its own damping: yaw, pitch, side and height for a
+// weapon, yaw and pitch with their own pair for the bare hands.
+TEST_F(CameraAim, EachAimSpringTakesItsOwnDamping) {
+    const float dampings[] = {9.1f, 9.2f, 9.3f, 9.4f, 9.5f, 9.6f};
+    for (uint32_t i = 0; i < 6; i++) write_f32(game::camera_data::aim_dampings + 4 * i, dampings[i]);
+    neighbours.fake(game::fn::angle_spring_approach, [](uint8_t* r, recomp_context* cx) { game::angle_spring_approach(r, cx); });
+    neighbours.fake(game::fn::spring_approach, [](uint8_t* r, recomp_context* cx) { game::spring_approach(r, cx); });
+    // The gain and damping of the first spring on a field, 0 when none.
+    const auto spring_on = [&](vaddr field) {
+        for (vaddr routine : {game::fn::angle_spring_approach.address, game::fn::spring_approach.address}) {
+            for (const auto& call : neighbours.calls_to(routine)) {
+                if (call.args[0] == field) return std::pair{std::bit_cast<float>(call.args[3]), std::bit_cast<float>(call.stack[0])};
+            }
+        }
+        return std::pair{0.0f, 0.0f};
+    };
+    const float weapon = std::bit_cast<float>(0x407A3D71u), hands = std::bit_cast<float>(0x4089999Au);
+    const struct {
+        uint8_t kind;
+        std::pair<float, float> yaw, pitch, side, height;  // side and height none for the bare hands
+    } cases[] = {{5, {weapon, 9.1f}, {weapon, 9.2f}, {weapon, 9.3f}, {weapon, 9.4f}},
+                 {0, {hands, 9.5f}, {hands, 9.6f}, {}, {}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.kind));
+        aiming(k.kind);
+        stick(0, 0);
+        neighbours.clear_calls();
+        aim_step();
+        EXPECT_EQ(spring_on(c + cam::yaw), k.yaw);
+        EXPECT_EQ(spring_on(c + cam::aim_pitch), k.pitch);
+        if (k.kind != 0) {
+            EXPECT_EQ(spring_on(c + cam::side_offset), k.side);
+            EXPECT_EQ(spring_on(c + cam::height_offset), k.height);
+        }
+    }
+}
+
+// A scoped weapon aims where the body turns less the aim turn, a quarter
+// turn back; with condition bit 1 the aim turn is scaled first.
+TEST_F(CameraAim, TheBodysYawGivesTheAimYawForScopesAndConditionBitOne) {
+    write_f32(game::camera_data::aim_turn_scale, 0.5f);
+    const struct {
+        uint8_t kind;
+        uint32_t conditions;
+        uint16_t yaw;
+        int16_t turn;
+        float target;
+    } cases[] = {
+        {9, 0, 0x1000, 0x3000, (0x1000 - 0x3000 + 0xC000) * 0.0054931640625f},
+        {9, 0, 0xF000, -0x4000, (0xF000 + 0x4000 + 0xC000) * 0.0054931640625f - 360.0f},
+        {5, 0x2, 0x2000, 0x1000, (8192.0f - 4096.0f * 0.5f + 49152.0f) * 0.0054931640625f},
+        {5, 0x2, 0xF000, -0x1000, (61440.0f + 4096.0f * 0.5f + 49152.0f) * 0.0054931640625f - 360.0f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.kind) << " " << k.yaw << " " << k.turn);
+        aiming(k.kind);
+        put(c, cam::condition_flags, k.conditions);
+        put(ch, chr::yaw, k.yaw);
+        put(s, ps::aim_turn, k.turn);
+        aim_step();
+        EXPECT_FLOAT_EQ(get(c, cam::aim_yaw_target), k.target);
+    }
 }
 
 TEST_F(CameraAim, ScopeViewWithoutTheCamera) {

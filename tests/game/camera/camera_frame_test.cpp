@@ -2,6 +2,7 @@
 // steps, the special views and the blend back to follow; the angles and the
 // automatic offsets.
 #include <tuple>
+#include <vector>
 
 #include "camera_fixture.h"
 #include "game/hud/angles.h"
@@ -178,6 +179,76 @@ TEST_F(CameraFrame, SpecialViewBitsInTheirOrder) {
     put(c, cam::mode_flags, 0x100000);
     EXPECT_EQ(run(game::camera_special_views, c), 0);
     EXPECT_EQ(neighbours.count(game::fn::camera_close_behind_view), 0u);
+}
+
+// The shot update runs once a frame, before the room handler with
+// behaviour bit 27 and after the aim toggle without it, never with bit 10;
+// a reset frame runs the mode step twice more and the late passes again.
+TEST_F(CameraFrame, TheStepsRunInTheirOrderWithTheExtraPassesOfAReset) {
+    const vaddr c = camera(0);
+    const vaddr shot = game::fn::camera_shot_update.address, room = game::fn::camera_room_handler.address,
+                toggle = game::fn::camera_aim_toggle.address, water = game::fn::camera_underwater_mode_update.address;
+    const struct {
+        uint32_t behaviour;
+        std::vector<vaddr> order;
+    } cases[] = {{0x0800000E, {shot, room, toggle, water}},
+                 {0x0000000E, {room, toggle, shot, water}},
+                 {0x0800040E, {room, toggle, water}},
+                 {0x0000040E, {room, toggle, water}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.behaviour);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::reset_count, 0);
+        neighbours.clear_calls();
+        run(game::camera_frame_step, c);
+        std::vector<vaddr> order;
+        for (const auto& call : neighbours.calls()) {
+            if (call.vram == shot || call.vram == room || call.vram == toggle || call.vram == water) order.push_back(call.vram);
+        }
+        EXPECT_EQ(order, k.order);
+    }
+    put(c, cam::behaviour_flags, 0xEu);
+    put(c, cam::mode_flags, 0x100u);
+    for (const auto& [reset, steps, late] : {std::tuple{0, 1u, 1u}, std::tuple{1, 3u, 2u}}) {
+        SCOPED_TRACE(reset);
+        put(c, cam::reset_count, reset);
+        neighbours.clear_calls();
+        run(game::camera_frame_step, c);
+        EXPECT_EQ(neighbours.count(game::fn::camera_aim_step), steps);
+        EXPECT_EQ(neighbours.count(game::fn::camera_occlusion_update), late);
+    }
+}
+
+// The aim kind follows the player's weapon except while leaving the aim and
+// in the aim mode before its look; the view angles ease by the game's
+// factor, or take their targets on a reset frame.
+TEST_F(CameraFrame, TheAimKindAndTheViewAnglesOfTheFrame) {
+    const vaddr c = camera(0);
+    put(state(0), ps::action_kind, 7);
+    const struct {
+        uint32_t mode;
+        int16_t look;
+        uint8_t kind;
+    } cases[] = {{0x1, 0, 7}, {0x1, 3, 4}, {0x100, 0, 4}, {0x100, 2, 7}, {0x100, 3, 4}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.mode << " " << k.look);
+        put(c, cam::mode_flags, k.mode);
+        put(c, cam::aim_look_state, k.look);
+        put(c, cam::aim_kind, 4);
+        run(game::camera_frame_step, c);
+        EXPECT_EQ(get(c, cam::aim_kind), k.kind);
+    }
+    write_f32(game::camera_data::view_angle_ease, 0.25f);
+    put(c, cam::mode_flags, 0x1u);
+    for (const auto& [reset, a, b] : {std::tuple{0, 4.0f, -4.5f}, std::tuple{1, 10.0f, -6.0f}}) {
+        SCOPED_TRACE(reset);
+        put(c, cam::reset_count, reset);
+        put(c, cam::view_angle_a, 2.0f), put(c, cam::view_angle_a_target, 10.0f);
+        put(c, cam::view_angle_b, -4.0f), put(c, cam::view_angle_b_target, -6.0f);
+        run(game::camera_frame_step, c);
+        EXPECT_EQ(get(c, cam::view_angle_a), a);
+        EXPECT_EQ(get(c, cam::view_angle_b), b);
+    }
 }
 
 TEST_F(CameraFrame, ADyingPlayersAskedForViewEnds) {

@@ -199,6 +199,61 @@ TEST_F(CameraPlacement, ATapSwingEndsWhenTheTargetMoves) {
     }
 }
 
+// A tap swing ends once the yaw is within 2 degrees of behind by the plain
+// difference: behind below 0 lies a turn away from the sprung yaw, so only
+// the time-out or the target's move ends that swing.
+TEST_F(CameraPlacement, ATapSwingEndsOnThePlainDifferenceFromBehind) {
+    const vaddr c = camera(0);
+    neighbours.fake(game::fn::angle_spring_approach);  // the yaw stays where it is put
+    const struct {
+        float facing, yaw;
+        uint8_t counter;
+    } cases[] = {{270.0f, 91.5f, 0}, {270.0f, 87.0f, 3}, {100.0f, 280.0f, 3}, {100.0f, 281.5f, 3}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.facing << " " << k.yaw);
+        put(character(0), chr::facing, k.facing);
+        put(c, cam::cdown_counter, 3);
+        put(c, cam::cdown_timeout, 100);
+        put(c, cam::target_moving, 0);
+        put(c, cam::yaw, k.yaw);
+        run(game::camera_place_collide, c);
+        EXPECT_EQ(get(c, cam::cdown_counter), k.counter);
+        EXPECT_EQ(get(c, cam::cdown_timeout), 98) << "two raw ticks";
+    }
+}
+
+// The wall probe's two segments: from the target 140 up along the yaw, then
+// across it along the side vector from the side opposite.
+TEST_F(CameraPlacement, TheWallProbeSendsBothSegmentsFromTheTarget) {
+    const vaddr c = camera(0);
+    write_f32(game::camera_data::probe_side_a, 1.5f);
+    write_f32(game::camera_data::probe_side_b, 1.75f);
+    put(c, cam::yaw_radians, 0.6f);
+    put_vec(c, cam::target_point, 30.0f, 40.0f, -20.0f);
+    SegmentHit wall = wall_ahead(100.0f);
+    segments = {wall, wall};
+    run(game::camera_place_collide, c);
+    const auto calls = neighbours.calls_to(game::fn::col_segment_test);
+    ASSERT_EQ(calls.size(), 2u);
+    const float y = 0.6f, d = 300.0f;
+    const float side_x = std::sin(y + 1.5f) * d, side_z = std::cos(y + 1.75f) * d;
+    const struct {
+        float x, y, z, dx, dy, dz;
+    } expected[] = {{30.0f, 180.0f, -20.0f, std::sin(y), 0.0f, std::cos(y)},
+                    {30.0f - side_x, 180.0f, -20.0f - side_z, side_x, 0.0f, side_z}};
+    for (size_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const auto& e = expected[i];
+        EXPECT_NEAR(calls[i].f32("x"), e.x, 1e-2f);
+        EXPECT_NEAR(calls[i].f32("y"), e.y, 1e-2f);
+        EXPECT_NEAR(calls[i].f32("z"), e.z, 1e-2f);
+        EXPECT_NEAR(calls[i].f32("dx"), e.dx, 1e-2f);
+        EXPECT_EQ(calls[i].f32("dy"), e.dy);
+        EXPECT_NEAR(calls[i].f32("dz"), e.dz, 1e-2f);
+        EXPECT_EQ(calls[i].f32("max_distance"), d + 30.0f);
+    }
+}
+
 // On a ladder with condition bit 6 the camera turns to face the character
 // from its front distance.
 TEST_F(CameraPlacement, TheFrontViewFacesTheCharacterFromItsOwnDistance) {

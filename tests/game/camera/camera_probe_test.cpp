@@ -335,6 +335,13 @@ TEST_F(CameraModes, BehindModeChoosesItsTurnSpringByTheSituation) {
     EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 1)), 20.0f);
     EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 3)), get(c, cam::behind_stiffness));
     EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 4)), get(c, cam::behind_damping));
+
+    // The root key's angle turns the target with it: 200 + 45 - 180.
+    write_u8(multiplayer_flag, 0);
+    put(s, ps::strafed, 0);
+    put(ch, chr::root_key_angle, 0x2000);
+    call(game::camera_mode_behind, c, 0);
+    EXPECT_EQ(std::bit_cast<float>(last_arg(game::fn::angle_spring_approach, 1)), 65.0f);
 }
 
 TEST_F(CameraModes, TheTetherNeedsFixedPointsAndHoldsTheEyeWithinItsLength) {
@@ -664,6 +671,97 @@ TEST_F(CameraModes, APointOfInterestTurnsTheCameraToFaceIt) {
     put(c, cam::yaw, 33.0f);
     run(game::camera_mode_point_of_interest, c);
     EXPECT_EQ(get(c, cam::yaw), 0.0f);
+}
+
+// A point of interest off the axes on either side of the look-at: the yaw
+// from the arcsine of its x share with each side's own factor, the decayed
+// offset added, brought into one turn.
+TEST_F(CameraModes, APointOfInterestOffTheAxesTakesEachSidesFactorAndTheOffset) {
+    using namespace game::camera_data;
+    const vaddr c = camera(0), point = 0x80220000;
+    write_f32(poi_degrees_a, 57.0f);
+    write_f32(poi_degrees_b, 58.0f);
+    write_f32(poi_decay, 0.25f);
+    put(c, cam::mode_flags, 0x400);
+    put(c, cam::poi, point);
+    const float left = std::asin(-0.6f), right = std::asin(0.6f), offset = 12.0f * 0.75f;
+    const struct {
+        float x, z, yaw;
+    } cases[] = {
+        {60, 80, 270.0f - left * 57.0f - 90.0f + offset},
+        {-60, 80, 270.0f - right * 57.0f - 90.0f + offset},
+        {60, -80, left * 58.0f + 90.0f - 90.0f + offset + 360.0f},  // below 0: a turn up
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << " " << k.z);
+        put(c, cam::reset_count, 1);
+        put(c, cam::poi_yaw_offset, 12.0f);
+        put_vec(c, cam::lookat, 0.0f, 0.0f, 0.0f);
+        put_vec(c, cam::eye, 0.0f, 0.0f, 300.0f);
+        write_f32(point, k.x);
+        write_f32(point + 8, k.z);
+        run(game::camera_mode_point_of_interest, c);
+        EXPECT_NEAR(get(c, cam::yaw), k.yaw, 1e-2f);
+    }
+}
+
+// Pivot mode: the factor's target by the situation, and the yaw turned by
+// the sprung factor's share of the look-at's step as seen from the eye.
+TEST_F(CameraModes, PivotTurnsByTheSprungShareOfTheLookAtsStep) {
+    const vaddr c = camera(0);
+    neighbours.fake(game::fn::camera_place_collide);
+    neighbours.fake(game::fn::camera_height_update);
+    neighbours.fake(game::fn::camera_follow_update);
+    const auto yaw_of = [&](float x, float z) {
+        const vaddr v = 0x80231000;
+        write_f32(v, x), write_f32(v + 4, 0.0f), write_f32(v + 8, z);
+        call(game::yaw_deg_of_vec, v);
+        return ctx.f0.fl;
+    };
+    float step = yaw_of(100.0f, 20.0f) - yaw_of(100.0f, 100.0f);
+    if (step > 180.0f) step -= 360.0f;
+    if (step <= -180.0f) step += 360.0f;
+    const struct {
+        int16_t moving;
+        uint32_t behaviour;
+        float behind, target;
+    } cases[] = {{0, 0xE, 200, 0.0f}, {1, 0x10000E, 0, 0.75f}, {1, 0xE, 200, 0.75f},
+                 {1, 0xE, 270, 0.5f}, {1, 0xE, 180, 0.5f},      {1, 0xE, 100, 0.5f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.moving << " " << k.behaviour << " " << k.behind);
+        put(c, cam::target_moving, k.moving);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(c, cam::behind_yaw_offset, k.behind);
+        put(c, cam::pivot_factor, 0.3f);
+        put(c, cam::pivot_velocity, 0.0f);
+        put(c, cam::yaw, 30.0f);
+        put_vec(c, cam::eye, 0.0f, 0.0f, 0.0f);
+        put_vec(c, cam::lookat_prev, 100.0f, 0.0f, 100.0f);
+        put_vec(c, cam::lookat, 100.0f, 0.0f, 20.0f);
+        run(game::camera_mode_pivot, c);
+        EXPECT_EQ(get(c, cam::pivot_target), k.target);
+        const float factor = get(c, cam::pivot_factor);
+        EXPECT_NE(factor, 0.3f) << "sprung toward its target";
+        EXPECT_EQ(factor < 0.3f, k.target < 0.3f);
+        EXPECT_NEAR(get(c, cam::yaw), 30.0f + step * factor, 1e-4f);
+    }
+}
+
+// Away from the character's facing the orbit angle is the camera's yaw less
+// the game's offset: the eye along its cosine in x and against its sine in z.
+TEST_F(CameraModes, TheOrbitAngleFollowsTheYawOffTheAxes) {
+    const vaddr c = camera(0);
+    neighbours.fake(game::fn::camera_follow_update);
+    write_f32(game::camera_data::orbit_yaw_back, 0.2f);
+    put(c, cam::mode_flags, 0x80);
+    put(c, cam::reset_count, 1);
+    put(c, cam::yaw_radians, 0.7f);
+    put_vec(c, cam::lookat, 10.0f, 0.0f, 20.0f);
+    put(c, cam::base_height, -100.0f);
+    run(game::camera_mode_orbit, c);
+    EXPECT_NEAR(get(c, cam::orbit_angle), 0.5f, 1e-6f);
+    EXPECT_NEAR(get(c, cam::eye[0]), 10.0f + 300.0f * std::cos(0.5f), 1e-2f);
+    EXPECT_NEAR(get(c, cam::eye[2]), 20.0f - 300.0f * std::sin(0.5f), 1e-2f);
 }
 
 class CameraView : public CameraFixture {

@@ -246,6 +246,32 @@ TEST_F(CameraProcessor, APendingEntityIsQueuedWhileItsScriptAgrees) {
     EXPECT_EQ(get(c, cam::shot_pending), 0);
 }
 
+// A camera entity command copies the entity's block field by field: the
+// kind byte widened, the three words, the six halfwords and the four floats
+// taken crosswise.
+TEST_F(CameraProcessor, AnEntityCommandCopiesItsWholeBlock) {
+    const vaddr e = entities + 52 * 3;
+    for (uint32_t i = 0; i < 52; i++) write_u8(e + i, static_cast<uint8_t>(0x80 + i));
+    queue(1, e);
+    process();
+    const struct {
+        uint32_t at, width, from;
+    } fields[] = {{0x6FC, 4, 0x17}, {0x718, 4, 0x18}, {0x71C, 4, 0x1C}, {0x704, 4, 0x20}, {0x70C, 2, 0x00},
+                  {0x70E, 2, 0x02}, {0x710, 2, 0x04}, {0x712, 2, 0x06}, {0x714, 2, 0x08}, {0x716, 2, 0x0A},
+                  {0x720, 4, 0x28}, {0x724, 4, 0x24}, {0x728, 4, 0x30}, {0x72C, 4, 0x2C}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(testing::Message() << std::hex << f.at);
+        if (f.at == 0x6FC) {
+            EXPECT_EQ(read_u32(c + f.at), read_u8(e + f.from)) << "the kind byte as a word";
+        } else if (f.width == 2) {
+            EXPECT_EQ(read_u16(c + f.at), read_u16(e + f.from));
+        } else {
+            EXPECT_EQ(read_u32(c + f.at), read_u32(e + f.from));
+        }
+    }
+    EXPECT_EQ(get(c, cam::shot_pending), 1);
+}
+
 TEST_F(CameraProcessor, BlendYawAndRestoreYawCommands) {
     const vaddr rec = 0x80250000;
     put(character(0), chr::facing, 100.0f);

@@ -217,6 +217,83 @@ TEST_F(CameraSlots, SurfaceEffectsOneOfFivePerFrame) {
     }
 }
 
+// The condition bits the player's state keeps, each set and cleared.
+TEST_F(CameraSlots, TheConditionBitsFollowThePlayersState) {
+    const vaddr c = camera(0), s = state(0), ch = character(0);
+    put(c, cam::surface_height, 0.0f);
+    put(c, cam::eye[1], 10.0f);
+    const struct {
+        const char* name;
+        uint32_t pole;
+        uint8_t ladder, ledge;
+        float floor;
+        int16_t wobble;
+        uint8_t variant, movement;
+        uint32_t before, after;  // of the bits 0x4C8 and 0x400
+    } cases[] = {
+        {"nothing", 0, 0, 0, 5.0f, 0, 0, 0, 0x4C8, 0x400},
+        {"on a pole", 7, 0, 0, 5.0f, 0, 0, 0, 0, 0x40},
+        {"on a ladder", 0, 1, 0, 5.0f, 0, 0, 0, 0, 0x40},
+        {"on a ladder hanging", 0, 1, 2, 5.0f, 0, 0, 0, 0x40, 0},
+        {"on the floor", 0, 0, 0, 0.0f, 0, 0, 0, 0x400, 0},
+        {"wobbling", 0, 0, 0, 5.0f, 3, 0, 0, 0, 0x8},
+        {"wobbling its other way", 0, 0, 0, 5.0f, 3, 1, 0, 0x8, 0},
+        {"riding", 0, 0, 0, 5.0f, 0, 0, 2, 0, 0x80},
+        {"another movement", 0, 0, 0, 5.0f, 0, 0, 1, 0x80, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(s, ps::pole, k.pole);
+        put(s, ps::ladder, k.ladder);
+        put(ch, chr::ledge_state, k.ledge);
+        put(ch, chr::floor_dist, k.floor);
+        put(s, ps::wobble_timer, k.wobble);
+        put(s, ps::wobble_variant, k.variant);
+        put(s, ps::movement_mode, k.movement);
+        put(c, cam::condition_flags, k.before | 0x30000u);
+        run(game::camera_surface_flags_update, c);
+        EXPECT_EQ(get(c, cam::condition_flags), k.after | 0x30000u);
+    }
+}
+
+// In a cutscene (condition bit 2 or mode bit 18) the surface crossing takes
+// the quiet effects; out of one, coming up re-applies the distance preset.
+TEST_F(CameraSlots, SurfaceCrossingsInACutsceneTakeTheQuietEffects) {
+    const vaddr c = camera(0);
+    put(c, cam::surface_height, 0.0f);
+    put(c, cam::distance_preset, 2);
+    const struct {
+        const char* name;
+        bool was_under, under, reset;
+        uint32_t conditions, mode;
+        vaddr effect;
+        bool phase_cleared, preset_applied;
+    } cases[] = {
+        {"dive in a cutscene", false, true, false, 0x4, 1, game::fn::camera_water_hook_dive.address, false, false},
+        {"dive in the cutscene mode", false, true, false, 0, 0x40000, game::fn::camera_water_hook_dive.address, false, false},
+        {"dive", false, true, false, 0, 1, game::fn::camera_water_hook_dive_b.address, false, false},
+        {"up in a cutscene", true, false, false, 0x4, 1, game::fn::camera_water_hook_surface_quiet.address, true, false},
+        {"up in the cutscene mode", true, false, false, 0, 0x40000, game::fn::camera_water_hook_surface_quiet.address, true, false},
+        {"up", true, false, false, 0, 1, game::fn::camera_water_hook_surface.address, false, true},
+        {"placed anew above", true, false, true, 0, 1, game::fn::camera_water_hook_surface_quiet.address, true, false},
+        {"placed anew below", false, true, true, 0, 1, game::fn::camera_water_hook_dive.address, false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        neighbours.clear_calls();
+        put(c, cam::condition_flags, k.conditions | (k.was_under ? 1u : 0u));
+        put(c, cam::mode_flags, k.mode);
+        put(c, cam::reset_count, k.reset ? 1 : 0);
+        put(c, cam::eye[1], k.under ? -10.0f : 10.0f);
+        put(c, cam::sway_phase, 0.7f);
+        put(c, cam::follow_distance, 999.0f);
+        run(game::camera_surface_flags_update, c);
+        EXPECT_EQ(neighbours.count(k.effect), 1u);
+        EXPECT_EQ(get(c, cam::sway_phase), k.phase_cleared ? 0.0f : 0.7f);
+        EXPECT_EQ(get(c, cam::follow_distance), k.preset_applied ? camera_planted::presets[2][0] : 999.0f);
+    }
+}
+
 class CameraRing : public CameraFixture {
 protected:
     void queue(uint32_t kind, uint32_t argument) { call(game::camera_queue_command, camera(0), kind, argument); }
