@@ -1,5 +1,6 @@
 // The first-person aim view: entry by weapon kind, stick turn rates by zoom,
 // the zoom stops of each kind and a clean exit.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -25,6 +26,17 @@ constexpr uint16_t R = 0x0010, C_UP = 0x0008, C_DOWN = 0x0004;
 // angles the aim view hands over differ too.
 constexpr float fov = 60.0f, fov_v = 45.0f, ratio = fov_v / fov, zmax = 5.0f - fov;
 constexpr float sound_scale_a = 2.0f;
+// The four factors of the look direction (pitch, pitch, yaw, yaw) differ, so
+// a factor taken for another shows.
+constexpr float direction_share[4] = {1.0f, 0.9f, 1.1f, 0.8f};
+
+// The direction the view looks along from its eased yaw and pitch (degrees)
+// and the four factors planted as shares of one degree in radians.
+std::array<float, 3> look_direction(float yaw, float pitch, const float (&share)[4]) {
+    const float r = std::numbers::pi_v<float> / 180.0f;
+    const float cos_p = std::cos(pitch * r * share[0]);
+    return {std::cos(yaw * r * share[2]) * cos_p, std::sin(pitch * r * share[1]), std::sin(yaw * r * share[3]) * cos_p};
+}
 
 std::vector<uint32_t> words_of(std::initializer_list<float> values) {
     std::vector<uint32_t> out;
@@ -40,7 +52,7 @@ protected:
         write_f32(cd::aim_view_zoom_step, 1.0f / fov);  // one degree a frame
         write_f32(cd::aim_view_entry_radians, radians);
         write_f32(cd::aim_view_zoom_start_max, 0.4f);
-        for (uint32_t i = 0; i < 4; i++) write_f32(cd::aim_view_direction_radians + 4 * i, radians);
+        for (uint32_t i = 0; i < 4; i++) write_f32(cd::aim_view_direction_radians + 4 * i, radians * direction_share[i]);
         write_f32(cd::aim_view_projection_scale, 0.5f);
         write_f32(cd::aim_view_sound_scale_a, sound_scale_a);
         neighbours.fake_all(game::fn::view_set_angles_saved, game::fn::char_look_reset, game::fn::joint_point_to_world,
@@ -96,6 +108,39 @@ TEST_F(CameraAimView, EntryByKindStartsTheRememberedZoom) {
         << "kind 35's zoom sound at the origin, heard from 299 to 300, carries the camera and the zoom";
     EXPECT_EQ(read_u8(game::camera_timers), 2);
     EXPECT_EQ(get(ch, chr::hidden_views_extra) & 1, 1);
+}
+
+// The entry yaw: the facing less a quarter turn, and for kinds 31 and 41
+// outside a cutscene also the body's look angle scaled by the zoom step,
+// wrapped into one turn; the aim then looks along its eased angles.
+TEST_F(CameraAimView, EntryYawAndTheLookDirection) {
+    put(ch, chr::facing, 60.0f);
+    write_u16(ch + chr::held, static_cast<uint16_t>(40));
+    const struct {
+        uint8_t kind;
+        uint32_t conditions;
+        float yaw;
+    } cases[] = {{20, 0, 330.0f}, {31, 0, 330.0f - 40.0f / fov}, {31, 0x4, 330.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.kind) << " conditions " << k.conditions);
+        put(s, ps::aim_requested, 0);
+        put(s, ps::aim_reset, 1);  // fresh angles at each entry
+        put(c, cam::condition_flags, k.conditions);
+        enter(k.kind);
+        EXPECT_NEAR(get(s, ps::aim_yaw_target), k.yaw, 1e-3f);
+        EXPECT_NEAR(get(s, ps::aim_yaw), k.yaw, 1e-3f);
+    }
+
+    // Eased angles off the axes: the direction takes each factor where it
+    // belongs, and the look-at is the eye plus it.
+    put(s, ps::aim_yaw, 50.0f), put(s, ps::aim_yaw_target, 50.0f);
+    put(s, ps::aim_pitch, 20.0f), put(s, ps::aim_pitch_target, 20.0f);
+    EXPECT_EQ(step(), 1u);
+    const auto dir = look_direction(get(s, ps::aim_yaw), get(s, ps::aim_pitch), direction_share);
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(get(s, ps::aim_direction[i]), dir[i], 1e-4f) << "axis " << i;
+        EXPECT_NEAR(get(c, cam::lookat[i]) - get(c, cam::eye[i]), dir[i], 1e-4f) << "axis " << i;
+    }
 }
 
 TEST_F(CameraAimView, RefusedWithoutAnAimingWeaponOrInTheAir) {
@@ -295,11 +340,26 @@ TEST_F(CameraAimSounds, SmallAimChangesNeverStartTheTurningSound) {
 TEST_F(CameraAimView, ACharacterWithoutACameraAimsByItself) {
     write_f32(cd::char_aim_dt_per_tick, 1.0f / 60.0f);
     write_f32(cd::char_aim_stick_degrees, 1.0f);
-    for (uint32_t i = 0; i < 4; i++) write_f32(cd::char_aim_direction_radians + 4 * i, std::numbers::pi_v<float> / 180.0f);
+    const float share[4] = {1.2f, 0.7f, 0.9f, 1.3f};
+    for (uint32_t i = 0; i < 4; i++) {
+        write_f32(cd::char_aim_direction_radians + 4 * i, std::numbers::pi_v<float> / 180.0f * share[i]);
+    }
     put(s, ps::action_kind, 27);
+    put(ch, chr::facing, 130.0f);
+    put_vec(ch, chr::pos, 10.0f, 50.0f, 30.0f);
+    put(ch, chr::prev_pos[1], 44.0f);  // rising 6 this frame
     write_u16(pads, 0);
     write_u8(pads + 3, 127);
     EXPECT_EQ(call(game::char_aim_view_step, ch, pads), 1u);
+    // The eye leads a rising character by its rise; the aim looks along
+    // its eased angles, each factor where it belongs.
+    EXPECT_EQ((std::array{get(s, ps::aim_eye[0]), get(s, ps::aim_eye[1]), get(s, ps::aim_eye[2])}),
+              (std::array{10.0f, 50.0f + 75.0f + 6.0f, 30.0f}));
+    const auto dir = look_direction(get(s, ps::aim_yaw), get(s, ps::aim_pitch), share);
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(get(s, ps::aim_direction[i]), dir[i], 1e-4f) << "axis " << i;
+        EXPECT_NEAR(get(s, ps::aim_lookat[i]), get(s, ps::aim_eye[i]) + dir[i], 1e-4f) << "axis " << i;
+    }
     EXPECT_EQ(read_u16(pads) & R, R) << "kind 27 holds R by itself";
     EXPECT_EQ(get(s, ps::aim_requested), 2);
     EXPECT_FLOAT_EQ(get(s, ps::aim_pitch_target), 80.0f) << "wider than the camera view's 50";

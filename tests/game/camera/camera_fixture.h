@@ -97,7 +97,7 @@ protected:
         write_f32(sway_wrap_by, 6.2831855f);
         write_f32(sway_damping, 0.4f);
         write_f32(side_damping, 1.5f);
-        write_f32(height_damping, 1.5f);
+        write_f32(height_damping, 2.5f);  // the side's and the height's springs differ
         write_f32(probe_facing, 0.0f);
         write_f32(offset_height_share, 0.5f);
         write_f32(swing_step, 0.25f);

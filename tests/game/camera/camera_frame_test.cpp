@@ -1,6 +1,8 @@
 // The frame pass, the per-camera step's gates, the mode step, the input
 // steps, the special views and the blend back to follow; the angles and the
 // automatic offsets.
+#include <cmath>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "game/hud/angles.h"
 #include "game/camera/camera.h"
 #include "game/collision/probe.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/host_hooks.h"
 #include "game/menus/frontend.h"
 #include "game/scripting/level_object_commands.h"
@@ -293,6 +296,43 @@ TEST_F(CameraFrame, ABlendRunsFromTZeroToOneOverItsTicks) {
     EXPECT_EQ(run(game::camera_blend_update, c), 0);
 }
 
+// A blend two thirds of the way: the distance and height the placement
+// reads, the look-at, the yaw and the automatic offsets are each that far
+// from their start to their end; a negative end yaw gives the yaw offset
+// behind the target one turn up.
+TEST_F(CameraFrame, MidBlendEveryValueIsTheSameShareOfTheWay) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0), ch = character(0);
+    put(c, cam::blend_state, 2);
+    put(c, cam::blend_length, 30);
+    put(c, cam::blend_remaining, 10);
+    const float t = 1.0f - 10.0f / 30.0f;
+    put(c, cam::blend_start_distance, 100.0f);
+    put(c, cam::follow_distance, 260.0f);
+    put(c, cam::blend_start_height, 40.0f);
+    put(c, cam::height_setting, 100.0f);
+    put(c, cam::blend_start_yaw, 350.0f);
+    put(c, cam::blend_end_yaw, -30.0f);
+    put(c, cam::blend_yaw_offset, 12.0f);
+    put(c, cam::blend_pitch_offset, -6.0f);
+    put_vec(c, cam::blend_start, 6.0f, 0.0f, 15.0f);
+    put_vec(ch, chr::pos, 60.0f, 0.0f, -90.0f);
+    EXPECT_EQ(run(game::camera_blend_update, c), 1);
+
+    EXPECT_EQ(get(c, cam::blend_t), t);
+    EXPECT_FLOAT_EQ(read_f32(cd::blend_distance), 100.0f + (260.0f - 100.0f) * t);
+    EXPECT_FLOAT_EQ(read_f32(cd::blend_height), 40.0f + (100.0f - 40.0f) * t);
+    EXPECT_FLOAT_EQ(get(c, cam::lookat[0]), 6.0f + (60.0f - 6.0f) * t);
+    EXPECT_FLOAT_EQ(get(c, cam::lookat[2]), 15.0f + (-90.0f - 15.0f) * t);
+    EXPECT_EQ(get(c, cam::behind_yaw_offset), 330.0f) << "-30 brought up by a turn";
+    EXPECT_NEAR(get(c, cam::yaw), 350.0f - 20.0f * t, 1e-3f) << "the short way from 350 to 330";
+    EXPECT_NEAR(get(c, cam::yaw_radians), get(c, cam::yaw) * std::numbers::pi_v<float> / 180.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(get(c, cam::auto_yaw_offset), 12.0f * t);
+    EXPECT_FLOAT_EQ(get(c, cam::auto_pitch_offset), -6.0f * t);
+    EXPECT_EQ(get(c, cam::blend_remaining), 8) << "less the frame's two ticks";
+    EXPECT_EQ(get(c, cam::blend_state), 2);
+}
+
 TEST_F(CameraFrame, AZeroLengthBlendEndsAtOnceAndAResetCancelsOne) {
     const vaddr c = camera(0);
     put(character(0), chr::pos[0], 40.0f);
@@ -350,6 +390,16 @@ TEST_F(CameraAngles, PitchAndViewYawFromEyeAndLookAt) {
     run(game::camera_angles_update, c);
     EXPECT_NEAR(get(c, cam::yaw), 10.0f, 1e-3f);
     EXPECT_NEAR(get(c, cam::view_yaw), 340.0f, 1e-3f);
+}
+
+TEST_F(CameraAngles, TheViewDirectionFromPitchAndYaw) {
+    const vaddr c = camera(0);
+    put(c, cam::pitch_radians, 0.4f);
+    put(c, cam::yaw_radians, 1.2f);
+    run(game::camera_update_basis, c);
+    EXPECT_NEAR(get(c, cam::view_dir[0]), std::sin(1.2f) * std::cos(0.4f), 1e-5f);
+    EXPECT_NEAR(get(c, cam::view_dir[1]), -std::sin(0.4f), 1e-5f);
+    EXPECT_NEAR(get(c, cam::view_dir[2]), std::cos(1.2f) * std::cos(0.4f), 1e-5f);
 }
 
 TEST_F(CameraAngles, TheRaisePitchHookMayRewriteThePitch) {
@@ -448,6 +498,51 @@ TEST_F(CameraAngles, TheAutomaticOffsetsFoldTheYawOffsetAndChooseTheirFactors) {
         EXPECT_FLOAT_EQ(yaw.f32("target"), -(40.0f * k * e1) - (40.0f * s * k2 * e3));
         EXPECT_EQ(yaw.f32("gain"), aiming ? 6.0f : 1.5f);
         EXPECT_EQ(yaw.f32("response"), aiming ? 9.0f : 2.5f);
+    }
+}
+
+// A running wobble: the phase steps by twice a random 0..2 times its speed
+// and the frame time, wrapping at its period; the wobble angle eases to
+// 4 sin(phase); the eye turns about the look-at, then the look-at about the
+// eye, by (1, 20) times the angle, or (4, 4) in the fly-through.
+TEST_F(CameraAngles, ARunningWobbleTurnsEyeThenLookAt) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0);
+    write_f32(cd::wobble_speed, 0.25f);
+    write_f32(cd::wobble_period, 1.0f);
+    write_f32(cd::wobble_ease, 0.5f);
+    write_f32(cd::wobble_scale, 0.1f);
+    write_f32(cd::frame_time, 1.5f);
+    const struct {
+        const char* what;
+        uint32_t mode, conditions, draw;
+        float phase, after, eye_share, lookat_share;
+    } cases[] = {
+        {"condition bit 3", 0x1, 0x8, 7, 0.2f, 0.2f + 2 * 0.25f * 1.5f, 1.0f, 20.0f},
+        {"fly-through, past the period", 0x80000, 0, 5, 0.1f, 0.1f + 4 * 0.25f * 1.5f - 1.0f, 4.0f, 4.0f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        put(c, cam::mode_flags, k.mode);
+        put(c, cam::condition_flags, k.conditions);
+        put(c, cam::wobble_phase, k.phase);
+        put(c, cam::roll, 0.3f);
+        neighbours.fake(game::fn::rand_u32, k.draw);
+        neighbours.clear_calls();
+        run(game::camera_wobble_update, c);
+        EXPECT_NEAR(get(c, cam::wobble_phase), k.after, 1e-5f);
+        const float roll = 0.3f + (4.0f * std::sin(get(c, cam::wobble_phase)) - 0.3f) * 0.5f;
+        EXPECT_NEAR(get(c, cam::roll), roll, 1e-5f);
+        const auto turns = neighbours.calls_to(game::fn::vec3_rotate_y_about);
+        ASSERT_EQ(turns.size(), 2u);
+        EXPECT_EQ(turns[0].address("point"), c + cam::eye.offset);
+        EXPECT_EQ(turns[0].address("centre"), c + cam::lookat.offset);
+        EXPECT_EQ(turns[0].address("out"), c + cam::eye.offset);
+        EXPECT_NEAR(turns[0].f32("angle"), get(c, cam::roll) * 0.1f * k.eye_share, 1e-5f);
+        EXPECT_EQ(turns[1].address("point"), c + cam::lookat.offset);
+        EXPECT_EQ(turns[1].address("centre"), c + cam::eye.offset);
+        EXPECT_EQ(turns[1].address("out"), c + cam::lookat.offset);
+        EXPECT_NEAR(turns[1].f32("angle"), get(c, cam::roll) * 0.1f * k.lookat_share, 1e-5f);
     }
 }
 

@@ -1,6 +1,8 @@
 // The camera's button filter by weapon kind and state, the script commands
 // of kinds 3 and 26 frame by frame, kind 42's shot and the underwater orbit.
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "camera_fixture.h"
 #include "game/scripting/script_commands.h"
@@ -107,21 +109,45 @@ TEST_F(CameraFilter, KindTwentySixCountsDownThenCommandsEveryFrame) {
     EXPECT_EQ(get(c, cam::script_countdown), 2);
 }
 
+// The script commands' words: kind 15's before it holds R, and kind 26's
+// on the special trigger, which hands the facing as a whole number.
+TEST_F(CameraFilter, TheScriptCommandsCarryTheirWords) {
+    put(c, cam::aim_kind, 15);
+    hold(0, C_UP);
+    run(game::camera_input_filter, c);
+    ASSERT_EQ(neighbours.count(game::fn::script_command_call_b), 1u);
+    const auto kind15 = neighbours.calls_to(game::fn::script_command_call_b).back();
+    EXPECT_EQ(declared_words(kind15, 0, 6), (std::vector<uint32_t>{3, 0x9000, 0x18, 0x25, 0x13, 0x1E0}));
+    EXPECT_EQ(read_u16(pads), R) << "R held, the C-buttons taken";
+
+    put(c, cam::aim_kind, 26);
+    put(c, cam::script_countdown, 1);
+    write_u8(game::camera_data::trigger_kind, 66);
+    put(ch, chr::facing, 137.9f);
+    run(game::camera_kind_script_update, c);
+    const auto special = neighbours.calls_to(game::fn::script_command_call_b).back();
+    EXPECT_EQ(declared_words(special, 0, 6), (std::vector<uint32_t>{3, 0x9000, 0x18, 137, 0, 250}));
+}
+
 TEST_F(CameraFilter, KindFortyTwoShotIsBuiltForItsCameraButTimesCameraZero) {
     set_views(2);
     const vaddr c1 = camera(1), ch1 = character(1);
     put(c1, cam::aim_kind, 42);
-    put(ch1, chr::facing, 90.0f);
+    put(ch1, chr::facing, 120.0f);
     put_vec(ch1, chr::pos, 100, 0, 200);
-    write_f32(game::camera_data::shoulder_radians_a, std::numbers::pi_v<float> / 180.0f);
-    write_f32(game::camera_data::shoulder_radians_b, std::numbers::pi_v<float> / 180.0f);
+    // The two angles' factors differ: a = F x one, b = (F - 90) x the other.
+    const float r = std::numbers::pi_v<float> / 180.0f;
+    write_f32(game::camera_data::shoulder_radians_a, r);
+    write_f32(game::camera_data::shoulder_radians_b, 0.5f * r);
     run(game::camera_kind42_shot, c1);
     EXPECT_EQ(read_u8(game::camera_timers), 3);
     EXPECT_EQ(read_u8(game::camera_timers + 1), 0);
     EXPECT_EQ(get(c1, cam::shoulder_shot), 1);
-    EXPECT_NEAR(read_f32(game::camera_data::shot_record + 0x14), 100.0f + 138.0f, 1e-3);
-    EXPECT_NEAR(read_f32(game::camera_data::shot_record + 0x1C), 200.0f + 46.0f, 1e-3);
-    EXPECT_FLOAT_EQ(read_f32(game::camera_data::shot_record + 0x28), -90.0f);
+    const float a = 120.0f * r, b = 30.0f * 0.5f * r;
+    EXPECT_NEAR(read_f32(game::camera_data::shot_record + 0x14), 100.0f + 138.0f * std::sin(a) + 46.0f * std::sin(b), 1e-3);
+    EXPECT_NEAR(read_f32(game::camera_data::shot_record + 0x18), 96.0f, 1e-3);
+    EXPECT_NEAR(read_f32(game::camera_data::shot_record + 0x1C), 200.0f + 138.0f * std::cos(a) + 46.0f * std::cos(b), 1e-3);
+    EXPECT_FLOAT_EQ(read_f32(game::camera_data::shot_record + 0x28), -60.0f);
     EXPECT_EQ(take_commands(c1), (Commands{{5, 0}, {7, game::camera_data::shot_record}}))
         << "camera 1 takes the shoulder view, then the shot record";
     EXPECT_EQ(take_commands(camera(0)), Commands{});

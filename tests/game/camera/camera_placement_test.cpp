@@ -2,8 +2,8 @@
 // segment test), the C-down swing, slow motion and presets; the target
 // point, the look-at height, the floor reference and the eye height.
 #include <array>
+#include <cmath>
 #include <deque>
-#include <numbers>
 #include <tuple>
 
 #include "camera_fixture.h"
@@ -516,16 +516,17 @@ TEST_F(CameraHeights, ASecondCharacterAndASideOffsetMoveTheTarget) {
     EXPECT_EQ(get(c, cam::second_char_index), 0);
     EXPECT_EQ(get(c, cam::second_char), 0u);
 
-    // The side offset, snapped on a reset, across a yaw of a quarter turn.
-    write_f32(cd::side_angle_a, 0.0f);
-    write_f32(cd::side_angle_b, 0.0f);
+    // The side offset, snapped on a reset, across the view: x by the sine
+    // of the yaw less one angle, z by the cosine of the yaw less the other.
+    write_f32(cd::side_angle_a, 0.3f);
+    write_f32(cd::side_angle_b, -0.2f);
     put(c, cam::reset_count, 1);
-    put(c, cam::yaw_radians, std::numbers::pi_v<float> / 2);
+    put(c, cam::yaw_radians, 0.9f);
     put(c, cam::wanted_side_offset, 20.0f);
     run(game::camera_target_point_update, c);
     EXPECT_EQ(get(c, cam::target_side_offset), 20.0f);
-    EXPECT_NEAR(get(c, cam::target_point[0]), 0.0f + 20.0f, 1e-3f);
-    EXPECT_NEAR(get(c, cam::target_point[2]), 0.0f, 1e-3f);
+    EXPECT_NEAR(get(c, cam::target_point[0]), 0.0f + 20.0f * std::sin(0.9f - 0.3f), 1e-3f);
+    EXPECT_NEAR(get(c, cam::target_point[2]), 0.0f + 20.0f * std::cos(0.9f + 0.2f), 1e-3f);
     put(c, cam::reset_count, 0);
     put(c, cam::wanted_side_offset, 0.0f);
     run(game::camera_target_point_update, c);

@@ -858,6 +858,51 @@ TEST_F(CameraView, ARewrittenLookAtInTheFrameIsUsed) {
     EXPECT_NEAR(az / std::hypot(ax, az), dz / std::hypot(dx, dz), 1e-3f);
 }
 
+// Outside the aim view the side and height offsets ease on their own
+// springs, then move eye and look-at alike: across the view by the side
+// offset (two game-data angles off the view yaw), up by the height offset,
+// and by the extra x and z offsets; both are written back.
+TEST_F(CameraView, TheOffsetsEaseOnTheirOwnSpringsAndMoveEyeAndLookAt) {
+    namespace cd = game::camera_data;
+    const vaddr c = camera(0);
+    put_vec(c, cam::eye, 100.0f, 200.0f, 300.0f);
+    put_vec(c, cam::lookat, 10.0f, 50.0f, 20.0f);
+    put(c, cam::mode_flags, 0x8);
+    put(c, cam::side_offset, 12.0f);
+    put(c, cam::side_offset_target, 30.0f);
+    put(c, cam::height_offset, 7.0f);
+    put(c, cam::height_offset_target, -9.0f);
+    put(c, cam::aim_side_x, 3.0f);
+    put(c, cam::aim_side_z, -4.0f);
+    put(c, cam::view_yaw_radians, 0.9f);
+    write_f32(cd::view_side_a, 0.3f);
+    write_f32(cd::view_side_b, -0.2f);
+    neighbours.fake(game::fn::spring_approach, 0);  // the offsets stay where they are
+    run(game::camera_compute_view, c);
+
+    const auto springs = neighbours.calls_to(game::fn::spring_approach);
+    ASSERT_GE(springs.size(), 2u);
+    EXPECT_EQ(springs[0].address("value"), c + cam::side_offset.offset);
+    EXPECT_EQ(springs[0].address("velocity"), c + cam::side_offset_velocity.offset);
+    EXPECT_EQ(springs[0].words({"target", "gain", "response"}), (std::vector<uint32_t>{
+        std::bit_cast<uint32_t>(30.0f), std::bit_cast<uint32_t>(0.75f), std::bit_cast<uint32_t>(1.5f)}));
+    EXPECT_EQ(springs[1].address("value"), c + cam::height_offset.offset);
+    EXPECT_EQ(springs[1].address("velocity"), c + cam::height_offset_velocity.offset);
+    EXPECT_EQ(springs[1].words({"target", "gain", "response"}), (std::vector<uint32_t>{
+        std::bit_cast<uint32_t>(-9.0f), std::bit_cast<uint32_t>(0.75f), std::bit_cast<uint32_t>(2.5f)}));
+
+    const float sx = 12.0f * std::sin(0.9f - 0.3f), sz = 12.0f * std::cos(0.9f + 0.2f);
+    const std::array<float, 3> eye{100.0f + 3.0f + sx, 207.0f, 300.0f - 4.0f + sz};
+    const std::array<float, 3> at{10.0f + 3.0f + sx, 57.0f, 20.0f - 4.0f + sz};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(get(c, cam::eye[i]), eye[i], 1e-3f) << "eye, axis " << i;
+        EXPECT_NEAR(get(c, cam::lookat[i]), at[i], 1e-3f) << "look-at, axis " << i;
+        EXPECT_EQ(get(state(0), ps::aim_eye[i]), get(c, cam::eye[i])) << "the view's eye is published";
+        EXPECT_EQ(get(state(0), ps::aim_lookat[i]), get(c, cam::lookat[i]));
+    }
+    EXPECT_EQ(get(c, cam::saved_eye[1]), 200.0f) << "the committed eye is the one before the offsets";
+}
+
 TEST_F(CameraView, TheRecoilScalesByHalfOfOnePlusTheZoom) {
     const vaddr c = camera(0);
     put_vec(c, cam::eye, 0.0f, 0.0f, 100.0f);

@@ -1,4 +1,7 @@
 // Mode save slots, the mode number, the camera timers and the command ring.
+#include <cmath>
+#include <numbers>
+
 #include "camera_fixture.h"
 #include "game/attach_effects/water_effects.h"
 #include "game/hud/angles.h"
@@ -130,6 +133,31 @@ TEST_F(CameraSlots, ResetAndFollowServices) {
     EXPECT_EQ(get(c, cam::yaw), -90.0f);
     EXPECT_EQ(get(c, cam::reset_count), 1);
     EXPECT_EQ(get(state(0), ps::stored_yaw), 123.0f);
+}
+
+// A reset links a camera to the character, pad word and PlayerState of its
+// own index; following another character first turns the view angles into
+// radians for the new view direction.
+TEST_F(CameraSlots, AResetTakesTheCamerasOwnIndexAndAFollowItsAngles) {
+    set_views(3);
+    const vaddr c = camera(2);
+    put(c, cam::followed, character(0));
+    put(c, cam::followed_index, 0);
+    put(c, cam::pad_player, 0);
+    put(c, cam::followed_state, state(0));
+    run(game::camera_reset_modes, c);
+    EXPECT_EQ(get(c, cam::followed), character(2));
+    EXPECT_EQ(get(c, cam::followed_index), 2);
+    EXPECT_EQ(get(c, cam::pad_player), 2);
+    EXPECT_EQ(get(c, cam::followed_state), state(2));
+
+    put(c, cam::view_yaw, 40.0f);
+    put(c, cam::pitch, -25.0f);
+    call(game::camera_follow_character, c, 5);
+    const float k = std::numbers::pi_v<float> / 180.0f;
+    EXPECT_FLOAT_EQ(get(c, cam::view_yaw_radians), 40.0f * k);
+    EXPECT_FLOAT_EQ(get(c, cam::pitch_radians), -25.0f * k);
+    EXPECT_NEAR(get(c, cam::view_dir[1]), -std::sin(-25.0f * k), 1e-5f) << "the basis from the new pitch";
 }
 
 TEST_F(CameraSlots, BehindOffsetStaysInOneTurn) {
