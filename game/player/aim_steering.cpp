@@ -60,7 +60,7 @@ void player_aim_steer(uint8_t* rdram, recomp_context* ctx) {
     // The host may clear the lock-on flag read into t1 (the lock-on option).
     ctx->r9 = load(rdram, p, ps::scripted_control);
     hooks::aim_lock_on_gate(rdram, ctx);
-    if (U32(ctx->r9) != 0) fn::player_aim_turn_to_target(rdram, ctx, ptr(r));
+    if (U32(ctx->r9) != 0) set_aim_input(rdram, fn::player_aim_turn_to_target(rdram, ctx, ptr(r)));
     write_f32(rdram, pcd::aim_turn_rate, 12.0f);
     int32_t input = static_cast<int16_t>(load(rdram, p, ps::aim_turn) + aim_input(rdram) * motion::frame_step(rdram) / 2000);
     if (input < -aim_limit || input > aim_limit) {

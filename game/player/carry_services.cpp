@@ -6,6 +6,7 @@
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/kernel/standard_library.h"
 #include "game/behaviours/block3/explosions.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/joints.h"
@@ -100,8 +101,8 @@ RECOMP_FUNC void spawn_spray_burst(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    StackFrame frame(rdram, ctx, 0x50);
-    const vaddr light = frame.at(0x30), point = frame.at(0x38);
+    StackFrame frame(rdram, ctx, 0x60);
+    const vaddr light = frame.at(0x30), point = frame.at(0x38), fade = frame.at(0x48);
     write_u8(rdram, light, 2);
     write_u8(rdram, light + 1, 15);
     write_u16(rdram, light + 2, 300);
@@ -111,10 +112,11 @@ RECOMP_FUNC void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, point + 8, U32(trunc_w_s(load(rdram, object, cr::pos[2]))));
     const vaddr made = U32(fn::light_at_position(rdram, ctx, ptr(light), ptr(point), 0u, 255u, 255u, 90u, 255u, 0u, 16u, 255u, 1u));
     if (!in_ram(made, 0x28)) return;
-    write_f32(rdram, made + 0x18, 0.0f);
-    write_f32(rdram, made + 0x1C, 80.0f);
-    write_f32(rdram, made + 0x20, 0.0f);
-    write_u32(rdram, made + 0x24, read_u32(rdram, cd::light_flash_fade));
+    write_f32(rdram, fade, 0.0f);
+    write_f32(rdram, fade + 4, 80.0f);
+    write_f32(rdram, fade + 8, 0.0f);
+    write_u32(rdram, fade + 12, read_u32(rdram, cd::light_flash_fade));
+    fn::memcpy(rdram, ctx, into(made + 0x18), ptr(fade), 16u);
 }
 
 RECOMP_FUNC void spawn_spray_and_lit(uint8_t* rdram, recomp_context* ctx) {
@@ -127,9 +129,14 @@ RECOMP_FUNC void spawn_handler_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), block = U32(ctx->r5);
     const vaddr made = U32(fn::spawn_simple_object(rdram, ctx, 10u, 7u, 35u, 0xFFFFFFFFu, 1u, 33u, 16u, 255u, 1u));
     if (!in_ram(made, 0x38)) return;
-    write_u32(rdram, made + 0x28, object);
-    write_u8(rdram, made + 0x2C, load(rdram, object, cr::id));
-    for (uint32_t i = 0; i < 8; i++) write_u8(rdram, made + 0x30 + i, in_ram(block, 8) ? read_u8(rdram, block + i) : 0);
+    // The payload is put together in the frame and copied in whole; the
+    // three bytes after the id are 0.
+    StackFrame frame(rdram, ctx, 0x30);
+    const vaddr payload = frame.at(0x18);
+    write_u32(rdram, payload, object);
+    write_u32(rdram, payload + 4, uint32_t{load(rdram, object, cr::id)} << 24);
+    for (uint32_t i = 0; i < 8; i++) write_u8(rdram, payload + 8 + i, in_ram(block, 8) ? read_u8(rdram, block + i) : 0);
+    fn::memcpy(rdram, ctx, into(made + 0x28), ptr(payload), 16u);
 }
 
 RECOMP_FUNC void spawn_hit_effects_on_mask(uint8_t* rdram, recomp_context* ctx) {

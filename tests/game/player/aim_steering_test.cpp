@@ -71,22 +71,54 @@ TEST_F(AimSteering, WithoutAMaskedButtonNothingChanges) {
 
 void lock_on_off(uint8_t*, recomp_context* ctx) { ctx->r9 = 0; }
 
-TEST_F(AimSteering, TheLockOnTurnsTowardsTheTargetUnlessTheHostGatesIt) {
-    neighbours.fake(game::fn::char_yaw_to_target, int16_t{-30000});
-    set(state, ps::scripted_control, 1);
-    set(r, cr::yaw, 0);
-    frame(2);
-    // The lock-on turn is limited to 16000 before the frame_step scaling.
-    steer(0);
-    EXPECT_EQ(get(state, ps::aim_turn), 16000 * 100 / 2000);
+// The turn towards the target: the body's yaw less the aim offset less the
+// yaw to the target, wrapped to 16 bits, then held within +-16000.
+TEST_F(AimSteering, TheLockOnTurnIsTheWrappedYawDifferenceWithinItsLimit) {
+    struct Case {
+        uint16_t yaw;
+        int16_t offset, to_target, turn;
+    } cases[] = {
+        {0x0400, 700, -12000, 12324},
+        {0x2000, 1500, 3000, 3692},
+        {0x0000, 0, -30000, 16000},
+        {0xF000, -3000, 20000, -16000},  // 44440 wraps to -21096 before the limit
+    };
+    for (const Case& c : cases) {
+        neighbours.fake(game::fn::char_yaw_to_target, c.to_target);
+        set(r, cr::yaw, c.yaw);
+        set(state, ps::aim_turn, c.offset);
+        write_u16(pcd::aim_turn_input, 77);
+        EXPECT_EQ(static_cast<int16_t>(U32(call(game::player_aim_turn_to_target, r))), c.turn) << c.yaw;
+        EXPECT_EQ(input(), c.turn) << c.yaw;
+    }
+}
 
-    struct Installed {
-        Installed() { game::hooks::aim_lock_on_gate.install(lock_on_off); }
-        ~Installed() { game::hooks::aim_lock_on_gate.install(nullptr); }
-    } installed;
-    set(state, ps::aim_turn, 0);
+TEST_F(AimSteering, TheLockOnTurnsTowardsTheTargetUnlessTheHostGatesIt) {
+    neighbours.fake(game::fn::char_yaw_to_target, int16_t{-12000});
+    set(state, ps::scripted_control, 1);
+    set(r, cr::yaw, 0x0400);
+    set(state, ps::aim_turn, 700);
+    frame(2);
+    // The turn of 12324 goes on scaled by frame_step / 2000, the stick unread.
     steer(10);
-    EXPECT_EQ(get(state, ps::aim_turn), 100) << "the stick steers";
+    EXPECT_EQ(get(state, ps::aim_turn), 700 + 12324 * 100 / 2000);
+
+    {
+        struct Installed {
+            Installed() { game::hooks::aim_lock_on_gate.install(lock_on_off); }
+            ~Installed() { game::hooks::aim_lock_on_gate.install(nullptr); }
+        } installed;
+        set(state, ps::aim_turn, 0);
+        steer(10);
+        EXPECT_EQ(get(state, ps::aim_turn), 100) << "the stick steers";
+    }
+
+    // The turn is the routine's result, also from a replacement that keeps
+    // the global to itself.
+    neighbours.fake(game::fn::player_aim_turn_to_target, int16_t{4000});
+    set(state, ps::aim_turn, 300);
+    steer(10);
+    EXPECT_EQ(get(state, ps::aim_turn), 300 + 4000 * 100 / 2000);
 }
 
 // The yaw towards the target slot's character, as a sign-extended 16-bit

@@ -28,6 +28,7 @@
 #include "game/spray_effects/spray_debris.h"
 #include "game/tables.h"
 #include "player/context_fixture.h"
+#include "support/library_copies.h"
 #include "support/random_draws.h"
 
 namespace context_carry_kinds_test {
@@ -565,10 +566,15 @@ TEST_F(SpawnRoutines, HitEffectsFollowTheHitMaskUpToTheLastRecord) {
 TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {
     constexpr vaddr made = 0x80730000;
     neighbours.fake(game::fn::spawn_simple_object, made);
+    for (uint32_t i = 0; i < 16; i++) write_u8(made + 0x28 + i, 0xEE);
+    test::watch_library_copies(neighbours);
     spawn(0x1506AA48);
     EXPECT_EQ(args_of(game::fn::spawn_simple_object, 9), (Calls{{10, 7, 35, 0xFFFFFFFF, 1, 33, 16, 255, 1}}));
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(made + 0x28, test::on_stack, 16)})
+        << "the payload goes in whole with memcpy";
     EXPECT_EQ(read_u32(made + 0x28), object);
-    EXPECT_EQ(read_u8(made + 0x2C), 0x21);
+    EXPECT_EQ(read_u32(made + 0x2C), 0x21000000u) << "the id, then three bytes of 0";
     EXPECT_EQ(read_u32(made + 0x30), 0x100u);
     EXPECT_EQ(read_u32(made + 0x34), 0x101u);
 }
@@ -588,14 +594,19 @@ TEST_F(SpawnRoutines, ALightFlashSitsFiftyAboveTheObject) {
         light = {read_u8(t), read_u8(t + 1), read_u16(t + 2), read_u8(t + 4), read_u32(at), read_u32(at + 4), read_u32(at + 8)};
         c->r2 = static_cast<gpr>(static_cast<int32_t>(made));
     });
+    for (uint32_t i = 0; i < 16; i++) write_u8(made + 0x18 + i, 0xEE);
+    test::watch_library_copies(neighbours);
     spawn(0x1506A864);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(made + 0x18, test::on_stack, 16)})
+        << "the fade's four values go in with memcpy";
     EXPECT_EQ(light, (std::vector<uint32_t>{2, 15, 300, 5, 10, 70, 30}));
     EXPECT_EQ(neighbours.last(game::fn::light_at_position)
                   .words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
               (std::vector<uint32_t>{0, 255, 255, 90, 255, 0, 16, 255, 1}))
         << "a warm light in every group, on";
-    EXPECT_EQ(read_f32(made + 0x1C), 80.0f);
-    EXPECT_EQ(read_f32(made + 0x24), 0.25f);
+    EXPECT_EQ((std::vector<float>{read_f32(made + 0x18), read_f32(made + 0x1C), read_f32(made + 0x20), read_f32(made + 0x24)}),
+              (std::vector<float>{0.0f, 80.0f, 0.0f, 0.25f}));
 }
 
 } // namespace context_carry_kinds_test

@@ -209,8 +209,11 @@ TEST_F(WeaponFirePass, TheAimRayMarksAPlayerItHits) {
 }
 
 TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
-    // The aim yaw of 90 degrees puts the side offset along +x.
-    set(state, ps::aim_yaw, 90.0f);
+    // An aim yaw of 30 degrees: the side offset goes half along x (its sine)
+    // and 0.866 along z (its cosine).
+    set(state, ps::aim_yaw, 30.0f);
+    const float a = 30.0f * (std::numbers::pi_v<float> / 180.0f);
+    const float side_x = 100.0f + std::sin(a) * 27.0f, side_z = 100.0f + std::cos(a) * 27.0f;
     set(state, ps::aim_pitch, 10.0f);
     for (uint32_t i = 0; i < 3; i++) set(state, ps::aim_eye[i], 100.0f);
     struct Launch {
@@ -239,18 +242,21 @@ TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
     });
     struct Case {
         uint32_t kind;
-        float x, y;
+        float x, y, z;
         float speed;
-    } cases[] = {{2, 127.0f, 100.0f, 300.0f}, {3, 100.0f, 89.0f, 500.0f}, {6, 100.0f, 89.0f, 500.0f}, {18, 100.0f, 100.0f, 300.0f}};
+    } cases[] = {{2, side_x, 100.0f, side_z, 300.0f},
+                 {3, 100.0f, 89.0f, 100.0f, 500.0f},
+                 {6, 100.0f, 89.0f, 100.0f, 500.0f},
+                 {18, 100.0f, 100.0f, 100.0f, 300.0f}};
     for (const Case& c : cases) {
         launches.clear();
         call(game::player_launch_projectile, r, c.kind);
         ASSERT_EQ(launches.size(), 1u) << c.kind;
         EXPECT_FLOAT_EQ(launches[0].x, c.x) << c.kind;
         EXPECT_FLOAT_EQ(launches[0].y, c.y) << c.kind;
-        EXPECT_NEAR(launches[0].z, 100.0f, 1e-4f) << c.kind;
+        EXPECT_FLOAT_EQ(launches[0].z, c.z) << c.kind;
         EXPECT_EQ(launches[0].speed, bits(c.speed)) << c.kind;
-        EXPECT_EQ(launches[0].yaw, 180.0f) << "the aim yaw turned a quarter";
+        EXPECT_EQ(launches[0].yaw, 120.0f) << "the aim yaw turned a quarter";
         EXPECT_EQ(launches[0].pitch, static_cast<uint16_t>(static_cast<int16_t>(-10.0f * 65536.0f / 360.0f)));
         EXPECT_EQ(launches[0].motion, (std::vector<float>{7.0f, 3.0f, 0.0f, 0.0f, 0.5f})) << c.kind;
     }
@@ -263,7 +269,7 @@ TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
     write_f32(cd::launch_pitch_units, 180.0f / std::numbers::pi_v<float>);
     write_f32(cd::launch_yaw_units, 100.0f);
     write_u8(state + 0x109, 1);
-    const float to[3] = {127.0f + 30.0f, 100.0f + 12.0f, 100.0f - 40.0f};
+    const float to[3] = {side_x + 30.0f, 100.0f + 12.0f, side_z - 40.0f};
     for (uint32_t i = 0; i < 3; i++) set(state, ps::projectile_target[i], to[i]);
     launches.clear();
     call(game::player_launch_projectile, r, 2u);
@@ -271,7 +277,8 @@ TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
     const double pitch = std::atan2(12.0, 50.0) * 180.0 / std::numbers::pi;
     EXPECT_NEAR(static_cast<int16_t>(launches[0].pitch), pitch * 65536.0 / 360.0, 2.0);
     EXPECT_NEAR(launches[0].yaw, std::atan2(30.0, -40.0) * 100.0, 0.05);
-    EXPECT_FLOAT_EQ(launches[0].x, 127.0f);
+    EXPECT_FLOAT_EQ(launches[0].x, side_x);
+    EXPECT_FLOAT_EQ(launches[0].z, side_z);
 }
 
 } // namespace
