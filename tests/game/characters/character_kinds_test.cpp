@@ -808,6 +808,40 @@ TEST_F(HeldModels, AGrabbedOwnerMakesTheModelLeaveWithAMessage) {
     }
 }
 
+// The owner lets go when its weapon kind is none of the item's and no
+// put-away runs, when it rides, or (type 29 only) while a hit holds it.
+TEST_F(HeldModels, TheModelLeavesAsSoonAsItsOwnerNoLongerHoldsIt) {
+    struct Row {
+        const char* what;
+        uint8_t type, kind, phase, link, hit_hold;
+        bool removed;
+    } rows[] = {
+        {"kind 18 held", 29, 18, 2, 0, 0, false},
+        {"kind 24 held", 110, 24, 2, 0, 0, false},
+        {"kind 65 held", 47, 65, 2, 0, 0, false},
+        {"another kind", 29, 9, 2, 0, 0, true},
+        {"another kind while a put-away runs", 110, 9, 3, 0, 0, false},
+        {"no kind at all", 47, 0, 1, 0, 0, true},
+        {"riding", 110, 24, 2, 101, 0, true},
+        {"a type-29 item while a hit holds the owner", 29, 18, 2, 0, 5, true},
+        {"other types keep theirs through the hit", 47, 65, 2, 0, 5, false},
+    };
+    const vaddr pads = 0x80705000;
+    write_u32(kd::pad_table, pads);
+    write_u32(pads, pad);
+    for (const Row& row : rows) {
+        neighbours.clear_calls();
+        set(model, cr::type, row.type);
+        set(state, ps::action_kind, row.kind);
+        set(state, ps::action_phase, row.phase);
+        set(r, cr::link, row.link);
+        set(r, cr::action_hold, row.hit_hold);
+        call(game::char_update_held_model, model);
+        EXPECT_EQ(args_of(game::fn::char_remove_with_message, 2), row.removed ? (Calls{{model, r}}) : Calls{}) << row.what;
+        EXPECT_EQ(neighbours.count(game::fn::char_set_animation), row.removed ? 0u : 1u) << row.what;
+    }
+}
+
 TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
     set(r, cr::anim_id, 199);
     std::vector<uint32_t> shown;
@@ -910,6 +944,21 @@ TEST_F(HeldModels, TheFlashNeedsNoRButtonWithKindEighteen) {
     call(game::char_update_held_model, model);
     EXPECT_EQ(args_of(game::fn::broadcast_message4_code26, 1), (Calls{{r}})) << "R is not held: the flash ends";
     EXPECT_EQ(get(model, cr::tether), 0u);
+}
+
+// The owner's AnimState +0x3C, signed, counts the shots left: only none or
+// fewer shows the flash.
+TEST_F(HeldModels, TheFlashWaitsForTheLastShot) {
+    set(r, cr::anim_id, 266);
+    set(state, ps::buttons, 0x2000);
+    for (const auto& [shots, shown] : {std::pair<int16_t, bool>{1, false}, {-1, true}, {0, true}}) {
+        neighbours.clear_calls();
+        set(model, cr::tether, 0);
+        write_u16(0x80704400u + game::anim_state::blend_weight, static_cast<uint16_t>(shots));
+        call(game::char_update_held_model, model);
+        EXPECT_EQ(neighbours.count(game::fn::func_151026BC), shown ? 1u : 0u) << shots;
+        EXPECT_EQ(get(model, cr::tether), shown ? 1u : 0u) << shots;
+    }
 }
 
 class ThrownItems : public test::PlayerMovesFixture {

@@ -418,7 +418,7 @@ TEST_F(AimKinds, TheMainGunAtARoomStartInWaterAndWhileAimingOnTheMove) {
         {"standing", 0.5f, 0, 545, 545, 1.0f},
         {"standing while stunned walks", 0.5f, 3, 545, 547, 1.0f},
         {"walking", 10.0f, 0, 545, 547, 1.0f},
-        {"running", 20.0f, 0, 545, 795, 11.0f / 22.0f + 0.5f},
+        {"running", 20.0f, 0, 545, 795, 13.0f / 22.0f + 0.5f},
         {"a shot still playing", 20.0f, 0, 551, 0, 0.0f},
     };
     for (const Case& c : cases) {
@@ -427,7 +427,7 @@ TEST_F(AimKinds, TheMainGunAtARoomStartInWaterAndWhileAimingOnTheMove) {
         set(state, ps::fire_cooldown, 5);
         set(state, ps::stun_timer, c.stun);
         set(r, cr::speed_target, c.wanted);
-        set(r, cr::speed, 11.0f);
+        set(r, cr::speed, 13.0f);
         EXPECT_EQ(frame_of(59, true, true), c.anim) << c.name;
         EXPECT_EQ(get(r, cr::landing_stance), 8) << c.name;
         if (c.anim != 0) {

@@ -377,8 +377,8 @@ TEST_F(GunKinds, FiringWhileMovingWalksOrRunsAndTurnsTheAimWithTheBody) {
         uint8_t turn_boost;
     } cases[] = {
         {"kind 9 walking", 9, 11.0f, 10.0f, button_z, 525, 1.0f, 3},
-        {"kind 9 running", 9, 11.0f, 20.0f, button_z, 568, 0.5f + 0.5f, 3},
-        {"kind 9 running with R keeps the aim", 9, 11.0f, 20.0f, button_z | button_r, 568, 1.0f, 0},
+        {"kind 9 running", 9, 13.0f, 20.0f, button_z, 568, 13.0f / 22.0f + 0.5f, 3},
+        {"kind 9 running with R keeps the aim", 9, 13.0f, 20.0f, button_z | button_r, 568, 13.0f / 22.0f + 0.5f, 0},
         {"kind 56 walking", 56, 11.0f, 10.0f, button_z, 595, 1.0f, 3},
         {"kind 56 running", 56, 11.0f, 25.0f, button_z, 596, 0.25f + 0.5f, 3},
         {"kind 56 with R", 56, 11.0f, 25.0f, button_z | button_r, 596, 0.75f, 9},

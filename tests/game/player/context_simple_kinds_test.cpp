@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "game/behaviours/block2/spray_stream.h"
@@ -45,12 +46,15 @@ TEST_F(SimpleKinds, JumpsNeedBAndFreeFeet) {
         {"first player in mode 1", 1, 0.0f, 0, 0, 1, false},
     };
     write_f32(game::context_data::jump_anim_speed, 1.5f);
+    write_f32(game::context_data::jump_fall_start, 37.5f);
     for (const Case& c : cases) {
         neighbours.clear_calls();
         set(r, cr::link, c.link);
         set(r, cr::landing_state, c.landing);
         set(state, ps::movement_mode, c.first_mode);
-        set(r, cr::speed, 12.0f);
+        set(r, cr::speed, 10.0f);
+        set(r, cr::gravity, 2.0f);
+        set(r, cr::fall_start_y, 0.0f);
         set(state, ps::air_mark, 1);
         const uint32_t result = run(c.kind, {.pressed = button_b, .height = c.height});
         EXPECT_EQ(result, c.jumps ? 74u : 0u) << c.name;
@@ -58,11 +62,14 @@ TEST_F(SimpleKinds, JumpsNeedBAndFreeFeet) {
             EXPECT_EQ(animations(), (Calls{{r, 74}})) << c.name;
             EXPECT_EQ(get(r, cr::landing_state), 2) << c.name;
             EXPECT_EQ(get(r, cr::speed_y), 80.0f) << c.name;
-            EXPECT_EQ(get(r, cr::speed), 6.0f) << c.name;
+            EXPECT_EQ(get(r, cr::speed), 5.0f) << c.name << ": the forward speed halved";
+            EXPECT_EQ(get(r, cr::gravity), 6.0f) << c.name;
+            EXPECT_EQ(get(r, cr::fall_start_y), 37.5f) << c.name;
             EXPECT_EQ(get(r, cr::landing_marker), 120) << c.name;
             EXPECT_EQ(get(state, ps::air_mark), 0) << c.name;
         } else {
-            EXPECT_EQ(get(r, cr::speed), 12.0f) << c.name;
+            EXPECT_EQ(get(r, cr::speed), 10.0f) << c.name;
+            EXPECT_EQ(get(r, cr::gravity), 2.0f) << c.name;
         }
     }
     EXPECT_EQ(run(1, {}), 0u) << "no B, no jump";
@@ -353,6 +360,30 @@ TEST_F(SimpleKinds, AHeldObjectIsPickedUpAndDroppedWhenCarried) {
     EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 58}}));
     EXPECT_EQ(get(state, ps::action_phase), 0);
     EXPECT_EQ(get(r, cr::landing_stance), 0);
+}
+
+// In room 49 the fixed spot is level entity 12's, and its effect word is 5;
+// elsewhere entity 2's with word 0.
+TEST_F(SimpleKinds, TheFixedSpotIsTheRoomsOwnEntity) {
+    constexpr vaddr entities = 0x80710000;
+    write_u32(pcd::level_entities, entities);
+    for (const auto& [entity, x, z] : {std::tuple<uint32_t, int16_t, int16_t>{2, -300, 450}, {12, 1250, -75}}) {
+        write_u16(entities + entity * 52, static_cast<uint16_t>(x));
+        write_u16(entities + entity * 52 + 4, static_cast<uint16_t>(z));
+    }
+    struct Row {
+        uint32_t room, word;
+        float x, z;
+    };
+    for (const Row& row : {Row{49, 5, 1250.0f, -75.0f}, Row{48, 0, -300.0f, 450.0f}}) {
+        neighbours.clear_calls();
+        write_u32(game::control_data::current_room, row.room);
+        EXPECT_EQ(press(5), 47u) << row.room;
+        EXPECT_EQ(args_of(game::fn::func_150DBD70, 1), (Calls{{row.word}})) << row.room;
+        EXPECT_EQ(get(state, ps::drift_target[0]), row.x) << row.room;
+        EXPECT_EQ(get(state, ps::drift_target[1]), row.z) << row.room;
+        EXPECT_EQ(get(state, ps::drift_time), 18) << row.room;
+    }
 }
 
 TEST_F(SimpleKinds, UsingAnEntityChecksTheApproachAngle) {

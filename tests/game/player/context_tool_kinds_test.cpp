@@ -480,18 +480,22 @@ TEST_F(ToolKinds, AComboOpensWithItsFirstOrSecondSwing) {
 }
 
 TEST_F(ToolKinds, TheSwingRateSetsTheAnimationAndPastTheLimitTheCue) {
-    // Riding, with the camera 0x2000 and the yaw 0x1100 apart, one frame step
-    // of 100; the rate loses 20 before it is used.
+    // Riding, with the camera 0x2000 and the yaw 0x1100 apart, a frame step
+    // of 150; the rate loses 20 before it is used, and turns the yaw by
+    // rate x 150 / 100, truncated towards zero.
     struct Case {
         int16_t rate_before, rate;
         uint32_t anim;
         size_t cues;
+        int32_t turn;
     } cases[] = {
-        {220, 200, 648, 0}, {221, 201, 646, 0}, {2020, 2000, 646, 0}, {2021, 2001, 638, 0},
-        {-532, -512, 646, 0}, {-533, -513, 646, 1}, {10, 0, 648, 0},
+        {220, 200, 648, 0, 300},     {221, 201, 646, 0, 301},     {2020, 2000, 646, 0, 3000},
+        {2021, 2001, 638, 0, 3001},  {-532, -512, 646, 0, -768},  {-533, -513, 646, 1, -769},
+        {10, 0, 648, 0, 0},
     };
     set(state, ps::action_kind, 60);
     set(r, cr::link, 101);
+    frame(3);
     write_u32(game::frame_pass_data::camera_yaw16, 0x2000);
     for (const Case& c : cases) {
         neighbours.clear_calls();
@@ -499,7 +503,8 @@ TEST_F(ToolKinds, TheSwingRateSetsTheAnimationAndPastTheLimitTheCue) {
         set(state, ps::swing_rate, c.rate_before);
         EXPECT_EQ(run(60, {}), c.anim) << c.rate_before;
         EXPECT_EQ(get(state, ps::swing_rate), c.rate);
-        EXPECT_EQ(get(r, cr::yaw), static_cast<uint16_t>(0x1100 + c.rate));
+        EXPECT_EQ(get(r, cr::yaw), static_cast<uint16_t>(0x1100 + c.turn)) << c.rate_before;
+        EXPECT_EQ(get(r, cr::heading), static_cast<uint16_t>(0x1100 + c.turn)) << c.rate_before;
         EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), c.cues) << c.rate_before;
     }
 }

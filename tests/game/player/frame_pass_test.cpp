@@ -378,8 +378,11 @@ TEST_F(CharacterFramePass, SmallTableRoutines) {
     EXPECT_TRUE(test::RecordSnapshot(rdram, r, cr::fields).changed_since(before).empty());
 
     test::HookRecorder trace(game::hooks::anim_trace);
+    write_u16(r + cr::yaw, 0x2000);
+    write_f32(r + cr::facing, 1.0f);
     call(game::char_reset_to_anim0, r);
     EXPECT_EQ(read_u8(r + cr::hit_immunity), 100);
+    EXPECT_FLOAT_EQ(read_f32(r + cr::facing), 135.0f) << "the reset sets the facing from the yaw too";
     ASSERT_EQ(trace.count(), 1u);
     EXPECT_EQ(U32(trace.calls()[0].r5), 0u);
     EXPECT_EQ(game::bits_float(trace.calls()[0].r6), 1.0f);

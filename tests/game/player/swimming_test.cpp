@@ -389,17 +389,22 @@ TEST_F(PlayerDive, SinkOffsetEasesByATwelfthPlusOne) {
 }
 
 TEST_F(PlayerDive, JumpStateLandsExactlyOnThePointAndGlidesElse) {
-    for (const auto& [state_byte, x] : {std::pair<uint8_t, float>{2, 400.0f}, {1, 100.0f}}) {
+    // The 80 comes off the stored height before the factor: gliding from 40
+    // towards 280 - 80 moves a quarter of 160, not a quarter of 240 less 80.
+    struct Row {
+        uint8_t state_byte;
+        float x, y;
+    };
+    for (const Row& row : {Row{2, 400.0f, 200.0f}, Row{1, 100.0f, 80.0f}}) {
         set(r, cr::pos[0], 0.0f);
-        set(r, cr::pos[1], 0.0f);
-        set(state, ps::dive_state, state_byte);
+        set(r, cr::pos[1], 40.0f);
+        set(state, ps::dive_state, row.state_byte);
         set(state, ps::dive_point[0], 400);
         set(state, ps::dive_point[1], 280);
         player_dive();
-        EXPECT_EQ(get(r, cr::pos[0]), x);
-        if (state_byte == 2) {
-            EXPECT_EQ(get(r, cr::pos[1]), 200.0f) << "80 below the stored point";
-        }
+        EXPECT_EQ(get(r, cr::pos[0]), row.x) << int{row.state_byte};
+        EXPECT_EQ(get(r, cr::pos[1]), row.y) << int{row.state_byte};
+        EXPECT_EQ(get(r, cr::fall_start_y), 40.0f) << "the height the dive step began at";
         EXPECT_EQ(get(r, cr::speed_y), -10.0f);
     }
 }
