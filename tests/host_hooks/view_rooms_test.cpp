@@ -193,6 +193,46 @@ TEST_F(IntroSkip, OpeningJumpsToTheFrontEndWithDrawingSuspendedUntilItSettles) {
     EXPECT_EQ(fennik::trace_room.load(), 0x1Du);
 }
 
+// The jump leaves the front end as the game's own jump does, the settle as
+// its return does; the match record only when there is one.
+TEST_F(IntroSkip, TheJumpAndTheSettleWriteTheFrontEndBytes) {
+    constexpr uint32_t entry = 0x8008FE28, screen = 0x800E0B94, choice = 0x800E0B96, fade = 0x800D2E40,
+                       ready = 0x8008FD80, cursor = 0x8008FDA4, match_pointer = 0x8008FDD4, match = 0x80260000;
+    const auto plant = [&] {
+        uint8_t value = 0x41;
+        for (uint32_t at : {entry, screen, choice, fade, ready, cursor, match + 0x2B, match + 0x2C, match + 0x3E}) {
+            write_u8(at, value++);
+        }
+    };
+    setenv("FENNIK_SKIP_INTRO", "1", 1);
+    fennik::reread_environment_switches();
+    enter(0x25);
+    plant();
+    frame_at(10);
+    EXPECT_EQ(read_u8(entry), 2);
+    EXPECT_EQ(read_u8(screen), 1);
+    EXPECT_EQ(read_u8(fade), 0);
+    EXPECT_EQ(read_u8(choice), 0xFF);
+    EXPECT_EQ(read_u8(ready), 0x45) << "the jump leaves the settle's bytes";
+    EXPECT_EQ(read_u8(cursor), 0x46);
+
+    for (const uint32_t record : {match, 0u}) {
+        SCOPED_TRACE(record);
+        plant();
+        write_u32(match_pointer, record);
+        enter(0x1D);
+        EXPECT_EQ(read_u8(fade), 0);
+        EXPECT_EQ(read_u8(screen), 3);
+        EXPECT_EQ(read_u8(ready), 1);
+        EXPECT_EQ(read_u8(entry), 2);
+        EXPECT_EQ(read_u8(cursor), 0);
+        EXPECT_EQ(read_u8(choice), 0x43) << "the settle leaves the jump's choice";
+        EXPECT_EQ(read_u8(match + 0x3E), record != 0 ? 0 : 0x49);
+        EXPECT_EQ(read_u8(match + 0x2B), record != 0 ? 5 : 0x47);
+        EXPECT_EQ(read_u8(match + 0x2C), record != 0 ? 5 : 0x48);
+    }
+}
+
 TEST_F(IntroSkip, WithoutTheRequestNothingChangesAndEveryRoomChangeIsTraced) {
     enter(0x25);
     for (uint32_t t = 0; t < 30; t++) frame_at(t);
@@ -269,19 +309,30 @@ TEST_F(Rooms43, GameProjectionBuildIsNarrowedAndShifted) {
     EXPECT_EQ(read_f32(views + 0xBC + 4), 1.0f);
 }
 
+// Each row's element 1 moves by (k - 1) times its own element 3, in the
+// record the view set-up's offset names (view 1 here).
 TEST_F(Rooms43, MatrixShiftStopsAtFrame260) {
     set_window(1920, 1080);
+    constexpr uint32_t matrix = views + 384 + 0xBC;
+    write_u32(0x80700000 + 0x2C, 384);
+    const float column1[4] = {1.25f, -0.75f, 2.5f, 0.375f}, column3[4] = {3.0f, -1.5f, 0.625f, -2.25f};
     const auto shifted = [&](uint32_t timer) {
         write_u32(0x800E0A90, timer);
         for (uint32_t row = 0; row < 4; row++) {
-            write_f32(views + 0xBC + 16 * row + 4, 1.0f);
-            write_f32(views + 0xBC + 16 * row + 12, 3.0f);
+            write_f32(matrix + 16 * row + 4, column1[row]);
+            write_f32(matrix + 16 * row + 8, 7.0f);
+            write_f32(matrix + 16 * row + 12, column3[row]);
         }
         run(fennik::keep_4_3_view_planes);
-        return read_f32(views + 0xBC + 16 * 2 + 4);
     };
-    EXPECT_NEAR(shifted(259), 1.0f - (4.0f / 3.0f - 1.0f) * 3.0f, 1e-5f);
-    EXPECT_EQ(shifted(260), 1.0f);
+    const float k = 1920.0f / 1080.0f / (4.0f / 3.0f);
+    shifted(259);
+    for (uint32_t row = 0; row < 4; row++) {
+        EXPECT_NEAR(read_f32(matrix + 16 * row + 4), column1[row] - (k - 1.0f) * column3[row], 1e-5f) << row;
+        EXPECT_EQ(read_f32(matrix + 16 * row + 12), column3[row]) << row;
+    }
+    shifted(260);
+    for (uint32_t row = 0; row < 4; row++) EXPECT_EQ(read_f32(matrix + 16 * row + 4), column1[row]) << row;
 }
 
 TEST_F(Rooms43, TestCullingSwitchWidensNoRoomButKeepsTheWideFlag) {

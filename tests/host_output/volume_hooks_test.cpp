@@ -87,6 +87,31 @@ TEST_F(VolumeHooks, SpeechChangesAskTheStreamToRecompute) {
     EXPECT_EQ(game::read_u16(rdram(), stream_flag), 0);
 }
 
+// The stream plays music in the opening's room, so a music change asks it to
+// recompute too; music weighs ten times speech, so a trade between the two
+// is a change as well.
+TEST_F(VolumeHooks, MusicChangesAskTheStreamToRecomputeWeighedTenfold) {
+    set_option("sound", "fennik_music_volume", 50.0);
+    set_option("sound", "fennik_speech_volume", 40.0);
+    fennik::sound_volume_changed(rdram());
+    const struct {
+        double music, speech;
+        uint16_t flag;
+    } steps[] = {
+        {60.0, 40.0, 1}, // music alone
+        {50.0, 50.0, 1}, // 10 % from music to speech: the same plain sum
+        {50.0, 50.0, 0}, // nothing changed
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.music);
+        game::write_u16(rdram(), stream_flag, 0);
+        set_option("sound", "fennik_music_volume", step.music);
+        set_option("sound", "fennik_speech_volume", step.speech);
+        fennik::sound_volume_changed(rdram());
+        EXPECT_EQ(game::read_u16(rdram(), stream_flag), step.flag);
+    }
+}
+
 TEST_F(VolumeHooks, Probes) {
     setenv("FENNIK_PROBE", "1", 1);
     setenv("FENNIK_PROBE_VOICES", "1", 1);

@@ -1,8 +1,13 @@
 // The prompt pictures: sizes, transparency, key-cap shapes, labels with and
 // without the font, text shrinking and the lit parts of the mouse. Glyph
 // shapes are the font library's; only what the drawing fixes is compared.
+#include <stb/stb_truetype.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "host/settings/prompt_pictures.h"
 #include "prompt_fixture.h"
@@ -144,6 +149,87 @@ TEST_F(PromptPictures, LongNamesShrinkOnePixelAtATimeDownToFour) {
     EXPECT_FLOAT_EQ(start - shrunk, std::round(start - shrunk)) << "whole pixels";
     EXPECT_GE(font.pixel_height_for(name, 151.0f, 40.0f), shrunk);
     EXPECT_EQ(font.pixel_height_for(name, 1.0f, 40.0f), 4.0f) << "never below 4, even when too wide";
+}
+
+// The width a text is measured at: each character's advance times the scale
+// plus its kerning with the next times the scale. At these texts and cap
+// heights one product of the summed units lands a float away, so the shrink
+// decision at the edge tells the two forms apart.
+TEST_F(PromptPictures, TextIsMeasuredAsAdvanceAndKerningEachTimesTheScale) {
+    std::ifstream file{prompt_test_font_path, std::ios::binary};
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+    stbtt_fontinfo info{};
+    ASSERT_NE(stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)), 0);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, ascent = 0, descent = 0, gap = 0;
+    stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1);
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    const struct {
+        const char* text;
+        float cap_height;
+    } cases[] = {{"SPACE", 40.0f}, {"SPACE", 50.0f}, {"WAVE", 30.0f}, {"AV", 37.36f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        const float start = c.cap_height / (static_cast<float>(y1) / static_cast<float>(ascent - descent));
+        const float scale = stbtt_ScaleForPixelHeight(&info, start);
+        float width = 0;
+        for (size_t i = 0; i < text.size(); i++) {
+            int advance = 0, bearing = 0;
+            stbtt_GetCodepointHMetrics(&info, text[i], &advance, &bearing);
+            const int kerning = i + 1 < text.size() ? stbtt_GetCodepointKernAdvance(&info, text[i], text[i + 1]) : 0;
+            width += static_cast<float>(advance) * scale + static_cast<float>(kerning) * scale;
+        }
+        EXPECT_EQ(font.pixel_height_for(text, width, c.cap_height), start) << "it fits at its own width";
+        EXPECT_EQ(font.pixel_height_for(text, std::nextafter(width, 0.0f), c.cap_height), start - 1.0f)
+            << "a float narrower, it does not";
+    }
+}
+
+// The stick's four caps, each with its direction's key: up above the middle
+// line, left, down and right below it. A direction bound to a mouse button or
+// to nothing gets an empty cap.
+TEST_F(PromptPictures, StickCapsShowEachDirectionAtItsPlace) {
+    using hostinput::GameInput;
+    const GameInput up = hostinput::Y_AXIS_POS, left = hostinput::X_AXIS_NEG, down = hostinput::Y_AXIS_NEG,
+                    right = hostinput::X_AXIS_POS;
+    const struct {
+        SDL_Scancode keys[4]; // up, left, down, right; SDL_SCANCODE_UNKNOWN leaves it unbound
+        int mouse;            // the direction (0..3) bound to the right mouse button, or -1
+    } cases[] = {
+        {{SDL_SCANCODE_W, SDL_SCANCODE_LEFT, SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_D}, 2},
+        {{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_Q, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}, 3},
+    };
+    const GameInput directions[4] = {up, left, down, right};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mouse);
+        fennik::PromptKeyName labels[4];
+        for (int i = 0; i < 4; i++) {
+            hostinput::clear_input_bindings(profile, directions[i]);
+            if (i == c.mouse) {
+                bind_mouse(directions[i], 3);
+            } else if (c.keys[i] != SDL_SCANCODE_UNKNOWN) {
+                bind_key(directions[i], c.keys[i]);
+                labels[i] = fennik::prompt_key_name(c.keys[i]);
+            }
+        }
+        const float W = 256, H = 256, m = H / 2, margin = 0.04f * W;
+        const float d = (W - 2 * margin) / 3, f = 0.03f * d;
+        fennik::PromptCanvas expected(256, 256, font);
+        expected.draw_key_cap(margin + d + f, m - d + f, margin + 2 * d - f, m - f, labels[0]);
+        expected.draw_key_cap(margin + f, m + f, margin + d - f, m + d - f, labels[1]);
+        expected.draw_key_cap(margin + d + f, m + f, margin + 2 * d - f, m + d - f, labels[2]);
+        expected.draw_key_cap(margin + 2 * d + f, m + f, margin + 3 * d - f, m + d - f, labels[3]);
+        const PromptPicture picture = fennik::render_prompt_picture(fennik::prompt_stick_row, font);
+        EXPECT_TRUE(picture.rgba == expected.to_rgba().rgba);
+    }
+}
+
+// A folder where the font should be is no font: caps without names.
+TEST_F(PromptPictures, AFolderInTheFontsPlaceIsNoFont) {
+    std::filesystem::create_directories(folder / "folder.ttf");
+    const fennik::PromptFont in_a_folder{folder / "folder.ttf"};
+    EXPECT_FALSE(in_a_folder.ok());
+    EXPECT_TRUE(fennik::render_prompt_picture(0, in_a_folder).rgba == fennik::render_prompt_picture(0, no_font).rgba);
 }
 
 TEST_F(PromptPictures, MouseButtonsLightTheirPart) {

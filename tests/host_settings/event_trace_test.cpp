@@ -1,7 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness_fixture.h"
@@ -51,6 +58,60 @@ TEST_F(EventTrace, ARoomChangeIsRecordedInTheRoomItLeavesAndLaterEventsInTheNewR
                                                       "12.350 buttons 1000 0000 00\n"
                                                       "12.350 room_change 001D 0025 1D\n"
                                                       "12.350 buttons 0000 1000 25\n");
+}
+
+// Whether a thread of this process sleeps (here: waits for the ring); true
+// when the system does not tell, so the test goes on rather than waits.
+bool thread_sleeps(pid_t tid) {
+    std::ifstream stat{"/proc/self/task/" + std::to_string(tid) + "/stat"};
+    const std::string text{std::istreambuf_iterator<char>(stat), {}};
+    const size_t end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() || text[end + 2] == 'S';
+}
+
+// A record that waits while a capture writes the ring is made when it gets
+// the ring: with the time and room of that moment, after the write's lines.
+TEST_F(EventTrace, ARecordWaitingForAWriteTakesTheTimeAndRoomItIsMadeAt) {
+    for (uint32_t i = 0; i < 400; i++) fennik::event_trace_record("buttons", i, 0);
+    fennik::trace_room = 0x11;
+    // The write goes into a pipe one page long, so it stops, holding the
+    // ring, until the test reads.
+    const std::filesystem::path fifo = folder / "events.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    std::atomic<bool> write_ended{false};
+    std::thread writer([&] {
+        fennik::event_trace_write(fifo);
+        write_ended = true;
+    });
+    int queued = 0;
+    while (!write_ended && ioctl(reader, FIONREAD, &queued) == 0 && queued < 4096) std::this_thread::yield();
+    EXPECT_FALSE(write_ended) << "the write waits for the test";
+
+    std::atomic<pid_t> recorder_tid{0};
+    std::thread recorder([&] {
+        recorder_tid = gettid();
+        fennik::event_trace_record("buttons", 0x2000, 0x1000);
+    });
+    while (recorder_tid == 0 || !thread_sleeps(recorder_tid)) std::this_thread::yield();
+    fennik::trace_room = 0x33;
+    for (int i = 0; i < 6; i++) fennik::advance_game_clock(); // 0.1 s
+
+    fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    std::string written;
+    char chunk[4096];
+    for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;) written.append(chunk, static_cast<size_t>(n));
+    close(reader);
+    writer.join();
+    recorder.join();
+    EXPECT_EQ(lines_of(written).size(), 401u) << "the write that was under way";
+
+    fennik::event_trace_write(folder / "events.txt");
+    const std::vector<std::string> lines = lines_of(test::read_text(folder / "events.txt"));
+    ASSERT_EQ(lines.size(), 401u);
+    EXPECT_EQ(lines[400], "0.100 buttons 2000 1000 33");
 }
 
 TEST_F(EventTrace, AFileThatCannotBeOpenedIsSkippedSilently) {

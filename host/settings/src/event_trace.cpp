@@ -26,9 +26,10 @@ Ring& ring() {
 
 void event_trace_record(const char* name, uint32_t a, uint32_t b) {
     Ring& r = ring();
-    const EventTraceEntry entry{vi_seconds(), name, a, b, trace_room.load()};
+    // The time and room are taken once the ring is ours: a record that waited
+    // for a write keeps the ring in time order and carries the room it lands in.
     std::lock_guard lock(r.mutex);
-    r.entries[r.next] = entry;
+    r.entries[r.next] = {vi_seconds(), name, a, b, trace_room.load()};
     r.next = (r.next + 1) % event_trace_capacity;
     r.total++;
 }

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "hostinput/bindings.h"
 #include "hostui/paths.h"
+#include "recomp/files.h"
 
 namespace fennik {
 
@@ -70,12 +70,10 @@ struct PromptFont::Face {
 };
 
 PromptFont::PromptFont(const std::filesystem::path& path) : face_(std::make_unique<Face>()) {
-    std::ifstream file{path, std::ios_base::binary | std::ios_base::ate};
-    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
-    if (size <= 0) return;
-    bytes_.resize(static_cast<size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes_.data()), size)) return;
+    // A folder, a pipe or an unreadable file in the font's place is no font.
+    recomp::FileRead file = recomp::read_file(path, recomp::max_data_file_size);
+    if (file.outcome != recomp::FileRead::Outcome::read || file.bytes.empty()) return;
+    bytes_ = std::move(file.bytes);
     const int offset = stbtt_GetFontOffsetForIndex(bytes_.data(), 0);
     if (offset < 0 || stbtt_InitFont(&face_->info, bytes_.data(), offset) == 0) return;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0, ascent = 0, descent = 0, gap = 0;
@@ -92,14 +90,14 @@ PromptFont::~PromptFont() = default;
 namespace {
 
 // How far the pen moves after character i: its advance and the kerning
-// with the next one.
+// with the next one, each times the scale.
 float pen_step(const stbtt_fontinfo& info, const std::string& text, size_t i, float scale) {
     const int cp = static_cast<unsigned char>(text[i]);
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(&info, cp, &advance, &bearing);
     const int kerning =
         i + 1 < text.size() ? stbtt_GetCodepointKernAdvance(&info, cp, static_cast<unsigned char>(text[i + 1])) : 0;
-    return static_cast<float>(advance + kerning) * scale;
+    return static_cast<float>(advance) * scale + static_cast<float>(kerning) * scale;
 }
 
 float text_width(const stbtt_fontinfo& info, const std::string& text, float scale) {
@@ -289,13 +287,16 @@ PromptPicture render_prompt_picture(int row_index, const PromptFont& font) {
 
     if (row_index == prompt_stick_row) {
         const float d = (W - 2 * c) / 3, f = 0.03f * d, m = H / 2;
-        // Up, left, down, right: column and row (-1 above the middle line).
-        const float cells[4][2] = {{1, -1}, {0, 0}, {1, 0}, {2, 0}};
+        // Up above the middle line, left, down and right below it; each
+        // corner one sum from the margin (c + 2d, never (c + d) + d).
+        const float caps[4][4] = {{c + d + f, m - d + f, c + 2 * d - f, m - f},
+                                  {c + f, m + f, c + d - f, m + d - f},
+                                  {c + d + f, m + f, c + 2 * d - f, m + d - f},
+                                  {c + 2 * d + f, m + f, c + 3 * d - f, m + d - f}};
         for (size_t i = 0; i < 4; i++) {
             const PromptBinding b = prompt_binding(row.inputs[i]);
             const PromptKeyName label = b.unbound || b.mouse ? PromptKeyName{} : PromptKeyName{b.key_name, b.arrow};
-            const float x = c + cells[i][0] * d, y = m + cells[i][1] * d;
-            canvas.draw_key_cap(x + f, y + f, x + d - f, y + d - f, label);
+            canvas.draw_key_cap(caps[i][0], caps[i][1], caps[i][2], caps[i][3], label);
         }
         return canvas.to_rgba();
     }

@@ -30,7 +30,8 @@ struct PromptPictureRow {
 const std::array<PromptPictureRow, prompt_picture_count>& prompt_picture_rows();
 
 // The font of the labels: a TrueType file read whole. `ok` is false when the
-// file is missing, empty or not a font; nothing is drawn with it then.
+// file is missing, empty, cannot be read (a folder in its place) or is not a
+// font; nothing is drawn with it then.
 class PromptFont {
 public:
     explicit PromptFont(const std::filesystem::path& path);
