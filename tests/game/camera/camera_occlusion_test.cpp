@@ -50,12 +50,28 @@ protected:
     vaddr c = 0;
 };
 
-TEST_F(CameraOcclusion, TheLevelSetUpClearsTheScansWithBzero) {
+TEST_F(CameraOcclusion, TheLevelSetUpCopiesEachPresetAndClearsTheScans) {
     test::watch_library_copies(neighbours);
+    for (uint32_t e = 0; e < 4; e++) preset_source(e, static_cast<int16_t>(12 + 4 * e), 20, static_cast<int16_t>(30 + e));
+    write_u16(cd::occlusion_preset_source + 8 * 3 + 6, 0x0777);
     for (uint32_t i = 0; i < 304; i += 4) write_u32(cd::occlusion_scans + i, 0xA5A5A5A5);
     call(game::camera_init_level);
-    EXPECT_EQ(test::library_copies(neighbours, stack_top),
-              std::vector<std::string>{test::library_clear(cd::occlusion_scans, 304)});
+    // Every camera's four entries, each copied whole, then the scans cleared.
+    std::vector<std::string> expected;
+    for (uint32_t cam_index = 0; cam_index < 4; cam_index++) {
+        for (uint32_t e = 0; e < 4; e++) {
+            expected.push_back(test::library_copy(cd::occlusion_presets + 32 * cam_index + 8 * e,
+                                                  cd::occlusion_preset_source + 8 * e, 8));
+        }
+    }
+    expected.push_back(test::library_clear(cd::occlusion_scans, 304));
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), expected);
+    for (uint32_t cam_index = 0; cam_index < 4; cam_index++) {
+        const vaddr p = cd::occlusion_presets + 32 * cam_index;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(p + 8 * 2)), 20) << cam_index;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(p + 8 * 2 + 4)), 32) << cam_index;
+        EXPECT_EQ(read_u16(p + 8 * 3 + 6), 0x0777u) << "the second threshold comes along";
+    }
     for (uint32_t i = 0; i < 304; i += 4) EXPECT_EQ(read_u32(cd::occlusion_scans + i), 0u) << i;
 }
 

@@ -223,6 +223,89 @@ TEST_F(CameraOrbit, ExclusionCirclesPushTheEyeToTheRim) {
     EXPECT_EQ(read_f32(game::camera_data::exclusion_distance), 0.0f);
 }
 
+// The rim point off the axes: centre (10, 50, -20) of radius 100, the eye at
+// (40, 20, 20), 50 from it, so u = (0.6, 0, 0.8) and P = (70, 0, 60).
+class CameraExclusion : public CameraOrbit {
+protected:
+    static constexpr float to_degrees = 180.0f / std::numbers::pi_v<float>;
+    void SetUp() override {
+        CameraOrbit::SetUp();
+        c = camera(0);
+        put_vec(c, cam::exclusion_centre, 10.0f, 50.0f, -20.0f);
+        put(c, cam::exclusion_radius, 100.0f);
+        put(c, cam::exclusion_request, 1);
+        put_vec(c, cam::eye, 40.0f, 20.0f, 20.0f);
+    }
+    // The yaw the game's routine gives a vector: atan2(-x, -z) in [0, 360).
+    static float yaw_of(float x, float z) {
+        const float a = std::atan2(-x, -z) * to_degrees;
+        return a < 0.0f ? a + 360.0f : a;
+    }
+    // The target 300 from P along the yaw theta.
+    void target_along(float theta) {
+        const float r = theta / to_degrees;
+        put_vec(c, cam::target_point, 70.0f - 300.0f * std::sin(r), 33.0f, 60.0f - 300.0f * std::cos(r));
+    }
+    vaddr c = 0;
+};
+
+TEST_F(CameraExclusion, TheRimPointIsTheScaledDirectionAndTheTargetLineTheDelta) {
+    neighbours.fake(game::fn::vec3_scale, [](uint8_t* rd, recomp_context* x) {
+        // A replacement that halves the reach.
+        const game::Vec3 v = game::read_vec3(rd, static_cast<uint32_t>(x->r4));
+        const float s = game::bits_float(static_cast<uint32_t>(x->r5)) * 0.5f;
+        game::write_vec3(rd, static_cast<uint32_t>(x->r6), {v.x * s, v.y * s, v.z * s});
+    });
+    neighbours.fake(game::fn::vec3_delta, [](uint8_t* rd, recomp_context* x) { game::vec3_delta(rd, x); });
+    target_along(yaw_of(0.6f, 0.8f) - 180.0f + 90.0f);
+    run(game::camera_avoid_circle, c);
+    const auto scale = neighbours.calls_to(game::fn::vec3_scale);
+    ASSERT_EQ(scale.size(), 1u);
+    EXPECT_EQ(scale[0].f32("s"), 100.0f) << "u times the radius";
+    const auto u = scale[0].held<float>("v", 3);
+    EXPECT_NEAR(u[0], 0.6f, 1e-6f);
+    EXPECT_EQ(u[1], 0.0f);
+    EXPECT_NEAR(u[2], 0.8f, 1e-6f);
+    const auto delta = neighbours.calls_to(game::fn::vec3_delta);
+    ASSERT_EQ(delta.size(), 2u) << "the direction's own, then T - P";
+    const auto from = delta[1].held<float>("a", 3), to = delta[1].held<float>("b", 3);
+    EXPECT_NEAR(from[0], 40.0f, 1e-4f) << "from the rim point the replaced scale gave";
+    EXPECT_NEAR(from[2], 20.0f, 1e-4f);
+    EXPECT_EQ((std::array{to[0], to[1], to[2]}), (std::array{get(c, cam::target_point[0]), 0.0f,
+                                                             get(c, cam::target_point[2])}))
+        << "to the flattened target";
+    // The eye stands where the replaced scale put the rim: centre + u x 50.
+    EXPECT_NEAR(get(c, cam::eye[0]), 10.0f + 30.0f, 1e-4f);
+    EXPECT_EQ(get(c, cam::eye[1]), 20.0f);
+    EXPECT_NEAR(get(c, cam::eye[2]), -20.0f + 40.0f, 1e-4f);
+}
+
+TEST_F(CameraExclusion, ARimPointNearTheTargetLineSwingsAwayByFiveDegrees) {
+    const float a1 = yaw_of(0.6f, 0.8f) - 180.0f;  // from the centre's side of P
+    const struct {
+        float turn;     // a2 - a1
+        float degrees;  // 0: no swing
+    } cases[] = {{10.0f, -5.0f}, {-10.0f, 5.0f}, {34.0f, -5.0f}, {-60.0f, 0.0f}, {120.0f, 0.0f}};
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        put(c, cam::exclusion_request, 1);
+        put_vec(c, cam::eye, 40.0f, 20.0f, 20.0f);
+        target_along(a1 + k.turn);
+        run(game::camera_avoid_circle, c);
+        EXPECT_NEAR(get(c, cam::exclusion_yaw), a1 + k.turn < 0.0f ? a1 + k.turn + 360.0f : a1 + k.turn, 1e-3f)
+            << k.turn;
+        EXPECT_NEAR(read_f32(game::camera_data::exclusion_distance), 300.0f, 1e-3f) << k.turn;
+        const auto turns = neighbours.calls_to(game::fn::vec3_rotate_y_about);
+        if (k.degrees == 0.0f) {
+            EXPECT_TRUE(turns.empty()) << k.turn;
+            continue;
+        }
+        ASSERT_EQ(turns.size(), 1u) << k.turn;
+        EXPECT_EQ(turns[0].f32("angle"), k.degrees) << k.turn;
+        EXPECT_EQ(turns[0].raw().args[1], c + cam::exclusion_centre) << "about the centre";
+    }
+}
+
 TEST_F(CameraOrbit, TheNearSwingStartsOnlyOutsideOrbitAndTether) {
     const vaddr c = camera(0);
     put_vec(c, cam::eye, 0.0f, 0.0f, 30.0f);
