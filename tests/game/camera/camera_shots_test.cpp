@@ -483,6 +483,35 @@ TEST_F(CameraRail, SidesPlaceTheEyeBesideOrAlongTheRail) {
     }
 }
 
+// Off the axes, every factor its own: half-length 500 with fa 0.6, fb 0.36,
+// fc 0.4, fd -1.2 gives a = 300, b = 180, c = 120, e = 360: the segment
+// (240, 360, 720) of length 840 from (-120, -80, -360), u = (2, 3, 6) / 7.
+// A look-at at the centre is 420 along it, so the rail point is the centre.
+TEST_F(CameraRail, AnOffAxisRailPlacesTheEyeByEachFactorAndSide) {
+    const float g = 200.0f, ux = 2.0f / 7.0f, uz = 6.0f / 7.0f;
+    const float offsets[4][2] = {{g * uz, -g * ux}, {-g * uz, g * ux}, {g * ux, g * uz}, {-g * ux, -g * uz}};
+    for (uint32_t side = 0; side < 4; side++) {
+        SCOPED_TRACE(side);
+        entity(15, {.kind = 15, .p1 = 0x300 | side, .p2 = 200, .p3 = 50, .x = 0, .y = 100, .z = 0, .half_length = 500,
+                    .factors = {0.6f, 0.36f, 0.4f, -1.2f}});
+        frame(15);
+        const float start[3] = {-120.0f, -80.0f, -360.0f}, direction[3] = {ux, 3.0f / 7.0f, uz};
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_NEAR(get(c, cam::rail_start[i]), start[i], 1e-3f) << i;
+            EXPECT_NEAR(get(c, cam::rail_direction[i]), direction[i], 1e-6f) << i;
+        }
+        EXPECT_NEAR(get(c, cam::rail_inverse_length), 1.0f / 840.0f, 1e-9f);
+        EXPECT_EQ(get(c, cam::rail_side), side) << "the low byte of p1";
+        put_vec(c, cam::lookat, 0.0f, 100.0f, 0.0f);
+        put(c, cam::reset_count, 1);
+        run(game::camera_rail_update, c);
+        EXPECT_NEAR(get(c, cam::eye[0]), offsets[side][0], 1e-2f);
+        EXPECT_NEAR(get(c, cam::eye[1]), 150.0f, 1e-2f) << "the rail point's height and the offset";
+        EXPECT_NEAR(get(c, cam::eye[2]), offsets[side][1], 1e-2f);
+        call(game::camera_pop_mode, c, 2);
+    }
+}
+
 // The look-at's distance from the rail's start is measured in three
 // dimensions, by fast_vec3_length.
 TEST_F(CameraRail, TheLookAtsDistanceIsMeasuredByTheLengthRoutine) {
