@@ -372,6 +372,33 @@ TEST_F(CameraShots, ALookAtACharacterEasesTowardsItAwayFromAReset) {
         << "half way, the ease at 0.5";
 }
 
+// Off a reset, the look point starts ahead of the target along the yaw, the
+// two factors each their own (x by the sine of yaw x K1, z by the cosine of
+// yaw x K2, both times the eye's horizontal distance to the character), then
+// eases towards the character.
+TEST_F(CameraShots, ALookAtACharacterStartsAheadOfTheTargetAlongTheYaw) {
+    constexpr float degree = std::numbers::pi_v<float> / 180.0f;
+    write_f32(cd::shot_look_radians_x, degree);
+    write_f32(cd::shot_look_radians_z, 2.0f * degree);
+    const vaddr other = character(5);
+    neighbours.fake(game::fn::room_placement_index, 12);
+    neighbours.fake(game::fn::char_by_placement_index, other);
+    put_vec(other, chr::pos, 600.0f, 40.0f, 300.0f);  // 600 from the eye (0, 100, 300), across
+    put_vec(c, cam::target_point, 20.0f, 35.0f, -10.0f);
+    put(c, cam::yaw, 20.0f);
+    put(c, cam::reset_count, 0);
+    entity(8, {.kind = 10, .p1 = 7, .p2 = 280});
+    frame(8);
+    const float start[3] = {20.0f - std::sin(20.0f * degree) * 600.0f, 35.0f,
+                            -10.0f - std::cos(40.0f * degree) * 600.0f};
+    const float at[3] = {600.0f, 40.0f, 300.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(get(c, cam::poi_point[i]), start[i] + (at[i] - start[i]) * 0.5f, 0.05f) << i;
+    }
+    EXPECT_EQ(get(c, cam::swing_yaw), 20.0f);
+    EXPECT_EQ(get(c, cam::poi), c + cam::poi_point);
+}
+
 // How a shot's end leaves the target: a kind-0 shot hands its target over
 // at once; a kind-14 shot gives the follow back to the camera's player.
 TEST_F(CameraShots, TheEndOfKindsZeroAndFourteen) {
