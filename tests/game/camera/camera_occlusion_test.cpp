@@ -351,6 +351,58 @@ TEST_F(CameraOcclusionStep, ANearBlockerTurnsTheEyeAndSmallCorrectionsDoNot) {
     }
 }
 
+// A turn of 5 degrees (a blocker 3 pixels left): the eye turned about the
+// look-at, then sprung by 6 and 8, both scaled while C-left or C-right is
+// held; a look-at within 40 under the character's ceiling is projected 40
+// below it.
+TEST_F(CameraOcclusionStep, TheTurnSpringsTheEyeAndTheCeilingLowersTheTarget) {
+    write_f32(cd::occlusion_c_turn_gain, 0.375f);
+    neighbours.fake(game::fn::spring_approach, 0);
+    put(c, cam::time_step, 0.625f);
+    put_vec(c, cam::lookat, 30.0f, 200.0f, -40.0f);
+    put_vec(c, cam::target_point, 31.0f, 150.0f, -41.0f);
+    const vaddr ch = get(c, cam::followed);
+    const struct {
+        const char* what;
+        uint16_t held;
+        uint32_t behaviour;
+        float floor, ceiling;
+        float gain, projected_y;
+    } cases[] = {
+        {"nothing held, ceiling high", 0x0000, 0x8, 0.0f, 400.0f, 1.0f, 200.0f},
+        {"C-left, ceiling near", 0x0002, 0x8, 0.0f, 230.0f, 0.375f, 190.0f},
+        {"C-right, ceiling near, flag 0x10", 0x0001, 0x18, 0.0f, 230.0f, 0.375f, 200.0f},
+        {"C-down only, no ceiling above the floor", 0x0004, 0x8, 240.0f, 230.0f, 1.0f, 200.0f},
+    };
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        for (uint32_t i = 0; i < 320; i++) write_u16(row + 2 * i, 0xFFFC);
+        blocker(target_x - 3, 10);
+        hold(0, k.held);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(ch, chr::floor_y, k.floor);
+        put(ch, chr::ceiling_y, k.ceiling);
+        call(game::camera_occlusion_update, c);
+        const auto projected = neighbours.calls_to(game::fn::view_project_point);
+        ASSERT_EQ(projected.size(), 1u) << k.what;
+        EXPECT_EQ(projected[0].f32("y"), k.projected_y) << k.what;
+        EXPECT_EQ(projected[0].f32("x"), 30.0f) << k.what;
+        const auto turned = neighbours.calls_to(game::fn::vec3_rotate_y_about);
+        ASSERT_EQ(turned.size(), 1u) << k.what;
+        EXPECT_EQ(turned[0].f32("angle"), 5.0f) << k.what;
+        EXPECT_EQ(turned[0].address("centre"), c + cam::lookat) << k.what;
+        const auto springs = neighbours.calls_to(game::fn::spring_approach);
+        ASSERT_EQ(springs.size(), 3u) << k.what;
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_EQ(springs[i].address("value"), c + cam::eye + 4 * i) << k.what;
+            EXPECT_EQ(springs[i].address("velocity"), c + cam::occlusion_eye_velocity + 4 * i) << k.what;
+            EXPECT_EQ(springs[i].f32("gain"), 6.0f * k.gain) << k.what;
+            EXPECT_EQ(springs[i].f32("response"), 8.0f * k.gain) << k.what;
+            EXPECT_EQ(springs[i].f32("dt"), 0.625f) << k.what;
+        }
+    }
+}
+
 TEST_F(CameraOcclusionStep, ATargetOffTheRightEdgeCancelsTheRequest) {
     put(c, cam::depth_row_request, 1);
     screen_x = 400.0f;
