@@ -187,6 +187,7 @@ TEST_F(CameraRecoil, TheLevelLoadsFourTables) {
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(read_u32(cd::recoil_tables + 4 * i), 0x80300000 + 0x100 * i);
         EXPECT_EQ(read_u32(cd::recoil_counts + 4 * i), i + 1);
+        EXPECT_EQ(neighbours.calls_to(game::fn::asset_load)[i].u32("n"), 2u) << "a path of two words";
         EXPECT_EQ(neighbours.calls_to(game::fn::asset_load)[i].raw().args[2], 0x1Bu) << "the path's first word, past the declared two";
     }
 }
