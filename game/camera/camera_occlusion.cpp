@@ -71,7 +71,7 @@ RECOMP_FUNC void camera_init_level(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t e = 0; e < presets_per_camera; e++) {
             const vaddr from = occlusion_preset_source + preset_size * e;
             const vaddr to = occlusion_presets + 32 * cam_index + preset_size * e;
-            for (uint32_t i = 0; i < preset_size; i += 2) write_u16(rdram, to + i, read_u16(rdram, from + i));
+            fn::memcpy(rdram, ctx, into(to), ptr(from), preset_size);
             for (uint32_t i = 0; i < 4; i += 2) {
                 write_u16(rdram, to + i, static_cast<uint16_t>(scaled_width(read_s16(rdram, to + i), room, split)));
             }

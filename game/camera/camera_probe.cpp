@@ -216,6 +216,7 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx) {
     }
     enum : uint32_t { flat_eye = 0x18, flat_target = 0x24, unit = 0x30, rim = 0x3C, angle = 0x48, delta = 0x4C };
     StackFrame frame(rdram, ctx, 0x58);
+    const vaddr reach = frame.at(delta);  // u x radius, then T - P
     put(rdram, c, cam::exclusion_centre[1], 0.0f);
     const Vec3 centre = vec(rdram, c, cam::exclusion_centre), target = vec(rdram, c, cam::target_point);
     write_vec3(rdram, frame.at(flat_eye), {eye.x, 0.0f, eye.z});
@@ -224,12 +225,13 @@ RECOMP_FUNC void camera_avoid_circle(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, frame.at(angle), yaw_of_vec(rdram, ctx, frame.at(unit)) - 180.0f);
     fn::angle_wrap_360_ptr(rdram, ctx, into(frame.at(angle)));
     const float a1 = read_f32(rdram, frame.at(angle));
-    const Vec3 u = read_vec3(rdram, frame.at(unit));
-    const Vec3 p{centre.x + u.x * radius, centre.y + u.y * radius, centre.z + u.z * radius};
+    fn::vec3_scale(rdram, ctx, ptr(frame.at(unit)), radius, into(reach));
+    const Vec3 r = read_vec3(rdram, reach);
+    const Vec3 p{centre.x + r.x, centre.y + r.y, centre.z + r.z};
     write_vec3(rdram, frame.at(rim), p);
     const float dist = horizontal(target, p);
-    write_vec3(rdram, frame.at(delta), {target.x - p.x, 0.0f - p.y, target.z - p.z});
-    write_f32(rdram, frame.at(angle), yaw_of_vec(rdram, ctx, frame.at(delta)));
+    fn::vec3_delta(rdram, ctx, ptr(frame.at(rim)), ptr(frame.at(flat_target)), into(reach));
+    write_f32(rdram, frame.at(angle), yaw_of_vec(rdram, ctx, reach));
     fn::angle_wrap_360_ptr(rdram, ctx, into(frame.at(angle)));
     const float a2 = read_f32(rdram, frame.at(angle));
     put(rdram, c, cam::exclusion_yaw, a2);

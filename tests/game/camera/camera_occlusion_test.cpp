@@ -50,12 +50,28 @@ protected:
     vaddr c = 0;
 };
 
-TEST_F(CameraOcclusion, TheLevelSetUpClearsTheScansWithBzero) {
+TEST_F(CameraOcclusion, TheLevelSetUpCopiesEachPresetAndClearsTheScans) {
     test::watch_library_copies(neighbours);
+    for (uint32_t e = 0; e < 4; e++) preset_source(e, static_cast<int16_t>(12 + 4 * e), 20, static_cast<int16_t>(30 + e));
+    write_u16(cd::occlusion_preset_source + 8 * 3 + 6, 0x0777);
     for (uint32_t i = 0; i < 304; i += 4) write_u32(cd::occlusion_scans + i, 0xA5A5A5A5);
     call(game::camera_init_level);
-    EXPECT_EQ(test::library_copies(neighbours, stack_top),
-              std::vector<std::string>{test::library_clear(cd::occlusion_scans, 304)});
+    // Every camera's four entries, each copied whole, then the scans cleared.
+    std::vector<std::string> expected;
+    for (uint32_t cam_index = 0; cam_index < 4; cam_index++) {
+        for (uint32_t e = 0; e < 4; e++) {
+            expected.push_back(test::library_copy(cd::occlusion_presets + 32 * cam_index + 8 * e,
+                                                  cd::occlusion_preset_source + 8 * e, 8));
+        }
+    }
+    expected.push_back(test::library_clear(cd::occlusion_scans, 304));
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), expected);
+    for (uint32_t cam_index = 0; cam_index < 4; cam_index++) {
+        const vaddr p = cd::occlusion_presets + 32 * cam_index;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(p + 8 * 2)), 20) << cam_index;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(p + 8 * 2 + 4)), 32) << cam_index;
+        EXPECT_EQ(read_u16(p + 8 * 3 + 6), 0x0777u) << "the second threshold comes along";
+    }
     for (uint32_t i = 0; i < 304; i += 4) EXPECT_EQ(read_u32(cd::occlusion_scans + i), 0u) << i;
 }
 
@@ -332,6 +348,58 @@ TEST_F(CameraOcclusionStep, ANearBlockerTurnsTheEyeAndSmallCorrectionsDoNot) {
         EXPECT_EQ(get(c, cam::eye) > 0.0f, k.turns == 1) << "offset " << k.offset << ": the eye moves only on a turn";
         EXPECT_EQ(get(c, cam::occlusion_idle), k.idle) << "offset " << k.offset;
         EXPECT_EQ(get(c, cam::depth_row_line), 50) << "the next frame copies the target's row";
+    }
+}
+
+// A turn of 5 degrees (a blocker 3 pixels left): the eye turned about the
+// look-at, then sprung by 6 and 8, both scaled while C-left or C-right is
+// held; a look-at within 40 under the character's ceiling is projected 40
+// below it.
+TEST_F(CameraOcclusionStep, TheTurnSpringsTheEyeAndTheCeilingLowersTheTarget) {
+    write_f32(cd::occlusion_c_turn_gain, 0.375f);
+    neighbours.fake(game::fn::spring_approach, 0);
+    put(c, cam::time_step, 0.625f);
+    put_vec(c, cam::lookat, 30.0f, 200.0f, -40.0f);
+    put_vec(c, cam::target_point, 31.0f, 150.0f, -41.0f);
+    const vaddr ch = get(c, cam::followed);
+    const struct {
+        const char* what;
+        uint16_t held;
+        uint32_t behaviour;
+        float floor, ceiling;
+        float gain, projected_y;
+    } cases[] = {
+        {"nothing held, ceiling high", 0x0000, 0x8, 0.0f, 400.0f, 1.0f, 200.0f},
+        {"C-left, ceiling near", 0x0002, 0x8, 0.0f, 230.0f, 0.375f, 190.0f},
+        {"C-right, ceiling near, flag 0x10", 0x0001, 0x18, 0.0f, 230.0f, 0.375f, 200.0f},
+        {"C-down only, no ceiling above the floor", 0x0004, 0x8, 240.0f, 230.0f, 1.0f, 200.0f},
+    };
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        for (uint32_t i = 0; i < 320; i++) write_u16(row + 2 * i, 0xFFFC);
+        blocker(target_x - 3, 10);
+        hold(0, k.held);
+        put(c, cam::behaviour_flags, k.behaviour);
+        put(ch, chr::floor_y, k.floor);
+        put(ch, chr::ceiling_y, k.ceiling);
+        call(game::camera_occlusion_update, c);
+        const auto projected = neighbours.calls_to(game::fn::view_project_point);
+        ASSERT_EQ(projected.size(), 1u) << k.what;
+        EXPECT_EQ(projected[0].f32("y"), k.projected_y) << k.what;
+        EXPECT_EQ(projected[0].f32("x"), 30.0f) << k.what;
+        const auto turned = neighbours.calls_to(game::fn::vec3_rotate_y_about);
+        ASSERT_EQ(turned.size(), 1u) << k.what;
+        EXPECT_EQ(turned[0].f32("angle"), 5.0f) << k.what;
+        EXPECT_EQ(turned[0].address("centre"), c + cam::lookat) << k.what;
+        const auto springs = neighbours.calls_to(game::fn::spring_approach);
+        ASSERT_EQ(springs.size(), 3u) << k.what;
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_EQ(springs[i].address("value"), c + cam::eye + 4 * i) << k.what;
+            EXPECT_EQ(springs[i].address("velocity"), c + cam::occlusion_eye_velocity + 4 * i) << k.what;
+            EXPECT_EQ(springs[i].f32("gain"), 6.0f * k.gain) << k.what;
+            EXPECT_EQ(springs[i].f32("response"), 8.0f * k.gain) << k.what;
+            EXPECT_EQ(springs[i].f32("dt"), 0.625f) << k.what;
+        }
     }
 }
 

@@ -84,6 +84,88 @@ TEST_F(CameraProbe, TheProbeSizeFollowsTheCameraAndSnapsOnReset) {
     }
 }
 
+// The rows of the aim look state, in their order: a close character that
+// moved, a strafing player, a close character, the plain look states, any
+// other state; the wide rows let the tether's option stand.
+TEST_F(CameraProbe, TheLookStateRowsInTheirOrderAndTheWideOption) {
+    const vaddr c = camera(0), ch = get(c, cam::followed);
+    put(c, cam::mode_flags, 0x100);
+    put(c, cam::follow_distance, 300.0f);
+    put_vec(ch, chr::pos, 12.0f, 0.0f, -7.0f);
+    const struct {
+        const char* what;
+        int16_t look;
+        uint8_t close, strafed;
+        bool moved;
+        float radius, height;
+        uint8_t option_c;
+    } cases[] = {
+        {"close and moved", 0, 1, 1, true, 20, 20, 1},
+        {"strafing before close", 1, 1, 1, false, 20, 20, 1},
+        {"strafing", 3, 0, 1, true, 20, 20, 1},
+        {"close, still: wide", 3, 1, 0, false, 25, 30, 0},
+        {"plain look state", 1, 0, 0, true, 30, 60, 1},
+        {"aiming", 2, 1, 1, true, 20, 20, 1},
+        {"aiming, still", 2, 0, 0, false, 20, 20, 1},
+    };
+    for (const auto& k : cases) {
+        put(c, cam::aim_look_state, k.look);
+        put(ch, chr::bounce_flag, k.close);
+        put(state(0), ps::strafed, k.strafed);
+        put(c, cam::target_prev_pos[0], k.moved ? 11.0f : 12.0f);
+        put(c, cam::target_prev_pos[2], -7.0f);
+        seen.clear();
+        put(c, cam::reset_count, 1);
+        run(game::camera_eye_probe, c);
+        EXPECT_EQ(get(c, cam::probe_radius), k.radius) << k.what;
+        EXPECT_EQ(get(c, cam::probe_height), k.height) << k.what;
+        // Not resetting: the option follows the tether and the wide flag.
+        put(c, cam::reset_count, 0);
+        run(game::camera_eye_probe, c);
+        ASSERT_EQ(seen.size(), 2u) << k.what;
+        EXPECT_EQ(seen[1].option_c, k.option_c) << k.what;
+        EXPECT_EQ(seen[1].option_b, k.close) << k.what;
+    }
+    // A moved z alone counts as moved.
+    put(c, cam::aim_look_state, 0);
+    put(ch, chr::bounce_flag, 1);
+    put(state(0), ps::strafed, 0);
+    put(c, cam::target_prev_pos[0], 12.0f);
+    put(c, cam::target_prev_pos[2], -6.0f);
+    put(c, cam::reset_count, 1);
+    run(game::camera_eye_probe, c);
+    EXPECT_EQ(get(c, cam::probe_radius), 20.0f);
+}
+
+// Off a reset the probe size springs towards its target, and a miss eases
+// the collision factor back towards 1.
+TEST_F(CameraProbe, TheSizeSpringsAndAMissEasesTheFactor) {
+    const vaddr c = camera(0);
+    put(c, cam::follow_distance, 300.0f);
+    put(c, cam::probe_radius, 50.0f);
+    put(c, cam::probe_height, 10.0f);
+    put(c, cam::collision_ease, 0.2f);
+    put(c, cam::time_step, 0.125f);
+    neighbours.fake(game::fn::spring_approach, 0);
+    run(game::camera_eye_probe, c);
+    const auto springs = neighbours.calls_to(game::fn::spring_approach);
+    ASSERT_EQ(springs.size(), 2u);
+    const struct {
+        game::vaddr value, velocity;
+        float target;
+    } expected[] = {{c + cam::probe_radius, c + cam::probe_radius_velocity, 30.0f},
+                    {c + cam::probe_height, c + cam::probe_height_velocity, 60.0f}};
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(springs[i].raw().args[0], expected[i].value) << i;
+        EXPECT_EQ(springs[i].raw().args[2], expected[i].velocity) << i;
+        EXPECT_EQ(springs[i].f32("target"), expected[i].target) << i;
+        EXPECT_EQ(springs[i].f32("gain"), 4.0f) << i;
+        EXPECT_EQ(springs[i].f32("response"), 6.0f) << i;
+        EXPECT_EQ(springs[i].f32("dt"), 0.125f) << i;
+    }
+    EXPECT_FLOAT_EQ(get(c, cam::collision_ease), 0.2f + (1.0f - 0.2f) * 0.25f);
+}
+
 TEST_F(CameraProbe, TheStandInIsZeroedAndTheSwitchesComeBack) {
     const vaddr c = camera(0);
     put_vec(c, cam::eye, 10.0f, 20.0f, 30.0f);
@@ -126,7 +208,11 @@ TEST_F(CameraProbe, AHitMovesTheEyeAndKeepsItAboveTheFloor) {
     EXPECT_EQ((std::array{probe.f32("x"), probe.f32("y"), probe.f32("z")}), (std::array{4.0f, 5.0f, 6.0f}))
         << "the probe starts at the last eye";
     const auto floor = neighbours.calls_to(game::fn::col_find_floor).back();
-    EXPECT_EQ((std::array{floor.f32("x"), floor.f32("z")}), (std::array{1.0f, 3.0f})) << "the floor under the moved eye";
+    EXPECT_EQ((std::array{floor.f32("x"), floor.f32("y"), floor.f32("z")}), (std::array{1.0f, 120.0f, 3.0f}))
+        << "the floor under the moved eye";
+    EXPECT_EQ(floor.f32("y_ref"), 5.0f) << "the start-of-frame eye's height";
+    EXPECT_EQ(floor.f32("not_read_b"), 120.0f);
+    EXPECT_EQ(floor.u32("no_fallback"), 1u);
     EXPECT_EQ(get(c, cam::eye[0]), 1.0f);
     EXPECT_EQ(get(c, cam::eye[1]), 140.0f) << "40 above the floor found";
     EXPECT_EQ(get(c, cam::probe_missed), 0);
@@ -221,6 +307,89 @@ TEST_F(CameraOrbit, ExclusionCirclesPushTheEyeToTheRim) {
     put(c, cam::exclusion_request, 0);
     run(game::camera_avoid_circle, c);
     EXPECT_EQ(read_f32(game::camera_data::exclusion_distance), 0.0f);
+}
+
+// The rim point off the axes: centre (10, 50, -20) of radius 100, the eye at
+// (40, 20, 20), 50 from it, so u = (0.6, 0, 0.8) and P = (70, 0, 60).
+class CameraExclusion : public CameraOrbit {
+protected:
+    static constexpr float to_degrees = 180.0f / std::numbers::pi_v<float>;
+    void SetUp() override {
+        CameraOrbit::SetUp();
+        c = camera(0);
+        put_vec(c, cam::exclusion_centre, 10.0f, 50.0f, -20.0f);
+        put(c, cam::exclusion_radius, 100.0f);
+        put(c, cam::exclusion_request, 1);
+        put_vec(c, cam::eye, 40.0f, 20.0f, 20.0f);
+    }
+    // The yaw the game's routine gives a vector: atan2(-x, -z) in [0, 360).
+    static float yaw_of(float x, float z) {
+        const float a = std::atan2(-x, -z) * to_degrees;
+        return a < 0.0f ? a + 360.0f : a;
+    }
+    // The target 300 from P along the yaw theta.
+    void target_along(float theta) {
+        const float r = theta / to_degrees;
+        put_vec(c, cam::target_point, 70.0f - 300.0f * std::sin(r), 33.0f, 60.0f - 300.0f * std::cos(r));
+    }
+    vaddr c = 0;
+};
+
+TEST_F(CameraExclusion, TheRimPointIsTheScaledDirectionAndTheTargetLineTheDelta) {
+    neighbours.fake(game::fn::vec3_scale, [](uint8_t* rd, recomp_context* x) {
+        // A replacement that halves the reach.
+        const game::Vec3 v = game::read_vec3(rd, static_cast<uint32_t>(x->r4));
+        const float s = game::bits_float(static_cast<uint32_t>(x->r5)) * 0.5f;
+        game::write_vec3(rd, static_cast<uint32_t>(x->r6), {v.x * s, v.y * s, v.z * s});
+    });
+    neighbours.fake(game::fn::vec3_delta, [](uint8_t* rd, recomp_context* x) { game::vec3_delta(rd, x); });
+    target_along(yaw_of(0.6f, 0.8f) - 180.0f + 90.0f);
+    run(game::camera_avoid_circle, c);
+    const auto scale = neighbours.calls_to(game::fn::vec3_scale);
+    ASSERT_EQ(scale.size(), 1u);
+    EXPECT_EQ(scale[0].f32("s"), 100.0f) << "u times the radius";
+    const auto u = scale[0].held<float>("v", 3);
+    EXPECT_NEAR(u[0], 0.6f, 1e-6f);
+    EXPECT_EQ(u[1], 0.0f);
+    EXPECT_NEAR(u[2], 0.8f, 1e-6f);
+    const auto delta = neighbours.calls_to(game::fn::vec3_delta);
+    ASSERT_EQ(delta.size(), 2u) << "the direction's own, then T - P";
+    const auto from = delta[1].held<float>("a", 3), to = delta[1].held<float>("b", 3);
+    EXPECT_NEAR(from[0], 40.0f, 1e-4f) << "from the rim point the replaced scale gave";
+    EXPECT_NEAR(from[2], 20.0f, 1e-4f);
+    EXPECT_EQ((std::array{to[0], to[1], to[2]}), (std::array{get(c, cam::target_point[0]), 0.0f,
+                                                             get(c, cam::target_point[2])}))
+        << "to the flattened target";
+    // The eye stands where the replaced scale put the rim: centre + u x 50.
+    EXPECT_NEAR(get(c, cam::eye[0]), 10.0f + 30.0f, 1e-4f);
+    EXPECT_EQ(get(c, cam::eye[1]), 20.0f);
+    EXPECT_NEAR(get(c, cam::eye[2]), -20.0f + 40.0f, 1e-4f);
+}
+
+TEST_F(CameraExclusion, ARimPointNearTheTargetLineSwingsAwayByFiveDegrees) {
+    const float a1 = yaw_of(0.6f, 0.8f) - 180.0f;  // from the centre's side of P
+    const struct {
+        float turn;     // a2 - a1
+        float degrees;  // 0: no swing
+    } cases[] = {{10.0f, -5.0f}, {-10.0f, 5.0f}, {34.0f, -5.0f}, {-60.0f, 0.0f}, {120.0f, 0.0f}};
+    for (const auto& k : cases) {
+        neighbours.clear_calls();
+        put(c, cam::exclusion_request, 1);
+        put_vec(c, cam::eye, 40.0f, 20.0f, 20.0f);
+        target_along(a1 + k.turn);
+        run(game::camera_avoid_circle, c);
+        EXPECT_NEAR(get(c, cam::exclusion_yaw), a1 + k.turn < 0.0f ? a1 + k.turn + 360.0f : a1 + k.turn, 1e-3f)
+            << k.turn;
+        EXPECT_NEAR(read_f32(game::camera_data::exclusion_distance), 300.0f, 1e-3f) << k.turn;
+        const auto turns = neighbours.calls_to(game::fn::vec3_rotate_y_about);
+        if (k.degrees == 0.0f) {
+            EXPECT_TRUE(turns.empty()) << k.turn;
+            continue;
+        }
+        ASSERT_EQ(turns.size(), 1u) << k.turn;
+        EXPECT_EQ(turns[0].f32("angle"), k.degrees) << k.turn;
+        EXPECT_EQ(turns[0].raw().args[1], c + cam::exclusion_centre) << "about the centre";
+    }
 }
 
 TEST_F(CameraOrbit, TheNearSwingStartsOnlyOutsideOrbitAndTether) {

@@ -17,15 +17,19 @@ namespace cd = game::camera_data;
 class CameraShake : public CameraFixture {
 protected:
     static constexpr vaddr shake0 = cd::camera_shakes;
+    static constexpr float degree = std::numbers::pi_v<float> / 180.0f;
+    static constexpr float wave_k1[4] = {0.125f, 0.0625f, 0.1f, 0.05f};
+    static constexpr float wave_k2[4] = {degree, 0.5f * degree, 0.75f * degree, 1.5f * degree};
 
     void SetUp() override {
         CameraFixture::SetUp();
         // The update ends a shake through the stop routine: the real one.
         enter(game::fn::camera_shake_stop.address, game::camera_shake_stop);
         neighbours.fake(game::fn::rand_u32, 1);
+        // Each channel its own pair, so a channel reading another's shows.
         for (uint32_t i = 0; i < 4; i++) {
-            write_f32(cd::shake_wave_factors + 8 * i, 0.125f);
-            write_f32(cd::shake_wave_factors + 8 * i + 4, std::numbers::pi_v<float> / 180.0f);
+            write_f32(cd::shake_wave_factors + 8 * i, wave_k1[i]);
+            write_f32(cd::shake_wave_factors + 8 * i + 4, wave_k2[i]);
         }
         write_u8(cd::frame_ticks8, 1);
         write_f32(cd::frame_time, 1.0f);
@@ -77,19 +81,30 @@ TEST_F(CameraShake, AJumpPastTheReleaseEndKeepsTheLastOffsets) {
 }
 
 TEST_F(CameraShake, ChannelSignsAndThePauseFlag) {
-    preset(0, {2, 2, 2, 2, 1, 1, 1, 1, 10, 4});
-    start(0, 0);
-    update();
-    update();  // t = 1: a quarter wave; the envelope before this step is 10
-    EXPECT_NEAR(offset(0), 10.0f, 1e-3) << "x takes the random sign, odd = +1";
-    EXPECT_NEAR(offset(1), 10.0f, 1e-3);
-    EXPECT_NEAR(offset(2), -10.0f, 1e-3);
-    EXPECT_NEAR(offset(3), -10.0f, 1e-3);
+    // Frequencies 3, 5, 2, 7; attack 1 to the peak 10.
+    preset(0, {3, 5, 2, 7, 1, 1, 1, 1, 10, 4});
+    const float frequencies[4] = {3, 5, 2, 7};
+    const struct {
+        uint32_t draw;
+        float x_sign;
+    } draws[] = {{1, 1.0f}, {2, -1.0f}, {7, 1.0f}};
+    for (const auto& k : draws) {
+        neighbours.fake(game::fn::rand_u32, k.draw);
+        start(0, 0);
+        update();
+        update();  // t = 1; the envelope before this step is 10
+        const float signs[4] = {k.x_sign, 1.0f, -1.0f, -1.0f};
+        for (uint32_t i = 0; i < 4; i++) {
+            const float wave = std::sin(1.0f * wave_k1[i] * frequencies[i] * 360.0f * wave_k2[i]);
+            EXPECT_NEAR(offset(i), wave * (signs[i] * 10.0f), 1e-4) << "draw " << k.draw << " channel " << i;
+        }
+    }
+    const float y = offset(1);
     put(c, cam::behaviour_flags, 0x8000E);
     const float t = time();
     update();
     EXPECT_EQ(time(), t) << "a paused shake stands still";
-    EXPECT_NEAR(offset(1), 10.0f, 1e-3);
+    EXPECT_EQ(offset(1), y);
 }
 
 TEST_F(CameraShake, TheRandomDrawHappensEvenWhenStopped) {
@@ -172,6 +187,7 @@ TEST_F(CameraRecoil, TheLevelLoadsFourTables) {
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(read_u32(cd::recoil_tables + 4 * i), 0x80300000 + 0x100 * i);
         EXPECT_EQ(read_u32(cd::recoil_counts + 4 * i), i + 1);
+        EXPECT_EQ(neighbours.calls_to(game::fn::asset_load)[i].u32("n"), 2u) << "a path of two words";
         EXPECT_EQ(neighbours.calls_to(game::fn::asset_load)[i].raw().args[2], 0x1Bu) << "the path's first word, past the declared two";
     }
 }

@@ -372,6 +372,33 @@ TEST_F(CameraShots, ALookAtACharacterEasesTowardsItAwayFromAReset) {
         << "half way, the ease at 0.5";
 }
 
+// Off a reset, the look point starts ahead of the target along the yaw, the
+// two factors each their own (x by the sine of yaw x K1, z by the cosine of
+// yaw x K2, both times the eye's horizontal distance to the character), then
+// eases towards the character.
+TEST_F(CameraShots, ALookAtACharacterStartsAheadOfTheTargetAlongTheYaw) {
+    constexpr float degree = std::numbers::pi_v<float> / 180.0f;
+    write_f32(cd::shot_look_radians_x, degree);
+    write_f32(cd::shot_look_radians_z, 2.0f * degree);
+    const vaddr other = character(5);
+    neighbours.fake(game::fn::room_placement_index, 12);
+    neighbours.fake(game::fn::char_by_placement_index, other);
+    put_vec(other, chr::pos, 600.0f, 40.0f, 300.0f);  // 600 from the eye (0, 100, 300), across
+    put_vec(c, cam::target_point, 20.0f, 35.0f, -10.0f);
+    put(c, cam::yaw, 20.0f);
+    put(c, cam::reset_count, 0);
+    entity(8, {.kind = 10, .p1 = 7, .p2 = 280});
+    frame(8);
+    const float start[3] = {20.0f - std::sin(20.0f * degree) * 600.0f, 35.0f,
+                            -10.0f - std::cos(40.0f * degree) * 600.0f};
+    const float at[3] = {600.0f, 40.0f, 300.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(get(c, cam::poi_point[i]), start[i] + (at[i] - start[i]) * 0.5f, 0.05f) << i;
+    }
+    EXPECT_EQ(get(c, cam::swing_yaw), 20.0f);
+    EXPECT_EQ(get(c, cam::poi), c + cam::poi_point);
+}
+
 // How a shot's end leaves the target: a kind-0 shot hands its target over
 // at once; a kind-14 shot gives the follow back to the camera's player.
 TEST_F(CameraShots, TheEndOfKindsZeroAndFourteen) {
@@ -479,6 +506,35 @@ TEST_F(CameraRail, SidesPlaceTheEyeBesideOrAlongTheRail) {
         for (uint32_t i = 0; i < 3; i++) EXPECT_FLOAT_EQ(get(c, cam::eye[i]), eyes[side][i]) << i;
         EXPECT_EQ(get(c, cam::rail_eye_stiffness), 40.0f) << "the springs restart stiff";
         EXPECT_EQ(get(c, cam::rail_eye_damping), 40.0f);
+        call(game::camera_pop_mode, c, 2);
+    }
+}
+
+// Off the axes, every factor its own: half-length 500 with fa 0.6, fb 0.36,
+// fc 0.4, fd -1.2 gives a = 300, b = 180, c = 120, e = 360: the segment
+// (240, 360, 720) of length 840 from (-120, -80, -360), u = (2, 3, 6) / 7.
+// A look-at at the centre is 420 along it, so the rail point is the centre.
+TEST_F(CameraRail, AnOffAxisRailPlacesTheEyeByEachFactorAndSide) {
+    const float g = 200.0f, ux = 2.0f / 7.0f, uz = 6.0f / 7.0f;
+    const float offsets[4][2] = {{g * uz, -g * ux}, {-g * uz, g * ux}, {g * ux, g * uz}, {-g * ux, -g * uz}};
+    for (uint32_t side = 0; side < 4; side++) {
+        SCOPED_TRACE(side);
+        entity(15, {.kind = 15, .p1 = 0x300 | side, .p2 = 200, .p3 = 50, .x = 0, .y = 100, .z = 0, .half_length = 500,
+                    .factors = {0.6f, 0.36f, 0.4f, -1.2f}});
+        frame(15);
+        const float start[3] = {-120.0f, -80.0f, -360.0f}, direction[3] = {ux, 3.0f / 7.0f, uz};
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_NEAR(get(c, cam::rail_start[i]), start[i], 1e-3f) << i;
+            EXPECT_NEAR(get(c, cam::rail_direction[i]), direction[i], 1e-6f) << i;
+        }
+        EXPECT_NEAR(get(c, cam::rail_inverse_length), 1.0f / 840.0f, 1e-9f);
+        EXPECT_EQ(get(c, cam::rail_side), side) << "the low byte of p1";
+        put_vec(c, cam::lookat, 0.0f, 100.0f, 0.0f);
+        put(c, cam::reset_count, 1);
+        run(game::camera_rail_update, c);
+        EXPECT_NEAR(get(c, cam::eye[0]), offsets[side][0], 1e-2f);
+        EXPECT_NEAR(get(c, cam::eye[1]), 150.0f, 1e-2f) << "the rail point's height and the offset";
+        EXPECT_NEAR(get(c, cam::eye[2]), offsets[side][1], 1e-2f);
         call(game::camera_pop_mode, c, 2);
     }
 }
