@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/characters/character_record.h"
+#include "game/camera/camera_record.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_life.h"
 #include "game/frame.h"
@@ -44,7 +45,6 @@ constexpr vaddr multiplayer_flag = 0x800BE616;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr vaddr scene_running = 0x800C35EA;
 constexpr vaddr camera_array = 0x800DBFF0;  // word: the camera records
-constexpr uint32_t camera_size = 2464;
 
 // Stats fields and operations.
 constexpr uint32_t stat_item = 1, stat_lives = 3;
@@ -330,7 +330,7 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, c, cr::respawn_keep, keep);
     if (has_view(rdram, s)) {
-        const vaddr camera = read_u32(rdram, camera_array) + camera_size * s;
+        const vaddr camera = read_u32(rdram, camera_array) + camera_record::size * s;
         const uint32_t room = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(read_s32(rdram, pl::current_room))));
         fn::camera_init(rdram, ctx, into(camera), s, room, static_cast<uint32_t>(m));
         fn::iris_off(rdram, ctx, s);

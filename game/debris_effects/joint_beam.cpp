@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/debris_effects/console_blocks.h"
+#include "game/characters/character_record.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
@@ -24,7 +25,7 @@ namespace bd = joint_beam_data;
 
 constexpr vaddr other_mode = 0x800D2C9C;
 
-constexpr uint32_t char_size = 0x320, char_id = 0x3B, char_anim = 0x84, char_scale_a = 0x14C, char_scale_b = 0x150;
+constexpr uint32_t char_id = 0x3B, char_anim = 0x84, char_scale_a = 0x14C, char_scale_b = 0x150;
 constexpr uint32_t char_joints = 0x1D4, joint_matrix_size = 64;
 constexpr uint32_t vertex_size = 16;
 constexpr int16_t s_far = 0x7C0;
@@ -51,7 +52,7 @@ RECOMP_FUNC void char_joint_beam_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t kind = static_cast<uint8_t>(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    if (!in_ram(c, char_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x18 + jb::payload_size);
     const vaddr p = frame.at(0x18), base = p - jb::owner.offset;
     zero_words(rdram, p, jb::payload_size / 4);
@@ -73,7 +74,7 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     // Nothing drawn: the list goes on where it was.
     const auto unchanged = [&] { ctx->r2 = reg_of(start); };
     const vaddr c = load(rdram, beam, jb::owner);
-    if (!in_ram(c, char_size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, beam, jb::owner_id)) {
+    if (!in_ram(c, character_record::size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, beam, jb::owner_id)) {
         write_u16(rdram, beam + 0x0E, 0xFFFF);
         return unchanged();
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "game/emitters/shadows.h"
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
@@ -27,7 +28,6 @@ namespace sh = shadow;
 namespace sd = shadow_data;
 
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t record_size = 812;
 inline constexpr uint32_t caster_slots = 25;
 inline constexpr vaddr level_info = 0x800B0DF0;  // word: the level's info header
 
@@ -49,7 +49,7 @@ inline constexpr uint32_t shadow_room = 96;
 inline constexpr uint32_t piece_room = 8;
 inline constexpr uint32_t closing_room = 32;
 
-vaddr record_of(uint32_t slot) { return character_records + record_size * slot; }
+vaddr record_of(uint32_t slot) { return character_records + character_record::size * slot; }
 
 // Commands written in place: every write is preceded by a room check.
 struct ListOut {

@@ -151,7 +151,7 @@ void camera_cut(const Event& e) {
 }
 
 // Types 1, 4, 9, 12 and 13 act on the subject character.
-void character_record(const Event& e) {
+void character_record_event(const Event& e) {
     uint8_t* rdram = e.rdram;
     const vaddr c = e.character;
     switch (e.type) {
@@ -582,7 +582,7 @@ RECOMP_FUNC void func_1502460C(uint8_t* rdram, recomp_context* ctx) {
     case 9:
     case 12:
     case 13:
-        if (e.character != 0) character_record(e);
+        if (e.character != 0) character_record_event(e);
         break;
     case 5: return answer(ctx, command(e));
     default: return answer(ctx, false);

@@ -33,8 +33,8 @@ namespace cr = character_record;
 // Routines of other subsystems these bursts hand their work to.
 constexpr vaddr frame_time_inverse = 0x800BE9A8;
 
-constexpr uint32_t record_size = 812, joint_bytes = 64;
-constexpr uint32_t template_size = 124, trail_block_size = 28, contact_size = 36;
+constexpr uint32_t joint_bytes = 64;
+constexpr uint32_t trail_block_size = 28;
 constexpr uint32_t ranges_size = 76, decal_template_size = 40;
 
 // Particle object offsets (the template from +0x10).
@@ -122,7 +122,7 @@ SprayParticle spray_particle_draws(uint8_t* rdram, recomp_context* ctx, vaddr re
 }
 
 void fill_template(uint8_t* rdram, vaddr t, vaddr rec, const SprayParticle& d) {
-    zero(rdram, t, template_size);
+    zero(rdram, t, particle_template::size);
     write_f32(rdram, t + 0x00, 30.0f * d.size);
     write_u32(rdram, t + 0x04, read_u32(rdram, sd::bounce));
     write_f32(rdram, t + 0x08, d.size);
@@ -145,7 +145,7 @@ void fill_template(uint8_t* rdram, vaddr t, vaddr rec, const SprayParticle& d) {
     write_u16(rdram, t + 0x74, 7);
 }
 
-vaddr character_at(vaddr c) { return in_ram(c, record_size) ? c : 0; }
+vaddr character_at(vaddr c) { return in_ram(c, character_record::size) ? c : 0; }
 
 // The joint matrix n of a posed character, or 0: no matrices yet, or the
 // model state says it was not posed this frame.
@@ -219,7 +219,7 @@ constexpr Splash splashes[] = {
 };
 
 void fresh_contact(uint8_t* rdram, vaddr contact, vaddr height) {
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     write_u32(rdram, contact, read_u32(rdram, height));
 }
 

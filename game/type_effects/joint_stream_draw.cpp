@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "game/behaviours/common/lit_objects.h"
+#include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
@@ -29,8 +30,7 @@ constexpr vaddr frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8, frame_
 // Drag and shrink run once per elapsed tick; a corrupt tick count must not
 // spin the frame away.
 constexpr int32_t most_ticks = 1024;
-constexpr vaddr camera_records = 0x800DBFF0;
-constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8;
+constexpr uint32_t camera_eye = 0x2F8;
 constexpr uint32_t vertex_size = 16;
 constexpr vaddr texture_lut_mode = 0x800D2C9C, band_texture = 0x800915B0;
 constexpr int16_t plus_t = 0x47C0, minus_t = 0x4000;
@@ -63,7 +63,7 @@ Vec3 chain_side_of(uint8_t* rdram, recomp_context* ctx, Vec3 d, Vec3 to_eye, flo
 }
 
 Vec3 eye_of(uint8_t* rdram, int16_t view) {
-    return read_vec3(rdram, read_u32(rdram, camera_records) + camera_record_size * U32(view) + camera_eye);
+    return read_vec3(rdram, read_u32(rdram, camera_records) + camera_record::size * U32(view) + camera_eye);
 }
 
 void put_position(uint8_t* rdram, vaddr v, Vec3 p) {
@@ -289,7 +289,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
 }
 
 namespace {
-constexpr vaddr viewports = 0x800BE628, view_matrices = 0x800D9C10, multiplayer_active = 0x800BE616;
+constexpr vaddr view_matrices = 0x800D9C10, multiplayer_active = 0x800BE616;
 constexpr uint32_t viewport_size = 384;
 constexpr vaddr chain_texture = 0x80091064, chain_mode_a = 0x800A4AE0, chain_mode_b = 0x800A4AE4;
 constexpr vaddr chain_far = 0x800A8AF4;

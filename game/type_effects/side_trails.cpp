@@ -30,7 +30,6 @@ namespace so = simple_object;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t record_size = 812;
 constexpr uint32_t vertex_size = 16;
 constexpr RecordField<uint32_t> watch_holder{0x28};
 constexpr RecordField<uint8_t> watch_side{0x2C};
@@ -57,7 +56,7 @@ void unhook(uint8_t* rdram, vaddr trail) {
 }
 
 bool character_live(uint8_t* rdram, vaddr h, vaddr ch) {
-    return in_ram(ch, record_size) && load(rdram, ch, cr::class_word) != 0 &&
+    return in_ram(ch, character_record::size) && load(rdram, ch, cr::class_word) != 0 &&
            load(rdram, ch, cr::id) == load(rdram, h, th::character_id);
 }
 
@@ -170,7 +169,7 @@ RECOMP_FUNC void wake_anchor_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = load(rdram, tail, st::holder);
     if (!holder_ok(rdram, h)) return;
     const vaddr ch = load(rdram, h, th::character);
-    if (!in_ram(ch, record_size) || load(rdram, ch, cr::joints) == 0) return;
+    if (!in_ram(ch, character_record::size) || load(rdram, ch, cr::joints) == 0) return;
     const Vec3 p = read_vec3(rdram, ch + cr::pos);
     const float dx = p.x - load(rdram, tail, st::ref_x), dz = p.z - load(rdram, tail, st::ref_z);
     const float e = read_f32(rdram, sd::turn_step);
@@ -197,7 +196,7 @@ RECOMP_FUNC void side_trail_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!holder_ok(rdram, h)) return;
     const vaddr ch = load(rdram, h, th::character);
-    if (!in_ram(ch, record_size)) return;
+    if (!in_ram(ch, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x30 + st::tail_size + lod::size + 12);
     const vaddr t = frame.at(0x30), desc = t + st::tail_size, found = desc + lod::size;
     const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
@@ -561,7 +560,7 @@ RECOMP_FUNC void side_trail_watch_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = load(rdram, w, watch_holder);
     if (!holder_ok(rdram, h)) return;
     const vaddr ch = load(rdram, h, th::character);
-    if (read_u32(rdram, data) == ch || (in_ram(ch, record_size) && load(rdram, ch, cr::id) == read_u8(rdram, data + 4))) {
+    if (read_u32(rdram, data) == ch || (in_ram(ch, character_record::size) && load(rdram, ch, cr::id) == read_u8(rdram, data + 4))) {
         StackFrame frame(rdram, ctx, 24);
         fn::side_trail_watch_unlink(rdram, ctx, ptr(w));
         fn::object_destroy(rdram, ctx, into(w));

@@ -7,6 +7,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/floor_contact.h"
 #include "game/kit.h"
 #include "game/behaviours/common/joints.h"
 #include "game/camera/camera.h"
@@ -25,7 +26,7 @@ namespace pd = footprint_data;
 namespace ps = footprint_sprite;
 namespace chr = character_record;
 
-constexpr uint32_t contact_size = 36, contact_triangle = 0x04;
+constexpr uint32_t contact_triangle = 0x04;
 constexpr uint32_t joint_matrix_size = 64;
 constexpr vaddr character_facing_word = 0x7A;  // s16: its high byte is a byte angle
 
@@ -63,7 +64,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x110);
     const vaddr f = frame.at(0x40), k = frame.at(0x50), tint = frame.at(0x78), colours = frame.at(0x88);
     const vaddr t = frame.at(0xB0), tail = frame.at(0x100), ring_colour = frame.at(0x108);
-    zero(rdram, k, contact_size);
+    zero(rdram, k, floor_contact::size);
     if (U32(fn::foot_floor_point(rdram, ctx, into(f), ptr(c), into(k), foot & 0xFF)) == 0) return;
     const Vec3 p = read_vec3(rdram, f);
 

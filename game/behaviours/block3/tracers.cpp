@@ -5,6 +5,7 @@
 
 #include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/gfx/matrix.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
@@ -31,7 +32,7 @@ namespace tr = tracer;
 namespace vd = volley_data;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t template_size = 88, hit_block_size = 48;
+constexpr uint32_t hit_block_size = 48;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
     fn::rand_unit(rdram, ctx);
@@ -76,9 +77,9 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t test = arg_word(rdram, ctx, 7) & 0xFF, alpha = arg_word(rdram, ctx, 8) & 0xFF;
     const uint32_t life = arg_word(rdram, ctx, 9) & 0xFFFF;
     const auto on_hit = static_cast<int8_t>(arg_word(rdram, ctx, 10));
-    StackFrame frame(rdram, ctx, template_size + hit_block_size + 8);
-    const vaddr t = frame.at(0), block = frame.at(template_size), object_index = block + hit_block_size;
-    clear(rdram, t, template_size + hit_block_size);
+    StackFrame frame(rdram, ctx, sprite_template::size + hit_block_size + 8);
+    const vaddr t = frame.at(0), block = frame.at(sprite_template::size), object_index = block + hit_block_size;
+    clear(rdram, t, sprite_template::size + hit_block_size);
     write_u8(rdram, t, 65);
     write_u16(rdram, t + 0x02, 0x2301);
     write_u16(rdram, t + 0x04, static_cast<uint16_t>(life));
