@@ -154,7 +154,6 @@ inline constexpr vaddr current_camera = 0x800BE9E8;   // word: index of the curr
 inline constexpr vaddr room_placements = 0x800D20FC;   // word: RoomPlacement records, 48 bytes each
 inline constexpr vaddr placement_routes = 0x800D2104;  // word: route record per placement
 inline constexpr vaddr placement_dead = 0x800D210C;    // word: a dead-marker byte per placement
-inline constexpr uint32_t joint_matrix_size = 64;
 inline constexpr uint8_t all_views_hidden = 0x0F;
 
 // The record of slot s + 1 stored in a "slot + 1" byte, or 0 for none or a

@@ -256,7 +256,7 @@ RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     if (one_of(k, {5, 9, 10})) {
         if (joints != 0) {
-            const vaddr m = joints + 3 * joint_matrix_size;
+            const vaddr m = joints + 3 * cr::joint_matrix_size;
             const Vec3 q = xform(rdram, ctx, m, {0.0f, 0.0f, 1.0f});
             const Vec3 p{q.x - read_f32(rdram, m + 0x30), q.y - read_f32(rdram, m + 0x34), q.z - read_f32(rdram, m + 0x38)};
             const float f = read_f32(rdram, joint_aim_factor);

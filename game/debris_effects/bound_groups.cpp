@@ -30,7 +30,7 @@ namespace so = scroll_overlay;
 
 
 constexpr uint32_t char_type = 0x04, char_id = 0x3B, char_view_bits = 0x74;
-constexpr uint32_t char_anim = 0x84, char_joints = 0x1D4, joint_matrix_size = 64;
+constexpr uint32_t char_anim = 0x84, char_joints = 0x1D4;
 constexpr uint8_t no_character = 0xFF, hidden_nibble = 0x0F;
 constexpr uint32_t group_base = 48, member_base = 72;
 constexpr uint32_t members_at_most = 0x8000;  // more than any s16 count: a broken list stops here
@@ -158,7 +158,7 @@ RECOMP_FUNC void joint_follower_update(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(rdram, ctx, 0x20);
     const vaddr p = frame.at(0x10);
-    const vaddr matrix = read_u32(rdram, c + char_joints) + joint_matrix_size * load(rdram, f, jf::joint);
+    const vaddr matrix = read_u32(rdram, c + char_joints) + character_record::joint_matrix_size * load(rdram, f, jf::joint);
     fn::joint_point_to_world(rdram, ctx, ptr(f + jf::point), into(p), ptr(matrix));
     if (load(rdram, f, jf::flags) & jf::timed) {
         const int16_t left =

@@ -26,7 +26,7 @@ namespace bd = joint_beam_data;
 constexpr vaddr other_mode = 0x800D2C9C;
 
 constexpr uint32_t char_id = 0x3B, char_anim = 0x84, char_scale_a = 0x14C, char_scale_b = 0x150;
-constexpr uint32_t char_joints = 0x1D4, joint_matrix_size = 64;
+constexpr uint32_t char_joints = 0x1D4;
 constexpr uint32_t vertex_size = 16;
 constexpr int16_t s_far = 0x7C0;
 constexpr float half_width_unit = 35.0f, swell_from = 20.0f, full_swell_from = 70.0f;
@@ -89,9 +89,9 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
     const uint32_t kind = load(rdram, beam, jb::kind);
     fn::joint_point_to_world(rdram, ctx, ptr(bd::end_offsets + 12 * kind), into(b_at),
-                             ptr(joints + 2 * joint_matrix_size));
+                             ptr(joints + 2 * character_record::joint_matrix_size));
     fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offset), into(a_at),
-                             ptr(joints + joint_matrix_size * read_u8(rdram, bd::start_joints + kind)));
+                             ptr(joints + character_record::joint_matrix_size * read_u8(rdram, bd::start_joints + kind)));
     const Vec3 b = read_vec3(rdram, b_at), a = read_vec3(rdram, a_at);
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<int32_t>(view))));
 

@@ -35,7 +35,7 @@ namespace ld = lit_object_desc;
 
 constexpr uint32_t char_shown = 0x07, char_id = 0x3B, char_flags = 0x94, char_anim = 0x84;
 constexpr uint32_t char_water = 0xAD, char_joints = 0x1D4, char_camera = 0x318, char_player = 0x31C;
-constexpr uint32_t player_first_person = 0x197, joint_matrix_size = 64;
+constexpr uint32_t player_first_person = 0x197;
 constexpr uint8_t code_end = 61;
 constexpr vaddr yaw_sines = 0x800DD1D8, yaw_cosines = 0x800DD1E8;
 
@@ -125,7 +125,7 @@ RECOMP_FUNC void char_handler_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t i = load(rdram, t, jt::point_index);
     fn::joint_point_to_world(rdram, ctx, ptr(jd::offsets + 12 * i), into(t + jt::point),
-                             ptr(joints + joint_matrix_size * read_u8(rdram, jd::joints + i)));
+                             ptr(joints + character_record::joint_matrix_size * read_u8(rdram, jd::joints + i)));
     set_visible(rdram, t, true);
     const int8_t hide = load(rdram, t, jt::hide);
     if (hide == -1) return kept();

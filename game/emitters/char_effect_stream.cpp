@@ -31,7 +31,7 @@ namespace tb = char_effect_tables;
 namespace at = emitters_at;
 
 constexpr uint32_t char_pos = 0x14, char_type = 0x04, char_id = 0x3B;
-constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4, joint_matrix_size = 64;
+constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4;
 constexpr uint32_t untimed_duration = 300;
 constexpr uint8_t effect_class = 62, owner_gone = 42, kind_character_effect = 1;
 constexpr uint8_t light_kind_byte = 18, light_routine_set = 37;
@@ -335,8 +335,8 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
             const float rb = draw_unit(rdram, ctx);
             write_f32(rdram, sizes + 4, load(rdram, d, cd::size_b) + rb * load(rdram, d, cd::size_b_extra));
             const uint8_t joint = read_u8(rdram, point);
-            const vaddr matrix = joints + joint_matrix_size * joint;
-            if (in_ram(matrix, joint_matrix_size)) {
+            const vaddr matrix = joints + character_record::joint_matrix_size * joint;
+            if (in_ram(matrix, character_record::joint_matrix_size)) {
                 fn::joint_point_to_world(rdram, ctx, ptr(point + 4), into(world), ptr(matrix));
                 const uint32_t r = draw_u32(rdram, ctx);
                 const uint32_t sprite_id = (draw_u32(rdram, ctx) & 1) ? 19 : 20;

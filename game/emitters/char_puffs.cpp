@@ -23,7 +23,7 @@ namespace at = emitters_at;
 constexpr vaddr current_room = 0x800BE9F0;
 
 constexpr uint32_t char_type = 0x04, char_pos = 0x14, char_id = 0x3B, char_yaw = 0x7A;
-constexpr uint32_t char_floor = 0x180, char_surface = 0x184, char_joints = 0x1D4, joint_matrix_size = 64;
+constexpr uint32_t char_floor = 0x180, char_surface = 0x184, char_joints = 0x1D4;
 
 // How the two emitters' puffs differ.
 struct PuffLook {
@@ -199,7 +199,7 @@ RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx) {
     if (!(acc > 1.0f)) return;
     const vaddr c = load(rdram, o, pe::character);
     const vaddr joints = in_ram(c, character_record::size) ? read_u32(rdram, c + char_joints) : 0;
-    if (!in_ram(joints + joint_matrix_size, joint_matrix_size)) {
+    if (!in_ram(joints + character_record::joint_matrix_size, character_record::joint_matrix_size)) {
         while (acc > 1.0f) acc -= 1.0f;
         store(rdram, o, pe::accumulator, acc);
         return;
@@ -220,7 +220,7 @@ RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, offset + 4, oy);
         write_f32(rdram, offset + 8, 0.0f);
         draw_look(rdram, ctx, t, joint_look);
-        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(t + 0x30), ptr(joints + joint_matrix_size));
+        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(t + 0x30), ptr(joints + character_record::joint_matrix_size));
         const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 28) - 25;
         const float length = draw_unit(rdram, ctx) * read_f32(rdram, pd::joint_speed_a) * read_f32(rdram, pd::joint_speed_b);
         fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), length, into(t + 0x48));

@@ -31,7 +31,7 @@ namespace kd = kind15_drip_data;
 
 
 constexpr uint32_t char_type = 0x04, char_id = 0x3B, char_model_state = 0x74;
-constexpr uint32_t char_water_y = 0x118, char_joints = 0x1D4, joint_size = 64;
+constexpr uint32_t char_water_y = 0x118, char_joints = 0x1D4;
 constexpr uint32_t untimed_life = 300;
 constexpr uint8_t msg_removed = 0, msg_stop_soon = 13, msg_end_a = 12, msg_new_emitter = 14, msg_scene_end = 80;
 constexpr uint8_t msg_end_all = 78, msg_kind15_start = 19, msg_swap = 45;
@@ -92,8 +92,8 @@ BodyPoint kind15_point(uint8_t* rdram, vaddr rows, uint32_t i) {
 // A joint past the end of console RAM leaves the position as it was.
 void place_at_point(uint8_t* rdram, recomp_context* ctx, const Rig& rig, uint32_t i, vaddr out) {
     const BodyPoint bp = rig.point(rdram, rig.table, i);
-    const vaddr matrix = rig.joints + joint_size * bp.joint;
-    if (in_ram(matrix, joint_size)) fn::joint_point_to_world(rdram, ctx, ptr(bp.offset), into(out), ptr(matrix));
+    const vaddr matrix = rig.joints + character_record::joint_matrix_size * bp.joint;
+    if (in_ram(matrix, character_record::joint_matrix_size)) fn::joint_point_to_world(rdram, ctx, ptr(bp.offset), into(out), ptr(matrix));
 }
 
 // Moves every held drop to its point and counts down its hold; release runs

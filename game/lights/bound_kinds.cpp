@@ -42,7 +42,6 @@ inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr spawn_records = 0x800C3958;
 inline constexpr uint32_t spawn_record_size = 68;
 inline constexpr uint8_t beam_reacting_type = 158;
-inline constexpr uint32_t joint_matrix_size = 64;
 
 bool character_gone(uint8_t* rdram, vaddr block, bool type_too) {
     const vaddr c = load(rdram, block, char_block::character);
@@ -83,7 +82,7 @@ bool cast_beam(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr c) {
     write_u32(rdram, offsets + 4, b + char_block::aim);
     write_u32(rdram, outputs, start);
     write_u32(rdram, outputs + 4, aim);
-    const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
+    const vaddr matrix = load(rdram, c, cr::joints) + character_record::joint_matrix_size * load(rdram, b, char_block::joint);
     fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outputs), ptr(matrix), 2u);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, dir + 4 * i, read_f32(rdram, aim + 4 * i) - read_f32(rdram, start + 4 * i));
     if (fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), into(length + 4)) == 0) return false;
@@ -133,7 +132,7 @@ RECOMP_FUNC void light_kind_follow_joint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = load(rdram, b, char_block::character);
     if (joints_usable(rdram, c)) {
         StackFrame frame(rdram, ctx, 16);
-        const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
+        const vaddr matrix = load(rdram, c, cr::joints) + character_record::joint_matrix_size * load(rdram, b, char_block::joint);
         fn::joint_point_to_world(rdram, ctx, ptr(b + char_block::offset), into(frame.at(0)), ptr(matrix));
         set_position_at_floats(rdram, controller, frame.at(0));
     } else {

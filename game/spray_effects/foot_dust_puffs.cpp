@@ -21,7 +21,6 @@ namespace fd = foot_dust_puff_data;
 namespace cr = character_record;
 
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
-constexpr uint32_t joint_bytes = 64;
 constexpr uint32_t emitter_end = fe::owed.offset + 4, effect_end = fd::tail + 4;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
@@ -98,15 +97,15 @@ RECOMP_FUNC void foot_dust_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, e, fe::owed, owed);
     if (owed <= 1.0f) return;
     const vaddr joints = in_ram(c, character_record::size) ? load(rdram, c, cr::joints) : 0;
-    if (joints == 0 || !in_ram(joints + joint_bytes * 32, joint_bytes)) {
+    if (joints == 0 || !in_ram(joints + character_record::joint_matrix_size * 32, character_record::joint_matrix_size)) {
         while (owed > 1.0f) owed -= 1.0f;
         store(rdram, e, fe::owed, owed);
         return;
     }
     StackFrame frame(rdram, ctx, 0xB0);
     const vaddr t = frame.at(0x18), a = frame.at(0x88), b = frame.at(0x94), dx = frame.at(0xA0), dz = frame.at(0xA4);
-    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_a), into(a), ptr(joints + joint_bytes * 32));
-    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_b), into(b), ptr(joints + joint_bytes * 25));
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_a), into(a), ptr(joints + character_record::joint_matrix_size * 32));
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_b), into(b), ptr(joints + character_record::joint_matrix_size * 25));
     const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
     while (owed > 1.0f) {
         fill_puff(rdram, ctx, t, foot_puff);

@@ -33,7 +33,6 @@ namespace cr = character_record;
 // Routines of other subsystems these bursts hand their work to.
 constexpr vaddr frame_time_inverse = 0x800BE9A8;
 
-constexpr uint32_t joint_bytes = 64;
 constexpr uint32_t trail_block_size = 28;
 constexpr uint32_t ranges_size = 76, decal_template_size = 40;
 
@@ -152,7 +151,7 @@ vaddr character_at(vaddr c) { return in_ram(c, character_record::size) ? c : 0; 
 vaddr posed_joint(uint8_t* rdram, vaddr c, uint32_t n) {
     if (character_at(c) == 0 || (load(rdram, c, cr::idle_bits) & 0x0F) == 0x0F) return 0;
     const vaddr joints = load(rdram, c, cr::joints);
-    return joints != 0 && in_ram(joints + joint_bytes * n, joint_bytes) ? joints + joint_bytes * n : 0;
+    return joints != 0 && in_ram(joints + character_record::joint_matrix_size * n, character_record::joint_matrix_size) ? joints + character_record::joint_matrix_size * n : 0;
 }
 
 // Debris class 4 without a second character or for types 83 and 165;
@@ -472,7 +471,7 @@ RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const vaddr joints = load(rdram, c, cr::joints);
     const uint32_t joint = read_u8(rdram, sd::foot_joints + side);
-    if (joints == 0 || !in_ram(joints + joint_bytes * joint, joint_bytes)) return;
+    if (joints == 0 || !in_ram(joints + character_record::joint_matrix_size * joint, character_record::joint_matrix_size)) return;
     StackFrame frame(rdram, ctx, 0xA8);
     const vaddr contact = frame.at(0x18), angles = frame.at(0x40), ranges = frame.at(0x48), point = frame.at(0x98);
     const uint8_t look = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));

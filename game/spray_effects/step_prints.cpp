@@ -19,7 +19,6 @@ namespace pd = step_print_data;
 namespace cr = character_record;
 
 constexpr vaddr current_room = 0x800BE9F0, frame_time = 0x800BE9A4;
-constexpr uint32_t joint_bytes = 64;
 
 // Sprite object fields the hook reads.
 constexpr RecordField<int16_t> s_life{0x1C};
@@ -45,8 +44,8 @@ RECOMP_FUNC void func_151AF5C0(uint8_t* rdram, recomp_context* ctx) {
     if ((side != 1 && side != 2) || !in_ram(out, 12) || !in_ram(c, character_record::size)) return;
     const vaddr joints = load(rdram, c, cr::joints);
     const uint32_t j = pd::foot_joints[side - 1];
-    if (joints == 0 || !in_ram(joints + joint_bytes * j, joint_bytes)) return;
-    fn::joint_point_to_world(rdram, ctx, ptr(pd::foot_offsets[side - 1]), into(out), ptr(joints + joint_bytes * j));
+    if (joints == 0 || !in_ram(joints + character_record::joint_matrix_size * j, character_record::joint_matrix_size)) return;
+    fn::joint_point_to_world(rdram, ctx, ptr(pd::foot_offsets[side - 1]), into(out), ptr(joints + character_record::joint_matrix_size * j));
     if (contact == 0) {
         ctx->r2 = 1;
         return;

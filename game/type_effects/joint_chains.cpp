@@ -30,7 +30,6 @@ namespace lo = lit_object;
 namespace cr = character_record;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t joint_matrix_size = 64;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr vaddr aim_scale = 0x800A8AE0, chunk_motion_float = 0x800A8AE4;
 constexpr vaddr scroll_top = 0x800A8AE8;
@@ -99,8 +98,8 @@ RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(owner, character_record::size)) return;
     const vaddr joints = load(rdram, owner, cr::joints);
     if (joints == 0) return;
-    const vaddr matrix = joints + joint_matrix_size * U32(load(rdram, params, sp::joint));
-    if (!in_ram(matrix, joint_matrix_size)) return;
+    const vaddr matrix = joints + character_record::joint_matrix_size * U32(load(rdram, params, sp::joint));
+    if (!in_ram(matrix, character_record::joint_matrix_size)) return;
 
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr offsets = frame.at(0x18), outputs = frame.at(0x20), a_at = frame.at(0x28), b_at = frame.at(0x34),
@@ -249,8 +248,8 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
     flags = (read_u8(rdram, owner + 0x74) & 0x0F) == 15 ? flags | js_::hidden : flags & ~js_::hidden;
     const float dt = read_f32(rdram, frame_time);
     const vaddr joints = load(rdram, owner, cr::joints);
-    const vaddr matrix = joints + joint_matrix_size * U32(read_u8(rdram, t + 5));
-    const bool jointed = joints != 0 && in_ram(matrix, joint_matrix_size);
+    const vaddr matrix = joints + character_record::joint_matrix_size * U32(read_u8(rdram, t + 5));
+    const bool jointed = joints != 0 && in_ram(matrix, character_record::joint_matrix_size);
     StackFrame frame(rdram, ctx, 0x80);
     const vaddr offsets = frame.at(0x18), outputs = frame.at(0x28), pts = frame.at(0x38);  // A, B, E, F
     if (jointed) {

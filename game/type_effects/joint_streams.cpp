@@ -29,7 +29,6 @@ namespace lod = lit_object_desc;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t joint_size = 64;
 
 RefusalLog stream_log("joint stream number past the stream table: refused");
 
@@ -63,7 +62,7 @@ vaddr joints_of(uint8_t* rdram, vaddr ch) {
 }
 
 void joint_point(uint8_t* rdram, recomp_context* ctx, vaddr offset, vaddr out, vaddr joints, uint8_t joint) {
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(joints + joint_size * joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(joints + character_record::joint_matrix_size * joint));
 }
 
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }

@@ -27,7 +27,6 @@ namespace ps = footprint_sprite;
 namespace chr = character_record;
 
 constexpr uint32_t contact_triangle = 0x04;
-constexpr uint32_t joint_matrix_size = 64;
 constexpr vaddr character_facing_word = 0x7A;  // s16: its high byte is a byte angle
 
 void zero(uint8_t* rdram, vaddr at, uint32_t size) {
@@ -53,7 +52,7 @@ RECOMP_FUNC void foot_floor_point(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = foot == 1 ? pd::foot1_joint : pd::foot2_joint;
     const vaddr offset = foot == 1 ? pd::foot1_offset : pd::foot2_offset;
     fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out),
-                             ptr(load(rdram, c, chr::joints) + joint * joint_matrix_size));
+                             ptr(load(rdram, c, chr::joints) + joint * character_record::joint_matrix_size));
     ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 100.0f, 500.0f);
 }
 

@@ -23,7 +23,6 @@ namespace af = ambient_frame;
 namespace qd = spawn_quad_data;
 namespace chr = character_record;
 
-constexpr uint32_t joint_matrix_size = 64;
 
 // Sprite object fields.
 constexpr uint32_t width = 0x2C, height = 0x30, position = 0x34, direction_x = 0x40, direction_z = 0x48;
@@ -107,7 +106,7 @@ RECOMP_FUNC void type_spawn_joint_sprites(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) return;
     StackFrame frame(rdram, ctx, 24 + sprite_template::size);
     const vaddr a = frame.at(0), b = frame.at(12), t = frame.at(24);
-    const vaddr matrix = joints + joint_matrix_size * read_u32(rdram, qd::joint + 4 * v);
+    const vaddr matrix = joints + character_record::joint_matrix_size * read_u32(rdram, qd::joint + 4 * v);
     fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_a + 12 * v), into(a), ptr(matrix));
     fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_b + 12 * v), into(b), ptr(matrix));
     const Vec3 pa = read_vec3(rdram, a), pb = read_vec3(rdram, b);
