@@ -196,7 +196,7 @@ RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t slot = U32(fn::char_init_from_placement(rdram, ctx, ptr(placement), index, 0, 0, 0));
     if (slot == 0) return;
-    const vaddr c = m::character_records + m::character_size * (slot - 1);
+    const vaddr c = m::character_records + character_record::size * (slot - 1);
     write_u32(rdram, setup::frontend_figures + 4 * s, c);
     write_u16(rdram, c + 0x2F8, read_u16(rdram, c + 0x2F8) | 0x0003);
     write_u8(rdram, c + 0x05, 7);

@@ -354,7 +354,7 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, jd::palette_mode) | 0x00082CA0u, 0x005049D8u,
                                   into(sync)));
 
-    const vaddr camera = read_u32(rdram, jd::camera_records) + jd::camera_size * static_cast<uint32_t>(int32_t{view});
+    const vaddr camera = read_u32(rdram, jd::camera_records) + camera_record::size * static_cast<uint32_t>(int32_t{view});
     CameraFacingStrip strip(rdram, ctx, scratch, bytes, read_vec3(rdram, camera + jd::camera_eye), dl, band_texture);
     const uint8_t scroll = load(rdram, t, js::scroll_offset);
     // An attached trail reaches up to the joint; a released one starts at its

@@ -30,7 +30,7 @@ void zero(uint8_t* rdram, vaddr a, uint32_t size) {
 
 // The byte angle the view looks along, by the routine's scale.
 int32_t camera_angle(uint8_t* rdram, vaddr scale) {
-    const vaddr camera = read_u32(rdram, gd::camera_records) + read_u32(rdram, gd::current_view_index) * gd::camera_record_size;
+    const vaddr camera = read_u32(rdram, gd::camera_records) + read_u32(rdram, gd::current_view_index) * camera_record::size;
     return trunc_w_s(read_f32(rdram, camera + gd::camera_yaw) * read_f32(rdram, scale));
 }
 

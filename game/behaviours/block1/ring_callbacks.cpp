@@ -469,7 +469,7 @@ RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     if (c == 0 || load(rdram, c, ch::joints) == 0) return;
     const vaddr camera = read_u32(rdram, dd::camera_records) +
-                         read_u32(rdram, dd::shake_camera_index) * dd::camera_record_size;
+                         read_u32(rdram, dd::shake_camera_index) * camera_record::size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 6u, 1u);
     const int32_t tilt = (load(rdram, c, ch::facing) >> 8) + 64;
     StackFrame frame(rdram, ctx, 0x70);

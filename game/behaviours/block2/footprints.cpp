@@ -67,7 +67,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     if (U32(fn::foot_floor_point(rdram, ctx, into(f), ptr(c), into(k), foot & 0xFF)) == 0) return;
     const Vec3 p = read_vec3(rdram, f);
 
-    const vaddr camera = read_u32(rdram, pd::camera_records) + read_u32(rdram, pd::shake_camera_index) * pd::camera_record_size;
+    const vaddr camera = read_u32(rdram, pd::camera_records) + read_u32(rdram, pd::shake_camera_index) * camera_record::size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
     fn::rumble_at_position(rdram, ctx, ptr(f), 1502.0f, 3000.0f, std::bit_cast<float>(0x39AEC33Eu), 12u, 15u, 255u, 0u);
 

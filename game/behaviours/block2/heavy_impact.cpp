@@ -63,7 +63,7 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr colours = frame.at(0x68), t = frame.at(0x90), ring_t = frame.at(0xC0);
     zero(rdram, contact, floor_contact::size);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    const vaddr camera = read_u32(rdram, hd::camera_records) + read_u32(rdram, hd::shake_camera_index) * hd::camera_record_size;
+    const vaddr camera = read_u32(rdram, hd::camera_records) + read_u32(rdram, hd::shake_camera_index) * camera_record::size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
 
     const Vec3 at_c = read_vec3(rdram, c + 0x14);

@@ -109,7 +109,7 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const Vec3 p = read_vec3(rdram, position);
     const vaddr camera = read_u32(rdram, xd::camera_records) +
-                         read_u32(rdram, xd::current_view_index) * xd::camera_record_size;
+                         read_u32(rdram, xd::current_view_index) * camera_record::size;
     const int32_t yaw = trunc_w_s(read_f32(rdram, camera + xd::camera_yaw) * datum(rdram, xd::yaw_to_byte));
 
     StackFrame frame(rdram, ctx, particle_template::size + spray_spec_size + 4);

@@ -132,7 +132,7 @@ RECOMP_FUNC void flying_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     const uint32_t view = U32(ctx->r5);
     const vaddr camera = read_u32(rdram, sd::camera_records) +
-                         sd::camera_record_size * U32(read_s32(rdram, sd::last_view_index));
+                         camera_record::size * U32(read_s32(rdram, sd::last_view_index));
     if (read_f32(rdram, camera + 0x388) < 5.0f) {
         ctx->r2 = 0;
         return;

@@ -275,7 +275,7 @@ TEST_F(CharacterFramePass, PadsCameraYawAndHangMarks) {
 
     // A hanging player marks its object; the mark counts down afterwards.
     const vaddr objects = data(160 * 3), masks = data(12);
-    write_u32(fp::dbobjs, objects);
+    write_u32(game::dbobjs, objects);
     write_u32(fp::dbobj_hang_masks, masks);
     write_u16(fp::hang_objects, 3);
     write_u8(hero + cr::ledge_state, 1);
@@ -292,7 +292,7 @@ TEST_F(CharacterFramePass, PadsCameraYawAndHangMarks) {
 
 TEST_F(CharacterFramePass, CarriedObjectsFollowTheirCarrier) {
     const vaddr objects = data(160 * 8);
-    write_u32(fp::dbobjs, objects);
+    write_u32(game::dbobjs, objects);
     const vaddr object = objects + 160 * 5;
     const vaddr r = live(3);
     write_f32(r + cr::pos[0], 10.9f);

@@ -4,6 +4,7 @@
 // meter, side gauges, heading and pitch tapes and edge bars, and the choice
 // of the set by camera mode. Each overlay is a screen template sprite whose
 // 88-byte payload names its camera; the code-33 broadcast removes them.
+#include "game/characters/character_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -26,7 +27,6 @@ inline constexpr vaddr pitch_scale = 0x800AAECC, pitch_half_width = 0x800AAED0;
 // Camera and character fields read here.
 inline constexpr vaddr camera_index = 0x23D, followed = 0x3D0;
 inline constexpr vaddr owner = 0x65, type = 0x04;  // character bytes: owner is a slot + 1
-inline constexpr uint32_t character_size = 812;
 inline constexpr int32_t scripted_room = 39;
 // Payload offsets (sprite +0x70).
 inline constexpr vaddr payload = 0x70, payload_size = 88;
