@@ -30,9 +30,9 @@ float rd(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
 // One puff somewhere on this frame's path, drifting along it.
 void puff(uint8_t* rdram, recomp_context* ctx, vaddr trail, const Vec3& from, const Vec3& d) {
-    StackFrame frame(rdram, ctx, 0x18 + td::template_size + td::tail_size);
-    const vaddr t = frame.at(0x18), tail = t + td::template_size;
-    zero_words(rdram, t, td::template_size / 4);
+    StackFrame frame(rdram, ctx, 0x18 + effect_template::size + td::tail_size);
+    const vaddr t = frame.at(0x18), tail = t + effect_template::size;
+    zero_words(rdram, t, effect_template::size / 4);
     const float r = draw_unit(rdram, ctx);
     write_vec3(rdram, t + 0x30, Vec3{from.x + d.x * r, from.y + d.y * r, from.z + d.z * r});
     const float k = rd(rdram, td::ticks_per_time) * rd(rdram, td::velocity_scale);

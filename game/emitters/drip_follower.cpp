@@ -163,9 +163,9 @@ RECOMP_FUNC void drip_drop_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (unsigned i = 0; i < 13; i++) a[i] = arg_word(rdram, ctx, i);
     const float size = bits_float(a[6]);
     const uint32_t kind = a[10] & 0xFF;
-    StackFrame frame(rdram, ctx, 0x30 + dp::template_size + dp::tail_size);
-    const vaddr t = frame.at(0x30), tail = t + dp::template_size;
-    for (uint32_t i = 0; i < dp::template_size + dp::tail_size; i += 4) write_u32(rdram, t + i, 0);
+    StackFrame frame(rdram, ctx, 0x30 + effect_template::size + dp::tail_size);
+    const vaddr t = frame.at(0x30), tail = t + effect_template::size;
+    for (uint32_t i = 0; i < effect_template::size + dp::tail_size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u16(rdram, t + 0x08, 0x4401);
     write_u16(rdram, t + 0x0A, static_cast<uint16_t>(a[3] + 18));

@@ -57,7 +57,7 @@ struct Looks {
 
 void write_sprite_template(uint8_t* rdram, vaddr t, uint8_t texture, uint8_t kind, uint8_t combine, uint8_t render,
                      const Looks& k, float half, uint32_t flags) {
-    zero(rdram, t, se::template_size);
+    zero(rdram, t, sprite_template::size);
     write_u8(rdram, t + 0x00, texture);
     write_u8(rdram, t + 0x01, kind);
     write_u8(rdram, t + 0x02, combine);
