@@ -7,6 +7,7 @@
 #include "game/characters/attacks.h"
 #include "game/gfx/matrix.h"
 #include "game/lights/light_controllers.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -40,7 +41,6 @@ inline constexpr uint32_t pivot = 0x0C;
 
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr spawn_records = 0x800C3958;
-inline constexpr uint32_t spawn_record_size = 68;
 inline constexpr uint8_t beam_reacting_type = 158;
 
 bool character_gone(uint8_t* rdram, vaddr block, bool type_too) {
@@ -157,7 +157,7 @@ RECOMP_FUNC void light_kind_spawn_record(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     set_return(ctx, 1);
     if (read_u8(rdram, cutscene_flag) != 1) return;
-    const vaddr record = read_u32(rdram, spawn_records) + spawn_record_size * read_u32(rdram, block_of(controller));
+    const vaddr record = read_u32(rdram, spawn_records) + scene_track_state::size * read_u32(rdram, block_of(controller));
     set_position_at_floats(rdram, controller, record);
     const vaddr light = light_of(rdram, controller);
     const std::pair<uint32_t, uint32_t> fields[] = {{0x24, lr::colour[0]}, {0x28, lr::colour[1]}, {0x2C, lr::colour[2]},
