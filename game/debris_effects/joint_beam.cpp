@@ -27,7 +27,6 @@ constexpr vaddr other_mode = 0x800D2C9C;
 
 constexpr uint32_t char_id = 0x3B, char_anim = 0x84, char_scale_a = 0x14C, char_scale_b = 0x150;
 constexpr uint32_t char_joints = 0x1D4;
-constexpr uint32_t vertex_size = 16;
 constexpr int16_t s_far = 0x7C0;
 constexpr float half_width_unit = 35.0f, swell_from = 20.0f, full_swell_from = 70.0f;
 
@@ -131,12 +130,12 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
         const float phase2 = phase + phase_step;
         const float w2 = 1.0f - sine(rdram, ctx, phase2) * q;
         const float t2 = t + t_step;
-        const vaddr v0 = buffer + 4 * vertex_size * k;
+        const vaddr v0 = buffer + 4 * dl_vertex::size * k;
         const Vec3 far = add(p, step);
         vertex(rdram, v0, add(p, scale(h, w1)), 0, t);
-        vertex(rdram, v0 + vertex_size, sub(p, scale(h, w1)), s_far, t);
-        vertex(rdram, v0 + 2 * vertex_size, sub(far, scale(h, w2)), s_far, t2);
-        vertex(rdram, v0 + 3 * vertex_size, add(far, scale(h, w2)), 0, t2);
+        vertex(rdram, v0 + dl_vertex::size, sub(p, scale(h, w1)), s_far, t);
+        vertex(rdram, v0 + 2 * dl_vertex::size, sub(far, scale(h, w2)), s_far, t2);
+        vertex(rdram, v0 + 3 * dl_vertex::size, add(far, scale(h, w2)), 0, t2);
         out_dl.put(0x01004008, v0);
         out_dl.put(0x05000204, 0);
         out_dl.put(0x05000406, 0);

@@ -159,12 +159,12 @@ vaddr draw_receivers(uint8_t* rdram, recomp_context* ctx, PassState& ps, vaddr c
             const uint32_t from = read_u32(rdram, counts + 4 * i), to = read_u32(rdram, counts + 4 * i + 4);
             const uint32_t m = to >= from ? std::min<uint32_t>(to - from, sh::clip_capacity) : 0;
             batch += m;
-            vertex_cursor += sh::rsp_vertex_size * m;
+            vertex_cursor += dl_vertex::size * m;
             ps.used += static_cast<int32_t>(m);
             if (batch > 16) {
                 write_u32(rdram, placeholder, vertex_load(batch - m));
                 write_u32(rdram, placeholder + 4, batch_start);
-                batch_start = vertex_cursor - sh::rsp_vertex_size * m;
+                batch_start = vertex_cursor - dl_vertex::size * m;
                 placeholder = out.at;
                 out.put(0, 0);
                 batch = m;
@@ -195,7 +195,7 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
     const auto request = [](uint32_t size, Owner owner) {
         return heap::Request{size, owner, heap::Align::mode1, heap::Direction::lowest, heap::Policy::refuse_when_low};
     };
-    ps.vertices = heap::alloc(rdram, ctx, request(budget * sh::rsp_vertex_size + sh::vertex_slack, Owner::two_frames));
+    ps.vertices = heap::alloc(rdram, ctx, request(budget * dl_vertex::size + sh::vertex_slack, Owner::two_frames));
     if (ps.vertices == 0) return cursor;
     ps.receivers = heap::alloc(rdram, ctx, request(budget * sh::clip_vertex_size, Owner::one_frame));
     if (ps.receivers == 0) {

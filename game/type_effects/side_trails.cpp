@@ -30,7 +30,6 @@ namespace so = simple_object;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t vertex_size = 16;
 constexpr RecordField<uint32_t> watch_holder{0x28};
 constexpr RecordField<uint8_t> watch_side{0x2C};
 
@@ -148,9 +147,9 @@ struct Across {
 vaddr put_section(uint8_t* rdram, vaddr v, const Section& c, float dx, float dz, float f, const Across& t) {
     const float ox = -dz * f * c.w, oz = dx * f * c.w;
     put_vertex(rdram, v, c.x + ox, c.y, c.z + oz, c.s, t.plus, 0);
-    put_vertex(rdram, v + vertex_size, c.x, c.y, c.z, c.s, t.centre, c.alpha);
-    put_vertex(rdram, v + 2 * vertex_size, c.x - ox, c.y, c.z - oz, c.s, t.minus, 0);
-    return v + 3 * vertex_size;
+    put_vertex(rdram, v + dl_vertex::size, c.x, c.y, c.z, c.s, t.centre, c.alpha);
+    put_vertex(rdram, v + 2 * dl_vertex::size, c.x - ox, c.y, c.z - oz, c.s, t.minus, 0);
+    return v + 3 * dl_vertex::size;
 }
 
 } // namespace
@@ -429,7 +428,7 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, vertex_size * 3 * U32(r.capacity) + 288,
+    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, dl_vertex::size * 3 * U32(r.capacity) + 288,
                           into(out), nullptr);
     vaddr v = read_u32(rdram, out);
     if (v == 0) return unchanged();
@@ -493,7 +492,7 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     v = put_section(rdram, v, near_s, dx, dz, f, across);
     for (int segments = 0; segments < r.capacity + 1; segments++) {
         v = put_section(rdram, v, far_s, dx, dz, f, across);
-        w.put(0x0100600C, v - 6 * vertex_size);
+        w.put(0x0100600C, v - 6 * dl_vertex::size);
         for (uint32_t tri : {0x05000608u, 0x05000802u, 0x0502080Au, 0x05020A04u}) w.put(tri, 0);
         if (far == r.oldest) break;
         near_s = far_s;
