@@ -6,6 +6,7 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/random.h"
 #include "game/attach_effects/external_routines.h"
+#include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/kernel/standard_library.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -22,14 +23,14 @@ namespace bt = bubble_tail;
 namespace ld = lens_drop;
 
 constexpr vaddr camera_records = 0x800DBFF0;
-constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8, camera_yaw = 0x380;
+constexpr uint32_t camera_eye = 0x2F8, camera_yaw = 0x380;
 constexpr vaddr lens_drop_sprite_choosers = 0x8008FD04;
 constexpr vaddr frame_time = 0x800BE9A4;
 
 float gd(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 
 vaddr camera_of(uint8_t* rdram, int16_t view) {
-    return read_u32(rdram, camera_records) + static_cast<uint32_t>(static_cast<int32_t>(view)) * camera_record_size;
+    return read_u32(rdram, camera_records) + static_cast<uint32_t>(static_cast<int32_t>(view)) * camera_record::size;
 }
 
 int16_t view_arg(const recomp_context* ctx) { return static_cast<int16_t>(ctx->r4); }

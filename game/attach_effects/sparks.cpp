@@ -17,7 +17,6 @@ namespace sf = spark_flash_record;
 namespace rs = room_sparks;
 namespace rsd = room_spark_data;
 
-constexpr uint32_t template_size = 112;
 
 // (record offset, template offset, bytes) of what goes to the template.
 struct Move {
@@ -51,13 +50,13 @@ struct Record {
 RECOMP_FUNC void spark_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
-    StackFrame frame(rdram, ctx, 0x20 + streak_burst::size + template_size);
+    StackFrame frame(rdram, ctx, 0x20 + streak_burst::size + effect_template::size);
     const vaddr burst = frame.at(0x20), templ = frame.at(0x20 + streak_burst::size);
     // Bytes neither table names start cleared.
     zero_words(rdram, burst, streak_burst::size / 4);
     apply(rdram, burst, r, burst_moves);
     fn::class83_effect_burst(rdram, ctx, ptr(burst), tag);
-    zero_words(rdram, templ, template_size / 4);
+    zero_words(rdram, templ, effect_template::size / 4);
     apply(rdram, templ, r, template_moves);
     fn::effect_from_template_std(rdram, ctx, ptr(templ), uint32_t{load(rdram, r, sf::effect_kind)}, 0u, tag, 0u);
 }

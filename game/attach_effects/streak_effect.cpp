@@ -24,7 +24,7 @@ namespace {
 namespace sd = streak_desc;
 namespace sk = streak_effect;
 
-constexpr uint32_t vertex_block = sk::vertex_bytes * sk::vertex_count;
+constexpr uint32_t vertex_block = dl_vertex::size * sk::vertex_count;
 constexpr uint32_t geometry_on = 0x00200005, geometry_off = 0x001F0600;
 constexpr uint32_t cull_front_bit = 0x200, cull_back_bit = 0x400;
 constexpr uint32_t othermode_high = 0x00082CA0;
@@ -71,7 +71,7 @@ RECOMP_FUNC void class83_effect_create(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = listed_object::payload; i < sk::size + tail; i++) write_u8(rdram, s + i, 0);
     for (uint32_t v = 0; v < sk::vertex_count; v++) {
         const vaddr colour = d + (v == 0 ? sd::tail_colour : sd::head_colour);
-        copy_bytes(rdram, s + sk::vertices + sk::vertex_bytes * v + 12, colour, 4);
+        copy_bytes(rdram, s + sk::vertices + dl_vertex::size * v + 12, colour, 4);
     }
     const Vec3 start = read_vec3(rdram, d + sd::start), dir = read_vec3(rdram, d + sd::direction);
     write_vec3(rdram, s + sk::head, start);
@@ -159,8 +159,8 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 head = read_vec3(rdram, s + sk::head), tail = read_vec3(rdram, s + sk::tail);
     const Vec3 o = base_offset(sub3(head, tail), sub3(head, eye), load(rdram, s, sk::half_width));
     put_position(rdram, out, tail);
-    put_position(rdram, out + sk::vertex_bytes, plus(head, o));
-    put_position(rdram, out + 2 * sk::vertex_bytes, plus(head, scaled(o, -1.0f)));
+    put_position(rdram, out + dl_vertex::size, plus(head, o));
+    put_position(rdram, out + 2 * dl_vertex::size, plus(head, scaled(o, -1.0f)));
     DisplayListWriter w(rdram, list);
     w.put(load_three_vertices, out);
     w.put(triangle_0_1_2, 0);

@@ -19,7 +19,6 @@ namespace {
 namespace tm = trigger_marker;
 namespace cr = character_record;
 
-constexpr vaddr frame_parity = 0x800BE9C0;        // byte
 constexpr vaddr current_char_slot = 0x800C3E78;   // byte
 
 constexpr float base_height = 160.0f, bob = 15.0f, raised = 85.0f, scale = 2.25f;
@@ -196,7 +195,7 @@ RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x50);
     const vaddr c = character_at(rdram, m);
     const float bonus = trigger_of(rdram, c) == raised_kind ? raised : 0.0f;
-    const vaddr camera = read_u32(rdram, tm::camera_records) + static_cast<uint32_t>(view) * tm::camera_record_size;
+    const vaddr camera = read_u32(rdram, tm::camera_records) + static_cast<uint32_t>(view) * camera_record::size;
     const float yaw = read_f32(rdram, camera + tm::camera_yaw);
     list = U32(fn::sprite_begin(rdram, ctx, into(list)));
     const vaddr matrix = m + tm::matrix + 64 * read_u8(rdram, frame_parity);

@@ -129,11 +129,11 @@ vaddr load_bank_file(uint8_t* rdram, recomp_context* ctx) {
 void make_sequence_players(uint8_t* rdram, recomp_context* ctx, vaddr heap, vaddr bank) {
     const StackFrame frame(rdram, ctx, 0x20);
     const vaddr config = frame.at(0);
-    write_u32(rdram, config + 0x00, 44);   // note voices
-    write_u32(rdram, config + 0x04, 104);  // event items
-    write_u8(rdram, config + 0x08, 16);    // channels
-    write_u8(rdram, config + 0x09, 0);
-    write_u32(rdram, config + 0x0C, heap);
+    store(rdram, config, seq_player_config::max_voices, 44);
+    store(rdram, config, seq_player_config::max_events, 104);
+    store(rdram, config, seq_player_config::channel_count, 16);
+    store(rdram, config, seq_player_config::debug_flags, 0);
+    store(rdram, config, seq_player_config::heap, heap);
     fn::osc_pool_setup(rdram, ctx, into(config), 88u);
     for (uint32_t slot = 0; slot < 3; slot++) {
         write_u16(rdram, audio_at::seq_slot_loaded + 2 * slot, 0xFFFF);
@@ -166,7 +166,7 @@ RECOMP_FUNC void sound_init(uint8_t* rdram, recomp_context* ctx) {
     {
         const StackFrame frame(rdram, ctx, 0x48);
         const vaddr config = frame.at(0), output = frame.at(0x3C);
-        for (uint32_t a = config; a < config + 0x3C; a += 4) write_u32(rdram, a, 0);
+        for (uint32_t a = config; a < config + synth_config::size; a += 4) write_u32(rdram, a, 0);
         write_u32(rdram, config + 0x00, 44);  // voices
         store(rdram, config, synth_config::max_pvoices, 40);
         store(rdram, config, synth_config::max_updates, 64);

@@ -19,7 +19,6 @@ namespace cache = audio_data_cache;
 namespace {
 
 constexpr uint32_t max_in_flight = 40;
-constexpr uint32_t io_message_size = 24;
 constexpr RecordField<uint32_t> io_dram_address{0x08};
 // A table record: its entry count, then one word per entry. Each entry's
 // record names a further record whose busy byte the synthesizer sets while
@@ -189,7 +188,7 @@ RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx) {
     fn::bzero(rdram, ctx, into(buffer), length);
     fn::dcache_writeback_recomp(rdram, ctx, ptr(buffer), S32(length));
     fn::dcache_invalidate_recomp(rdram, ctx, ptr(buffer), S32(length));
-    fn::pi_start_dma_recomp(rdram, ctx, into(audio_at::audio_data_io + io_message_size * in_flight), 1u, 0u,
+    fn::pi_start_dma_recomp(rdram, ctx, into(audio_at::audio_data_io + pi_io_message_size * in_flight), 1u, 0u,
                             token_rom_address(word), into(buffer), length, ptr(audio_at::audio_data_queue));
     write_u32(rdram, audio_at::audio_data_loads_in_flight, in_flight + 1);
     write_u32(rdram, slot, r);

@@ -14,7 +14,6 @@ namespace state = sample_dma_state;
 
 namespace {
 
-constexpr uint32_t io_message_size = 24;
 constexpr uint32_t receive_polling = 0, receive_blocking = 1;
 
 constexpr vaddr head_of(RecordField<uint32_t> list) { return audio_at::sample_dma_state + list; }
@@ -79,7 +78,7 @@ RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, buf::start, address & ~1u);
     store(rdram, r, buf::last_use, frame);
     const vaddr buffer = load(rdram, r, buf::buffer);
-    fn::pi_start_dma_recomp(rdram, ctx, into(audio_at::sample_dma_io + io_message_size * started), 1u, 0u, address & ~1u,
+    fn::pi_start_dma_recomp(rdram, ctx, into(audio_at::sample_dma_io + pi_io_message_size * started), 1u, 0u, address & ~1u,
                             into(buffer), buf::window, ptr(audio_at::sample_dma_queue));
     write_u32(rdram, audio_at::sample_dma_transfers, started + 1);
     ctx->r2 = audio::physical(rdram, ctx, buffer) + (address & 1);

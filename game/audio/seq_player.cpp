@@ -35,13 +35,7 @@ constexpr uint32_t read_margin = 0x10004;
 DataFault sequence_outside{"a sequence reads outside console RAM; its player stops"};
 DataFault sound_outside{"a note's sound or its records lie outside console RAM"};
 
-struct OscillatorConfig {
-    static constexpr RecordField<uint32_t> heap{0x0C}, start{0x10}, update{0x14}, stop{0x18};
-};
-namespace config {
-constexpr RecordField<uint32_t> max_voices{0x00}, max_events{0x04};
-constexpr RecordField<uint8_t> channel_count{0x08}, debug_flags{0x09};
-} // namespace config
+namespace config = seq_player_config;
 
 void post(uint8_t* rdram, recomp_context* ctx, vaddr player, vaddr event, int32_t delay, uint32_t flags) {
     fn::event_post(rdram, ctx, into(queue_of(player)), ptr(event), delay, flags);
@@ -507,7 +501,7 @@ RECOMP_FUNC void seqplayer_reset_channel_levels(uint8_t* rdram, recomp_context* 
 RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const vaddr cfg = U32(ctx->r5);
-    const vaddr heap = load(rdram, cfg, OscillatorConfig::heap);
+    const vaddr heap = load(rdram, cfg, config::heap);
     store(rdram, p, sp::bank, 0);
     store(rdram, p, sp::sequence, 0);
     store(rdram, p, sp::synth, read_u32(rdram, audio_at::audio_synthesizer));
@@ -520,9 +514,9 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, sp::debug_flags, load(rdram, cfg, config::debug_flags));
     store(rdram, p, sp::frame_time, tick_usec);
     store(rdram, p, sp::time, 0);
-    store(rdram, p, sp::osc_start, load(rdram, cfg, OscillatorConfig::start));
-    store(rdram, p, sp::osc_update, load(rdram, cfg, OscillatorConfig::update));
-    store(rdram, p, sp::osc_stop, load(rdram, cfg, OscillatorConfig::stop));
+    store(rdram, p, sp::osc_start, load(rdram, cfg, config::osc_start));
+    store(rdram, p, sp::osc_update, load(rdram, cfg, config::osc_update));
+    store(rdram, p, sp::osc_stop, load(rdram, cfg, config::osc_stop));
     store(rdram, p, sp::fx_send_offset, 0.0f);
     store(rdram, p, sp::fx_send_scale, 1.0f);
     store(rdram, p, sp::marker_queue, 0);
@@ -556,16 +550,16 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void osc_pool_setup(uint8_t* rdram, recomp_context* ctx) {
     const vaddr cfg = U32(ctx->r4);
     const uint32_t count = U32(ctx->r5);
-    const vaddr pool = heap_take(rdram, ctx, load(rdram, cfg, OscillatorConfig::heap), oscillator::size, count);
+    const vaddr pool = heap_take(rdram, ctx, load(rdram, cfg, config::heap), oscillator::size, count);
     write_u32(rdram, audio_at::osc_pool, pool);
     write_u32(rdram, audio_at::osc_free_list, pool);
     for (uint32_t i = 0; pool != 0 && i < count; i++) {
         const vaddr o = pool + oscillator::size * i;
         store(rdram, o, oscillator::next, i + 1 < count ? o + oscillator::size : 0);
     }
-    store(rdram, cfg, OscillatorConfig::start, fn::osc_start.address);
-    store(rdram, cfg, OscillatorConfig::update, fn::osc_update.address);
-    store(rdram, cfg, OscillatorConfig::stop, fn::osc_stop.address);
+    store(rdram, cfg, config::osc_start, fn::osc_start.address);
+    store(rdram, cfg, config::osc_update, fn::osc_update.address);
+    store(rdram, cfg, config::osc_stop, fn::osc_stop.address);
 }
 
 RECOMP_FUNC void osc_update(uint8_t* rdram, recomp_context* ctx) {

@@ -32,7 +32,7 @@ vaddr anim_state_of(uint8_t* rdram, vaddr c) { return load(rdram, c, cr::anim_st
 void hit(uint8_t* rdram, recomp_context* ctx) { fn::func_1507F640(rdram, ctx); }
 
 // The PlayerState of the current character; 0 lets a player-only cue do nothing.
-vaddr player_state(uint8_t* rdram) { return player_state_of(rdram, current(rdram)); }
+vaddr current_player_state(uint8_t* rdram) { return player_state_of(rdram, current(rdram)); }
 
 } // namespace
 
@@ -151,7 +151,7 @@ RECOMP_FUNC void func_150730D0(uint8_t* rdram, recomp_context*) {
 }
 
 RECOMP_FUNC void func_150729D0(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr p = player_state(rdram);
+    const vaddr p = current_player_state(rdram);
     if (p == 0) return;
     store(rdram, p, ps::pstate_08, 1);
     fn::char_set_base_expression(rdram, ctx, into(current(rdram)), 21u);
@@ -159,14 +159,14 @@ RECOMP_FUNC void func_150729D0(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void func_15072A14(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr p = player_state(rdram);
+    const vaddr p = current_player_state(rdram);
     if (p == 0) return;
     store(rdram, p, ps::pstate_66, 0);
     hit(rdram, ctx);
 }
 
 RECOMP_FUNC void func_15072A40(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr p = player_state(rdram);
+    const vaddr p = current_player_state(rdram);
     if (p == 0) return;
     store(rdram, p, ps::byte_19b, 0);
     store(rdram, p, ps::held_weapon, 0);

@@ -187,7 +187,7 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
     const int32_t joint = load(rdram, c, cr::joints) != 0 ? hand_joint(type, w) : -1;
     if (joint >= 0) {
         fn::joint_point_to_world(rdram, ctx, nullptr, into(n + cr::pos),
-                                 ptr(load(rdram, c, cr::joints) + joint_matrix_size * static_cast<uint32_t>(joint)));
+                                 ptr(load(rdram, c, cr::joints) + cr::joint_matrix_size * static_cast<uint32_t>(joint)));
     } else {
         Vec3 p = read_vec3(rdram, c + cr::pos);
         p.y += 100.0f;

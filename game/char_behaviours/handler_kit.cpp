@@ -33,12 +33,12 @@ Vec3 joint_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, v
     StackFrame frame(rdram, ctx, 0x20);
     const vaddr out = frame.at(0x10);
     fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out),
-                             ptr(load(rdram, c, cr::joints) + joint_matrix_size * joint));
+                             ptr(load(rdram, c, cr::joints) + cr::joint_matrix_size * joint));
     return read_vec3(rdram, out);
 }
 
 vaddr joint_float_matrix(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t joint, vaddr scratch) {
-    const vaddr m = load(rdram, c, cr::joints) + joint_matrix_size * joint;
+    const vaddr m = load(rdram, c, cr::joints) + cr::joint_matrix_size * joint;
     if (read_u8(rdram, char_matrices_fixed) == 0) return m;
     fn::util_mtx_fixed_to_float(rdram, ctx, into(scratch), ptr(m));
     return scratch;
@@ -73,7 +73,7 @@ void glow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, const GlowSprite&
         write_u32(rdram, locals + 0x2C, offset);
         write_u32(rdram, locals + 0x30, world);
         fn::joint_points_to_world(rdram, ctx, ptr(locals + 0x2C), ptr(locals + 0x30),
-                                  ptr(load(rdram, c, cr::joints) + joint_matrix_size * g.joint), 1u);
+                                  ptr(load(rdram, c, cr::joints) + cr::joint_matrix_size * g.joint), 1u);
     } else {
         write_vec3(rdram, world, joint_point(rdram, ctx, c, g.joint, offset));
     }

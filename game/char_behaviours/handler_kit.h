@@ -8,11 +8,14 @@
 #include <bit>
 #include <span>
 
+#include "game/camera/camera_record.h"
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/character_record.h"
+#include "game/characters/placements.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/player/player_state.h"
 
 namespace game::handler_kit {
 
@@ -139,25 +142,18 @@ inline void set_op(uint8_t* rdram, uint32_t i, uint8_t v) { write_u8(rdram, beha
 inline uint16_t op_pair(uint8_t* rdram, uint32_t high, uint32_t low) {
     return static_cast<uint16_t>(op(rdram, high) << 8 | op(rdram, low));
 }
-inline constexpr uint32_t player_state_size = 448;
 // A character's own PlayerState, or 0 when it has none in memory.
 inline vaddr own_player_state(uint8_t* rdram, vaddr c) {
     const vaddr ps = load(rdram, c, cr::player_state);
-    return in_ram(ps, player_state_size) ? ps : 0;
+    return in_ram(ps, player_state::size) ? ps : 0;
 }
 inline bool multiplayer(uint8_t* rdram) { return read_u8(rdram, behaviour_frame::multiplayer_flag) != 0; }
 
-inline constexpr vaddr current_room = 0x800BE9F0;
 inline constexpr vaddr char_matrices_fixed = 0x800C3E90;
-inline constexpr vaddr last_view_index = 0x80082FA0;
-inline constexpr vaddr camera_records = 0x800DBFF0;   // word: the CameraRecord array
 inline constexpr vaddr current_camera = 0x800BE9E8;   // word: index of the current camera
-inline constexpr uint32_t camera_record_size = 2464;
 inline constexpr vaddr room_placements = 0x800D20FC;   // word: RoomPlacement records, 48 bytes each
 inline constexpr vaddr placement_routes = 0x800D2104;  // word: route record per placement
 inline constexpr vaddr placement_dead = 0x800D210C;    // word: a dead-marker byte per placement
-inline constexpr uint32_t placement_size = 48;
-inline constexpr uint32_t joint_matrix_size = 64;
 inline constexpr uint8_t all_views_hidden = 0x0F;
 
 // The record of slot s + 1 stored in a "slot + 1" byte, or 0 for none or a
@@ -174,7 +170,7 @@ inline vaddr record_of_link(uint8_t link) {
 
 // The current camera's record, the one every shake of the game is given.
 inline vaddr current_camera_record(uint8_t* rdram) {
-    return read_u32(rdram, camera_records) + camera_record_size * read_u32(rdram, current_camera);
+    return read_u32(rdram, camera_records) + camera_record::size * read_u32(rdram, current_camera);
 }
 
 // A character drawn this frame in at least one view.
@@ -223,7 +219,7 @@ void give_lights(uint8_t* rdram, recomp_context* ctx, vaddr n);
 // point of a placement character's route.
 int32_t placement_index(uint8_t* rdram, recomp_context* ctx, uint32_t id);
 inline vaddr placement_record(uint8_t* rdram, int32_t i) {
-    return read_u32(rdram, room_placements) + placement_size * static_cast<uint32_t>(i);
+    return read_u32(rdram, room_placements) + room_placement::size * static_cast<uint32_t>(i);
 }
 inline void revive_placement(uint8_t* rdram, int32_t i) {
     write_u8(rdram, read_u32(rdram, placement_dead) + static_cast<uint32_t>(i), 0);

@@ -18,6 +18,7 @@
 #include "game/kernel/standard_library.h"
 #include "game/player/character_death.h"
 #include "game/player/context_actions.h"
+#include "game/player/player_state.h"
 #include "game/spray_effects/joint_ribbon_trails.h"
 #include "handler_kit.h"
 
@@ -40,7 +41,6 @@ constexpr vaddr thrown_floor = 0x80099DA0, dropped_floor = 0x80099DA4;
 constexpr RecordField<float> camera_aim_angle{0x780};
 constexpr RecordField<uint32_t> camera_mode{0x02C};
 constexpr uint32_t aiming_view = 0x100;
-constexpr uint32_t own_block_size = 448;
 constexpr uint8_t released_in_place_type = 0x20;
 
 struct KindAttach {
@@ -238,8 +238,8 @@ RECOMP_FUNC void func_1506C460(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, item, cr::spawn_kind, kind);
     store(rdram, item, cr::look_offsets[0], own & 0xFF);
     if (own != 0) {
-        const vaddr block = heap::alloc(rdram, ctx, {own_block_size, heap::Owner::level});
-        fn::bzero(rdram, ctx, into(block), own_block_size);
+        const vaddr block = heap::alloc(rdram, ctx, {player_state::size, heap::Owner::level});
+        fn::bzero(rdram, ctx, into(block), player_state::size);
         store(rdram, item, cr::player_state, block);
     }
     spawn_effects(rdram, ctx, item, kind);
@@ -256,7 +256,7 @@ RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     if (one_of(k, {5, 9, 10})) {
         if (joints != 0) {
-            const vaddr m = joints + 3 * joint_matrix_size;
+            const vaddr m = joints + 3 * cr::joint_matrix_size;
             const Vec3 q = xform(rdram, ctx, m, {0.0f, 0.0f, 1.0f});
             const Vec3 p{q.x - read_f32(rdram, m + 0x30), q.y - read_f32(rdram, m + 0x34), q.z - read_f32(rdram, m + 0x38)};
             const float f = read_f32(rdram, joint_aim_factor);

@@ -234,8 +234,8 @@ RECOMP_FUNC void move_op_set_owner(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_op_entity_hit_repeat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const vaddr e = read_u32(rdram, level_entities) + level_entity_size * load(rdram, c, chr::launch_lift);
-    if (!in_ram(e, level_entity_size)) return;  // no level entity to be hit from
+    const vaddr e = read_u32(rdram, level_entities) + level_entity::size * load(rdram, c, chr::launch_lift);
+    if (!in_ram(e, level_entity::size)) return;  // no level entity to be hit from
     const float ex = static_cast<int16_t>(read_u16(rdram, e)), ez = static_cast<int16_t>(read_u16(rdram, e + 4));
     uint16_t yaw = yaw_from_delta(rdram, ctx, load(rdram, c, cr::pos[0]) - ex, ez - load(rdram, c, cr::pos[2]));
     if (yaw == 0) yaw = 1;

@@ -3,6 +3,7 @@
 // owner reacts to a player standing on its platform.
 #include "game/characters/character_frame.h"
 #include "game/characters/character_kinds.h"
+#include "game/characters/character_record.h"
 #include "game/characters/motion.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
@@ -28,7 +29,6 @@ inline constexpr uint8_t attaching_catcher = 72, becomes_attachment = 122;
 inline constexpr uint32_t caught_set = 0x79;
 inline constexpr uint8_t hidden_while_held = 0x40;
 inline constexpr uint8_t thrown_carry_state = 70;
-inline constexpr uint32_t joint_bytes = 64;
 
 void add_catch_flags(uint8_t* rdram, vaddr c, uint32_t bits) {
     store(rdram, c, cr::catch_flags, load(rdram, c, cr::catch_flags) | bits);
@@ -141,7 +141,7 @@ void char_owner_react(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr joints = load(rdram, c, cr::joints); joints != 0 && joint != -1) {
         StackFrame frame(rdram, ctx, 0x20);
         const vaddr out = frame.at(0x10);
-        fn::pos_from_fixed16(rdram, ctx, into(out), ptr(joints + joint_bytes * static_cast<uint32_t>(joint)));
+        fn::pos_from_fixed16(rdram, ctx, into(out), ptr(joints + character_record::joint_matrix_size * static_cast<uint32_t>(joint)));
         x = read_f32(rdram, out);
         z = read_f32(rdram, out + 8);
     }

@@ -6,6 +6,7 @@
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
 #include "game/frame.h"
+#include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
 #include "game/char_behaviours/behaviour_frame.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/characters/character_record.h"
+#include "game/camera/camera_record.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_life.h"
 #include "game/frame.h"
@@ -44,7 +45,6 @@ constexpr vaddr multiplayer_flag = 0x800BE616;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr vaddr scene_running = 0x800C35EA;
 constexpr vaddr camera_array = 0x800DBFF0;  // word: the camera records
-constexpr uint32_t camera_size = 2464;
 
 // Stats fields and operations.
 constexpr uint32_t stat_item = 1, stat_lives = 3;
@@ -213,7 +213,7 @@ RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx) {
             lose_life(rdram, ctx, p);
             break;
     }
-    if (p == 0 && read_s32(rdram, pl::current_room) == 4) {
+    if (p == 0 && read_s32(rdram, current_room) == 4) {
         const uint32_t shake = U32(fn::rand_u32(rdram, ctx)) % 3 + 4;
         fn::rand_unit(rdram, ctx);
         const float size = ctx->f0.fl * read_f32(rdram, shake_scale) + read_f32(rdram, shake_offset);
@@ -311,7 +311,7 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
     const int32_t m = multiplayer(rdram) && old_state != 0 ? load(rdram, old_state, ps::mode_byte) : -1;
     const vaddr placement = read_u32(rdram, placement_data::room_placements) + room_placement::size * s;
 
-    if (read_s32(rdram, pl::current_room) == 43) {
+    if (read_s32(rdram, current_room) == 43) {
         const uint32_t item = stat(rdram, ctx, s, stat_item);
         if (item >= 17 && item <= 32) {
             const uint32_t r = 17 + (U32(fn::rand_u32(rdram, ctx)) & 15);
@@ -330,8 +330,8 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, c, cr::respawn_keep, keep);
     if (has_view(rdram, s)) {
-        const vaddr camera = read_u32(rdram, camera_array) + camera_size * s;
-        const uint32_t room = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(read_s32(rdram, pl::current_room))));
+        const vaddr camera = read_u32(rdram, camera_array) + camera_record::size * s;
+        const uint32_t room = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(read_s32(rdram, current_room))));
         fn::camera_init(rdram, ctx, into(camera), s, room, static_cast<uint32_t>(m));
         fn::iris_off(rdram, ctx, s);
         fn::fade_start(rdram, ctx, 0u, 0u, 0u, 0u, 1u, s);
@@ -356,7 +356,7 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
     if (multiplayer(rdram)) {
         store(rdram, c, cr::hit_immunity, 150);
         if (state != 0) store(rdram, state, ps::tint_timer, 150);
-        if (read_s32(rdram, pl::current_room) == 51) {
+        if (read_s32(rdram, current_room) == 51) {
             fn::char_script_command(rdram, ctx, s, 120u, 0u, 0u, 0u);
             fn::path_mover_place_char(rdram, ctx, into(c));
         }
@@ -408,12 +408,12 @@ RECOMP_FUNC void player_respawn_at_entry(uint8_t* rdram, recomp_context* ctx) {
     const float facing = static_cast<float>(static_cast<int32_t>(s.yaw) - 64) * 1.40625f + 180.0f;
     fn::scene_anchor_store(rdram, ctx, static_cast<uint32_t>(int32_t{s.pos[0]}),
                            static_cast<uint32_t>(int32_t{s.pos[1]}), static_cast<uint32_t>(int32_t{s.pos[2]}), facing);
-    const uint32_t room = read_u32(rdram, pl::current_room);
-    write_u32(rdram, pl::current_room, 37);
+    const uint32_t room = read_u32(rdram, current_room);
+    write_u32(rdram, current_room, 37);
     write_u8(rdram, entry_scene_busy, 1);
     fn::scene_start(rdram, ctx, 37u, scene, 0u, 0u, 0u);
     write_u8(rdram, entry_scene_started, 1);
-    write_u32(rdram, pl::current_room, room);
+    write_u32(rdram, current_room, room);
 }
 
 RECOMP_FUNC void eliminated_overlay_draw(uint8_t* rdram, recomp_context* ctx) {

@@ -210,7 +210,7 @@ RECOMP_FUNC void ray_cast_world_chars(uint8_t* rdram, recomp_context* ctx) {
             for (uint32_t k = 0; k < 9; k++) write_u16(rdram, r + rh::triangle + 2 * k, read_u16(rdram, vertices + 2 * k));
             store(rdram, r, rh::surface, read_u32(rdram, word));
             const int32_t index = read_s32(rdram, object);
-            store(rdram, r, rh::object, index < 0 ? 0u : read_u32(rdram, dbobjs) + dbobj_size * static_cast<uint32_t>(index));
+            store(rdram, r, rh::object, index < 0 ? 0u : read_u32(rdram, dbobjs) + dbobj::size * static_cast<uint32_t>(index));
         }
     }
     if (skip_chars) return;

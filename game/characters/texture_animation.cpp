@@ -109,7 +109,7 @@ RECOMP_FUNC void char_vertex_uv_scroll(uint8_t* rdram, recomp_context* ctx) {
     // Without both buffers there is nothing to scroll from.
     if (b.now == 0 || b.last == 0) return;
     if (group != -1) {
-        const uint32_t first = vertex_size * group_start(rdram, load(rdram, ch, cr::type), static_cast<uint32_t>(group));
+        const uint32_t first = dl_vertex::size * group_start(rdram, load(rdram, ch, cr::type), static_cast<uint32_t>(group));
         b.now += first;
         b.last += first;
     }
@@ -118,7 +118,7 @@ RECOMP_FUNC void char_vertex_uv_scroll(uint8_t* rdram, recomp_context* ctx) {
     if (s_step != 0) s_step += s0 > s_wrap ? -s_wrap : s0 < 0 ? s_wrap : 0;
     if (t_step != 0) t_step += t0 > t_wrap ? -t_wrap : t0 < 0 ? t_wrap : 0;
     for (uint32_t k = 0; k < count; k++) {
-        const vaddr from = b.last + vertex_size * k, to = b.now + vertex_size * k;
+        const vaddr from = b.last + dl_vertex::size * k, to = b.now + dl_vertex::size * k;
         write_u16(rdram, to + 8, static_cast<uint16_t>(read_s16(rdram, from + 8) + s_step));
         write_u16(rdram, to + 0xA, static_cast<uint16_t>(read_s16(rdram, from + 0xA) + t_step));
     }
@@ -144,7 +144,7 @@ RECOMP_FUNC void chars_texture_quads_rotate(uint8_t* rdram, recomp_context* ctx)
         if (load(rdram, r, cr::class_word) == 0 || load(rdram, r, cr::type) != type || load(rdram, r, cr::active) == 0) continue;
         const vaddr buffer = load(rdram, r, cr::models[parity]);
         if (buffer == 0) continue;
-        fn::vtx2d_rotate(rdram, ctx, into(buffer + vertex_size * first_vertex), ptr(list + 4 * first_point), points,
+        fn::vtx2d_rotate(rdram, ctx, into(buffer + dl_vertex::size * first_vertex), ptr(list + 4 * first_point), points,
                          static_cast<float>(angle), height, width);
     }
 }

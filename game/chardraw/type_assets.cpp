@@ -170,7 +170,7 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, char_type_vertex_group_counts + 2 * type, static_cast<uint16_t>(s[0].size / 4));
     const vaddr vertices_end = s[0].at != 0 ? s[0].at : s[1].at;
     write_u16(rdram, char_type_vertex_counts + 2 * type,
-              static_cast<uint16_t>(vertices_end > first_vertex ? (vertices_end - first_vertex) / vertex_size : 0));
+              static_cast<uint16_t>(vertices_end > first_vertex ? (vertices_end - first_vertex) / dl_vertex::size : 0));
     write_u16(rdram, char_type_display_list_counts + 2 * type, static_cast<uint16_t>(s[1].size / 4));
     for (const Section& table : {s[1], s[5]}) {
         each_list(rdram, table, [&](vaddr entry) {
@@ -290,8 +290,8 @@ RECOMP_FUNC void char_type_uv_backup(uint8_t* rdram, recomp_context* ctx) {
     if (type != uv_type || type_word(rdram, char_type_uv_backups, type) != 0) return;
     const vaddr model = type_word(rdram, char_type_models, type);
     const vaddr groups = type_word(rdram, char_type_vertex_groups, type);
-    const vaddr first = model + vertex_size * (groups != 0 ? read_u32(rdram, groups) : 0);
-    if (first < model || first + vertex_size * uv_vertices > loaded_block_end(rdram, model)) {
+    const vaddr first = model + dl_vertex::size * (groups != 0 ? read_u32(rdram, groups) : 0);
+    if (first < model || first + dl_vertex::size * uv_vertices > loaded_block_end(rdram, model)) {
         std::fprintf(stderr, "[game] character type %u: its coordinate vertices lie outside the model\n", type);
         ctx->r2 = 1;
         return;
@@ -303,8 +303,8 @@ RECOMP_FUNC void char_type_uv_backup(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     for (uint32_t i = 0; i < uv_vertices; i++) {
-        write_u16(rdram, copy + 4 * i, read_u16(rdram, first + vertex_size * i + 8));
-        write_u16(rdram, copy + 4 * i + 2, read_u16(rdram, first + vertex_size * i + 10));
+        write_u16(rdram, copy + 4 * i, read_u16(rdram, first + dl_vertex::size * i + 8));
+        write_u16(rdram, copy + 4 * i + 2, read_u16(rdram, first + dl_vertex::size * i + 10));
     }
     write_u32(rdram, char_type_uv_backups + 4 * type, copy);
     ctx->r2 = 0;

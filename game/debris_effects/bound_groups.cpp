@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "game/characters/character_frame.h"
+#include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/frame.h"
@@ -28,8 +29,8 @@ namespace pe = player_effect;
 namespace so = scroll_overlay;
 
 
-constexpr uint32_t char_size = 0x320, char_type = 0x04, char_id = 0x3B, char_view_bits = 0x74;
-constexpr uint32_t char_anim = 0x84, char_joints = 0x1D4, joint_matrix_size = 64;
+constexpr uint32_t char_type = 0x04, char_id = 0x3B, char_view_bits = 0x74;
+constexpr uint32_t char_anim = 0x84, char_joints = 0x1D4;
 constexpr uint8_t no_character = 0xFF, hidden_nibble = 0x0F;
 constexpr uint32_t group_base = 48, member_base = 72;
 constexpr uint32_t members_at_most = 0x8000;  // more than any s16 count: a broken list stops here
@@ -85,12 +86,12 @@ void watch_owner(uint8_t* rdram, recomp_context* ctx, uint32_t owner_offset, uin
 } // namespace
 
 bool bound_owner_alive(uint8_t* rdram, vaddr c, uint8_t id) {
-    return in_ram(c, char_size) && read_u32(rdram, c) != 0 && read_u8(rdram, c + char_type) != no_character &&
+    return in_ram(c, character_record::size) && read_u32(rdram, c) != 0 && read_u8(rdram, c + char_type) != no_character &&
            read_u8(rdram, c + char_id) == id;
 }
 
 bool bound_owner_posed(uint8_t* rdram, vaddr c) {
-    return in_ram(c, char_size) && read_u32(rdram, c + char_joints) != 0 &&
+    return in_ram(c, character_record::size) && read_u32(rdram, c + char_joints) != 0 &&
            (read_u8(rdram, c + char_view_bits) & hidden_nibble) != hidden_nibble;
 }
 
@@ -99,7 +100,7 @@ void broadcast_char_event(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t
     const vaddr block = frame.at(0x10);
     write_u32(rdram, block, c);
     write_u32(rdram, block + 4, 0);
-    write_u8(rdram, block + 4, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : 0);
+    write_u8(rdram, block + 4, in_ram(c, character_record::size) ? read_u8(rdram, c + char_id) : 0);
     fn::broadcast_event(rdram, ctx, ptr(block), code);
 }
 
@@ -112,7 +113,7 @@ RECOMP_FUNC void player_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     zero_words(rdram, p, pe::payload_size / 4);
     const int16_t selector = kind == 6 ? 130 : -1;
     store(rdram, o_base, pe::owner, c);
-    store(rdram, o_base, pe::owner_id, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : uint8_t{0});
+    store(rdram, o_base, pe::owner_id, in_ram(c, character_record::size) ? read_u8(rdram, c + char_id) : uint8_t{0});
     store(rdram, o_base, pe::selector, selector);
     store(rdram, o_base, pe::kind, kind);
     store(rdram, o_base, pe::accumulator, 0.0f);
@@ -128,7 +129,7 @@ RECOMP_FUNC void player_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void anim_watch_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), c = read_u32(rdram, o + pe::owner.offset);
-    if (!in_ram(c, char_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     if (read_u16(rdram, c + char_anim) != read_u16(rdram, o + pe::selector.offset)) write_u16(rdram, o + 0x0E, 0xFFFF);
 }
 
@@ -157,7 +158,7 @@ RECOMP_FUNC void joint_follower_update(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(rdram, ctx, 0x20);
     const vaddr p = frame.at(0x10);
-    const vaddr matrix = read_u32(rdram, c + char_joints) + joint_matrix_size * load(rdram, f, jf::joint);
+    const vaddr matrix = read_u32(rdram, c + char_joints) + character_record::joint_matrix_size * load(rdram, f, jf::joint);
     fn::joint_point_to_world(rdram, ctx, ptr(f + jf::point), into(p), ptr(matrix));
     if (load(rdram, f, jf::flags) & jf::timed) {
         const int16_t left =

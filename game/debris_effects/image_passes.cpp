@@ -46,9 +46,9 @@ gpr finish_with_rewrite(uint8_t* rdram, recomp_context* ctx, vaddr end) {
 // block's header can be merged into its neighbour.
 bool live_block(uint8_t* rdram, vaddr data, uint32_t bytes) {
     using namespace heap_globals;
-    const vaddr h = data - 12;
+    const vaddr h = data - block_header_size;
     const vaddr first = read_u32(rdram, first_block), end = read_u32(rdram, heap_end);
-    const auto in_heap = [&](vaddr a) { return (a & 3) == 0 && a >= first && a < end && end - a >= 12; };
+    const auto in_heap = [&](vaddr a) { return (a & 3) == 0 && a >= first && a < end && end - a >= block_header_size; };
     if (data == 0 || !in_heap(h)) return false;
     const uint32_t word = read_u32(rdram, h + 8);
     if ((word >> 24) == 0 || (word & 0x00FFFFFF) < bytes) return false;

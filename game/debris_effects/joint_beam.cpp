@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/debris_effects/console_blocks.h"
+#include "game/characters/character_record.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
@@ -24,9 +25,8 @@ namespace bd = joint_beam_data;
 
 constexpr vaddr other_mode = 0x800D2C9C;
 
-constexpr uint32_t char_size = 0x320, char_id = 0x3B, char_anim = 0x84, char_scale_a = 0x14C, char_scale_b = 0x150;
-constexpr uint32_t char_joints = 0x1D4, joint_matrix_size = 64;
-constexpr uint32_t vertex_size = 16;
+constexpr uint32_t char_id = 0x3B, char_anim = 0x84, char_scale_a = 0x14C, char_scale_b = 0x150;
+constexpr uint32_t char_joints = 0x1D4;
 constexpr int16_t s_far = 0x7C0;
 constexpr float half_width_unit = 35.0f, swell_from = 20.0f, full_swell_from = 70.0f;
 
@@ -51,7 +51,7 @@ RECOMP_FUNC void char_joint_beam_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t kind = static_cast<uint8_t>(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    if (!in_ram(c, char_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x18 + jb::payload_size);
     const vaddr p = frame.at(0x18), base = p - jb::owner.offset;
     zero_words(rdram, p, jb::payload_size / 4);
@@ -73,7 +73,7 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     // Nothing drawn: the list goes on where it was.
     const auto unchanged = [&] { ctx->r2 = reg_of(start); };
     const vaddr c = load(rdram, beam, jb::owner);
-    if (!in_ram(c, char_size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, beam, jb::owner_id)) {
+    if (!in_ram(c, character_record::size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, beam, jb::owner_id)) {
         write_u16(rdram, beam + 0x0E, 0xFFFF);
         return unchanged();
     }
@@ -88,9 +88,9 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
     const uint32_t kind = load(rdram, beam, jb::kind);
     fn::joint_point_to_world(rdram, ctx, ptr(bd::end_offsets + 12 * kind), into(b_at),
-                             ptr(joints + 2 * joint_matrix_size));
+                             ptr(joints + 2 * character_record::joint_matrix_size));
     fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offset), into(a_at),
-                             ptr(joints + joint_matrix_size * read_u8(rdram, bd::start_joints + kind)));
+                             ptr(joints + character_record::joint_matrix_size * read_u8(rdram, bd::start_joints + kind)));
     const Vec3 b = read_vec3(rdram, b_at), a = read_vec3(rdram, a_at);
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<int32_t>(view))));
 
@@ -130,12 +130,12 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
         const float phase2 = phase + phase_step;
         const float w2 = 1.0f - sine(rdram, ctx, phase2) * q;
         const float t2 = t + t_step;
-        const vaddr v0 = buffer + 4 * vertex_size * k;
+        const vaddr v0 = buffer + 4 * dl_vertex::size * k;
         const Vec3 far = add(p, step);
         vertex(rdram, v0, add(p, scale(h, w1)), 0, t);
-        vertex(rdram, v0 + vertex_size, sub(p, scale(h, w1)), s_far, t);
-        vertex(rdram, v0 + 2 * vertex_size, sub(far, scale(h, w2)), s_far, t2);
-        vertex(rdram, v0 + 3 * vertex_size, add(far, scale(h, w2)), 0, t2);
+        vertex(rdram, v0 + dl_vertex::size, sub(p, scale(h, w1)), s_far, t);
+        vertex(rdram, v0 + 2 * dl_vertex::size, sub(far, scale(h, w2)), s_far, t2);
+        vertex(rdram, v0 + 3 * dl_vertex::size, add(far, scale(h, w2)), 0, t2);
         out_dl.put(0x01004008, v0);
         out_dl.put(0x05000204, 0);
         out_dl.put(0x05000406, 0);

@@ -3,6 +3,7 @@
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_record.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -32,9 +33,9 @@ namespace ld = lit_object_desc;
 
 // This group's own, reached by address as the game does.
 
-constexpr uint32_t char_size = 0x320, char_shown = 0x07, char_id = 0x3B, char_flags = 0x94, char_anim = 0x84;
+constexpr uint32_t char_shown = 0x07, char_id = 0x3B, char_flags = 0x94, char_anim = 0x84;
 constexpr uint32_t char_water = 0xAD, char_joints = 0x1D4, char_camera = 0x318, char_player = 0x31C;
-constexpr uint32_t player_first_person = 0x197, joint_matrix_size = 64;
+constexpr uint32_t player_first_person = 0x197;
 constexpr uint8_t code_end = 61;
 constexpr vaddr yaw_sines = 0x800DD1D8, yaw_cosines = 0x800DD1E8;
 
@@ -47,7 +48,7 @@ void set_visible(uint8_t* rdram, vaddr t, bool on) {
 
 vaddr owner_of(uint8_t* rdram, vaddr t) {
     const vaddr c = load(rdram, t, jt::owner);
-    return in_ram(c, char_size) ? c : 0;
+    return in_ram(c, character_record::size) ? c : 0;
 }
 
 vaddr payload_of(uint8_t* rdram, vaddr ribbon) { return load(rdram, ribbon, lo::tail); }
@@ -85,7 +86,7 @@ RECOMP_FUNC void joint_handler_create(uint8_t* rdram, recomp_context* ctx) {
     if (t == 0) return;
     store(rdram, t, jt::owner, c);
     write_u32(rdram, t + jt::owner_id.offset, 0);
-    store(rdram, t, jt::owner_id, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : uint8_t{0});
+    store(rdram, t, jt::owner_id, in_ram(c, character_record::size) ? read_u8(rdram, c + char_id) : uint8_t{0});
     store(rdram, t, jt::point_index, index);
     store(rdram, t, jt::hide, static_cast<int8_t>(hide));
 }
@@ -124,7 +125,7 @@ RECOMP_FUNC void char_handler_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t i = load(rdram, t, jt::point_index);
     fn::joint_point_to_world(rdram, ctx, ptr(jd::offsets + 12 * i), into(t + jt::point),
-                             ptr(joints + joint_matrix_size * read_u8(rdram, jd::joints + i)));
+                             ptr(joints + character_record::joint_matrix_size * read_u8(rdram, jd::joints + i)));
     set_visible(rdram, t, true);
     const int8_t hide = load(rdram, t, jt::hide);
     if (hide == -1) return kept();

@@ -1,5 +1,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_record.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/joint_ribbons.h"
@@ -20,7 +21,7 @@ namespace td = joint_trail_data;
 namespace bd = bound_group_data;
 
 
-constexpr uint32_t char_size = 0x320, char_id = 0x3B;
+constexpr uint32_t char_id = 0x3B;
 constexpr uint8_t code_stop = 60, code_restart = 4;
 constexpr uint32_t puff_flags = 0x0090DE07, mirror_a = 1u << 7, mirror_b = 1u << 6;
 constexpr uint32_t hand_trail_ticks = 80;
@@ -29,9 +30,9 @@ float rd(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
 // One puff somewhere on this frame's path, drifting along it.
 void puff(uint8_t* rdram, recomp_context* ctx, vaddr trail, const Vec3& from, const Vec3& d) {
-    StackFrame frame(rdram, ctx, 0x18 + td::template_size + td::tail_size);
-    const vaddr t = frame.at(0x18), tail = t + td::template_size;
-    zero_words(rdram, t, td::template_size / 4);
+    StackFrame frame(rdram, ctx, 0x18 + effect_template::size + td::tail_size);
+    const vaddr t = frame.at(0x18), tail = t + effect_template::size;
+    zero_words(rdram, t, effect_template::size / 4);
     const float r = draw_unit(rdram, ctx);
     write_vec3(rdram, t + 0x30, Vec3{from.x + d.x * r, from.y + d.y * r, from.z + d.z * r});
     const float k = rd(rdram, td::ticks_per_time) * rd(rdram, td::velocity_scale);
@@ -79,7 +80,7 @@ RECOMP_FUNC void joint_trail_update(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 before = read_vec3(rdram, o + pe::point);
     const bool was_valid = load(rdram, o, pe::flags) & pe::point_valid;
     const vaddr c = load(rdram, o, pe::owner);
-    if (!in_ram(c, char_size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, o, pe::owner_id)) {
+    if (!in_ram(c, character_record::size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, o, pe::owner_id)) {
         write_u16(rdram, o + 0x0E, 0xFFFF);
         return;
     }

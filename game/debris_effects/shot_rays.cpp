@@ -24,11 +24,10 @@ namespace cr = character_record;
 namespace ps = player_state;
 namespace sd = shot_ray_data;
 
-constexpr uint32_t joint_matrix_size = 64;
 
 vaddr joint_matrix(uint8_t* rdram, vaddr c, uint32_t joint) {
     const vaddr joints = load(rdram, c, cr::joints);
-    return joints != 0 ? joints + joint_matrix_size * (joint & 0xFF) : 0;
+    return joints != 0 ? joints + character_record::joint_matrix_size * (joint & 0xFF) : 0;
 }
 
 } // namespace

@@ -85,7 +85,7 @@ vaddr line_at(uint8_t* rdram, recomp_context* ctx, vaddr record, int32_t index, 
 // written.
 void set_speaker_box_open(uint8_t* rdram, vaddr record, uint8_t value) {
     const uint32_t slot = load(rdram, record, rec::speaker);
-    if (slot < dd::character_slots) write_u8(rdram, dd::characters + dd::character_size * slot + dd::character_box_open, value);
+    if (slot < dd::character_slots) write_u8(rdram, dd::characters + character_record::size * slot + dd::character_box_open, value);
 }
 
 bool is_box(uint8_t* rdram, vaddr object) {

@@ -46,7 +46,7 @@ void capture_world_point(uint8_t* rdram, recomp_context* ctx, vaddr b, vaddr rec
                                load(rdram, record, rec::world_point[1]), load(rdram, record, rec::world_point[2]),
                                into(b + box::projected_x), into(b + box::projected_y), into(frame.at(0)));
     }
-    const vaddr speaker = dd::characters + dd::character_size * load(rdram, record, rec::speaker);
+    const vaddr speaker = dd::characters + character_record::size * load(rdram, record, rec::speaker);
     const vaddr camera = read_u32(rdram, dd::camera_records);
     const float yaw = in_ram(camera + dd::camera_yaw, 4) ? read_f32(rdram, camera + dd::camera_yaw) : 0.0f;
     store(rdram, b, box::facing, read_f32(rdram, speaker + dd::character_facing) - yaw - 180.0f);

@@ -123,7 +123,7 @@ RECOMP_FUNC void sprite_effect_create(uint8_t* rdram, recomp_context* ctx) {
                               static_cast<uint32_t>(heap::Owner::level)));
     ctx->r2 = reg_of(object);
     if (object == 0) return;
-    fn::memcpy(rdram, ctx, into(object + se::template_at), ptr(source), se::template_size);
+    fn::memcpy(rdram, ctx, into(object + se::template_at), ptr(source), sprite_template::size);
     store(rdram, object, se::motion, a[2]);
     store(rdram, object, se::motion2, a[3]);
     store(rdram, object, se::end, a[4]);

@@ -49,9 +49,9 @@ RECOMP_FUNC void scatter_sprites_random(uint8_t* rdram, recomp_context* ctx) {
     const bool textured_choice = (arg_word(rdram, ctx, 7) & 0xFF) != 0, lit = (arg_word(rdram, ctx, 8) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 9), group = arg_word(rdram, ctx, 10);
 
-    StackFrame frame(rdram, ctx, se::template_size);
+    StackFrame frame(rdram, ctx, sprite_template::size);
     const vaddr t = frame.at(0);
-    zero_words(rdram, t, se::template_size / 4);
+    zero_words(rdram, t, sprite_template::size / 4);
     const vaddr as_object = t - se::template_at;  // the template's fields by their object offsets
     store(rdram, as_object, se::sprite, read_u8(rdram, sm::sprite_choices + 4 * (random_bits(rdram, ctx) & 3) + 3));
     store(rdram, as_object, se::combiner, 3);

@@ -3,6 +3,7 @@
 // buffer release and the ghost draws.
 
 #include "game/chardraw/draw_pass.h"
+#include "game/characters/character_record.h"
 #include "game/emitters/afterimages.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
@@ -23,7 +24,7 @@ namespace ar = afterimage_record;
 namespace ad = afterimage_data;
 
 constexpr vaddr character_records = 0x800CC2D0;
-constexpr uint32_t character_size = 812, drawn_slots = 25;
+constexpr uint32_t drawn_slots = 25;
 constexpr uint32_t char_type = 0x04, char_item_flags = 0x94, char_joints = 0x1D4;
 constexpr uint32_t ghost_mode = 4;
 constexpr uint32_t matrix = 64;
@@ -169,11 +170,11 @@ RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     fn::char_type_ensure_loaded(rdram, ctx, into(c), entry, read_u32(rdram, index), 1u);
     const uint32_t j = joints_of(rdram, ctx, r);
     // Only the 25 drawn slots, never the scratch record or anything else.
-    if (c < character_records || (c - character_records) / character_size >= drawn_slots) {
+    if (c < character_records || (c - character_records) / character_record::size >= drawn_slots) {
         ctx->r2 = reg_of(dl);
         return;
     }
-    const uint32_t slot_no = (c - character_records) / character_size;
+    const uint32_t slot_no = (c - character_records) / character_record::size;
     const uint32_t saved = read_u32(rdram, c + char_item_flags);
     write_u32(rdram, c + char_item_flags, load(rdram, r, ar::draw_word));
     const uint32_t h = parity(rdram);

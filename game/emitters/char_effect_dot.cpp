@@ -1,5 +1,6 @@
 #include "game/emitters/char_effect_dot.h"
 
+#include "game/characters/character_record.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/characters/attacks.h"
@@ -17,13 +18,13 @@ namespace dt = dot_tail;
 namespace cd = char_effect_data;
 
 constexpr vaddr character_records = 0x800CC2D0;
-constexpr uint32_t character_size = 812, character_slots = 26;
+constexpr uint32_t character_slots = 26;
 constexpr uint32_t char_id = 0x3B, char_player_state = 0x31C;
 // Player state bytes the effect keeps up.
 constexpr uint32_t ps_guard = 0x84, ps_guard_timer = 0x46, ps_dot_on = 0x1AC;
 
 vaddr player_state_of(uint8_t* rdram, vaddr owner) {
-    if (!in_ram(owner, character_size)) return 0;
+    if (!in_ram(owner, character_record::size)) return 0;
     const vaddr ps = read_u32(rdram, owner + char_player_state);
     return in_ram(ps, ps_dot_on + 1) ? ps : 0;
 }
@@ -50,11 +51,11 @@ RECOMP_FUNC void char_effect_dot_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, e, ce::owner), attacker = load(rdram, e, dt::attacker);
     // A period of 0 or less would never leave the loop; an attacker that is
     // no character hits nobody.
-    const bool hits = attacker >= character_records && attacker < character_records + character_size * character_slots;
+    const bool hits = attacker >= character_records && attacker < character_records + character_record::size * character_slots;
     while (period > 0 && acc >= period) {
         if (hits) {
             fn::char_hit_from_object(rdram, ctx, into(owner), dt::hit_flags, 0u,
-                                     (attacker - character_records) / character_size);
+                                     (attacker - character_records) / character_record::size);
         }
         acc -= period;
     }
@@ -87,7 +88,7 @@ RECOMP_FUNC void char_effects_release_notice(uint8_t* rdram, recomp_context* ctx
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
-    write_u8(rdram, data + 4, in_ram(c, character_size) ? read_u8(rdram, c + char_id) : 0);
+    write_u8(rdram, data + 4, in_ram(c, character_record::size) ? read_u8(rdram, c + char_id) : 0);
     fn::broadcast_class_list_b(rdram, ctx, ptr(data), uint32_t{cd::owner_gone});
     fn::listed_class_broadcast(rdram, ctx, ptr(data), uint32_t{cd::emitters_go});
 }

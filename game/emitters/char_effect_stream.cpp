@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/characters/character_record.h"
 #include "game/emitters/char_effect_dot.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
@@ -29,8 +30,8 @@ namespace el = char_effect_light;
 namespace tb = char_effect_tables;
 namespace at = emitters_at;
 
-constexpr uint32_t char_size = 812, char_pos = 0x14, char_type = 0x04, char_id = 0x3B;
-constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4, joint_matrix_size = 64;
+constexpr uint32_t char_pos = 0x14, char_type = 0x04, char_id = 0x3B;
+constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4;
 constexpr uint32_t untimed_duration = 300;
 constexpr uint8_t effect_class = 62, owner_gone = 42, kind_character_effect = 1;
 constexpr uint8_t light_kind_byte = 18, light_routine_set = 37;
@@ -74,14 +75,14 @@ TypeTable table_of_type(uint8_t type) {
     }
 }
 
-uint8_t type_of(uint8_t* rdram, vaddr c) { return in_ram(c, char_size) ? read_u8(rdram, c + char_type) : 0xFF; }
+uint8_t type_of(uint8_t* rdram, vaddr c) { return in_ram(c, character_record::size) ? read_u8(rdram, c + char_type) : 0xFF; }
 
 } // namespace
 
 RECOMP_FUNC void char_effect_sound_follow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r4);
     const vaddr c = read_u32(rdram, record + 0x1C);
-    if (!in_ram(c, char_size) || read_u32(rdram, c) == 0) {
+    if (!in_ram(c, character_record::size) || read_u32(rdram, c) == 0) {
         ctx->r2 = 1;
         return;
     }
@@ -140,7 +141,7 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t extra = a[7], tag = a[8] & 0xFF, group = a[9];
     StackFrame frame(rdram, ctx, 0x30 + eo::owner_block_size + eo::tail_size);
     const vaddr owner = frame.at(0x30), tail = owner + eo::owner_block_size;
-    if (!in_ram(descriptor, cd::size) || !in_ram(c, char_size)) {
+    if (!in_ram(descriptor, cd::size) || !in_ram(c, character_record::size)) {
         ctx->r2 = 0;
         return;
     }
@@ -182,7 +183,7 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
     const bool untimed = static_cast<int16_t>(a[3]) == -1;
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr tmpl = frame.at(0x48), point = frame.at(0x50);
-    if (!light_kind_valid(kind) || !in_ram(c, char_size)) {
+    if (!light_kind_valid(kind) || !in_ram(c, character_record::size)) {
         ctx->r2 = 0;
         return;
     }
@@ -263,7 +264,7 @@ RECOMP_FUNC void broadcast_class_62_42(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
-    write_u8(rdram, data + 4, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : 0);
+    write_u8(rdram, data + 4, in_ram(c, character_record::size) ? read_u8(rdram, c + char_id) : 0);
     fn::object_broadcast_class(rdram, ctx, uint32_t{effect_class}, ptr(data), uint32_t{owner_gone});
 }
 
@@ -305,7 +306,7 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
     float acc = load(rdram, e, eo::accumulator);
     if (!(acc > 1.0f)) return;
     const vaddr owner = load(rdram, e, ce::owner);
-    const bool shown = in_ram(owner, char_size) && read_u32(rdram, owner + char_joints) != 0 &&
+    const bool shown = in_ram(owner, character_record::size) && read_u32(rdram, owner + char_joints) != 0 &&
                        (read_u8(rdram, owner + char_view_bits) & 0xF) != 0xF;
     if (!shown) {
         while (acc > 1.0f) acc -= 1.0f;
@@ -334,8 +335,8 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
             const float rb = draw_unit(rdram, ctx);
             write_f32(rdram, sizes + 4, load(rdram, d, cd::size_b) + rb * load(rdram, d, cd::size_b_extra));
             const uint8_t joint = read_u8(rdram, point);
-            const vaddr matrix = joints + joint_matrix_size * joint;
-            if (in_ram(matrix, joint_matrix_size)) {
+            const vaddr matrix = joints + character_record::joint_matrix_size * joint;
+            if (in_ram(matrix, character_record::joint_matrix_size)) {
                 fn::joint_point_to_world(rdram, ctx, ptr(point + 4), into(world), ptr(matrix));
                 const uint32_t r = draw_u32(rdram, ctx);
                 const uint32_t sprite_id = (draw_u32(rdram, ctx) & 1) ? 19 : 20;

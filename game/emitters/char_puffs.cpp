@@ -1,5 +1,6 @@
 #include "game/emitters/char_puffs.h"
 
+#include "game/characters/character_record.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/attach_effects/char_bounds.h"
@@ -21,8 +22,8 @@ namespace at = emitters_at;
 
 constexpr vaddr current_room = 0x800BE9F0;
 
-constexpr uint32_t char_size = 812, char_type = 0x04, char_pos = 0x14, char_id = 0x3B, char_yaw = 0x7A;
-constexpr uint32_t char_floor = 0x180, char_surface = 0x184, char_joints = 0x1D4, joint_matrix_size = 64;
+constexpr uint32_t char_type = 0x04, char_pos = 0x14, char_id = 0x3B, char_yaw = 0x7A;
+constexpr uint32_t char_floor = 0x180, char_surface = 0x184, char_joints = 0x1D4;
 
 // How the two emitters' puffs differ.
 struct PuffLook {
@@ -34,7 +35,7 @@ struct PuffLook {
 constexpr PuffLook side_look{20, 31, 156, 20, 12, 35, 0x800A8188, 0x800A818C};
 constexpr PuffLook joint_look{30, 11, 101, 25, 10, 35, 0x800A819C, 0x800A81A0};
 
-constexpr uint32_t template_size = 112, tail_offset = 0xA8;
+constexpr uint32_t tail_offset = 0xA8;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
     fn::rand_unit(rdram, ctx);
@@ -44,7 +45,7 @@ uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32
 
 // The lifetime, alpha and size draws, in the game's order, into the template.
 void draw_look(uint8_t* rdram, recomp_context* ctx, vaddr t, const PuffLook& look) {
-    for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, t + i, 0);
+    for (uint32_t i = 0; i < effect_template::size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t, 0x00200005);
     write_u16(rdram, t + 0x08, 0x0E03);
     write_u16(rdram, t + 0x0A, static_cast<uint16_t>(look.life_base + draw_u32(rdram, ctx) % look.life_span));
@@ -123,7 +124,7 @@ void puffs_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_151928B0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
-    const uint8_t type = in_ram(c, char_size) ? read_u8(rdram, c + char_type) : 0xFF;
+    const uint8_t type = in_ram(c, character_record::size) ? read_u8(rdram, c + char_type) : 0xFF;
     const int32_t group = type <= 4 ? 0 : type == 83 ? 1 : -1;
     if (group >= 0) write_u32(rdram, out, static_cast<uint32_t>(group));
     ctx->r2 = group >= 0 ? 1 : 0;
@@ -145,7 +146,7 @@ RECOMP_FUNC void char_surface_effect(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_side_puffs_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    if (!in_ram(c, char_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x28);
     emitter_create(rdram, ctx, c, static_cast<uint16_t>(pe::side_lifetime), pe::side_update, pe::side_kind, 255, 1);
 }
@@ -153,7 +154,7 @@ RECOMP_FUNC void char_side_puffs_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_handler_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t lifetime = U32(ctx->r5) & 0xFFFF, tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    if (!in_ram(c, char_size)) {
+    if (!in_ram(c, character_record::size)) {
         ctx->r2 = 0;
         return;
     }
@@ -163,12 +164,12 @@ RECOMP_FUNC void type_spawn_handler_b(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_side_puffs_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(rdram, ctx, 0x40 + template_size);
+    StackFrame frame(rdram, ctx, 0x40 + effect_template::size);
     const vaddr velocity_out = frame.at(0x18), x_out = frame.at(0x1C), z_out = frame.at(0x20), t = frame.at(0x40);
     float acc = gain(rdram, ctx, o, 312.0f, pd::side_rate_extra, pd::side_rate_scale);
     if (!(acc > 1.0f)) return;
     const vaddr c = load(rdram, o, pe::character);
-    if (!in_ram(c, char_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     write_u32(rdram, velocity_out, 0);
     // Without the attachment the credit waits; it is all spent once one appears.
     if (fn::char_find_attachment_kind22(rdram, ctx, ptr(c), into(velocity_out)) == 0) return;
@@ -192,13 +193,13 @@ RECOMP_FUNC void char_side_puffs_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    StackFrame frame(rdram, ctx, 0x40 + template_size);
+    StackFrame frame(rdram, ctx, 0x40 + effect_template::size);
     const vaddr offset = frame.at(0x18), t = frame.at(0x40);
     float acc = gain(rdram, ctx, o, 792.0f, pd::joint_rate_extra, pd::joint_rate_scale);
     if (!(acc > 1.0f)) return;
     const vaddr c = load(rdram, o, pe::character);
-    const vaddr joints = in_ram(c, char_size) ? read_u32(rdram, c + char_joints) : 0;
-    if (!in_ram(joints + joint_matrix_size, joint_matrix_size)) {
+    const vaddr joints = in_ram(c, character_record::size) ? read_u32(rdram, c + char_joints) : 0;
+    if (!in_ram(joints + character_record::joint_matrix_size, character_record::joint_matrix_size)) {
         while (acc > 1.0f) acc -= 1.0f;
         store(rdram, o, pe::accumulator, acc);
         return;
@@ -219,7 +220,7 @@ RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, offset + 4, oy);
         write_f32(rdram, offset + 8, 0.0f);
         draw_look(rdram, ctx, t, joint_look);
-        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(t + 0x30), ptr(joints + joint_matrix_size));
+        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(t + 0x30), ptr(joints + character_record::joint_matrix_size));
         const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 28) - 25;
         const float length = draw_unit(rdram, ctx) * read_f32(rdram, pd::joint_speed_a) * read_f32(rdram, pd::joint_speed_b);
         fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), length, into(t + 0x48));

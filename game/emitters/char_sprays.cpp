@@ -1,5 +1,6 @@
 #include "game/emitters/char_sprays.h"
 
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/attach_effects/char_bounds.h"
 #include "game/attach_effects/lit_effects.h"
@@ -18,7 +19,7 @@ namespace sd = spray_data;
 
 // The lit model pieces: the range-descriptor burst of the piece bursts, and
 // the lit matrix effect made with its motion block.
-constexpr uint32_t char_size = 812, char_id = 0x3B, char_water = 0xAD, char_joints = 0x1D4;
+constexpr uint32_t char_id = 0x3B, char_water = 0xAD, char_joints = 0x1D4;
 
 float data_float(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
@@ -26,7 +27,7 @@ float draw_unit(uint8_t* rdram, recomp_context* ctx) {
     return ctx->f0.fl;
 }
 
-bool live(uint8_t* rdram, vaddr c) { return in_ram(c, char_size) && read_u32(rdram, c) != 0; }
+bool live(uint8_t* rdram, vaddr c) { return in_ram(c, character_record::size) && read_u32(rdram, c) != 0; }
 
 void zero(uint8_t* rdram, vaddr at, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; i++) write_u8(rdram, at + i, 0);
@@ -104,7 +105,7 @@ RECOMP_FUNC void spray_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x40 + sd::piece_template_size + sd::motion_size);
     const vaddr v_out = frame.at(0x38), tmpl = frame.at(0x40), motion = tmpl + sd::piece_template_size;
     const vaddr c = read_u32(rdram, e + sd::emitter_owner);
-    if (!in_ram(c, char_size) || !in_ram(a, 12) || !in_ram(b, 12)) return;
+    if (!in_ram(c, character_record::size) || !in_ram(a, 12) || !in_ram(b, 12)) return;
     write_u32(rdram, v_out, 0);
     if (fn::char_find_attachment_kind22(rdram, ctx, ptr(c), into(v_out)) == 0) return;
     if (read_u8(rdram, c + char_water) != 0) return;

@@ -1,5 +1,6 @@
 #include "game/emitters/drip_emitters.h"
 
+#include "game/characters/character_record.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -29,8 +30,8 @@ namespace k15 = kind15_drip_emitter;
 namespace kd = kind15_drip_data;
 
 
-constexpr uint32_t char_size = 812, char_type = 0x04, char_id = 0x3B, char_model_state = 0x74;
-constexpr uint32_t char_water_y = 0x118, char_joints = 0x1D4, joint_size = 64;
+constexpr uint32_t char_type = 0x04, char_id = 0x3B, char_model_state = 0x74;
+constexpr uint32_t char_water_y = 0x118, char_joints = 0x1D4;
 constexpr uint32_t untimed_life = 300;
 constexpr uint8_t msg_removed = 0, msg_stop_soon = 13, msg_end_a = 12, msg_new_emitter = 14, msg_scene_end = 80;
 constexpr uint8_t msg_end_all = 78, msg_kind15_start = 19, msg_swap = 45;
@@ -44,9 +45,9 @@ constexpr uint8_t k15_held[4] = {17, 0, 0, 16}, k15_released[4] = {16, 27, 0, 16
 
 // The character a drip object is bound to, while its slot still holds it.
 bool owner_present(uint8_t* rdram, vaddr c, uint8_t id) {
-    return in_ram(c, char_size) && read_u32(rdram, c) != 0 && read_u8(rdram, c + char_id) == id;
+    return in_ram(c, character_record::size) && read_u32(rdram, c) != 0 && read_u8(rdram, c + char_id) == id;
 }
-vaddr joints_of(uint8_t* rdram, vaddr c) { return in_ram(c, char_size) ? read_u32(rdram, c + char_joints) : 0; }
+vaddr joints_of(uint8_t* rdram, vaddr c) { return in_ram(c, character_record::size) ? read_u32(rdram, c + char_joints) : 0; }
 
 bool names(uint8_t* rdram, vaddr data, vaddr owner, uint8_t id) {
     return in_ram(data, 5) && (read_u32(rdram, data) == owner || read_u8(rdram, data + 4) == id);
@@ -91,8 +92,8 @@ BodyPoint kind15_point(uint8_t* rdram, vaddr rows, uint32_t i) {
 // A joint past the end of console RAM leaves the position as it was.
 void place_at_point(uint8_t* rdram, recomp_context* ctx, const Rig& rig, uint32_t i, vaddr out) {
     const BodyPoint bp = rig.point(rdram, rig.table, i);
-    const vaddr matrix = rig.joints + joint_size * bp.joint;
-    if (in_ram(matrix, joint_size)) fn::joint_point_to_world(rdram, ctx, ptr(bp.offset), into(out), ptr(matrix));
+    const vaddr matrix = rig.joints + character_record::joint_matrix_size * bp.joint;
+    if (in_ram(matrix, character_record::joint_matrix_size)) fn::joint_point_to_world(rdram, ctx, ptr(bp.offset), into(out), ptr(matrix));
 }
 
 // Moves every held drop to its point and counts down its hold; release runs
@@ -264,7 +265,7 @@ RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, request, sp::owner);
     write_u32(rdram, notice, owner);
     write_u32(rdram, notice + 4, 0);
-    write_u8(rdram, notice + 4, in_ram(owner, char_size) ? read_u8(rdram, owner + char_id) : 0);
+    write_u8(rdram, notice + 4, in_ram(owner, character_record::size) ? read_u8(rdram, owner + char_id) : 0);
     fn::broadcast_event_pair(rdram, ctx, ptr(notice), uint32_t{msg_new_emitter});
     const vaddr e = U32(fn::object_create(rdram, ctx, uint32_t{de::object_class}, group, de::base_size + extra, 1u, tag,
                                           1u));
@@ -415,10 +416,10 @@ RECOMP_FUNC void char_drip_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const int16_t life = static_cast<int16_t>(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     ctx->r2 = 0;
-    if (c == 0 || !in_ram(c, char_size)) return;
+    if (c == 0 || !in_ram(c, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x30);
     uint32_t cls = 4;
-    if (s != 0 && in_ram(s, char_size)) {
+    if (s != 0 && in_ram(s, character_record::size)) {
         const uint8_t type = read_u8(rdram, s + char_type);
         if (type != 83 && type != 165) cls = U32(fn::func_15134070(rdram, ctx, ptr(s))) & 0xFF;
     }

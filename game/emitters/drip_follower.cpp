@@ -1,5 +1,6 @@
 #include "game/emitters/drip_emitters.h"
 
+#include "game/characters/character_record.h"
 #include "game/debris_effects/pickers.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
@@ -25,7 +26,7 @@ namespace fd = drip_follower_data;
 namespace dp = drip_drop;
 
 
-constexpr uint32_t char_size = 812, char_type = 0x04, char_id = 0x3B, char_joints = 0x1D4;
+constexpr uint32_t char_type = 0x04, char_id = 0x3B, char_joints = 0x1D4;
 constexpr uint32_t untimed_life = 300;
 constexpr uint32_t payload = 0x28;  // the simple object's payload start
 
@@ -49,7 +50,7 @@ RECOMP_FUNC void func_151925C4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t life = U32(ctx->r5), tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     ctx->r2 = 0;
-    if (c == 0 || !in_ram(c, char_size)) return;
+    if (c == 0 || !in_ram(c, character_record::size)) return;
     const int v = variant_of(read_u8(rdram, c + char_type));
     if (v < 0) return;
     const uint32_t u = static_cast<uint32_t>(v);
@@ -73,7 +74,7 @@ RECOMP_FUNC void char_drip_follower_create(uint8_t* rdram, recomp_context* ctx) 
     for (unsigned i = 0; i < 18; i++) a[i] = arg_word(rdram, ctx, i);
     const vaddr c = a[0];
     ctx->r2 = 0;
-    if (c == 0 || !in_ram(c, char_size)) return;
+    if (c == 0 || !in_ram(c, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x30 + df::payload_size);
     const vaddr p = frame.at(0x30) - payload;  // fields by their object offsets
     for (uint32_t i = 0; i < df::payload_size; i += 4) write_u32(rdram, p + payload + i, 0);
@@ -109,7 +110,7 @@ RECOMP_FUNC void char_drip_follower_create(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void char_drip_follower_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const vaddr c = load(rdram, o, df::owner);
-    if (!in_ram(c, char_size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, o, df::owner_id)) {
+    if (!in_ram(c, character_record::size) || read_u32(rdram, c) == 0 || read_u8(rdram, c + char_id) != load(rdram, o, df::owner_id)) {
         write_u16(rdram, o + 0x0E, 0xFFFF);
         return;
     }
@@ -162,9 +163,9 @@ RECOMP_FUNC void drip_drop_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (unsigned i = 0; i < 13; i++) a[i] = arg_word(rdram, ctx, i);
     const float size = bits_float(a[6]);
     const uint32_t kind = a[10] & 0xFF;
-    StackFrame frame(rdram, ctx, 0x30 + dp::template_size + dp::tail_size);
-    const vaddr t = frame.at(0x30), tail = t + dp::template_size;
-    for (uint32_t i = 0; i < dp::template_size + dp::tail_size; i += 4) write_u32(rdram, t + i, 0);
+    StackFrame frame(rdram, ctx, 0x30 + effect_template::size + dp::tail_size);
+    const vaddr t = frame.at(0x30), tail = t + effect_template::size;
+    for (uint32_t i = 0; i < effect_template::size + dp::tail_size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u16(rdram, t + 0x08, 0x4401);
     write_u16(rdram, t + 0x0A, static_cast<uint16_t>(a[3] + 18));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
+#include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/emitters/attached_emitter.h"
 #include "game/emitters/external_routines.h"
@@ -20,8 +21,7 @@ namespace tail = emitter_child_tail;
 
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4, frame_time_inverse = 0x800BE9A8;
 constexpr vaddr view_yaw_sin = 0x800DD1D8, view_yaw_cos = 0x800DD1E8;
-constexpr vaddr camera_records = 0x800DBFF0;
-constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8;
+constexpr uint32_t camera_eye = 0x2F8;
 constexpr vaddr largest_lean = 0x800A7B60, lean_to_angle = 0x800A7B64;
 constexpr vaddr flicker_height_ease = 0x800A7B68, flicker_width_ease = 0x800A7B6C, flicker_rate_ease = 0x800A7B70;
 constexpr vaddr settle_height_ease = 0x800A7B74, settle_width_ease = 0x800A7B78;
@@ -249,7 +249,7 @@ RECOMP_FUNC void emitter_child_quad_streak(uint8_t* rdram, recomp_context* ctx) 
     if (out == 0) return;
     const V3 p = v3(rdram, c + position), q = v3(rdram, c + trail);
     const float w = read_f32(rdram, c + width), h = read_f32(rdram, c + height);
-    const V3 eye = v3(rdram, read_u32(rdram, camera_records) + view * camera_record_size + camera_eye);
+    const V3 eye = v3(rdram, read_u32(rdram, camera_records) + view * camera_record::size + camera_eye);
     const V3 a{p.x + (q.x - p.x) * h, p.y + (q.y - p.y) * h, p.z + (q.z - p.z) * h};
     const V3 d{a.x - p.x, a.y - p.y, a.z - p.z};
     const V3 o = streak_offset(rdram, ctx, d, {p.x - eye.x, p.y - eye.y, p.z - eye.z}, w);

@@ -21,7 +21,6 @@ namespace fp = floor_particle;
 namespace fpd = floor_particle_data;
 namespace ringd = ring_descriptor;
 
-inline constexpr uint32_t contact_size = 36;
 inline constexpr uint32_t tail_bytes = 4;
 
 // Record offsets.
@@ -78,10 +77,10 @@ RECOMP_FUNC void type_spawn_floor_particles(uint8_t* rdram, recomp_context* ctx)
     const uint16_t sprite = static_cast<uint16_t>(arg_word(rdram, ctx, 4));
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF;
     if (point == 0 || groups <= 0) return;
-    StackFrame frame(rdram, ctx, 0x20 + fp::record_size + contact_size);
+    StackFrame frame(rdram, ctx, 0x20 + fp::record_size + floor_contact::size);
     const vaddr rec = frame.at(0x20), contact = rec + fp::record_size;
     record_constants(rdram, rec, fpd::main_float, fpd::main_drag, 300, sprite);
-    zero_words(rdram, contact, contact_size / 4);
+    zero_words(rdram, contact, floor_contact::size / 4);
     write_u32(rdram, contact, read_u32(rdram, fpd::no_floor));
     const Vec3 p = read_vec3(rdram, point);
     for (int32_t g = 0; g < groups; g++) {

@@ -17,13 +17,12 @@ namespace {
 
 namespace ssd = scenery_streak_data;
 
-inline constexpr uint32_t template_size = 112;
 inline constexpr uint32_t tail_size = 4;
 inline constexpr uint32_t base_flags = 0x0080CE07;
 inline constexpr float arc_radius = 114.0f, arc_x = 111.0f, arc_y = -90.0f;
 
 void fill_template(uint8_t* rdram, vaddr t) {
-    zero_words(rdram, t, template_size / 4);
+    zero_words(rdram, t, effect_template::size / 4);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u16(rdram, t + 0x08, 0x5103);
     const uint8_t colours[] = {231, 231, 182, 255, 158, 158, 98};
@@ -52,7 +51,7 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
         if (local != 0) heap::free(rdram, ctx, local);
         return;
     }
-    StackFrame frame(rdram, ctx, 0x20 + 8 + template_size);
+    StackFrame frame(rdram, ctx, 0x20 + 8 + effect_template::size);
     const vaddr xz = frame.at(0x20), t = frame.at(0x28);
     const float a = read_f32(rdram, ssd::arc_angle);
     for (uint32_t i = 0; i < n; i++) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
 #include "game/emitters/shadows.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -23,7 +24,6 @@ namespace sh = shadow;
 namespace sd = shadow_data;
 
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t record_size = 812;
 inline constexpr vaddr char_type_infos = 0x800D1C90;
 inline constexpr vaddr light_list = 0x800DCD78;
 inline constexpr vaddr joints_fixed = 0x800C3E90;
@@ -37,7 +37,7 @@ inline constexpr uint32_t joints = 0x1D4, shade = 0x1DD;
 // fit, which never happens for a matrix that holds a non-finite value.
 inline constexpr int projection_fit_rounds = 64;
 
-vaddr record_of(uint32_t slot) { return character_records + record_size * slot; }
+vaddr record_of(uint32_t slot) { return character_records + character_record::size * slot; }
 
 int32_t approx_length(uint8_t* rdram, recomp_context* ctx, const Vec3& d) {
     return static_cast<int32_t>(U32(fn::dist3d_approx(rdram, ctx, U32(trunc_w_s(d.x)), U32(trunc_w_s(d.y)),

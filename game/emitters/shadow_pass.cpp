@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "game/emitters/shadows.h"
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
@@ -27,7 +28,6 @@ namespace sh = shadow;
 namespace sd = shadow_data;
 
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t record_size = 812;
 inline constexpr uint32_t caster_slots = 25;
 inline constexpr vaddr level_info = 0x800B0DF0;  // word: the level's info header
 
@@ -49,7 +49,7 @@ inline constexpr uint32_t shadow_room = 96;
 inline constexpr uint32_t piece_room = 8;
 inline constexpr uint32_t closing_room = 32;
 
-vaddr record_of(uint32_t slot) { return character_records + record_size * slot; }
+vaddr record_of(uint32_t slot) { return character_records + character_record::size * slot; }
 
 // Commands written in place: every write is preceded by a room check.
 struct ListOut {
@@ -159,12 +159,12 @@ vaddr draw_receivers(uint8_t* rdram, recomp_context* ctx, PassState& ps, vaddr c
             const uint32_t from = read_u32(rdram, counts + 4 * i), to = read_u32(rdram, counts + 4 * i + 4);
             const uint32_t m = to >= from ? std::min<uint32_t>(to - from, sh::clip_capacity) : 0;
             batch += m;
-            vertex_cursor += sh::rsp_vertex_size * m;
+            vertex_cursor += dl_vertex::size * m;
             ps.used += static_cast<int32_t>(m);
             if (batch > 16) {
                 write_u32(rdram, placeholder, vertex_load(batch - m));
                 write_u32(rdram, placeholder + 4, batch_start);
-                batch_start = vertex_cursor - sh::rsp_vertex_size * m;
+                batch_start = vertex_cursor - dl_vertex::size * m;
                 placeholder = out.at;
                 out.put(0, 0);
                 batch = m;
@@ -195,7 +195,7 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
     const auto request = [](uint32_t size, Owner owner) {
         return heap::Request{size, owner, heap::Align::mode1, heap::Direction::lowest, heap::Policy::refuse_when_low};
     };
-    ps.vertices = heap::alloc(rdram, ctx, request(budget * sh::rsp_vertex_size + sh::vertex_slack, Owner::two_frames));
+    ps.vertices = heap::alloc(rdram, ctx, request(budget * dl_vertex::size + sh::vertex_slack, Owner::two_frames));
     if (ps.vertices == 0) return cursor;
     ps.receivers = heap::alloc(rdram, ctx, request(budget * sh::clip_vertex_size, Owner::one_frame));
     if (ps.receivers == 0) {

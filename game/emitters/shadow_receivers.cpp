@@ -165,7 +165,7 @@ RECOMP_FUNC void shadow_triangle_clip(uint8_t* rdram, recomp_context* ctx) {
     const float strength = read_f32(rdram, sh::intensity);
     for (int32_t i = 0; i < n; i++) {
         const ClipVertex& v = buf[0][i];
-        const vaddr o = out + sh::rsp_vertex_size * i;
+        const vaddr o = out + dl_vertex::size * i;
         for (uint32_t k = 0; k < 3; k++) write_u16(rdram, o + 2 * k, static_cast<uint16_t>(v.h[k]));
         write_u16(rdram, o + 6, 0);
         const float f = 1020.0f / v.z;

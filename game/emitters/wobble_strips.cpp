@@ -1,5 +1,6 @@
 #include "game/emitters/wobble_strips.h"
 
+#include "game/characters/character_record.h"
 #include "game/emitters/external_routines.h"
 #include "game/framework/state_resets.h"
 #include "game/frame.h"
@@ -17,7 +18,6 @@ namespace wp = wobble_point;
 namespace sd = state_data;
 
 constexpr vaddr character_records = 0x800CC2D0;
-constexpr uint32_t character_size = 812;
 constexpr uint32_t pushers = 4;
 // Character record fields the strip reads.
 constexpr uint32_t char_x = 0x14, char_y = 0x18, char_z = 0x1C, char_lift = 0x28, char_anim = 0x84;
@@ -47,7 +47,7 @@ float displacement(uint8_t* rdram, vaddr points, uint32_t k) {
     return load(rdram, points + wp::size * k, wp::displacement);
 }
 
-vaddr character(uint32_t c) { return character_records + character_size * c; }
+vaddr character(uint32_t c) { return character_records + character_record::size * c; }
 
 } // namespace
 

@@ -30,7 +30,7 @@ float level(uint8_t* rdram, vaddr sprite) {
     float value;
     if (flags(rdram, sprite) & co::from_record) {
         const int32_t n = static_cast<int8_t>(read_u8(rdram, payload(sprite) + co::p_record));
-        const vaddr record = read_u32(rdram, cs::spawn_records) + static_cast<uint32_t>(low32(int64_t{n} * cs::spawn_record_size));
+        const vaddr record = read_u32(rdram, cs::spawn_records) + static_cast<uint32_t>(low32(int64_t{n} * scene_track_state::size));
         const float r = read_f32(rdram, record + 0x28) * read_f32(rdram, cs::record_factor);
         value = lo + (hi - lo) * r;
     } else {

@@ -267,7 +267,7 @@ RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx)
     if (followed == 0) return;
     const uint32_t owner = read_u8(rdram, followed + co::owner);
     if (owner != 0) {
-        const uint8_t type = read_u8(rdram, hud_radar::characters + co::character_size * (owner - 1) + co::type);
+        const uint8_t type = read_u8(rdram, hud_radar::characters + character_record::size * (owner - 1) + co::type);
         if (type == 35 || type == 138) mode = 27;
     }
     const auto meter = [&](uint32_t kind) { fn::camera_overlay_meter(rdram, ctx, ptr(camera), kind, 1u, 0xFFFFFFFFu, 0xFFu); };

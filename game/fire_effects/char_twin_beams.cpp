@@ -54,7 +54,7 @@ vaddr glow_slot(vaddr handler, uint32_t i) { return handler + tb::glows + 4 * i;
 // 300 (not counted), white, the span at both points and unit scales.
 void write_sprite_template(uint8_t* rdram, vaddr t, uint8_t sprite, uint8_t behaviour, float size, uint32_t flags,
                      uint8_t fade) {
-    clear_words(rdram, t, se::template_size);
+    clear_words(rdram, t, sprite_template::size);
     write_u8(rdram, t + 0x00, sprite);
     write_u8(rdram, t + 0x01, behaviour);
     write_u16(rdram, t + 0x02, 0x2203);
@@ -167,8 +167,8 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, handler, tb::owner, ch);
     store(rdram, handler, tb::owner_id, load(rdram, ch, cr::id));
 
-    StackFrame frame(rdram, ctx, 0x30 + se::template_size + bg::follow_size + bs::tail_size);
-    const vaddr t = frame.at(0x30), block = t + se::template_size, tail = block + bg::follow_size;
+    StackFrame frame(rdram, ctx, 0x30 + sprite_template::size + bg::follow_size + bs::tail_size);
+    const vaddr t = frame.at(0x30), block = t + sprite_template::size, tail = block + bg::follow_size;
     write_sprite_template(rdram, t, 95, bs::behaviour, 0.0f, 0x40EC0000, 0);
     streak_tail(rdram, tail, ch, handler);
     for (uint32_t i = 0; i < 2; i++) {

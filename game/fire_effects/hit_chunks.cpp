@@ -25,11 +25,10 @@ inline constexpr vaddr burst_lift_min = 0x800AAAF4, burst_lift_range = 0x800AAAF
 } // namespace hit_chunk_data
 namespace hd = hit_chunk_data;
 
-constexpr uint32_t template_size = 112;
 
 // The look both spark makers share.
 void spark_look(uint8_t* rdram, vaddr t, vaddr position) {
-    zero_words(rdram, t, template_size / 4);
+    zero_words(rdram, t, effect_template::size / 4);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u8(rdram, t + 0x08, 81);
     write_u8(rdram, t + 0x09, 3);
@@ -57,7 +56,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
     const bool drops = (U32(ctx->r7) & 0xFF) != 0, chunks = (arg_word(rdram, ctx, 4) & 0xFF) != 0,
                sparks = (arg_word(rdram, ctx, 5) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
-    StackFrame frame(rdram, ctx, 0x40 + template_size + 0x10);
+    StackFrame frame(rdram, ctx, 0x40 + effect_template::size + 0x10);
     const vaddr o0 = frame.at(0x00), o1 = frame.at(0x0C), n = frame.at(0x18), t1 = frame.at(0x24), t2 = frame.at(0x30);
     const vaddr work = frame.at(0x3C), t = frame.at(0x40 + 0x10);
     // The perpendiculars stay zero when the direction has none.
@@ -134,7 +133,7 @@ RECOMP_FUNC void effect_template_random(uint8_t* rdram, recomp_context* ctx) {
     const bool flag = (arg_word(rdram, ctx, 7) & 0xFF) != 0;
     const vaddr floor = arg_word(rdram, ctx, 8);
     const uint32_t tag = arg_word(rdram, ctx, 9) & 0xFF, group = arg_word(rdram, ctx, 10);
-    StackFrame frame(rdram, ctx, template_size);
+    StackFrame frame(rdram, ctx, effect_template::size);
     const vaddr t = frame.at(0);
     uint32_t flags = 0x0080C206;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;

@@ -44,9 +44,9 @@ RECOMP_FUNC void owner_anchored_effect_create(uint8_t* rdram, recomp_context* ct
     const uint32_t life = 25 + draw_u32(rdram, ctx) % 18;
     const float size = 49.0f + 53.0f * draw_unit(rdram, ctx);
 
-    StackFrame frame(rdram, ctx, 0x18 + oa::template_size);
+    StackFrame frame(rdram, ctx, 0x18 + effect_template::size);
     const vaddr e = frame.at(0x18);
-    for (uint32_t i = 0; i < oa::template_size; i += 4) write_u32(rdram, e + i, 0);
+    for (uint32_t i = 0; i < effect_template::size; i += 4) write_u32(rdram, e + i, 0);
     const Vec3 pa = read_vec3(rdram, a), at_owner = read_vec3(rdram, owner + cr::pos.offset);
     const Vec3 velocity = scale(sub(read_vec3(rdram, b), pa), read_f32(rdram, source + source_scale));
     write_u32(rdram, e + 0x00, 0x00200005);

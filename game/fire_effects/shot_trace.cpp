@@ -4,6 +4,7 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/camera/camera_record.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
@@ -127,7 +128,7 @@ RECOMP_FUNC void ray_trace_segment(uint8_t* rdram, recomp_context* ctx) {
                            !test_chars, !(part_test && test_chars), filter, 0, skip_mask});
     const vaddr object = load(rdram, out, rh::object);
     const uint32_t dbobjs = read_u32(rdram, sd::dbobjs);
-    write_u32(rdram, index_at, object != 0 ? (object - dbobjs) / sd::dbobj_size : 0xFFFFFFFF);
+    write_u32(rdram, index_at, object != 0 ? (object - dbobjs) / dbobj::size : 0xFFFFFFFF);
 
     bool hit = false;
     const uint8_t kind = load(rdram, out, rh::kind);
@@ -158,7 +159,7 @@ RECOMP_FUNC void ray_trace_segment(uint8_t* rdram, recomp_context* ctx) {
     fn::surface_hit_sound(rdram, ctx, ptr(shooter), ptr(out + rh::point), ptr(out + rh::direction),
                           load(rdram, out, rh::surface), load(rdram, out, rh::distance));
     const int32_t index = read_s32(rdram, index_at);
-    store(rdram, out, rh::object, index == -1 ? 0u : dbobjs + static_cast<uint32_t>(index) * sd::dbobj_size);
+    store(rdram, out, rh::object, index == -1 ? 0u : dbobjs + static_cast<uint32_t>(index) * dbobj::size);
     ctx->r2 = 1;
 }
 
@@ -318,7 +319,7 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
         const Vec3 flight = read_vec3(rdram, p + tr::trace + rh::direction);
         const int32_t last = read_s32(rdram, sd::last_view_index);
         for (int32_t v = 0; v <= last && v < 4; v++) {
-            const vaddr record = cameras + sd::camera_size * static_cast<uint32_t>(v);
+            const vaddr record = cameras + camera_record::size * static_cast<uint32_t>(v);
             const Vec3 d = sub3(read_vec3(rdram, record + sd::camera_eye), position);
             const float along = dot3(d, flight), length = vec3_length_of(rdram, ctx, d);
             if (along < lead * speed && along > (lead - 10.0f) * speed && length != 0.0f &&
@@ -329,7 +330,7 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
             }
         }
     } else if (fn::sound_handle_valid(rdram, ctx, handle) != 0) {
-        camera = cameras + sd::camera_size * load(rdram, p, tr::flyby_view);
+        camera = cameras + camera_record::size * load(rdram, p, tr::flyby_view);
     } else {
         store(rdram, p, tr::flyby_wanted, 0);
         return;
@@ -429,7 +430,7 @@ RECOMP_FUNC void shot_tracer_time_out(uint8_t* rdram, recomp_context* ctx) {
     const vaddr hook = read_u32(rdram, sd::object_impact_hook);
     const vaddr dynamic = load(rdram, p + tr::trace, rh::object);
     if (hook != 0 && (flags & tr::object_hook) && dynamic != 0) {
-        call_address(rdram, ctx, hook, p + tr::trace + rh::point, (dynamic - read_u32(rdram, sd::dbobjs)) / sd::dbobj_size);
+        call_address(rdram, ctx, hook, p + tr::trace + rh::point, (dynamic - read_u32(rdram, sd::dbobjs)) / dbobj::size);
     }
     const int8_t index = load(rdram, p, tr::handler);
     if ((flags & tr::impact_handler) && index != -1) {

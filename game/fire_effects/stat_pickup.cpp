@@ -106,7 +106,7 @@ RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16);
     // Every live player in reach this frame collects, not only the first.
     for (uint32_t i = 0; i < sp::character_count; i++) {
-        const vaddr c = sp::characters + sp::character_size * i;
+        const vaddr c = sp::characters + character_record::size * i;
         if (fn::char_is_active_player(rdram, ctx, ptr(c)) == 0) continue;
         fn::char_bounds_b(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
         const Vec3 to_touch = sub3(read_vec3(rdram, touch), read_vec3(rdram, centre));

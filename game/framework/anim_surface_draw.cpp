@@ -167,7 +167,7 @@ RECOMP_FUNC void billboard_quad_draw(uint8_t* rdram, recomp_context* ctx) {
                                    {x - c, top, z + s, s_end, t_end},
                                    {x + c, top, z - s, 0, t_end}};
     for (uint32_t v = 0; v < 4; v++) {
-        const vaddr vertex = slot + sq::vertex_size * v;
+        const vaddr vertex = slot + dl_vertex::size * v;
         for (uint32_t i = 0; i < 3; i++) write_u16(rdram, vertex + 2 * i, static_cast<uint16_t>(corners[v][i]));
         write_u16(rdram, vertex + sq::flag, 0);
         write_u16(rdram, vertex + sq::s, static_cast<uint16_t>(corners[v][3]));
@@ -224,7 +224,7 @@ RECOMP_FUNC void anim_surface_draw(uint8_t* rdram, recomp_context* ctx) {
             }
             scan = taken;
             done |= 1u << (4 * taken);
-            for (uint32_t v = 0; v < 4; v++) write_u16(rdram, quad(taken) + sq::vertex_size * v + sq::flag, 0);
+            for (uint32_t v = 0; v < 4; v++) write_u16(rdram, quad(taken) + dl_vertex::size * v + sq::flag, 0);
             put_quad(list, 4 * taken);
         }
     }

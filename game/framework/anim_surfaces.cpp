@@ -164,7 +164,7 @@ void face_quads(uint8_t* rdram, recomp_context* ctx, vaddr buffer, uint32_t buil
                                    {x - dx, y + 4 * h, z + dz, s_extent, t_extent},
                                    {x + dx, y + 4 * h, z - dz, 0, t_extent}};
         for (uint32_t v = 0; v < 4; v++) {
-            const vaddr vertex = quad + sq::vertex_size * v;
+            const vaddr vertex = quad + dl_vertex::size * v;
             write_u16(rdram, vertex, static_cast<uint16_t>(corners[v].x));
             write_u16(rdram, vertex + 2, static_cast<uint16_t>(corners[v].y));
             write_u16(rdram, vertex + 4, static_cast<uint16_t>(corners[v].z));
@@ -278,7 +278,7 @@ RECOMP_FUNC void anim_surface_update(uint8_t* rdram, recomp_context* ctx) {
         }
         const uint8_t shade = load(rdram, point, sp::kind) | 0x9F, alpha = load(rdram, quad, sq::opacity);
         for (uint32_t v = 0; v < 4; v++) {
-            const vaddr vertex = quad + sq::vertex_size * v;
+            const vaddr vertex = quad + dl_vertex::size * v;
             for (uint32_t i = 0; i < 3; i++) write_u8(rdram, vertex + sq::colour + i, shade);
             write_u8(rdram, vertex + sq::colour + 3, alpha);
         }

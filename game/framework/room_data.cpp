@@ -140,11 +140,11 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr table = heap::alloc(rdram, ctx, {size + templates, heap::Owner::level, heap::Align::mode2});
     write_u32(rdram, placement_table, table);
     fn::rom_dma_read(rdram, ctx, templates_start, into(table), templates, 1u);
-    const uint32_t template_records = templates / placement_size;
+    const uint32_t template_records = templates / room_placement::size;
     write_u8(rdram, template_count, static_cast<uint8_t>(template_records));
     const uint32_t loaded =
         U32(fn::asset_load_to(rdram, ctx, into(table + templates), 0u, 2u, 14u, static_cast<uint32_t>(room)));
-    const uint32_t count = template_records + loaded / placement_size;
+    const uint32_t count = template_records + loaded / room_placement::size;
     write_u8(rdram, placement_count, static_cast<uint8_t>(count));
     fn::placement_scripts_load(rdram, ctx, static_cast<uint32_t>(room));
     write_u32(rdram, placement_alive, zeroed_level_block(rdram, ctx, count));
@@ -156,7 +156,7 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mask = read_u16(rdram, room_state::active_player_mask);
     // Player p's record is template p; slots past the templates have none.
     for (uint32_t p = 0; static_cast<int32_t>(p) < players && p < template_records; p++) {
-        const vaddr record = table + placement_size * p;
+        const vaddr record = table + room_placement::size * p;
         if ((mask & (1u << p)) == 0) {
             write_u8(rdram, record + placement::absent, 1);
             continue;
@@ -179,7 +179,7 @@ RECOMP_FUNC void func_150169A0(uint8_t* rdram, recomp_context* ctx) {
 
     fn::room_sound_tables_load(rdram, ctx);
     for (uint32_t i = 0; i < count; i++) {
-        const vaddr record = table + placement_size * i;
+        const vaddr record = table + room_placement::size * i;
         if (read_u8(rdram, record + placement::id) != 0) continue;
         write_u8(rdram, record + placement::id, static_cast<uint8_t>(fn::room_placement_free_id(rdram, ctx)));
     }

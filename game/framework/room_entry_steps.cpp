@@ -173,7 +173,7 @@ RECOMP_FUNC void room_sound_tables_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t count = read_u8(rdram, room_data::placement_count);
     uint32_t n = 0;
     for (uint32_t i = 0; i < count && n < sound_table_capacity; i++) {
-        const uint32_t kind = read_u8(rdram, table + room_data::placement_size * i + placement::type);
+        const uint32_t kind = read_u8(rdram, table + room_placement::size * i + placement::type);
         bool known = false;
         for (uint32_t k = 0; k < n; k++) known = known || read_u16(rdram, sound_table_kinds + 2 * k) == kind;
         // Kinds past the last character type have no sound table.

@@ -139,7 +139,7 @@ struct Radar {
     int32_t cx, cy;
 };
 
-vaddr character(uint32_t i) { return hr::characters + hr::character_size * i; }
+vaddr character(uint32_t i) { return hr::characters + character_record::size * i; }
 
 int32_t stats(uint8_t* rdram, recomp_context* ctx, uint32_t player, uint32_t field) {
     return S32(fn::func_150859AC(rdram, ctx, player, field));

@@ -79,7 +79,7 @@ private:
         return {read_f32(rdram_, r + vr::top), read_f32(rdram_, r + vr::bottom), read_f32(rdram_, r + vr::left),
                 read_f32(rdram_, r + vr::right)};
     }
-    static vaddr character(uint32_t i) { return hr::characters + hr::character_size * i; }
+    static vaddr character(uint32_t i) { return hr::characters + character_record::size * i; }
     vaddr state(uint32_t v) const { return read_u32(rdram_, character(v) + char_player_state); }
     int32_t kind(uint32_t v) const {
         const vaddr s = state(v);

@@ -252,7 +252,7 @@ std::optional<uint32_t> position_answer(const Question& q) {
     case 204: {
         const uint32_t e = U32(fn::entity_find_at_point(rdram, q.ctx, 3u, 11u, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
                                                         U32(trunc_w_s(p.z))));
-        return e == 0 ? U32(no_answer) : (e - read_u32(rdram, level_entities)) / level_entity_size;
+        return e == 0 ? U32(no_answer) : (e - read_u32(rdram, level_entities)) / level_entity::size;
     }
     case 205: return with_other(0, [&](vaddr o, Point) { return turn_to_face(q, p, o); });
     case 206: return with_other(0, [&](vaddr o, Point) { return elevation(q, p, o); });

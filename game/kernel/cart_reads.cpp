@@ -35,7 +35,7 @@ uint32_t thread_id(uint8_t* rdram) {
 // their own; any other shares the first (there is no fourth queue).
 vaddr reply_queue(uint8_t* rdram) {
     const uint32_t k = thread_id(rdram) - 3;
-    return reply_queues + request_size * (k < 3 ? k : 0);
+    return reply_queues + message_queue_size * (k < 3 ? k : 0);
 }
 
 void start_dma(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t addr, vaddr dst, uint32_t size, vaddr queue) {
@@ -57,7 +57,7 @@ uint32_t kseg1_read_word(uint8_t* rdram, uint32_t address) {
 RECOMP_FUNC void cart_io_setup(uint8_t* rdram, recomp_context* ctx) {
     fn::pi_manager_create_recomp(rdram, ctx, 150u, into(command_queue), into(command_slots), 200u);
     for (uint32_t k = 0; k < 3; k++) {
-        fn::message_queue_create_recomp(rdram, ctx, into(reply_queues + request_size * k), into(reply_slots + 4 * k), 1u);
+        fn::message_queue_create_recomp(rdram, ctx, into(reply_queues + message_queue_size * k), into(reply_slots + 4 * k), 1u);
     }
     fn::message_queue_create_recomp(rdram, ctx, into(completion_queue), into(completion_slots), ring_size);
     write_u8(rdram, ring_next, 0);
@@ -78,7 +78,7 @@ RECOMP_FUNC void rom_dma_read(uint8_t* rdram, recomp_context* ctx) {
     vaddr queue = reply_queue(rdram);
     if (!wait) {
         const uint32_t i = read_u8(rdram, ring_next);
-        record = request_ring + request_size * i;
+        record = request_ring + pi_io_message_size * i;
         // The index is kept in a byte, so it wraps at 256, before the test
         // for the ring's last record could ever hold.
         write_u8(rdram, ring_next, static_cast<uint8_t>(i >= ring_size - 1 ? 0 : i + 1));

@@ -21,7 +21,6 @@ using namespace heap_globals;
 
 namespace {
 
-constexpr uint32_t header_size = 12;
 // A free block holds its two free-list words, so a remainder smaller than
 // this is never split off.
 constexpr uint32_t min_free_block = 20;
@@ -41,7 +40,7 @@ struct Block {
     uint32_t owner() const { return word() >> owner_shift; }
     vaddr next_free() const { return read_u32(rdram, at + 12); }
     vaddr prev_free() const { return read_u32(rdram, at + 16); }
-    vaddr data_end() const { return at + header_size + size(); }
+    vaddr data_end() const { return at + block_header_size + size(); }
 
     void set_next(vaddr v) const { write_u32(rdram, at, v); }
     void set_prev(vaddr v) const { write_u32(rdram, at + 4, v); }
@@ -78,7 +77,7 @@ void give_gap_to_previous(uint8_t* rdram, vaddr prev, vaddr h) {
         return;
     }
     const Block p{rdram, prev};
-    p.set_word((p.word() & ~size_bits) | (h - prev - header_size));
+    p.set_word((p.word() & ~size_bits) | (h - prev - block_header_size));
     p.set_next(h);
 }
 
@@ -87,7 +86,7 @@ void give_gap_to_previous(uint8_t* rdram, vaddr prev, vaddr h) {
 bool is_live_block(uint8_t* rdram, vaddr h) {
     const vaddr first = read_u32(rdram, first_block);
     const vaddr end = read_u32(rdram, heap_end);
-    const auto in_heap = [&](vaddr a) { return (a & 3) == 0 && a >= first && a < end && end - a >= header_size; };
+    const auto in_heap = [&](vaddr a) { return (a & 3) == 0 && a >= first && a < end && end - a >= block_header_size; };
     if (!in_heap(h)) return false;
     const Block b{rdram, h};
     if (b.owner() == 0) return false;
@@ -140,7 +139,7 @@ std::unordered_map<vaddr, GuardedBlock>& guarded_blocks(HeapGuards& guards) {
 }
 
 void guard_block(uint8_t* rdram, vaddr data, uint32_t asked) {
-    const Block b{rdram, data - header_size};
+    const Block b{rdram, data - block_header_size};
     asked = std::min(asked, b.size());
     fill_guard(rdram, data + asked, b.size() - asked);
     HeapGuards& guards = heap_guards();
@@ -166,7 +165,7 @@ void check_block(uint8_t* rdram, vaddr data, bool forget) {
     const std::lock_guard hold(guards.lock);
     auto& blocks = guarded_blocks(guards);
     const auto it = blocks.find(data);
-    const Block b{rdram, data - header_size};
+    const Block b{rdram, data - block_header_size};
     if (it == blocks.end() || it->second.size != b.size()) return;  // not asked for in this memory
     const GuardedBlock g = it->second;
     if (forget) blocks.erase(it);
@@ -236,7 +235,7 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
     vaddr start = 0;
     while (b != 0) {
         const Block block{rdram, b};
-        start = (b + header_size + addend) & mask;
+        start = (b + block_header_size + addend) & mask;
         if (block.data_end() >= start + size) break;
         b = direction == 0 ? block.next_free() : block.prev_free();
     }
@@ -262,7 +261,7 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
 
     // Takes the whole of b, the data aligned from its bottom.
     const auto take_whole = [&](vaddr data) {
-        h = data - header_size;
+        h = data - block_header_size;
         unlink_free(rdram, b_prev_free, b_next_free);
         give_gap_to_previous(rdram, b_prev, h);
         const Block block{rdram, h};
@@ -277,12 +276,12 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
         if (rest < min_free_block) {
             take_whole(start);
         } else {
-            h = start - header_size;
+            h = start - block_header_size;
             const vaddr r = start + size;
             const Block remainder{rdram, r};
             remainder.set_next(b_next);
             remainder.set_prev(h);
-            remainder.set_word(rest - header_size);
+            remainder.set_word(rest - block_header_size);
             if (b_next != 0) Block{rdram, b_next}.set_prev(r);
             replace_free(rdram, r, b_prev_free, b_next_free);
             give_gap_to_previous(rdram, b_prev, h);
@@ -293,16 +292,16 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
         }
     } else {
         const vaddr top_start = (end - size) & mask;
-        const int32_t gap = S32(top_start - header_size - b);
+        const int32_t gap = S32(top_start - block_header_size - b);
         if (gap >= S32(min_free_block)) {
-            h = top_start - header_size;
+            h = top_start - block_header_size;
             const Block block{rdram, h};
             block.set_prev(b);
             block.set_next(b_next);
             block.set_word((end - top_start) | tag);
             if (b_next != 0) Block{rdram, b_next}.set_prev(h);
             old.set_next(h);
-            old.set_word(U32(gap) - header_size);
+            old.set_word(U32(gap) - block_header_size);
         } else {
             take_whole(start);
         }
@@ -313,10 +312,10 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
     }
 #ifndef NDEBUG
     // Mode 2's rounding is the caller's to use (a transfer in 16-byte units).
-    guard_block(rdram, h + header_size, mode == 2 ? (request[0] + 15) & ~15u : request[0]);
+    guard_block(rdram, h + block_header_size, mode == 2 ? (request[0] + 15) & ~15u : request[0]);
 #endif
     masked.restore();
-    ctx->r2 = reg_of(h + header_size);
+    ctx->r2 = reg_of(h + block_header_size);
 }
 
 RECOMP_FUNC void heap_find_largest(uint8_t* rdram, recomp_context* ctx) {
@@ -335,7 +334,7 @@ RECOMP_FUNC void heap_find_largest(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void heap_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     if (p == 0) return;
-    const vaddr h = p - header_size;
+    const vaddr h = p - block_header_size;
     if (!is_live_block(rdram, h)) {
         raise_fatal(rdram, ctx, FatalCode::HEAP_BLOCK_ERROR, fn::heap_free.address);
         return;
@@ -354,7 +353,7 @@ RECOMP_FUNC void heap_free(uint8_t* rdram, recomp_context* ctx) {
     if (prev != 0 && Block{rdram, prev}.owner() == 0) {
         const Block p_block{rdram, prev};
         p_block.set_next(freed.next());
-        p_block.set_word(p_block.word() + freed.size() + header_size);
+        p_block.set_word(p_block.word() + freed.size() + block_header_size);
         if (freed.next() != 0) Block{rdram, freed.next()}.set_prev(prev);
         c = prev;
         merged = true;
@@ -364,7 +363,7 @@ RECOMP_FUNC void heap_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr n = cb.next();
     if (n != 0 && Block{rdram, n}.owner() == 0) {
         const Block nb{rdram, n};
-        cb.set_word(cb.word() + nb.size() + header_size);
+        cb.set_word(cb.word() + nb.size() + block_header_size);
         cb.set_next(nb.next());
         if (nb.next() != 0) Block{rdram, nb.next()}.set_prev(c);
         cb.set_next_free(nb.next_free());
@@ -429,7 +428,7 @@ RECOMP_FUNC void heap_free_level_blocks(uint8_t* rdram, recomp_context* ctx) {
     fn::text_init(rdram, ctx);
     walk_blocks(rdram, [&](const Block& b) {
         const uint32_t owner = b.owner();
-        if (owner >= 1 && owner <= 4) fn::heap_free(rdram, ctx, into(b.at + header_size));
+        if (owner >= 1 && owner <= 4) fn::heap_free(rdram, ctx, into(b.at + block_header_size));
     });
 }
 
@@ -437,13 +436,13 @@ RECOMP_FUNC void heap_age_blocks(uint8_t* rdram, recomp_context* ctx) {
     MaskedSection masked(rdram, ctx);
 #ifndef NDEBUG
     walk_blocks(rdram, [&](const Block& b) {
-        if (b.owner() != 0) check_block(rdram, b.at + header_size, false);
+        if (b.owner() != 0) check_block(rdram, b.at + block_header_size, false);
     });
 #endif
     walk_blocks(rdram, [&](const Block& b) {
         const uint32_t owner = b.owner();
         if (owner == 2) {
-            fn::heap_free(rdram, ctx, into(b.at + header_size));
+            fn::heap_free(rdram, ctx, into(b.at + block_header_size));
         } else if (owner == 3 || owner == 4) {
             b.set_word(b.word() - (1u << owner_shift));
         }
@@ -472,7 +471,7 @@ void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner) {
 }
 
 uint32_t data_size(uint8_t* rdram, vaddr data) {
-    return Block{rdram, data - header_size}.size();
+    return Block{rdram, data - block_header_size}.size();
 }
 
 } // namespace heap

@@ -7,6 +7,7 @@
 #include "game/characters/attacks.h"
 #include "game/gfx/matrix.h"
 #include "game/lights/light_controllers.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -40,9 +41,7 @@ inline constexpr uint32_t pivot = 0x0C;
 
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr spawn_records = 0x800C3958;
-inline constexpr uint32_t spawn_record_size = 68;
 inline constexpr uint8_t beam_reacting_type = 158;
-inline constexpr uint32_t joint_matrix_size = 64;
 
 bool character_gone(uint8_t* rdram, vaddr block, bool type_too) {
     const vaddr c = load(rdram, block, char_block::character);
@@ -83,7 +82,7 @@ bool cast_beam(uint8_t* rdram, recomp_context* ctx, vaddr controller, vaddr c) {
     write_u32(rdram, offsets + 4, b + char_block::aim);
     write_u32(rdram, outputs, start);
     write_u32(rdram, outputs + 4, aim);
-    const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
+    const vaddr matrix = load(rdram, c, cr::joints) + character_record::joint_matrix_size * load(rdram, b, char_block::joint);
     fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outputs), ptr(matrix), 2u);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, dir + 4 * i, read_f32(rdram, aim + 4 * i) - read_f32(rdram, start + 4 * i));
     if (fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), into(length + 4)) == 0) return false;
@@ -133,7 +132,7 @@ RECOMP_FUNC void light_kind_follow_joint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = load(rdram, b, char_block::character);
     if (joints_usable(rdram, c)) {
         StackFrame frame(rdram, ctx, 16);
-        const vaddr matrix = load(rdram, c, cr::joints) + joint_matrix_size * load(rdram, b, char_block::joint);
+        const vaddr matrix = load(rdram, c, cr::joints) + character_record::joint_matrix_size * load(rdram, b, char_block::joint);
         fn::joint_point_to_world(rdram, ctx, ptr(b + char_block::offset), into(frame.at(0)), ptr(matrix));
         set_position_at_floats(rdram, controller, frame.at(0));
     } else {
@@ -158,7 +157,7 @@ RECOMP_FUNC void light_kind_spawn_record(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     set_return(ctx, 1);
     if (read_u8(rdram, cutscene_flag) != 1) return;
-    const vaddr record = read_u32(rdram, spawn_records) + spawn_record_size * read_u32(rdram, block_of(controller));
+    const vaddr record = read_u32(rdram, spawn_records) + scene_track_state::size * read_u32(rdram, block_of(controller));
     set_position_at_floats(rdram, controller, record);
     const vaddr light = light_of(rdram, controller);
     const std::pair<uint32_t, uint32_t> fields[] = {{0x24, lr::colour[0]}, {0x28, lr::colour[1]}, {0x2C, lr::colour[2]},

@@ -146,7 +146,7 @@ void taunt(const Hit& h) {
 
 int32_t slot_of(vaddr character) {
     return static_cast<int32_t>(static_cast<int64_t>(character) - m::character_records) /
-           static_cast<int32_t>(m::character_size);
+           static_cast<int32_t>(character_record::size);
 }
 
 // A side of a player slot; a slot outside the side table has none.
@@ -167,7 +167,7 @@ RECOMP_FUNC void mp_hit_record(uint8_t* rdram, recomp_context* ctx) {
     vaddr credited = attacker;
     if (a >= players || a < 0) {
         a = read_u8(rdram, attacker + owner_slot) - 1;
-        credited = m::character_records + m::character_size * static_cast<uint32_t>(a);
+        credited = m::character_records + character_record::size * static_cast<uint32_t>(a);
     }
     if (a < 0 || a >= players || a >= static_cast<int32_t>(m::participants)) return;
     const int32_t v = slot_of(victim);

@@ -12,6 +12,7 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_life.h"
 #include "game/characters/placements.h"
+#include "game/player/player_state.h"
 
 namespace game {
 
@@ -25,7 +26,7 @@ constexpr vaddr room_placements = 0x800D20FC;  // word: the room's 48-byte place
 constexpr vaddr choose_figure_format = 0x800AB854;
 constexpr uint16_t start_button = 0x1000;
 constexpr uint32_t entered_sound = 1280;
-constexpr uint32_t figure_placement_id = 16, player_block_size = 448;
+constexpr uint32_t figure_placement_id = 16;
 constexpr uint8_t player_types[] = {0, 128};
 constexpr uint8_t tall_type = 83, numbered_type = 59, figure_station = 7;
 
@@ -195,7 +196,7 @@ RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t slot = U32(fn::char_init_from_placement(rdram, ctx, ptr(placement), index, 0, 0, 0));
     if (slot == 0) return;
-    const vaddr c = m::character_records + m::character_size * (slot - 1);
+    const vaddr c = m::character_records + character_record::size * (slot - 1);
     write_u32(rdram, setup::frontend_figures + 4 * s, c);
     write_u16(rdram, c + 0x2F8, read_u16(rdram, c + 0x2F8) | 0x0003);
     write_u8(rdram, c + 0x05, 7);
@@ -205,10 +206,10 @@ RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t own_type = read_u8(rdram, c + 0x04);
     if (std::ranges::find(player_types, own_type) != std::end(player_types)) {
         // The figure's player block lives as long as the room.
-        const vaddr block = heap::alloc(rdram, ctx, {.size = player_block_size, .owner = heap::Owner::level,
+        const vaddr block = heap::alloc(rdram, ctx, {.size = player_state::size, .owner = heap::Owner::level,
                                                      .policy = heap::Policy::may_fail});
         if (block != 0) {
-            fn::bzero(rdram, ctx, into(block), S32(player_block_size));
+            fn::bzero(rdram, ctx, into(block), S32(player_state::size));
             write_u32(rdram, c + m::char_player_state, block);
         }
     }

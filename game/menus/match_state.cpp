@@ -71,7 +71,7 @@ struct Round {
     int16_t score(int32_t i) const { return read_s16(rdram, record + m::scores + 2 * i); }
     bool partner(int32_t i) const { return read_s8(rdram, m::participant_kinds + i) == m::partner_kind; }
     bool out(int32_t i) const { return (read_u16(rdram, m::players_out) >> i & 1) != 0; }
-    vaddr character(int32_t i) const { return m::character_records + m::character_size * i; }
+    vaddr character(int32_t i) const { return m::character_records + character_record::size * i; }
     int16_t shots(int32_t i) const {
         const vaddr ps = read_u32(rdram, character(i) + m::char_player_state);
         return ps == 0 ? 0 : read_s16(rdram, ps + m::shots_fired);

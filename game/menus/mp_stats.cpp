@@ -55,7 +55,7 @@ int32_t participant(uint8_t* rdram, uint32_t i) { return read_s8(rdram, m::parti
 
 int32_t shots_of(uint8_t* rdram, vaddr record, uint32_t i, bool live) {
     if (!live) return read_s16(rdram, record + m::hit_records + 12 * i + 6);
-    const vaddr state = read_u32(rdram, m::character_records + m::character_size * i + m::char_player_state);
+    const vaddr state = read_u32(rdram, m::character_records + character_record::size * i + m::char_player_state);
     return state != 0 ? read_s16(rdram, state + m::shots_fired) : 0;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "game/menus/menu_text.h"
+#include "game/characters/character_record.h"
 #include "game/menus/screens.h"
 #include "game/audio/music_tracks.h"
 #include "game/audio/speech.h"
@@ -20,7 +21,6 @@ namespace sc = screens;
 namespace {
 
 constexpr vaddr characters = 0x800CC2D0, current_character = 0x800D154C, current_slot = 0x800C3E78;
-constexpr uint32_t character_size = 812;
 constexpr uint32_t talking = 0x1FF, move_start = 0x201, move_record = 0x218, move_timer = 0x21C, move_key = 0x232;
 constexpr uint32_t list_items = 0x00200200;  // the sound output mode and the code page's entry
 constexpr uint32_t sound_mode_option = 9, code_page_option = 21;
@@ -38,7 +38,7 @@ vaddr presenter_gesture(uint8_t* rdram, recomp_context* ctx, uint8_t key) {
     if (c == 0) return 0;
     write_u8(rdram, c + move_key, key);
     write_u32(rdram, current_character, c);
-    write_u8(rdram, current_slot, static_cast<uint8_t>((c - characters) / character_size));
+    write_u8(rdram, current_slot, static_cast<uint8_t>((c - characters) / character_record::size));
     write_u32(rdram, c + move_record, U32(fn::char_type_find_move(rdram, ctx, 0, key)));
     write_u16(rdram, c + move_timer, 0);
     return c;

@@ -172,7 +172,7 @@ RECOMP_FUNC void round_end(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = read_u32(rdram, fe::record);
     const uint32_t humans = std::min<uint32_t>(read_u8(rdram, m::human_count), 4);
     for (uint32_t i = 0; record != 0 && i < humans; i++) {
-        const vaddr state = read_u32(rdram, m::character_records + m::character_size * i + m::char_player_state);
+        const vaddr state = read_u32(rdram, m::character_records + character_record::size * i + m::char_player_state);
         if (state != 0) write_u16(rdram, record + m::hit_records + 6 + 12 * i, read_u16(rdram, state + m::shots_fired));
     }
     write_u16(rdram, m::rule_flags, read_u16(rdram, m::rule_flags) & 0xE35F);

@@ -67,7 +67,7 @@ int32_t player_stat(uint8_t* rdram, recomp_context* ctx, uint32_t player, uint32
 }
 
 int32_t player_count(uint8_t* rdram) { return read_s8(rdram, match::player_count); }
-vaddr character(uint32_t player) { return match::character_records + match::character_size * player; }
+vaddr character(uint32_t player) { return match::character_records + character_record::size * player; }
 
 // Up to the four teams a score is kept for.
 uint32_t teams(uint8_t* rdram) {

@@ -41,7 +41,7 @@ RECOMP_FUNC void sprite_quad_init(uint8_t* rdram, recomp_context* ctx) {
     if (flags & q::mirror_s) std::swap(s0, s1);
     const int16_t corners[4][2] = {{s1, t1}, {s0, t1}, {s0, t0}, {s1, t0}};
     for (uint32_t v = 0; v < q::vertex_count; v++) {
-        const vaddr vertex = block + q::vertex_size * v;
+        const vaddr vertex = block + dl_vertex::size * v;
         write_u16(rdram, vertex + q::vertex_flag, 0);
         write_u16(rdram, vertex + q::vertex_s, static_cast<uint16_t>(corners[v % 4][0]));
         write_u16(rdram, vertex + q::vertex_t, static_cast<uint16_t>(corners[v % 4][1]));

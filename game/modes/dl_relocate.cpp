@@ -10,7 +10,6 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t heap_header_size = 12;
 constexpr uint32_t end_opcode = 0xDF;
 
 } // namespace
@@ -18,7 +17,7 @@ constexpr uint32_t end_opcode = 0xDF;
 vaddr loaded_block_end(uint8_t* rdram, vaddr at) {
     vaddr block = read_u32(rdram, heap_globals::first_block);
     for (uint32_t steps = 0; block != 0 && steps < (1u << 20); steps++) {
-        const vaddr data = block + heap_header_size;
+        const vaddr data = block + heap_globals::block_header_size;
         const vaddr end = data + (read_u32(rdram, block + 8) & 0x00FFFFFF);
         if (at >= data && at < end) return end;
         const vaddr next = read_u32(rdram, block);

@@ -3,6 +3,7 @@
 // subject as the record driver hands it over, its fields, the look-ahead to
 // a later record of the same track, and console stack room for the small
 // blocks (position copies, character pairs) the actions pass by address.
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kernel/standard_library.h"
 #include "game/modes/scene_player.h"
@@ -10,7 +11,6 @@
 namespace game::scene_actions {
 
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812;
 
 // A field match of the look-ahead: any value, or exactly this one.
 struct Match {
@@ -61,7 +61,7 @@ public:
     vaddr state() const { return read_u32(rdram, scene_data::slot_word(scene_data::track_states, slot)) + scene_track_state::size * track; }
     float state_value(uint32_t offset) const { return read_f32(rdram, state() + offset); }
     float position_value(uint32_t n) const { return read_f32(rdram, position + 4 * n); }
-    uint32_t slot_of(vaddr c) const { return (c - character_records) / character_size; }
+    uint32_t slot_of(vaddr c) const { return (c - character_records) / character_record::size; }
 
     // The time of the next record of this track with the type and matches
     // (the scene end time when there is none); the record itself in `found`.

@@ -47,6 +47,7 @@
 #include "game/modes/game_modes.h"
 #include "game/modes/object_messages.h"
 #include "game/player/character_death.h"
+#include "game/scripting/level_entity.h"
 #include "game/spray_effects/area_emitters.h"
 #include "game/spray_effects/screen_filter.h"
 #include "game/type_effects/joint_effects.h"
@@ -72,8 +73,6 @@ constexpr vaddr default_near = 0x800D9B20, default_far = 0x800D9B1C;
 constexpr vaddr glow_float = 0x80096BE0;
 constexpr vaddr near_distance = 0x800C364C, far_distance = 0x800C3650;
 constexpr vaddr camera0_cut = 0x800DBFF4;
-constexpr vaddr level_entities = 0x800D3098;
-constexpr uint32_t level_entity_size = 52;
 constexpr uint16_t camera_subject = 1, scenery_subject = 3;
 
 // The text language of each dialogue type.
@@ -151,7 +150,7 @@ void camera_cut(const Event& e) {
 }
 
 // Types 1, 4, 9, 12 and 13 act on the subject character.
-void character_record(const Event& e) {
+void character_record_event(const Event& e) {
     uint8_t* rdram = e.rdram;
     const vaddr c = e.character;
     switch (e.type) {
@@ -534,8 +533,7 @@ void lighting(const Event& e) {
     case 9:
         for (uint32_t n = 0; n < 4; ++n) {
             const uint32_t entity = read_u32(rdram, level_entity_indices + 4 * n);
-            fn::broadcast_message4_wrap(e.rdram, e.ctx, 2u,
-                                        read_u32(rdram, level_entities) + level_entity_size * entity);
+            fn::broadcast_message4_wrap(e.rdram, e.ctx, 2u, level_entity_at(rdram, entity));
         }
         break;
     case 10: fn::camera_overlay_scripted_set(e.rdram, e.ctx, ptr(read_u32(rdram, scene_data::camera_records)), 0u, e.track,
@@ -582,7 +580,7 @@ RECOMP_FUNC void func_1502460C(uint8_t* rdram, recomp_context* ctx) {
     case 9:
     case 12:
     case 13:
-        if (e.character != 0) character_record(e);
+        if (e.character != 0) character_record_event(e);
         break;
     case 5: return answer(ctx, command(e));
     default: return answer(ctx, false);

@@ -141,7 +141,7 @@ KindEnd fixed_spot(ContextCall& c) {
     c.anim = anim_use;
     const bool room49 = read_s32(rdram, control_data::current_room) == 49;
     const vaddr entities = read_u32(rdram, pcd::level_entities);
-    if (const vaddr e = entities + (room49 ? 12 : 2) * pcd::level_entity_size; in_ram(e, pcd::level_entity_size)) {
+    if (const vaddr e = entities + (room49 ? 12 : 2) * level_entity::size; in_ram(e, level_entity::size)) {
         store(rdram, c.p, ps::drift_target[0], static_cast<float>(read_s16(rdram, e)));
         store(rdram, c.p, ps::drift_target[1], static_cast<float>(read_s16(rdram, e + 4)));
     }
@@ -269,8 +269,8 @@ KindEnd use_entity(ContextCall& c) {
     c.anim = keep_anim;
     if (!c.b_standing()) return KindEnd::exit;
     const uint8_t index = load(rdram, c.p, ps::trigger_entity);
-    const vaddr e = read_u32(rdram, pcd::level_entities) + index * pcd::level_entity_size;
-    if (!in_ram(e, pcd::level_entity_size)) return KindEnd::exit;
+    const vaddr e = read_u32(rdram, pcd::level_entities) + index * level_entity::size;
+    if (!in_ram(e, level_entity::size)) return KindEnd::exit;
     const float angle = read_f32(rdram, e + 0x10);
     if (index != 0 && read_u32(rdram, e + 0x18) != 0) {
         const float d = fn::angle_delta_deg(rdram, c.ctx, angle, load(rdram, c.r, cr::facing));

@@ -34,8 +34,8 @@ bool camera_free(uint8_t* rdram, vaddr r) {
 }
 
 vaddr ladder_entity(uint8_t* rdram, uint8_t ladder) {
-    const vaddr e = read_u32(rdram, level_entities) + ((ladder & 0x7F) - 1u) * level_entity_size;
-    return in_ram(e, level_entity_size) ? e : 0;
+    const vaddr e = read_u32(rdram, level_entities) + ((ladder & 0x7F) - 1u) * level_entity::size;
+    return in_ram(e, level_entity::size) ? e : 0;
 }
 
 float stick_magnitude(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {

@@ -199,7 +199,7 @@ RECOMP_FUNC void player_frame_update(uint8_t* rdram, recomp_context* ctx) {
             // Mark the object the player hangs from.
             const uint16_t q = s < static_cast<int32_t>(pad_ports) ? read_u16(rdram, hang_objects + 2 * s) : 0;
             if (q != 0 && objects != 0) {
-                const vaddr object = objects + dbobj_size * (q - 1u);
+                const vaddr object = objects + dbobj::size * (q - 1u);
                 write_u8(rdram, object + dbobj_flags, read_u8(rdram, object + dbobj_flags) | 0x84);
                 if (masks != 0) write_u32(rdram, masks + 4 * (q - 1u), read_u32(rdram, masks + 4 * (q - 1u)) | (1u << s));
             }
@@ -266,7 +266,7 @@ RECOMP_FUNC void char_release_platform(uint8_t* rdram, recomp_context* ctx) {
     if (kind == 0) fn::dbobj_link_resolve(rdram, ctx, v & 0x7FFFu, into(frame.at(0x18)));
     const vaddr objects = read_u32(rdram, dbobjs);
     if (kind != carried_link || objects == 0) return;
-    const vaddr object = objects + dbobj_size * (v & 0xFFF);
+    const vaddr object = objects + dbobj::size * (v & 0xFFF);
     if (drop) {
         write_u8(rdram, object + dbobj_holder, 0);
         store(rdram, r, cr::platform, 0);

@@ -77,7 +77,7 @@ vaddr quad_vertices(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t n) {
     const float a = read_f32(rdram, view_yaw_cos + 4 * U32(n)) * w, b = read_f32(rdram, view_yaw_sin + 4 * U32(n)) * w;
     const float corners[4][3] = {{px + a, py, pz - b}, {px - a, py, pz + b}, {px - a, py + h, pz + b}, {px + a, py + h, pz - b}};
     for (uint32_t v = 0; v < 4; v++) {
-        const vaddr at_v = q + v * vertex_size;
+        const vaddr at_v = q + v * dl_vertex::size;
         for (uint32_t k = 0; k < 3; k++) write_u16(rdram, at_v + 2 * k, static_cast<uint16_t>(truncated16(corners[v][k])));
         write_u16(rdram, at_v + 6, 0);
     }

@@ -158,8 +158,8 @@ int32_t ensure_present(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
     if (c != 0 && in_ram(c, character_record::size)) {
         p = read_u8(rdram, c + 0x13F);
     } else {
-        const vaddr record = read_u32(rdram, placements) + U32(p) * placement_size;
-        if (p < 0 || !in_ram(record, placement_size)) return -1;
+        const vaddr record = read_u32(rdram, placements) + U32(p) * room_placement::size;
+        if (p < 0 || !in_ram(record, room_placement::size)) return -1;
         write_u8(rdram, record + 2, 0);
         // (record, its placement index, origin 0, load word 0, sp: 0 = any free slot): the
         // index keeps the character's placement, and never names a player's slot for another.
@@ -187,8 +187,8 @@ RECOMP_FUNC void script_char_remove(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (c == 0) return;
     if (index < read_u8(rdram, placement_count)) {
-        const vaddr record = read_u32(rdram, placements) + index * placement_size;
-        if (in_ram(record, placement_size)) write_u8(rdram, record + 2, 1);
+        const vaddr record = read_u32(rdram, placements) + index * room_placement::size;
+        if (in_ram(record, room_placement::size)) write_u8(rdram, record + 2, 1);
     }
     if (dispatch::arg_count(rdram) == 2 && b.w(0) != 0) {
         fn::char_die(rdram, ctx, into(c));

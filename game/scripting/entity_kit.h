@@ -3,6 +3,8 @@
 // sets, 64-bit set bits made and read through the console library's shift
 // routines, the point object a query builds on its stack, and the addresses
 // of the neighbours they call.
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/scripting/entity_volumes.h"
 
@@ -12,12 +14,7 @@ namespace ent = level_entity;
 namespace eg = entity_globals;
 
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812;
-inline constexpr vaddr camera_records = 0x800DBFF0;
-inline constexpr uint32_t camera_size = 2464;
-inline constexpr vaddr current_room = 0x800BE9F0;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
-inline constexpr vaddr last_view_index = 0x80082FA0;
 // Camera eye and previous eye (3 floats each).
 inline constexpr uint32_t camera_eye = 0x2F8;
 inline constexpr uint32_t camera_prev_eye = 0x304;
@@ -26,9 +23,9 @@ inline uint32_t entity_count(uint8_t* rdram) { return read_u32(rdram, eg::count)
 inline vaddr entity_at(uint8_t* rdram, uint32_t i) { return read_u32(rdram, eg::table) + ent::size * i; }
 inline uint32_t kind_of(uint8_t* rdram, vaddr e) { return read_u8(rdram, e + ent::kind_shape) >> 2; }
 inline uint32_t shape_of(uint8_t* rdram, vaddr e) { return read_u8(rdram, e + ent::kind_shape) & 3; }
-inline vaddr character_at(uint32_t slot) { return character_records + character_size * slot; }
-inline uint32_t slot_of(vaddr character) { return (character - character_records) / character_size; }
-inline vaddr camera_at(uint8_t* rdram, uint32_t c) { return read_u32(rdram, camera_records) + camera_size * c; }
+inline vaddr character_at(uint32_t slot) { return character_records + character_record::size * slot; }
+inline uint32_t slot_of(vaddr character) { return (character - character_records) / character_record::size; }
+inline vaddr camera_at(uint8_t* rdram, uint32_t c) { return read_u32(rdram, camera_records) + camera_record::size * c; }
 // The word of a set that holds entity id.
 inline vaddr set_word(vaddr set, uint32_t id) { return set + 8 * (id >> 6); }
 inline vaddr mask_of(uint32_t slot) { return eg::player_masks + eg::set_bytes * slot; }

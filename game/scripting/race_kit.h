@@ -1,6 +1,7 @@
 #pragma once
 // What the race routines share: the movers' table and the track spline of a
 // mover.
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/scripting/races.h"
 #include "marker_kit.h"
@@ -11,15 +12,14 @@ namespace pm = path_mover;
 namespace rg = race_globals;
 
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr uint32_t char_pos = 0x14;     // 3 floats
 inline constexpr uint32_t char_camera = 0x318;
 
 inline bool has_movers(uint8_t* rdram) { return read_u32(rdram, rg::movers) != 0; }
 inline int32_t racer_count(uint8_t* rdram) { return read_s8(rdram, rg::racer_count); }
-inline vaddr character_at(int32_t slot) { return character_records + character_size * static_cast<uint32_t>(slot); }
-inline int32_t slot_of(vaddr c) { return static_cast<int32_t>((c - character_records) / character_size); }
+inline vaddr character_at(int32_t slot) { return character_records + character_record::size * static_cast<uint32_t>(slot); }
+inline int32_t slot_of(vaddr c) { return static_cast<int32_t>((c - character_records) / character_record::size); }
 inline vaddr mover_character(uint8_t* rdram, vaddr m) { return character_at(load(rdram, m, pm::char_slot)); }
 
 // The mover's four control points per axis in a stack frame of the

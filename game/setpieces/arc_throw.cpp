@@ -50,7 +50,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = o.u32(ad::slot);
     if (n > max_slot) return;
     const bool has_view = static_cast<int32_t>(n) <= read_s32(rdram, at::last_view_index);
-    const vaddr camera = read_u32(rdram, at::camera_records) + at::camera_record_size * n;
+    const vaddr camera = read_u32(rdram, at::camera_records) + camera_record::size * n;
 
     int16_t timer = read_s16(rdram, st + as::camera_timer);
     if (timer > 0) {
@@ -60,7 +60,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
     }
 
     if (o.s32(ad::command) == 1) {
-        const vaddr p = at::character_records + at::character_record_size * n;
+        const vaddr p = at::character_records + character_record::size * n;
         const float px = read_f32(rdram, p + 0x14), py = read_f32(rdram, p + 0x18), pz = read_f32(rdram, p + 0x1C);
         float mx = 0.0f, my = 0.0f, mz = 0.0f;
         if (!marker_40(rdram, ctx, mx, my, mz)) {

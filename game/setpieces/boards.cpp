@@ -29,7 +29,7 @@ RECOMP_FUNC void tilt_push_contact(uint8_t* rdram, recomp_context* ctx) {
     const float heading = o.f32(dbobj::angles + 4);
     const float c = fn::fast_cosf(rdram, ctx, heading * read_f32(rdram, bd::heading_cos_factor));
     const float s = fn::fast_sinf(rdram, ctx, heading * read_f32(rdram, bd::heading_sin_factor));
-    if (!in_ram(character, setpiece_at::character_record_size) || !o.player_on()) return;
+    if (!in_ram(character, character_record::size) || !o.player_on()) return;
     const float dx = read_f32(rdram, character + 0x14) - static_cast<float>(o.s16(dbobj::pos));
     const float dz = read_f32(rdram, character + 0x1C) - static_cast<float>(o.s16(dbobj::pos + 4));
     o.f32(dbobj::update_state_a, o.f32(dbobj::update_state_a) + (s * dx + c * dz));
@@ -41,7 +41,7 @@ RECOMP_FUNC void tilt_push_contact_strong(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r5);
     const float a0 = o.f32(dbobj::update_state_a), b0 = o.f32(dbobj::update_state);
     fn::tilt_push_contact(rdram, ctx, into(o.at), ptr(character));
-    if (!in_ram(character, setpiece_at::character_record_size) || read_u16(rdram, character + 0x84) != 75) return;
+    if (!in_ram(character, character_record::size) || read_u16(rdram, character + 0x84) != 75) return;
     const float a = o.f32(dbobj::update_state_a), b = o.f32(dbobj::update_state);
     o.f32(dbobj::update_state_a, a + (a - a0) * 4.0f);
     o.f32(dbobj::update_state, b + (b - b0) * 4.0f);

@@ -126,7 +126,7 @@ RECOMP_FUNC void swing_door_update_open(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void swing_door_contact_open(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     const vaddr character = U32(ctx->r5);
-    if (!in_ram(character, setpiece_at::character_record_size)) return;
+    if (!in_ram(character, character_record::size)) return;
     if (read_u32(rdram, character) == 1 && read_u8(rdram, character + 0x65) == 0 && o.state() == 0 && !o.locked()) {
         o.state(2);
     }

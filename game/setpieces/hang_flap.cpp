@@ -60,7 +60,7 @@ Point hold_point(uint8_t* rdram, recomp_context* ctx, const Object& o, const Poi
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 8)};
 }
 
-vaddr character(uint32_t i) { return setpiece_at::character_records + setpiece_at::character_record_size * i; }
+vaddr character(uint32_t i) { return setpiece_at::character_records + character_record::size * i; }
 
 // The PlayerState of a character, 0 when it has none in console memory.
 vaddr state_of(uint8_t* rdram, vaddr c) {

@@ -233,7 +233,7 @@ RECOMP_FUNC void folding_pieces_update(uint8_t* rdram, recomp_context* ctx) {
 
     if (n != ld::lean_held) {
         const vaddr c = U32(fn::char_of_player(rdram, ctx, 0));
-        if (c != 0 && in_ram(c, at::character_record_size)) {
+        if (c != 0 && in_ram(c, character_record::size)) {
             const float dx = read_f32(rdram, c + 0x14) - px, dy = read_f32(rdram, c + 0x18) - py,
                         dz = read_f32(rdram, c + 0x1C) - pz;
             if (dx * dx + dy * dy + dz * dz < ld::reach_squared) {

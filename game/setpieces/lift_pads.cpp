@@ -42,10 +42,10 @@ Rider find_rider(uint8_t* rdram, uint32_t mode, float qx, float qy, float qz, fl
     if (mode == pd::mode_rest || mode == pd::mode_triggered) {
         const vaddr cameras = read_u32(rdram, at::camera_records);
         for (int32_t i = 0; i < players(rdram); i++) {
-            const vaddr view = cameras + at::camera_record_size * U32(i);
-            if (!in_ram(view, at::camera_record_size)) break;
+            const vaddr view = cameras + camera_record::size * U32(i);
+            if (!in_ram(view, camera_record::size)) break;
             const vaddr p = read_u32(rdram, view + followed), s = read_u32(rdram, view + followed_state);
-            if (p == 0 || s == 0 || !in_ram(p, at::character_record_size) || !in_ram(s, 0x80)) continue;
+            if (p == 0 || s == 0 || !in_ram(p, character_record::size) || !in_ram(s, 0x80)) continue;
             if (read_u8(rdram, s + pd::hold) >= 4) continue;
             const float px = read_f32(rdram, p + 0x14), py = read_f32(rdram, p + 0x18), pz = read_f32(rdram, p + 0x1C);
             if (!(py + 40.0f < qy)) continue;
@@ -55,7 +55,7 @@ Rider find_rider(uint8_t* rdram, uint32_t mode, float qx, float qy, float qz, fl
     }
     if (mode == pd::mode_rising || mode == pd::mode_triggered) {
         for (int32_t i = 0; i < players(rdram); i++) {
-            const vaddr c = at::character_records + at::character_record_size * U32(i);
+            const vaddr c = at::character_records + character_record::size * U32(i);
             const vaddr s = state_of(rdram, c);
             if (s != 0 && read_u8(rdram, s + pd::hold) != 0) return {c, s};
         }

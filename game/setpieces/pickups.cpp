@@ -34,7 +34,7 @@ constexpr uint32_t kind = 0x00, type = 0x04, x = 0x14, y = 0x18, z = 0x1C, id = 
 constexpr uint32_t ceiling = 0x17C, health = 0x1CA, moved = 0x300, player_state = 0x31C;
 } // namespace cr
 
-vaddr character(uint32_t slot) { return at::character_records + at::character_record_size * slot; }
+vaddr character(uint32_t slot) { return at::character_records + character_record::size * slot; }
 int32_t players(uint8_t* rdram) {
     const int32_t n = static_cast<int8_t>(read_u8(rdram, at::player_count));
     return n > 25 ? 25 : n;
@@ -195,7 +195,7 @@ void resize(uint8_t* rdram, recomp_context* ctx, const setpieces::Object& o, vad
 
 RECOMP_FUNC void pickup_sound_by_group(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), c = U32(ctx->r5);
-    if (in_ram(c, at::character_record_size)) collect_sounds(rdram, ctx, object, c);
+    if (in_ram(c, character_record::size)) collect_sounds(rdram, ctx, object, c);
 }
 
 RECOMP_FUNC void heal_pickup_update(uint8_t* rdram, recomp_context* ctx) {

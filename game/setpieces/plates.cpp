@@ -23,7 +23,7 @@ constexpr uint32_t player_state = 0x31C;
 // Whether the character has a PlayerState that shows a landing with the
 // move that starts animation 75.
 bool landed(uint8_t* rdram, vaddr character) {
-    if (!in_ram(character, setpiece_at::character_record_size)) return false;
+    if (!in_ram(character, character_record::size)) return false;
     const vaddr s = read_u32(rdram, character + player_state);
     return in_ram(s, 0x100) && read_u8(rdram, s + pd::landing_flag) == 1;
 }
@@ -49,7 +49,7 @@ PlateRoom plate_room(uint8_t* rdram, const Object& o) {
 RECOMP_FUNC void press_plate_contact(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     const vaddr character = U32(ctx->r5);
-    if (!in_ram(character, setpiece_at::character_record_size) || read_u32(rdram, character) != 1) return;
+    if (!in_ram(character, character_record::size) || read_u32(rdram, character) != 1) return;
     if (!o.player_on() || o.state() != 0 || o.locked()) return;
     if ((o.params() & 0xFFFF) != 0 && !landed(rdram, character)) return;
     o.state(2);

@@ -57,9 +57,9 @@ RECOMP_FUNC void texture_scroll_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t p = parity(rdram);
     const vaddr to = frame_buffer(rdram, object, p), from = frame_buffer(rdram, object, p ^ 1);
     const uint32_t n = read_u16(rdram, object + dbobj::vertex_count);
-    if (to == 0 || from == 0 || !in_ram(to, n * md::vertex_bytes) || !in_ram(from, n * md::vertex_bytes)) return;
+    if (to == 0 || from == 0 || !in_ram(to, n * dl_vertex::size) || !in_ram(from, n * dl_vertex::size)) return;
     for (uint32_t i = 0; i < n; i++) {
-        const vaddr s = from + md::vertex_bytes * i, d = to + md::vertex_bytes * i;
+        const vaddr s = from + dl_vertex::size * i, d = to + dl_vertex::size * i;
         write_u16(rdram, d + 8, static_cast<uint16_t>(read_u16(rdram, s + 8) + ds));
         write_u16(rdram, d + 10, static_cast<uint16_t>(read_u16(rdram, s + 10) + dt));
     }
@@ -108,12 +108,12 @@ RECOMP_FUNC void vertex_morph_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = block + static_cast<uint32_t>(frame) * frame_size;
     const vaddr b = static_cast<uint32_t>(frame) + 1 < k.count ? a + frame_size : a;
     const vaddr to = frame_buffer(rdram, object, parity(rdram));
-    if (n > 0 && to != 0 && in_ram(to, n * md::vertex_bytes)) {
+    if (n > 0 && to != 0 && in_ram(to, n * dl_vertex::size)) {
         const int32_t x = read_s16(rdram, object + dbobj::pos), y = read_s16(rdram, object + dbobj::pos + 2),
                       z = read_s16(rdram, object + dbobj::pos + 4);
         for (uint32_t i = 0; i < n; i++) {
             const vaddr va = a + md::key_vertex_bytes * i, vb = b + md::key_vertex_bytes * i;
-            const vaddr v = to + md::vertex_bytes * i;
+            const vaddr v = to + dl_vertex::size * i;
             // The object's y and z go in crosswise, as the key frames were made.
             write_u16(rdram, v + 0, static_cast<uint16_t>(blend(rdram, va, vb, fraction, x)));
             write_u16(rdram, v + 2, static_cast<uint16_t>(blend(rdram, va + 2, vb + 2, fraction, z)));

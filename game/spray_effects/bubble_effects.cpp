@@ -26,7 +26,6 @@ namespace cr = character_record;
 
 constexpr vaddr camera_records = 0x800DBFF0, frame_ticks = 0x800BE9E4;
 constexpr uint32_t camera_sound_flags = 0x5F0;
-constexpr uint32_t record_size = 812, template_size = 112;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 void zero(uint8_t* rdram, vaddr at, uint32_t n) {
@@ -55,7 +54,7 @@ constexpr Look joint_look{106, 30, 8, 0x3207, 62.0f, 41.0f, 0x800A8FF8, 0x800A8F
 void bubble(uint8_t* rdram, recomp_context* ctx, const Look& l, Vec3 p, Vec3 v, float water) {
     StackFrame frame(rdram, ctx, 0xD0);
     const vaddr t = frame.at(0x18), tail = frame.at(0x88);
-    zero(rdram, t, template_size);
+    zero(rdram, t, effect_template::size);
     zero(rdram, tail, bd::bubble_tail_size);
     uint32_t flags = l.flags;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
@@ -101,7 +100,7 @@ void bubble(uint8_t* rdram, recomp_context* ctx, const Look& l, Vec3 p, Vec3 v, 
     fn::memcpy(rdram, ctx, into(e + bd::bubble_tail), ptr(tail), bd::bubble_tail_size);
 }
 
-vaddr character_at(vaddr c) { return in_ram(c, record_size) ? c : 0; }
+vaddr character_at(vaddr c) { return in_ram(c, character_record::size) ? c : 0; }
 
 // The holder named in an ending effect's tail gives up its slot.
 void release_slot(uint8_t* rdram, vaddr holder, RecordField<uint32_t> slot) {

@@ -20,7 +20,6 @@ namespace sd = char_spray_data;
 namespace cr = character_record;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t record_size = 812, contact_size = 36;
 constexpr uint8_t handed_over = 45;
 
 // The byte-angle table routine (0x151423D8) the sprays are written in.
@@ -29,7 +28,7 @@ float sin_b(uint8_t* rdram, recomp_context* ctx, uint32_t a) { return cosine_of_
 // The character is the one the emitter was made for: the slot is still
 // taken and holds the same placement id and serial.
 bool still_there(uint8_t* rdram, vaddr o, vaddr c) {
-    if (!in_ram(c, record_size) || load(rdram, c, cr::class_word) == 0) return false;
+    if (!in_ram(c, character_record::size) || load(rdram, c, cr::class_word) == 0) return false;
     return load(rdram, c, cr::id) == load(rdram, o, se::id) && uint32_t{load(rdram, c, cr::anim_id)} == load(rdram, o, se::serial);
 }
 
@@ -57,7 +56,7 @@ void spray_one(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, vaddr cont
 
 RECOMP_FUNC void char_spray_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     // The payload is put together before the object is asked for.
     const uint8_t variant = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));
     const vaddr o = U32(fn::spawn_simple_object_nq(rdram, ctx, uint32_t{se::lifetime}, 0xFFFFFFFFu,
@@ -91,7 +90,7 @@ RECOMP_FUNC void char_spray_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     if (!(owed > 1.0f)) return;
     StackFrame frame(rdram, ctx, 0x48);
     const vaddr contact = frame.at(0x18);
-    for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
+    for (uint32_t i = 0; i < floor_contact::size; i += 4) write_u32(rdram, contact + i, 0);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     while (load(rdram, o, se::owed) > 1.0f) {
         spray_one(rdram, ctx, o, c, contact);

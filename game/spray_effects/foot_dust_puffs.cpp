@@ -21,7 +21,6 @@ namespace fd = foot_dust_puff_data;
 namespace cr = character_record;
 
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
-constexpr uint32_t record_size = 812, template_size = 112, joint_bytes = 64;
 constexpr uint32_t emitter_end = fe::owed.offset + 4, effect_end = fd::tail + 4;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
@@ -40,7 +39,7 @@ constexpr Dust ring_puff{25, 0, true, {15, 17, 25}, fd::ring + 8, fd::ring + 12,
 
 // The template's fixed part and its three draws: lifetime, alpha, size.
 void fill_puff(uint8_t* rdram, recomp_context* ctx, vaddr t, const Dust& d) {
-    for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, t + i, 0);
+    for (uint32_t i = 0; i < effect_template::size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u16(rdram, t + 0x08, 0xE03);
     const uint32_t life = draw_u32(rdram, ctx);
@@ -79,7 +78,7 @@ void make_puff(uint8_t* rdram, recomp_context* ctx, vaddr t, const Dust& d, uint
 
 RECOMP_FUNC void foot_dust_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     const vaddr e = U32(fn::spawn_simple_object_nq(rdram, ctx, 60u, 0xFFFFFFFFu, uint32_t{fe::update}, 1u,
                                                    uint32_t{fe::kind}, fe::payload_size, 255u, 1u));
     if (!in_ram(e, emitter_end)) return;
@@ -97,16 +96,16 @@ RECOMP_FUNC void foot_dust_update(uint8_t* rdram, recomp_context* ctx) {
                  (k(rdram, fd::rate) + 342.0f * draw_unit(rdram, ctx)) * k(rdram, fd::rate + 4) * read_f32(rdram, frame_time);
     store(rdram, e, fe::owed, owed);
     if (owed <= 1.0f) return;
-    const vaddr joints = in_ram(c, record_size) ? load(rdram, c, cr::joints) : 0;
-    if (joints == 0 || !in_ram(joints + joint_bytes * 32, joint_bytes)) {
+    const vaddr joints = in_ram(c, character_record::size) ? load(rdram, c, cr::joints) : 0;
+    if (joints == 0 || !in_ram(joints + character_record::joint_matrix_size * 32, character_record::joint_matrix_size)) {
         while (owed > 1.0f) owed -= 1.0f;
         store(rdram, e, fe::owed, owed);
         return;
     }
     StackFrame frame(rdram, ctx, 0xB0);
     const vaddr t = frame.at(0x18), a = frame.at(0x88), b = frame.at(0x94), dx = frame.at(0xA0), dz = frame.at(0xA4);
-    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_a), into(a), ptr(joints + joint_bytes * 32));
-    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_b), into(b), ptr(joints + joint_bytes * 25));
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_a), into(a), ptr(joints + character_record::joint_matrix_size * 32));
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_b), into(b), ptr(joints + character_record::joint_matrix_size * 25));
     const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
     while (owed > 1.0f) {
         fill_puff(rdram, ctx, t, foot_puff);

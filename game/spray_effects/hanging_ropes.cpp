@@ -31,7 +31,6 @@ namespace ps = player_state;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_parity = 0x800BE9C0;
 constexpr vaddr character_records = 0x800CC2D0;
-constexpr uint32_t record_size = 812;
 constexpr int32_t nodes = hr::node_count_value;
 
 
@@ -149,7 +148,7 @@ RECOMP_FUNC void rope_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, rope, hr::cooldown, static_cast<int16_t>(left < 0 ? 0 : left));
     }
     const vaddr rider = load(rdram, rope, hr::rider);
-    if (rider != 0 && in_ram(rider, record_size)) rider_push(rdram, ctx, rope, rider);
+    if (rider != 0 && in_ram(rider, character_record::size)) rider_push(rdram, ctx, rope, rider);
     const float push = load(rdram, rope, hr::push);
     if (push != 0.0f) {
         const uint32_t c = load(rdram, rope, hr::push_angle);
@@ -280,7 +279,7 @@ RECOMP_FUNC void rope_rider_create(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     store(rdram, rider, rr::owner, c);
-    store(rdram, rider, rr::owner_slot, (c - character_records) / record_size);
+    store(rdram, rider, rr::owner_slot, (c - character_records) / character_record::size);
     store(rdram, rider, rr::owner_id, load(rdram, c, cr::id));
     store(rdram, rider, rr::hang_offset, bits_float(offset));
     store(rdram, rider, rr::one, 1u);
@@ -291,7 +290,7 @@ RECOMP_FUNC void rope_rider_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rope_rider_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rider = U32(ctx->r4);
     const vaddr c = load(rdram, rider, rr::owner);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     const vaddr state = load(rdram, c, cr::player_state);
     if (in_ram(state, 0x100) && load(rdram, state, ps::pole) != 0) fn::rope_hang_update(rdram, ctx, ptr(rider));
 }
@@ -324,7 +323,7 @@ vaddr held_rope(uint8_t* rdram, vaddr state) {
 }
 
 vaddr state_of(uint8_t* rdram, vaddr c) {
-    if (!in_ram(c, record_size)) return 0;
+    if (!in_ram(c, character_record::size)) return 0;
     const vaddr s = load(rdram, c, cr::player_state);
     return in_ram(s, 0x120) ? s : 0;
 }

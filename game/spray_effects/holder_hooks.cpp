@@ -31,7 +31,6 @@ namespace cr = character_record;
 namespace ps = player_state;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr uint32_t record_size = 812;
 constexpr uint32_t holder_base = 0x58;  // a class-46 holder without a caller tail
 constexpr uint32_t contact_flags = 0x1C;
 constexpr RecordField<uint32_t> emitter_character{0x1C};
@@ -39,7 +38,7 @@ constexpr RecordField<uint32_t> emitter_character{0x1C};
 vaddr character_of(uint8_t* rdram, vaddr h) {
     if (!in_ram(h, holder_base)) return 0;
     const vaddr c = load(rdram, h, eh::character);
-    return in_ram(c, record_size) ? c : 0;
+    return in_ram(c, character_record::size) ? c : 0;
 }
 
 // Looks for a moving floor under the character from 100 above its water
@@ -142,7 +141,7 @@ RECOMP_FUNC void surface_splash_ring(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void joint_splash_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), contact = U32(ctx->r5);
-    if (!in_ram(c, record_size) || !in_ram(contact, 36) || !(read_u8(rdram, contact + contact_flags) & 1)) return;
+    if (!in_ram(c, character_record::size) || !in_ram(contact, 36) || !(read_u8(rdram, contact + contact_flags) & 1)) return;
     StackFrame frame(rdram, ctx, 0x50);
     const vaddr t = frame.at(0x18);
     for (uint32_t i = 0; i < 48; i += 4) write_u32(rdram, t + i, 0);
@@ -166,7 +165,7 @@ RECOMP_FUNC void joint_splash_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = arg_word(rdram, ctx, 6);
     if (!in_ram(e, 0x30)) return;
     const vaddr c = load(rdram, e, emitter_character);
-    if (!in_ram(c, record_size) || load(rdram, c, cr::water_y) < p.y) return;
+    if (!in_ram(c, character_record::size) || load(rdram, c, cr::water_y) < p.y) return;
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr out = frame.at(0x38), point = frame.at(0x3C), velocity = frame.at(0x48);
     write_u32(rdram, out, 0);
@@ -289,7 +288,7 @@ RECOMP_FUNC void empty_callback(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void char_trails_notify(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x20);
     const vaddr block = frame.at(0x18);
     character_block(rdram, block, c, load(rdram, c, cr::id));

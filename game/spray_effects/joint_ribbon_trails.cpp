@@ -34,7 +34,6 @@ namespace so = simple_object;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t record_size = 812;
 constexpr uint32_t removed = 0, exchanged = 45;
 constexpr uint8_t object_tag = 0x0C, object_group = 0x01;
 
@@ -42,12 +41,12 @@ vaddr tail_of(uint8_t* rdram, vaddr trail) { return load(rdram, trail, lo::tail)
 
 // A kept character: its slot still holds a character with the id it had.
 bool owner_live(uint8_t* rdram, vaddr owner, uint8_t id) {
-    return in_ram(owner, record_size) && load(rdram, owner, cr::class_word) != 0 && load(rdram, owner, cr::id) == id;
+    return in_ram(owner, character_record::size) && load(rdram, owner, cr::class_word) != 0 && load(rdram, owner, cr::id) == id;
 }
 
 // The owner's joint matrices can be read this frame.
 bool joints_shown(uint8_t* rdram, vaddr owner) {
-    return in_ram(owner, record_size) && load(rdram, owner, cr::joints) != 0 &&
+    return in_ram(owner, character_record::size) && load(rdram, owner, cr::joints) != 0 &&
            (load(rdram, owner, cr::idle_bits) & 0x0F) != 0x0F;
 }
 
@@ -355,7 +354,7 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, jd::palette_mode) | 0x00082CA0u, 0x005049D8u,
                                   into(sync)));
 
-    const vaddr camera = read_u32(rdram, jd::camera_records) + jd::camera_size * static_cast<uint32_t>(int32_t{view});
+    const vaddr camera = read_u32(rdram, jd::camera_records) + camera_record::size * static_cast<uint32_t>(int32_t{view});
     CameraFacingStrip strip(rdram, ctx, scratch, bytes, read_vec3(rdram, camera + jd::camera_eye), dl, band_texture);
     const uint8_t scroll = load(rdram, t, js::scroll_offset);
     // An attached trail reaches up to the joint; a released one starts at its
@@ -509,7 +508,7 @@ RECOMP_FUNC void char_sound_effect_group4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr params = frame.at(0x48), offset = params + jp::size;
     clear_words(rdram, params, jp::size + 12);
     store(rdram, params, jp::owner, c);
-    if (in_ram(c, record_size)) store(rdram, params, jp::owner_id, load(rdram, c, cr::id));
+    if (in_ram(c, character_record::size)) store(rdram, params, jp::owner_id, load(rdram, c, cr::id));
     store(rdram, params, jp::joint, 1);
     store(rdram, params, jp::density, read_f32(rdram, jd::density));
     store(rdram, params, jp::life, 170);
@@ -528,7 +527,7 @@ RECOMP_FUNC void char_sound_effect_group4(uint8_t* rdram, recomp_context* ctx) {
     fn::char_joint_effect_spawn(rdram, ctx, ptr(c), tag);
     // Callers pass a live character; a null one gets no emitter rather than
     // a read of address 0.
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     fn::joint_ring_emitter_create(rdram, ctx, ptr(c), tag);
     fn::sound_play_character_voice(rdram, ctx, jd::voice, into(c), 22000u, 1000u, 4000u);
     fn::light_at_character(rdram, ctx, ptr(c), 1u, ptr(offset), 2u, 300u, 80u, 255u, 255u, 117u, 255u, 0u, 0xFFFFFFFFu, 0u, 0u,

@@ -18,7 +18,7 @@ namespace {
 namespace jd = joint_trail_puff_data;
 namespace cr = character_record;
 
-constexpr uint32_t record_size = 812, template_size = 48;
+constexpr uint32_t template_size = 48;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 
@@ -27,7 +27,7 @@ float table_angle(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
     return ctx->f0.fl;
 }
 
-vaddr character_at(vaddr c) { return in_ram(c, record_size) ? c : 0; }
+vaddr character_at(vaddr c) { return in_ram(c, character_record::size) ? c : 0; }
 
 struct Trail {
     uint8_t message;  // 0: none

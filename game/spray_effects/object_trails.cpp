@@ -28,7 +28,6 @@ namespace lod = lit_object_desc;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t record_size = 812, template_size = 112;
 constexpr uint32_t removed = 0, exchanged = 45;
 constexpr uint32_t flash_position = 0x40;  // the effect object's copy of its template position
 
@@ -39,7 +38,7 @@ void clear_words(uint8_t* rdram, vaddr to, uint32_t bytes) {
 }
 
 bool character_live(uint8_t* rdram, vaddr c, uint8_t id) {
-    return in_ram(c, record_size) && load(rdram, c, cr::class_word) != 0 && load(rdram, c, cr::id) == id;
+    return in_ram(c, character_record::size) && load(rdram, c, cr::class_word) != 0 && load(rdram, c, cr::id) == id;
 }
 
 // A lit object's ring of points (the layout every trail shares).
@@ -194,7 +193,7 @@ bool follow_point(uint8_t* rdram, recomp_context* ctx, vaddr trail, vaddr out) {
 RECOMP_FUNC void object_trail_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x30 + ot::tail_size + lod::size);
     const vaddr t = frame.at(0x30), desc = t + ot::tail_size;
     clear_words(rdram, t, ot::tail_size + lod::size);
@@ -220,10 +219,10 @@ RECOMP_FUNC void object_trail_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void object_trail_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    if (!in_ram(c, record_size)) return;
-    StackFrame frame(rdram, ctx, 0x20 + template_size);
+    if (!in_ram(c, character_record::size)) return;
+    StackFrame frame(rdram, ctx, 0x20 + effect_template::size);
     const vaddr e = frame.at(0x20);
-    clear_words(rdram, e, template_size);
+    clear_words(rdram, e, effect_template::size);
     uint32_t flags = 0x0001CE01;
     if (coin(rdram, ctx)) flags |= 0x40;
     if (coin(rdram, ctx)) flags |= 0x80;
@@ -354,7 +353,7 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t kind = static_cast<uint8_t>(ctx->r5);
     const uint32_t size = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     ctx->r2 = 0;
-    StackFrame frame(rdram, ctx, 0x30 + lod::size + template_size);
+    StackFrame frame(rdram, ctx, 0x30 + lod::size + effect_template::size);
     const vaddr desc = frame.at(0x30), e = desc + lod::size;
     clear_words(rdram, desc, lod::size);
     const Vec3 origin = read_vec3(rdram, od::origin);
@@ -378,7 +377,7 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    clear_words(rdram, e, template_size);
+    clear_words(rdram, e, effect_template::size);
     const uint32_t pick = draw_u32(rdram, ctx) & 3;
     const float flash_size = 800.0f * draw_unit(rdram, ctx) + read_f32(rdram, od::follow_size);
     uint32_t flags = 0x0004C000;

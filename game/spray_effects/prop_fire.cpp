@@ -1,4 +1,5 @@
 #include "game/audio/character_sounds.h"
+#include "game/characters/character_record.h"
 #include "game/spray_effects/prop_fire.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ namespace le = level_entity;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
 constexpr vaddr character_records = 0x800CC2D0;
-constexpr uint32_t character_size = 812, hit_flags = 0x00060034;
+constexpr uint32_t hit_flags = 0x00060034;
 // A list longer than the heap could hold objects is a corrupt chain.
 constexpr uint32_t walk_limit = 0x10000;
 
@@ -269,7 +270,7 @@ RECOMP_FUNC void prop_fire_burn_hit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr link = U32(fn::prop_fire_link_find(rdram, ctx, ptr(entity)));
     const vaddr igniter = link != 0 ? load(rdram, link, pl::igniter) : 0;
     const int32_t attacker =
-        igniter != 0 ? static_cast<int32_t>(igniter - character_records) / static_cast<int32_t>(character_size) : -1;
+        igniter != 0 ? static_cast<int32_t>(igniter - character_records) / static_cast<int32_t>(character_record::size) : -1;
     fn::char_hit_from_object(rdram, ctx, into(character), hit_flags,
                              static_cast<uint32_t>(int32_t{read_s16(rdram, character + 0x7A)}),
                              static_cast<uint32_t>(attacker));

@@ -13,7 +13,6 @@ namespace ps = puff_spawn;
 namespace pd = puff_spawn_data;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr uint32_t template_size = 112;
 
 // The ramp the spawner leaves in the tail: switch start, colour step, fade
 // start, fade step, shrink start, shrink rate.
@@ -47,7 +46,7 @@ RECOMP_FUNC void puff_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0xA0);
     const vaddr t = frame.at(0x20);
     // Bytes the game leaves unset are zero here rather than stack leftovers.
-    for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, t + i, 0);
+    for (uint32_t i = 0; i < effect_template::size; i += 4) write_u32(rdram, t + i, 0);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u16(rdram, t + 0x08, 0x1401);
     write_u16(rdram, t + 0x0A, static_cast<uint16_t>(15 + draw_u32(rdram, ctx) % 5));

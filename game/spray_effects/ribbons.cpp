@@ -201,7 +201,7 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
-    const vaddr camera = read_u32(rdram, rd::camera_records) + rd::camera_size * static_cast<uint32_t>(int32_t{view});
+    const vaddr camera = read_u32(rdram, rd::camera_records) + camera_record::size * static_cast<uint32_t>(int32_t{view});
     const Vec3 eye = read_vec3(rdram, camera + rd::camera_eye);
 
     const vaddr hook = hook_of(rdram, rd::colour_hooks, rd::colour_entries, load(rdram, r, rb::colour_hook));

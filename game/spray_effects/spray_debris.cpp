@@ -33,8 +33,7 @@ namespace cr = character_record;
 // Routines of other subsystems these bursts hand their work to.
 constexpr vaddr frame_time_inverse = 0x800BE9A8;
 
-constexpr uint32_t record_size = 812, joint_bytes = 64;
-constexpr uint32_t template_size = 124, trail_block_size = 28, contact_size = 36;
+constexpr uint32_t trail_block_size = 28;
 constexpr uint32_t ranges_size = 76, decal_template_size = 40;
 
 // Particle object offsets (the template from +0x10).
@@ -122,7 +121,7 @@ SprayParticle spray_particle_draws(uint8_t* rdram, recomp_context* ctx, vaddr re
 }
 
 void fill_template(uint8_t* rdram, vaddr t, vaddr rec, const SprayParticle& d) {
-    zero(rdram, t, template_size);
+    zero(rdram, t, particle_template::size);
     write_f32(rdram, t + 0x00, 30.0f * d.size);
     write_u32(rdram, t + 0x04, read_u32(rdram, sd::bounce));
     write_f32(rdram, t + 0x08, d.size);
@@ -145,14 +144,14 @@ void fill_template(uint8_t* rdram, vaddr t, vaddr rec, const SprayParticle& d) {
     write_u16(rdram, t + 0x74, 7);
 }
 
-vaddr character_at(vaddr c) { return in_ram(c, record_size) ? c : 0; }
+vaddr character_at(vaddr c) { return in_ram(c, character_record::size) ? c : 0; }
 
 // The joint matrix n of a posed character, or 0: no matrices yet, or the
 // model state says it was not posed this frame.
 vaddr posed_joint(uint8_t* rdram, vaddr c, uint32_t n) {
     if (character_at(c) == 0 || (load(rdram, c, cr::idle_bits) & 0x0F) == 0x0F) return 0;
     const vaddr joints = load(rdram, c, cr::joints);
-    return joints != 0 && in_ram(joints + joint_bytes * n, joint_bytes) ? joints + joint_bytes * n : 0;
+    return joints != 0 && in_ram(joints + character_record::joint_matrix_size * n, character_record::joint_matrix_size) ? joints + character_record::joint_matrix_size * n : 0;
 }
 
 // Debris class 4 without a second character or for types 83 and 165;
@@ -219,7 +218,7 @@ constexpr Splash splashes[] = {
 };
 
 void fresh_contact(uint8_t* rdram, vaddr contact, vaddr height) {
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     write_u32(rdram, contact, read_u32(rdram, height));
 }
 
@@ -472,7 +471,7 @@ RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const vaddr joints = load(rdram, c, cr::joints);
     const uint32_t joint = read_u8(rdram, sd::foot_joints + side);
-    if (joints == 0 || !in_ram(joints + joint_bytes * joint, joint_bytes)) return;
+    if (joints == 0 || !in_ram(joints + character_record::joint_matrix_size * joint, character_record::joint_matrix_size)) return;
     StackFrame frame(rdram, ctx, 0xA8);
     const vaddr contact = frame.at(0x18), angles = frame.at(0x40), ranges = frame.at(0x48), point = frame.at(0x98);
     const uint8_t look = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));

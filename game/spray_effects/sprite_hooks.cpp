@@ -50,9 +50,9 @@ RECOMP_FUNC void billboard_quad_build(uint8_t* rdram, recomp_context* ctx) {
     const float h = load(rdram, sprite, hs::height) * load(rdram, sprite, hs::height_scale);
     const Vec3 p = read_vec3(rdram, sprite + hs::position);
     put_vertex(rdram, v, p.x + c * w, p.y, p.z - s * w);
-    put_vertex(rdram, v + hs::vertex_size, p.x - c * w, p.y, p.z + s * w);
-    put_vertex(rdram, v + 2 * hs::vertex_size, p.x - c * w, p.y + h, p.z + s * w);
-    put_vertex(rdram, v + 3 * hs::vertex_size, p.x + c * w, p.y + h, p.z - s * w);
+    put_vertex(rdram, v + dl_vertex::size, p.x - c * w, p.y, p.z + s * w);
+    put_vertex(rdram, v + 2 * dl_vertex::size, p.x - c * w, p.y + h, p.z + s * w);
+    put_vertex(rdram, v + 3 * dl_vertex::size, p.x + c * w, p.y + h, p.z - s * w);
     ctx->r2 = reg_of(v);
 }
 

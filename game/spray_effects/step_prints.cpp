@@ -3,6 +3,7 @@
 #include "game/behaviours/block2/ground_tint.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/joints.h"
@@ -18,7 +19,6 @@ namespace pd = step_print_data;
 namespace cr = character_record;
 
 constexpr vaddr current_room = 0x800BE9F0, frame_time = 0x800BE9A4;
-constexpr uint32_t record_size = 812, joint_bytes = 64, template_size = 88, contact_size = 36;
 
 // Sprite object fields the hook reads.
 constexpr RecordField<int16_t> s_life{0x1C};
@@ -41,16 +41,16 @@ RECOMP_FUNC void func_151AF5C0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4), c = U32(ctx->r5), contact = U32(ctx->r6);
     const uint32_t side = U32(ctx->r7) & 0xFF;
     ctx->r2 = 0;
-    if ((side != 1 && side != 2) || !in_ram(out, 12) || !in_ram(c, record_size)) return;
+    if ((side != 1 && side != 2) || !in_ram(out, 12) || !in_ram(c, character_record::size)) return;
     const vaddr joints = load(rdram, c, cr::joints);
     const uint32_t j = pd::foot_joints[side - 1];
-    if (joints == 0 || !in_ram(joints + joint_bytes * j, joint_bytes)) return;
-    fn::joint_point_to_world(rdram, ctx, ptr(pd::foot_offsets[side - 1]), into(out), ptr(joints + joint_bytes * j));
+    if (joints == 0 || !in_ram(joints + character_record::joint_matrix_size * j, character_record::joint_matrix_size)) return;
+    fn::joint_point_to_world(rdram, ctx, ptr(pd::foot_offsets[side - 1]), into(out), ptr(joints + character_record::joint_matrix_size * j));
     if (contact == 0) {
         ctx->r2 = 1;
         return;
     }
-    if (!in_ram(contact, contact_size)) {
+    if (!in_ram(contact, floor_contact::size)) {
         ctx->r2 = 0;
         return;
     }
@@ -66,7 +66,7 @@ RECOMP_FUNC void func_151AF5C0(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t side = U32(ctx->r5) & 0xFF;
-    if (!in_ram(c, record_size) || load(rdram, c, cr::joints) == 0) return;
+    if (!in_ram(c, character_record::size) || load(rdram, c, cr::joints) == 0) return;
     StackFrame frame(rdram, ctx, 0x120);
     const vaddr foot = frame.at(0x18), contact = frame.at(0x28), t = frame.at(0x50), anim = frame.at(0xA8);
     const vaddr tint = frame.at(0xD0), tail = frame.at(0xE0);
@@ -76,7 +76,7 @@ RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx) {
 
     GroundTint rgb{255, 255, 255};
     if (read_s32(rdram, current_room) == pd::tinted_room) rgb = ground_tint_bytes(rdram, ctx, f.z, tint);
-    for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, t + i, 0);
+    for (uint32_t i = 0; i < sprite_template::size; i += 4) write_u32(rdram, t + i, 0);
     const int32_t life = draw_range(rdram, ctx, 88, 60);
     const float s = (91.0f + 21.0f * draw_unit(rdram, ctx)) * read_f32(rdram, pd::size_scale);
     write_u8(rdram, t + 0x00, 80);

@@ -28,7 +28,6 @@ namespace rd = ribbon_data;
 namespace so = simple_object;
 namespace cr = character_record;
 
-constexpr vaddr frame_parity = 0x800BE9C0;
 constexpr uint32_t removed = 0, exchanged = 45;
 
 bool kept(uint8_t* rdram, vaddr c, uint8_t id) {
@@ -98,7 +97,7 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, d_at, d);
     const float len = fn::vec3_length(rdram, ctx, ptr(d_at));
     const Vec3 mid{A.x + 0.5f * d.x, A.y + 0.5f * d.y, A.z + 0.5f * d.z};
-    const vaddr camera = read_u32(rdram, rd::camera_records) + rd::camera_size * static_cast<uint32_t>(int32_t{view});
+    const vaddr camera = read_u32(rdram, rd::camera_records) + camera_record::size * static_cast<uint32_t>(int32_t{view});
     const Vec3 c = cross3(d, sub3(mid, read_vec3(rdram, camera + rd::camera_eye)));
     const float c2 = dot3(c, c);
     Vec3 w{0.0f, 0.0f, 0.0f};

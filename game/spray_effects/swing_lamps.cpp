@@ -3,6 +3,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/effects/particles.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
@@ -26,7 +27,7 @@ namespace lb = lamp_light_block;
 namespace sd = swing_lamp_data;
 namespace pt = particle_template;
 
-constexpr uint32_t lamp_template_size = pt::size, beam_template_size = 88, follow_size = 96, controller_size = 8;
+constexpr uint32_t lamp_template_size = pt::size, follow_size = 96, controller_size = 8;
 constexpr uint32_t lamp_flags = 0x900, lamp_region_flag = 0x400, beam_flags = 0x01CD2006;
 constexpr int16_t life = 300;
 constexpr uint8_t beam_sprite = 105;
@@ -85,7 +86,7 @@ void fill_lamp(uint8_t* rdram, vaddr t, vaddr position, float size, vaddr region
 }
 
 void fill_beam(uint8_t* rdram, vaddr t, vaddr follow, vaddr position, float size, vaddr region) {
-    zero_words(rdram, t, beam_template_size / 4);
+    zero_words(rdram, t, sprite_template::size / 4);
     fill_block(rdram, t,
                {block_byte(0x00, beam_sprite), block_byte(0x01, 3), block_half(0x02, 0x3403), block_half(0x04, life),
                 block_word(0x10, 0xFFFFFFFF), block_float(0x14, 100.0f), block_float(0x18, 100.0f),
@@ -145,8 +146,8 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, controller, lb::beam, 0u);
     store(rdram, controller, lb::inverse_size, 1.0f / size);
 
-    StackFrame beam_frame(rdram, ctx, beam_template_size + follow_size);
-    const vaddr beam_template = beam_frame.at(0), follow = beam_frame.at(beam_template_size);
+    StackFrame beam_frame(rdram, ctx, sprite_template::size + follow_size);
+    const vaddr beam_template = beam_frame.at(0), follow = beam_frame.at(sprite_template::size);
     fill_beam(rdram, beam_template, follow, position, size, region);
     const vaddr beam =
         U32(fn::halo_create(rdram, ctx, ptr(follow), follow_size, into(beam_template), 0u, 0u, 0u, 0u, U32(-1), tag, group));

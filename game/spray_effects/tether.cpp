@@ -259,7 +259,7 @@ RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
-    const vaddr camera = read_u32(rdram, rd::camera_records) + rd::camera_size * static_cast<uint32_t>(int32_t{view});
+    const vaddr camera = read_u32(rdram, rd::camera_records) + camera_record::size * static_cast<uint32_t>(int32_t{view});
     const Vec3 eye = read_vec3(rdram, camera + rd::camera_eye);
     const Vec3 d = sub3(p2, p1);
     const Vec3 mid{p1.x + 0.5f * d.x, p1.y + 0.5f * d.y, p1.z + 0.5f * d.z};

@@ -35,7 +35,7 @@ EmitterArgs joint_puff(uint32_t slot, uint32_t attach, uint32_t joint, uint32_t 
     return e;
 }
 
-vaddr character(uint32_t slot) { return ped::character_records + ped::character_record_size * (slot & 0xFF); }
+vaddr character(uint32_t slot) { return ped::character_records + character_record::size * (slot & 0xFF); }
 
 } // namespace
 

@@ -66,7 +66,7 @@ RECOMP_FUNC void floor_decal_fit_triangle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr table = width == 16 ? fdd::corner_st_16 : width == 32 ? fdd::corner_st_32 : fdd::corner_st_64;
     const float m = width == 16 ? 256.0f : width == 32 ? 512.0f : 1024.0f;
     for (uint32_t i = 0; i < 4; i++) {
-        const vaddr vtx = vertices + fd::vertex_size * i;
+        const vaddr vtx = vertices + dl_vertex::size * i;
         const float si = read_s16(rdram, table + 4 * i) - m, ti = read_s16(rdram, table + 4 * i + 2) - m;
         write_u16(rdram, vtx + fd::vs, static_cast<uint16_t>(trunc32(si * cb - ti * sb + m + 8192.0f)));
         write_u16(rdram, vtx + fd::vt, static_cast<uint16_t>(trunc32(ti * cb + si * sb + m + 8192.0f)));

@@ -31,14 +31,14 @@ bool frame_table(uint8_t* rdram, vaddr header) {
 }
 
 void set_vertex(uint8_t* rdram, vaddr decal, uint32_t corner, int32_t x, int32_t y, int32_t z) {
-    const vaddr v = decal + fd::vertices + fd::vertex_size * corner;
+    const vaddr v = decal + fd::vertices + dl_vertex::size * corner;
     write_u16(rdram, v + fd::vx, static_cast<uint16_t>(x));
     write_u16(rdram, v + fd::vy, static_cast<uint16_t>(y));
     write_u16(rdram, v + fd::vz, static_cast<uint16_t>(z));
 }
 
 void set_st(uint8_t* rdram, vaddr decal, uint32_t corner, int32_t s, int32_t t) {
-    const vaddr v = decal + fd::vertices + fd::vertex_size * corner;
+    const vaddr v = decal + fd::vertices + dl_vertex::size * corner;
     write_u16(rdram, v + fd::vs, static_cast<uint16_t>(s));
     write_u16(rdram, v + fd::vt, static_cast<uint16_t>(t));
 }
@@ -80,7 +80,7 @@ RECOMP_FUNC void floor_decal_object_create(uint8_t* rdram, recomp_context* ctx) 
         store(rdram, d, fd::flags, flags);
         store(rdram, d, fd::frame_speed, speed);
         store(rdram, d, fd::frame_position, 0);
-        for (uint32_t i = 0; i < 4; i++) write_u16(rdram, d + fd::vertices + fd::vertex_size * i + fd::vflag, 0);
+        for (uint32_t i = 0; i < 4; i++) write_u16(rdram, d + fd::vertices + dl_vertex::size * i + fd::vflag, 0);
     }
     ctx->r2 = reg_of(d);
 }

@@ -78,7 +78,7 @@ Spawn fixed_source(uint8_t* rdram, vaddr e) {
 // attach points, less the character's own forward motion. False when the
 // character has no joint matrices.
 bool character_source(uint8_t* rdram, recomp_context* ctx, vaddr e, Spawn& s) {
-    const vaddr character = ped::character_records + ped::character_record_size * load(rdram, e, pe::character_slot);
+    const vaddr character = ped::character_records + character_record::size * load(rdram, e, pe::character_slot);
     const vaddr joints = read_u32(rdram, character + ped::character_joints);
     if (joints == 0) return false;
     const vaddr p = ped::emitter_attach_points +

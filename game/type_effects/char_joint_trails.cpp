@@ -28,7 +28,6 @@ namespace so = simple_object;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8;
-constexpr uint32_t record_size = 812, joint_size = 64;
 
 RefusalLog trail_log("joint trail number past the trail table: refused");
 
@@ -42,7 +41,7 @@ Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 scale(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
-bool record_ok(vaddr ch) { return ch != 0 && in_ram(ch, record_size); }
+bool record_ok(vaddr ch) { return ch != 0 && in_ram(ch, character_record::size); }
 
 // The character is still the one the payload names.
 bool same_character(uint8_t* rdram, vaddr ch, uint8_t id) {
@@ -106,7 +105,7 @@ RECOMP_FUNC void joint_anchor_lerp(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x28);
     const vaddr p = frame.at(0x18);
     fn::joint_point_to_world(rdram, ctx, ptr(t + jt::offset), into(p),
-                             ptr(load(rdram, ch, cr::joints) + joint_size * load(rdram, t, jt::joint)));
+                             ptr(load(rdram, ch, cr::joints) + character_record::joint_matrix_size * load(rdram, t, jt::joint)));
     write_vec3(rdram, out, add(base, scale(sub(read_vec3(rdram, p), base), factor)));
     ctx->r2 = 1;
 }

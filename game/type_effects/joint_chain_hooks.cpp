@@ -21,7 +21,6 @@ namespace jc = joint_chain;
 namespace lo = lit_object;
 namespace cr = character_record;
 
-constexpr uint32_t record_size = 812;
 constexpr vaddr character_records = 0x800CC2D0;
 constexpr vaddr id_slot_ids = 0x800A8A9C, id_slot_objects = 0x800E0900;
 // Untimed (flag bit 0 clear) controller running routine 2 on channel 34.
@@ -46,7 +45,7 @@ Ring ring_of(uint8_t* rdram, vaddr c) {
 
 void owner_flag(uint8_t* rdram, vaddr c, uint8_t value) {
     const vaddr ch = load(rdram, tail_of(rdram, c), jc::character);
-    if (!in_ram(ch, record_size)) return;
+    if (!in_ram(ch, character_record::size)) return;
     const uint8_t id = load(rdram, ch, cr::id);
     for (uint32_t n = 0; n < 6; n++) {
         if (read_u8(rdram, id_slot_ids + n) != id) continue;
@@ -131,7 +130,7 @@ RECOMP_FUNC void joint_chain_anim_hold(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = tail_of(rdram, U32(ctx->r4));
     const vaddr ch = load(rdram, t, jc::character);
     ctx->r2 = 0;
-    if (!in_ram(ch, record_size)) return;
+    if (!in_ram(ch, character_record::size)) return;
     const uint32_t anim = load(rdram, ch, cr::anim_id);
     ctx->r2 = anim == read_u32(rdram, t + jc::held_anims) || anim == read_u32(rdram, t + jc::held_anims + 4) ? 1 : 0;
 }
@@ -150,8 +149,8 @@ RECOMP_FUNC void joint_chain_attack_along(uint8_t* rdram, recomp_context* ctx) {
     const float step = load(rdram, t, jc::length) * fraction;
     float next = 0.0f, run = 0.0f;
     Vec3 newer = read_vec3(rdram, c + lo::position);
-    const uint32_t slot = (ch - character_records) / record_size;
-    const uint32_t yaw = in_ram(ch, record_size) ? read_u16(rdram, ch + 0x76) : 0u;
+    const uint32_t slot = (ch - character_records) / character_record::size;
+    const uint32_t yaw = in_ram(ch, character_record::size) ? read_u16(rdram, ch + 0x76) : 0u;
     for (int i = 0; i < r.count; i++) {
         const vaddr p = r.at(r.next - 1 - i);
         const Vec3 q = read_vec3(rdram, p);
@@ -218,7 +217,7 @@ RECOMP_FUNC void joint_chain_start_builtin(uint8_t* rdram, recomp_context* ctx) 
     ctx->r2 = 0;
     if (!in_ram(h, builtin_anims + builtin_extra)) return;
     const vaddr ch = read_u32(rdram, h + simple_object::payload);
-    if (!in_ram(ch, record_size)) return;
+    if (!in_ram(ch, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x18 + sp::size + 4);
     const vaddr p = frame.at(0x18);
     for (uint32_t i = 0; i < sp::size; i += 4) write_u32(rdram, p + i, 0);

@@ -30,8 +30,6 @@ namespace lo = lit_object;
 namespace cr = character_record;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t record_size = 812;
-constexpr uint32_t joint_matrix_size = 64;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr vaddr aim_scale = 0x800A8AE0, chunk_motion_float = 0x800A8AE4;
 constexpr vaddr scroll_top = 0x800A8AE8;
@@ -97,11 +95,11 @@ RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!in_ram(params, sp::size) || extra > jc::extra_limit) return;
     const vaddr owner = load(rdram, params, sp::owner);
-    if (!in_ram(owner, record_size)) return;
+    if (!in_ram(owner, character_record::size)) return;
     const vaddr joints = load(rdram, owner, cr::joints);
     if (joints == 0) return;
-    const vaddr matrix = joints + joint_matrix_size * U32(load(rdram, params, sp::joint));
-    if (!in_ram(matrix, joint_matrix_size)) return;
+    const vaddr matrix = joints + character_record::joint_matrix_size * U32(load(rdram, params, sp::joint));
+    if (!in_ram(matrix, character_record::joint_matrix_size)) return;
 
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr offsets = frame.at(0x18), outputs = frame.at(0x20), a_at = frame.at(0x28), b_at = frame.at(0x34),
@@ -243,15 +241,15 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = load(rdram, c, lo::tail);
     const vaddr owner = load(rdram, t, jc::character);
     ctx->r2 = 0;
-    if (!in_ram(owner, record_size) || read_u32(rdram, owner) == 0 || load(rdram, owner, cr::id) != read_u8(rdram, t + 4)) {
+    if (!in_ram(owner, character_record::size) || read_u32(rdram, owner) == 0 || load(rdram, owner, cr::id) != read_u8(rdram, t + 4)) {
         return;
     }
     uint8_t flags = load(rdram, t, jc::flags);
     flags = (read_u8(rdram, owner + 0x74) & 0x0F) == 15 ? flags | js_::hidden : flags & ~js_::hidden;
     const float dt = read_f32(rdram, frame_time);
     const vaddr joints = load(rdram, owner, cr::joints);
-    const vaddr matrix = joints + joint_matrix_size * U32(read_u8(rdram, t + 5));
-    const bool jointed = joints != 0 && in_ram(matrix, joint_matrix_size);
+    const vaddr matrix = joints + character_record::joint_matrix_size * U32(read_u8(rdram, t + 5));
+    const bool jointed = joints != 0 && in_ram(matrix, character_record::joint_matrix_size);
     StackFrame frame(rdram, ctx, 0x80);
     const vaddr offsets = frame.at(0x18), outputs = frame.at(0x28), pts = frame.at(0x38);  // A, B, E, F
     if (jointed) {
@@ -468,7 +466,7 @@ RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 head = live_head ? read_vec3(rdram, c + lo::position) : read_vec3(rdram, r.newest(0));
         float limit = load(rdram, t, sh::max_length);
         const vaddr ch = load(rdram, t, jc::character);
-        if ((flags & sh::wall_clip) && r.count >= 2 && in_ram(ch, record_size)) {
+        if ((flags & sh::wall_clip) && r.count >= 2 && in_ram(ch, character_record::size)) {
             StackFrame frame(rdram, ctx, 0x30);
             const vaddr distance = frame.at(0x20);
             const Vec3 from = add(read_vec3(rdram, ch + cr::pos), {0.0f, 48.0f, 0.0f});
@@ -596,7 +594,7 @@ RECOMP_FUNC void joint_chain_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_joint_chains_end(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
-    if (ch == 0 || !in_ram(ch, record_size)) return;
+    if (ch == 0 || !in_ram(ch, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x20);
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);

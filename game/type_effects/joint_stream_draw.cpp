@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "game/behaviours/common/lit_objects.h"
+#include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
@@ -29,9 +30,7 @@ constexpr vaddr frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8, frame_
 // Drag and shrink run once per elapsed tick; a corrupt tick count must not
 // spin the frame away.
 constexpr int32_t most_ticks = 1024;
-constexpr vaddr camera_records = 0x800DBFF0;
-constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8;
-constexpr uint32_t vertex_size = 16;
+constexpr uint32_t camera_eye = 0x2F8;
 constexpr vaddr texture_lut_mode = 0x800D2C9C, band_texture = 0x800915B0;
 constexpr int16_t plus_t = 0x47C0, minus_t = 0x4000;
 constexpr vaddr trail_sprite = 0x80090CD4;  // entry 31 of the sprite table
@@ -63,7 +62,7 @@ Vec3 chain_side_of(uint8_t* rdram, recomp_context* ctx, Vec3 d, Vec3 to_eye, flo
 }
 
 Vec3 eye_of(uint8_t* rdram, int16_t view) {
-    return read_vec3(rdram, read_u32(rdram, camera_records) + camera_record_size * U32(view) + camera_eye);
+    return read_vec3(rdram, read_u32(rdram, camera_records) + camera_record::size * U32(view) + camera_eye);
 }
 
 void put_position(uint8_t* rdram, vaddr v, Vec3 p) {
@@ -111,7 +110,7 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;  // vertices the block holds
-    fn::frame_scratch_get(rdram, ctx, into(s + lo::scratch_slots), int32_t{view}, room * vertex_size, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(s + lo::scratch_slots), int32_t{view}, room * dl_vertex::size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return unchanged();
     write_u8(rdram, flag, 1);
@@ -148,13 +147,13 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
         width = load(rdram, sp, jp::size);
     }
     vaddr v = block;
-    const vaddr end = block + room * vertex_size;
+    const vaddr end = block + room * dl_vertex::size;
     {
         const Vec3 side = band_side_of(rdram, ctx, sub(f, read_vec3(rdram, sp + jp::pos)), sub(f, eye), width);
         const uint8_t alpha = alpha_of(rdram, sp);
         put_vertex(rdram, v, add(f, side), s_of(phase), plus_t, alpha);
-        put_vertex(rdram, v + vertex_size, sub(f, side), s_of(phase), minus_t, alpha);
-        v += 2 * vertex_size;
+        put_vertex(rdram, v + dl_vertex::size, sub(f, side), s_of(phase), minus_t, alpha);
+        v += 2 * dl_vertex::size;
     }
     DisplayListWriter w(rdram, dl);
     uint8_t previous = phase;
@@ -163,20 +162,20 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t here = load(rdram, sp, jp::phase), alpha = alpha_of(rdram, sp);
         const Vec3 side = band_side_of(rdram, ctx, sub(f, p), sub(p, eye), load(rdram, sp, jp::size));
         put_vertex(rdram, v, add(p, side), s_of(here), plus_t, alpha);
-        put_vertex(rdram, v + vertex_size, sub(p, side), s_of(here), minus_t, alpha);
-        v += 2 * vertex_size;
-        w.put(0x01004008, v - 4 * vertex_size);
+        put_vertex(rdram, v + dl_vertex::size, sub(p, side), s_of(here), minus_t, alpha);
+        v += 2 * dl_vertex::size;
+        w.put(0x01004008, v - 4 * dl_vertex::size);
         w.put(0x05000204, 0);
         w.put(0x05020604, 0);
         // The phase wrapped between the two points: this quad ends a texture
         // turn lower, and copies with the unlowered s start the next one.
         const uint32_t still_to_draw = U32(points_drawn - drawn - 1);
-        if (previous < here && v + 2 * vertex_size * (1 + still_to_draw) <= end) {
-            for (uint32_t i = 0; i < 2 * vertex_size; i += 4) write_u32(rdram, v + i, read_u32(rdram, v - 2 * vertex_size + i));
-            for (vaddr q : {v - 2 * vertex_size, v - vertex_size}) {
+        if (previous < here && v + 2 * dl_vertex::size * (1 + still_to_draw) <= end) {
+            for (uint32_t i = 0; i < 2 * dl_vertex::size; i += 4) write_u32(rdram, v + i, read_u32(rdram, v - 2 * dl_vertex::size + i));
+            for (vaddr q : {v - 2 * dl_vertex::size, v - dl_vertex::size}) {
                 write_u16(rdram, q + 8, static_cast<uint16_t>(read_u16(rdram, q + 8) - 0x4000));
             }
-            v += 2 * vertex_size;
+            v += 2 * dl_vertex::size;
         }
         if (index == r.oldest) break;
         f = p;
@@ -209,7 +208,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;
-    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, room * vertex_size, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, room * dl_vertex::size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return unchanged();
     const uint8_t state = load(rdram, t, jt::state);
@@ -257,7 +256,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     auto put_pair = [&](vaddr v, const Pair& q) {
         const auto s_col = static_cast<int16_t>(int32_t{q.column} * 64);
         put_vertex(rdram, v, {q.p.x + c * q.w, q.p.y, q.p.z - sn * q.w}, s_col, 1984, q.alpha);
-        put_vertex(rdram, v + vertex_size, {q.p.x - c * q.w, q.p.y, q.p.z + sn * q.w}, s_col, 0, q.alpha);
+        put_vertex(rdram, v + dl_vertex::size, {q.p.x - c * q.w, q.p.y, q.p.z + sn * q.w}, s_col, 0, q.alpha);
     };
     int index = r.wrap(r.next - 1);
     Pair n = pair_of(at(index));
@@ -266,21 +265,21 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     else index = r.wrap(index - 1);
     const int segments = from_anchor ? r.count : r.count - 1;
     vaddr v = block;
-    const vaddr end = block + room * vertex_size;
+    const vaddr end = block + room * dl_vertex::size;
     put_pair(v, n);
     DisplayListWriter w(rdram, dl);
     for (int drawn = 0; drawn < segments; drawn++) {
         const Pair o = pair_of(at(index));
-        put_pair(v + 2 * vertex_size, o);
+        put_pair(v + 2 * dl_vertex::size, o);
         w.put(0x01004008, v);
         w.put(0x05000204, 0);
         w.put(0x05020604, 0);
-        v += 2 * vertex_size;
+        v += 2 * dl_vertex::size;
         const uint32_t still_to_draw = U32(segments - drawn - 1);
-        if (n.column < o.column && v + 2 * vertex_size * (2 + still_to_draw) <= end) {
-            for (uint32_t i = 0; i < 2 * vertex_size; i += 4) write_u32(rdram, v + 2 * vertex_size + i, read_u32(rdram, v + i));
-            for (vaddr q : {v, v + vertex_size}) write_u16(rdram, q + 8, static_cast<uint16_t>(read_u16(rdram, q + 8) - 0x4000));
-            v += 2 * vertex_size;
+        if (n.column < o.column && v + 2 * dl_vertex::size * (2 + still_to_draw) <= end) {
+            for (uint32_t i = 0; i < 2 * dl_vertex::size; i += 4) write_u32(rdram, v + 2 * dl_vertex::size + i, read_u32(rdram, v + i));
+            for (vaddr q : {v, v + dl_vertex::size}) write_u16(rdram, q + 8, static_cast<uint16_t>(read_u16(rdram, q + 8) - 0x4000));
+            v += 2 * dl_vertex::size;
         }
         n = o;
         index = r.wrap(index - 1);
@@ -289,7 +288,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
 }
 
 namespace {
-constexpr vaddr viewports = 0x800BE628, view_matrices = 0x800D9C10, multiplayer_active = 0x800BE616;
+constexpr vaddr view_matrices = 0x800D9C10, multiplayer_active = 0x800BE616;
 constexpr uint32_t viewport_size = 384;
 constexpr vaddr chain_texture = 0x80091064, chain_mode_a = 0x800A4AE0, chain_mode_b = 0x800A4AE4;
 constexpr vaddr chain_far = 0x800A8AF4;
@@ -356,7 +355,7 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 n = chain_side_of(rdram, ctx, u, sub(e.p, eye), e.w);
         const auto s_at = static_cast<int16_t>(trunc_w_s(e.tc));
         put_vertex(rdram, v, add(e.p, n), s_at, plus_t, e.alpha);
-        put_vertex(rdram, v + vertex_size, sub(e.p, n), s_at, minus_t, e.alpha);
+        put_vertex(rdram, v + dl_vertex::size, sub(e.p, n), s_at, minus_t, e.alpha);
     };
     int i = 0;
     End a;
@@ -376,22 +375,22 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 u = sub(a.p, b.p);
         if (first) {
             put_end(v, a, u);
-            v += 2 * vertex_size;
+            v += 2 * dl_vertex::size;
             first = false;
         }
         // Strips stop at the end of their block.
-        if (v + 2 * vertex_size > last) break;
+        if (v + 2 * dl_vertex::size > last) break;
         put_end(v, b, u);
-        v += 2 * vertex_size;
-        w.put(0x01004008, v - 4 * vertex_size);
+        v += 2 * dl_vertex::size;
+        w.put(0x01004008, v - 4 * dl_vertex::size);
         w.put(0x05000204, 0);
         w.put(0x05020604, 0);
-        if (b.tc < a.tc && v + 2 * vertex_size <= last) {
-            for (uint32_t k = 0; k < 2 * vertex_size; k += 4) write_u32(rdram, v + k, read_u32(rdram, v - 2 * vertex_size + k));
-            for (vaddr q : {v - 2 * vertex_size, v - vertex_size}) {
+        if (b.tc < a.tc && v + 2 * dl_vertex::size <= last) {
+            for (uint32_t k = 0; k < 2 * dl_vertex::size; k += 4) write_u32(rdram, v + k, read_u32(rdram, v - 2 * dl_vertex::size + k));
+            for (vaddr q : {v - 2 * dl_vertex::size, v - dl_vertex::size}) {
                 write_u16(rdram, q + 8, static_cast<uint16_t>(read_u16(rdram, q + 8) - static_cast<uint16_t>(chain_wrap_drop)));
             }
-            v += 2 * vertex_size;
+            v += 2 * dl_vertex::size;
         }
         a = b;
     }
@@ -433,9 +432,9 @@ RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     const float half = load(rdram, k, sk::half_width);
     const Vec3 s1 = side_of(sub(e, a), sub(a, eye), half), s2 = side_of(sub(a, e), sub(e, eye), half);
     put_position(rdram, v, add(a, s1));
-    put_position(rdram, v + vertex_size, sub(a, s1));
-    put_position(rdram, v + 2 * vertex_size, add(e, s2));
-    put_position(rdram, v + 3 * vertex_size, sub(e, s2));
+    put_position(rdram, v + dl_vertex::size, sub(a, s1));
+    put_position(rdram, v + 2 * dl_vertex::size, add(e, s2));
+    put_position(rdram, v + 3 * dl_vertex::size, sub(e, s2));
     ctx->r2 = reg_of(v);
 }
 
@@ -508,9 +507,9 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     fn::segment_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(eye_at), into(q_at), into(0u));
     const Vec3 n = chain_side_of(rdram, ctx, span, sub(read_vec3(rdram, q_at), eye), load(rdram, k, sk::half_width));
     put_position(rdram, v, add(e0, n));
-    put_position(rdram, v + vertex_size, sub(e0, n));
-    put_position(rdram, v + 2 * vertex_size, sub(e1, n));
-    put_position(rdram, v + 3 * vertex_size, add(e1, n));
+    put_position(rdram, v + dl_vertex::size, sub(e0, n));
+    put_position(rdram, v + 2 * dl_vertex::size, sub(e1, n));
+    put_position(rdram, v + 3 * dl_vertex::size, add(e1, n));
     ctx->r2 = reg_of(v);
 }
 

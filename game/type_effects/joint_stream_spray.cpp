@@ -24,7 +24,6 @@ namespace jd = joint_stream_data;
 namespace lo = lit_object;
 namespace lod = lit_object_desc;
 
-constexpr uint32_t record_size = 812;
 
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -131,7 +130,7 @@ RECOMP_FUNC void joint_stream_convert_objects(uint8_t* rdram, recomp_context* ct
     const vaddr t = load(rdram, s, lo::tail);
     const vaddr ch = load(rdram, t, js::character);
     ctx->r2 = 0;
-    if (!in_ram(ch, record_size)) return;
+    if (!in_ram(ch, character_record::size)) return;
     const vaddr player = read_u32(rdram, ch + 0x31C);
     if (!in_ram(player, 0x59)) return;
     if (read_u8(rdram, player + 0x58) != 1) {

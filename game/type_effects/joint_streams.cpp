@@ -29,7 +29,6 @@ namespace lod = lit_object_desc;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t record_size = 812, joint_size = 64;
 
 RefusalLog stream_log("joint stream number past the stream table: refused");
 
@@ -59,11 +58,11 @@ float spread_of(uint8_t* rdram, recomp_context* ctx, vaddr s, int8_t index) {
 
 // The character's joint matrices, or 0 when it has none (or is no record).
 vaddr joints_of(uint8_t* rdram, vaddr ch) {
-    return ch != 0 && in_ram(ch, record_size) ? load(rdram, ch, cr::joints) : 0;
+    return ch != 0 && in_ram(ch, character_record::size) ? load(rdram, ch, cr::joints) : 0;
 }
 
 void joint_point(uint8_t* rdram, recomp_context* ctx, vaddr offset, vaddr out, vaddr joints, uint8_t joint) {
-    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(joints + joint_size * joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(joints + character_record::joint_matrix_size * joint));
 }
 
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -108,7 +107,7 @@ void destroy_hooks(uint8_t* rdram, recomp_context* ctx, vaddr s) {
 
 void registered_flag(uint8_t* rdram, vaddr s, uint8_t value) {
     const vaddr owner = load(rdram, tail_of(rdram, s), js::character);
-    if (!in_ram(owner, record_size)) return;
+    if (!in_ram(owner, character_record::size)) return;
     const uint8_t id = load(rdram, owner, cr::id);
     for (uint32_t i = 0; i < 6; i++) {
         if (read_u8(rdram, jd::registered_ids + i) != id) continue;
@@ -350,7 +349,7 @@ RECOMP_FUNC void joint_stream_cut(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t own = load(rdram, t, js::character_id);
     const float margin = read_f32(rdram, jd::cut_margin);
     for (uint32_t slot = 0; slot < 25; slot++) {
-        const vaddr ch = jd::player + record_size * slot;
+        const vaddr ch = jd::player + character_record::size * slot;
         if (read_u32(rdram, ch) == 0 || read_u8(rdram, ch + 0x65) != 0 || load(rdram, ch, cr::id) == own) continue;
         Ring r = ring_of(rdram, s);
         for (int i = 0; i < r.count; i++) {
@@ -394,7 +393,7 @@ RECOMP_FUNC void joint_stream_touch_player(uint8_t* rdram, recomp_context* ctx) 
         const vaddr owner = load(rdram, t, js::character);
         StackFrame frame(rdram, ctx, 0x28);
         fn::char_hit_from_object(rdram, ctx, into(player), 0x00060006u, uint32_t{read_u16(rdram, player + 0x7A)},
-                                 static_cast<int32_t>(owner - player) / static_cast<int32_t>(record_size));
+                                 static_cast<int32_t>(owner - player) / static_cast<int32_t>(character_record::size));
         fn::func_1518D1C0(rdram, ctx, ptr(player), 11u, 0u, 1u, uint32_t{load(rdram, s, listed_object::tag)});
         r.keep_from(index);
         store_ring(rdram, s, r);
@@ -447,7 +446,7 @@ RECOMP_FUNC void stream_owner_message_destroy(uint8_t* rdram, recomp_context* ct
 
 RECOMP_FUNC void msg_send_type2_code8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
-    if (ch == 0 || !in_ram(ch, record_size)) return;
+    if (ch == 0 || !in_ram(ch, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x20);
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);

@@ -30,8 +30,6 @@ namespace so = simple_object;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t record_size = 812;
-constexpr uint32_t vertex_size = 16;
 constexpr RecordField<uint32_t> watch_holder{0x28};
 constexpr RecordField<uint8_t> watch_side{0x2C};
 
@@ -57,7 +55,7 @@ void unhook(uint8_t* rdram, vaddr trail) {
 }
 
 bool character_live(uint8_t* rdram, vaddr h, vaddr ch) {
-    return in_ram(ch, record_size) && load(rdram, ch, cr::class_word) != 0 &&
+    return in_ram(ch, character_record::size) && load(rdram, ch, cr::class_word) != 0 &&
            load(rdram, ch, cr::id) == load(rdram, h, th::character_id);
 }
 
@@ -149,9 +147,9 @@ struct Across {
 vaddr put_section(uint8_t* rdram, vaddr v, const Section& c, float dx, float dz, float f, const Across& t) {
     const float ox = -dz * f * c.w, oz = dx * f * c.w;
     put_vertex(rdram, v, c.x + ox, c.y, c.z + oz, c.s, t.plus, 0);
-    put_vertex(rdram, v + vertex_size, c.x, c.y, c.z, c.s, t.centre, c.alpha);
-    put_vertex(rdram, v + 2 * vertex_size, c.x - ox, c.y, c.z - oz, c.s, t.minus, 0);
-    return v + 3 * vertex_size;
+    put_vertex(rdram, v + dl_vertex::size, c.x, c.y, c.z, c.s, t.centre, c.alpha);
+    put_vertex(rdram, v + 2 * dl_vertex::size, c.x - ox, c.y, c.z - oz, c.s, t.minus, 0);
+    return v + 3 * dl_vertex::size;
 }
 
 } // namespace
@@ -170,7 +168,7 @@ RECOMP_FUNC void wake_anchor_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = load(rdram, tail, st::holder);
     if (!holder_ok(rdram, h)) return;
     const vaddr ch = load(rdram, h, th::character);
-    if (!in_ram(ch, record_size) || load(rdram, ch, cr::joints) == 0) return;
+    if (!in_ram(ch, character_record::size) || load(rdram, ch, cr::joints) == 0) return;
     const Vec3 p = read_vec3(rdram, ch + cr::pos);
     const float dx = p.x - load(rdram, tail, st::ref_x), dz = p.z - load(rdram, tail, st::ref_z);
     const float e = read_f32(rdram, sd::turn_step);
@@ -197,7 +195,7 @@ RECOMP_FUNC void side_trail_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!holder_ok(rdram, h)) return;
     const vaddr ch = load(rdram, h, th::character);
-    if (!in_ram(ch, record_size)) return;
+    if (!in_ram(ch, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x30 + st::tail_size + lod::size + 12);
     const vaddr t = frame.at(0x30), desc = t + st::tail_size, found = desc + lod::size;
     const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
@@ -430,7 +428,7 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, vertex_size * 3 * U32(r.capacity) + 288,
+    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, dl_vertex::size * 3 * U32(r.capacity) + 288,
                           into(out), nullptr);
     vaddr v = read_u32(rdram, out);
     if (v == 0) return unchanged();
@@ -494,7 +492,7 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     v = put_section(rdram, v, near_s, dx, dz, f, across);
     for (int segments = 0; segments < r.capacity + 1; segments++) {
         v = put_section(rdram, v, far_s, dx, dz, f, across);
-        w.put(0x0100600C, v - 6 * vertex_size);
+        w.put(0x0100600C, v - 6 * dl_vertex::size);
         for (uint32_t tri : {0x05000608u, 0x05000802u, 0x0502080Au, 0x05020A04u}) w.put(tri, 0);
         if (far == r.oldest) break;
         near_s = far_s;
@@ -561,7 +559,7 @@ RECOMP_FUNC void side_trail_watch_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = load(rdram, w, watch_holder);
     if (!holder_ok(rdram, h)) return;
     const vaddr ch = load(rdram, h, th::character);
-    if (read_u32(rdram, data) == ch || (in_ram(ch, record_size) && load(rdram, ch, cr::id) == read_u8(rdram, data + 4))) {
+    if (read_u32(rdram, data) == ch || (in_ram(ch, character_record::size) && load(rdram, ch, cr::id) == read_u8(rdram, data + 4))) {
         StackFrame frame(rdram, ctx, 24);
         fn::side_trail_watch_unlink(rdram, ctx, ptr(w));
         fn::object_destroy(rdram, ctx, into(w));

@@ -44,8 +44,6 @@ namespace ps = player_state;
 namespace dr = debris_ranges;
 namespace rd = rumble_descriptor;
 
-constexpr uint32_t record_size = 812;
-constexpr uint32_t contact_size = 36;
 constexpr uint32_t tag_any = 255;
 
 // Fields the handlers touch beyond the named ones.
@@ -102,7 +100,7 @@ constexpr uint8_t attach_types[] = {0,   1,   2,   3,   4,   17,  20,  22,  59, 
 constexpr uint8_t finish_types[] = {0,   1,   2,   3,   4,   17,  20,  59,  88,  90,  91,  95,  116, 117, 122,
                                     128, 135, 136, 144, 150, 152, 156, 157, 159, 160, 176, 177, 178, 180};
 
-vaddr record_of_number(uint8_t number) { return td::characters + record_size * (number - 1u); }
+vaddr record_of_number(uint8_t number) { return td::characters + character_record::size * (number - 1u); }
 
 // The record's PlayerState, 0 for none or one outside console RAM.
 vaddr player_state_of(uint8_t* rdram, vaddr c) {
@@ -156,7 +154,7 @@ void write_ranges(uint8_t* rdram, vaddr d, const Ranges& r) {
 
 // A debris burst from the character's floor contact: angles, then ranges.
 void debris_burst(uint8_t* rdram, recomp_context* ctx, vaddr c, const int16_t (&angles)[4], const Ranges& r) {
-    StackFrame frame(rdram, ctx, 0x18 + 8 + dr::size + contact_size + 8);
+    StackFrame frame(rdram, ctx, 0x18 + 8 + dr::size + floor_contact::size + 8);
     const vaddr a = frame.at(0x18), d = a + 8, contact = d + dr::size;
     floor_contact_of(rdram, ctx, c, contact);
     write_angles(rdram, a, angles[0], angles[1], angles[2], angles[3]);
@@ -199,9 +197,9 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t variant = static_cast<uint8_t>(ctx->r5);
     const uint32_t count = U32(ctx->r6) & 0xFF, extra = U32(ctx->r7);
-    if (!in_ram(c, record_size)) return;
-    StackFrame frame(rdram, ctx, 0x18 + contact_size + 12);
-    const vaddr contact = frame.at(0x18), point = contact + contact_size;
+    if (!in_ram(c, character_record::size)) return;
+    StackFrame frame(rdram, ctx, 0x18 + floor_contact::size + 12);
+    const vaddr contact = frame.at(0x18), point = contact + floor_contact::size;
     floor_contact_of(rdram, ctx, c, contact);
     write_vec3(rdram, point, read_vec3(rdram, td::attack_hit_point));
     const int8_t kind = hit_burst_of_type(load(rdram, c, cr::type));
@@ -221,21 +219,21 @@ RECOMP_FUNC void type_burst_wrap_b(uint8_t* rdram, recomp_context* ctx) { hit_bu
 
 RECOMP_FUNC void func_15194320(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
-    if (in_ram(c, record_size) && first_five(load(rdram, c, cr::type))) {
+    if (in_ram(c, character_record::size) && first_five(load(rdram, c, cr::type))) {
         attach_emitter(rdram, ctx, c, 10);
     }
 }
 
 RECOMP_FUNC void func_15194394(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
-    if (in_ram(c, record_size) && first_five(load(rdram, c, cr::type))) {
+    if (in_ram(c, character_record::size) && first_five(load(rdram, c, cr::type))) {
         attach_emitter(rdram, ctx, c, 12);
     }
 }
 
 RECOMP_FUNC void func_15194408(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
-    if (!in_ram(c, record_size) || !first_five(load(rdram, c, cr::type))) return;
+    if (!in_ram(c, character_record::size) || !first_five(load(rdram, c, cr::type))) return;
     fn::joint_trail_start_a(rdram, ctx, ptr(c), 0.6f, 90u, tag_any, 1u);
     Vec3 p = position_of(rdram, c);
     p.y += 50.0f;
@@ -252,9 +250,9 @@ RECOMP_FUNC void react_class41_pair_burst(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void attack_debris_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr attacker = U32(ctx->r4), c = U32(ctx->r5);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     // Without an attacker the debris flies along no facing of its own.
-    const uint16_t facing = in_ram(attacker, record_size) ? load(rdram, attacker, cr::yaw) : 0;
+    const uint16_t facing = in_ram(attacker, character_record::size) ? load(rdram, attacker, cr::yaw) : 0;
     const auto yaw = static_cast<int16_t>((facing >> 8) - 128);
     Vec3 p = position_of(rdram, c);
     const double lift = std::bit_cast<double>(read_u64(rdram, td::attack_lift));
@@ -275,14 +273,14 @@ RECOMP_FUNC void func_15194794(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), c = U32(ctx->r5);
     fn::char_burst_by_class(rdram, ctx, ptr(source), ptr(c));
     fn::char_drip_emitter_spawn(rdram, ctx, ptr(source), ptr(c), 1000u, tag_any, 0u);
-    if (in_ram(c, record_size) && first_five(load(rdram, c, cr::type))) {
+    if (in_ram(c, character_record::size) && first_five(load(rdram, c, cr::type))) {
         fn::joint_trail_start_b(rdram, ctx, ptr(c), tag_any, 1u);
     }
 }
 
 RECOMP_FUNC void func_15194810(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     const uint8_t type = load(rdram, c, cr::type);
     if (!first_five(type) && type != 83) return;
     Vec3 p = position_of(rdram, c);
@@ -299,7 +297,7 @@ RECOMP_FUNC void kill_reaction_trigger(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flag = U32(ctx->r4) & 0xFF;
     const vaddr attacker = U32(ctx->r5), victim = U32(ctx->r6);
     if (read_s8(rdram, td::players_taking_part) != 1) return;
-    if (!in_ram(attacker, record_size) || load(rdram, attacker, cr::player) != 0) return;
+    if (!in_ram(attacker, character_record::size) || load(rdram, attacker, cr::player) != 0) return;
     if (!(read_u32(rdram, td::reaction_switches) & 0x8)) return;
     const vaddr s = player_state_of(rdram, attacker);
     if (s == 0 || load(rdram, s, ps::countdown_1a0) != 0) return;
@@ -316,7 +314,7 @@ RECOMP_FUNC void react_drop_break_apart(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_death_attach(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     store(rdram, c, cr::zone_off_mask, load(rdram, c, cr::zone_off_mask) | 0xFFFEu);
     const uint8_t type = load(rdram, c, cr::type);
     const uint32_t set = type == 117 ? 115 : type == 128 ? 114 : 0;
@@ -333,7 +331,7 @@ RECOMP_FUNC void char_break_apart(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void kill_handler_break_apart(uint8_t* rdram, recomp_context* ctx) {
     const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5), extra = U32(ctx->r6);
-    if (!in_ram(victim, record_size)) return;
+    if (!in_ram(victim, character_record::size)) return;
     if (load(rdram, victim, cr::type) == 83) {
         fn::type_burst_wrap(rdram, ctx, ptr(attacker), ptr(victim), ptr(extra));
         return;
@@ -344,7 +342,7 @@ RECOMP_FUNC void kill_handler_break_apart(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_15194BF0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     const uint8_t type = load(rdram, c, cr::type);
     if (listed(finish_types, type)) {
         finish(rdram, ctx, c, 0);
@@ -374,13 +372,13 @@ RECOMP_FUNC void type_effects_attach_flag1(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void char_emitter_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), c = U32(ctx->r5);
     const uint32_t extra = U32(ctx->r6);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     if (read_u8(rdram, td::multiplayer_active) != 0) {
         fn::type_effects_attach_flag1(rdram, ctx, ptr(source), ptr(c), extra);
     } else {
         attach_emitter(rdram, ctx, c, 11);
     }
-    StackFrame frame(rdram, ctx, 0x18 + contact_size);
+    StackFrame frame(rdram, ctx, 0x18 + floor_contact::size);
     const vaddr contact = frame.at(0x18);
     floor_contact_of(rdram, ctx, c, contact);
     fn::complex_burst_effect(rdram, ctx, ptr(c + cr::pos), into(contact), tag_any, 1u);
@@ -388,14 +386,14 @@ RECOMP_FUNC void char_emitter_burst(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void react_burst_types_62_166(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
-    if (!in_ram(affected, record_size)) return;
+    if (!in_ram(affected, character_record::size)) return;
     const uint8_t type = load(rdram, affected, cr::type);
     if (type == 62 || type == 166) fn::char_death_spray_burst(rdram, ctx, ptr(affected), ptr(acting), tag_any, 1u);
 }
 
 RECOMP_FUNC void kill_handler_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5);
-    if (!in_ram(victim, record_size)) return;
+    if (!in_ram(victim, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x28);
     const vaddr result = frame.at(0x20);
     write_u8(rdram, result, 0);
@@ -411,7 +409,7 @@ RECOMP_FUNC void kill_handler_flash(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void kill_handler_burst_finish(uint8_t* rdram, recomp_context* ctx) {
     const vaddr victim = U32(ctx->r5);
-    if (!in_ram(victim, record_size)) return;
+    if (!in_ram(victim, character_record::size)) return;
     StackFrame frame(rdram, ctx, 0x28);
     const vaddr point = frame.at(0x18);
     Vec3 p = position_of(rdram, victim);
@@ -427,14 +425,14 @@ RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
     const uint8_t flag = static_cast<uint8_t>(ctx->r6);
     fn::broadcast_class_62_42(rdram, ctx, ptr(affected));
-    if (!in_ram(affected, record_size) || !listed(attach_types, load(rdram, affected, cr::type))) return;
+    if (!in_ram(affected, character_record::size) || !listed(attach_types, load(rdram, affected, cr::type))) return;
     const uint32_t none = 0xFFFFFFFF;
     if (read_u8(rdram, td::multiplayer_active) == 0) {
         fn::char_effect_attach(rdram, ctx, ptr(affected), 0u, 300u, none, none, 8u, 0u, 0u, tag_any, 1u);
         return;
     }
     vaddr owner = acting;
-    if (in_ram(acting, record_size) && load(rdram, acting, cr::type) == 255) {
+    if (in_ram(acting, character_record::size) && load(rdram, acting, cr::type) == 255) {
         const uint8_t linked = load(rdram, acting, cr::target);
         if (linked != 0) owner = record_of_number(linked);
     }
@@ -451,7 +449,7 @@ RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    if (!in_ram(c, record_size)) return;
+    if (!in_ram(c, character_record::size)) return;
     const auto draw_float = [&](uint32_t modulus) { return static_cast<float>(draw_u32(rdram, ctx) % modulus); };
     store(rdram, c, cr::life, 0);
     fn::func_1507CD64(rdram, ctx, into(c), 5u);
@@ -465,7 +463,7 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, motion_148, draw_float(10) - 5.0f);
 
     const vaddr u = U32(fn::char_alloc_slot(rdram, ctx));
-    if (!in_ram(u, record_size)) return;
+    if (!in_ram(u, character_record::size)) return;
     store(rdram, u, cr::class_word, lower_half_class);
     store(rdram, u, cr::hit_immunity, 255);
     store(rdram, u, cr::action_hold, 255);
@@ -497,8 +495,8 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_side_hit_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr attacker = U32(ctx->r4), c = U32(ctx->r5);
-    if (!in_ram(c, record_size)) return;
-    const vaddr aim = in_ram(attacker, record_size) ? attacker : c;
+    if (!in_ram(c, character_record::size)) return;
+    const vaddr aim = in_ram(attacker, character_record::size) ? attacker : c;
     const float a = load(rdram, aim, cr::facing) - 90.0f;
     StackFrame frame(rdram, ctx, 0x18 + 8 + 36);
     const vaddr xz = frame.at(0x18), p1 = xz + 8, p2 = p1 + 12, dir = p2 + 12;
@@ -519,11 +517,11 @@ RECOMP_FUNC void react_burst_and_remains(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void kill_handler_player_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5);
-    if (in_ram(victim, record_size) && load(rdram, victim, cr::life) == 0 && load(rdram, victim, cr::player) != 255) {
+    if (in_ram(victim, character_record::size) && load(rdram, victim, cr::life) == 0 && load(rdram, victim, cr::player) != 255) {
         finish(rdram, ctx, victim, 0);
         fn::func_1507CD64(rdram, ctx, into(victim), 6u);
     }
-    if (in_ram(attacker, record_size) && load(rdram, attacker, cr::type) == 71) store(rdram, attacker, cr::life, 0);
+    if (in_ram(attacker, character_record::size) && load(rdram, attacker, cr::type) == 71) store(rdram, attacker, cr::life, 0);
 }
 
 RECOMP_FUNC void react_rumble_short(uint8_t* rdram, recomp_context* ctx) { short_rumble(rdram, ctx); }

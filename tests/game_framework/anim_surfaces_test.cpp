@@ -149,7 +149,7 @@ TEST_F(AnimSurfaces, AQuadFacesTheCameraWithItsTagsColoursAndExtents) {
     const int16_t corners[4][5] = {{108, 20, 300, 0, 0}, {92, 20, 300, 511, 0}, {92, 40, 300, 511, 255}, {108, 40, 300, 0, 255}};
     for (uint32_t v = 0; v < 4; v++) {
         SCOPED_TRACE(v);
-        const vaddr vertex = q + sq::vertex_size * v;
+        const vaddr vertex = q + game::dl_vertex::size * v;
         EXPECT_EQ(s16(vertex), corners[v][0]);
         EXPECT_EQ(s16(vertex + 2), corners[v][1]);
         EXPECT_EQ(s16(vertex + 4), corners[v][2]);
@@ -177,7 +177,7 @@ TEST_F(AnimSurfaces, QuadsTurnByTheHeadingsCosineAndSine) {
     for (uint32_t q = 0; q < 2; q++) {
         for (uint32_t v = 0; v < 4; v++) {
             SCOPED_TRACE(std::to_string(q) + " " + std::to_string(v));
-            const vaddr vertex = buffer() + sq::size * q + sq::vertex_size * v;
+            const vaddr vertex = buffer() + sq::size * q + game::dl_vertex::size * v;
             EXPECT_EQ((std::array{s16(vertex), s16(vertex + 2), s16(vertex + 4)}),
                       (std::array{corners[q][v][0], corners[q][v][1], corners[q][v][2]}));
         }
@@ -219,7 +219,7 @@ TEST_F(AnimSurfaces, AtMost110QuadsAreBuilt) {
     EXPECT_EQ(built(), 110u);
     EXPECT_EQ(game::heap::data_size(rdram, buffer()), 110u * sq::size);
     const vaddr last = buffer() + sq::size * 109;
-    EXPECT_EQ((s16(last) + s16(last + sq::vertex_size)) / 2, -600 + 10 * 109) << "the first 110 in walk order";
+    EXPECT_EQ((s16(last) + s16(last + game::dl_vertex::size)) / 2, -600 + 10 * 109) << "the first 110 in walk order";
     // A small room gets room for the three flipbook quads behind its own.
     plant({{0, 0, 200}, {10, 0, 200}});
     update(100.0f);
@@ -706,9 +706,9 @@ TEST_F(SurfaceDrawing, FlipbookQuadsQueueUpToThreeAndDrawLastInFirstOut) {
     const vaddr slot = 0x80350000 + sq::size * 1;
     EXPECT_EQ(s16(slot), 20 + 8);
     EXPECT_EQ(s16(slot + 4), -7);
-    EXPECT_EQ(s16(slot + sq::vertex_size * 2 + 2), 5 + 32);
-    EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::s), 32 * 16 - 1);
-    EXPECT_EQ(s16(slot + sq::vertex_size * 2 + sq::t), 32 * 32 - 1);
+    EXPECT_EQ(s16(slot + game::dl_vertex::size * 2 + 2), 5 + 32);
+    EXPECT_EQ(s16(slot + game::dl_vertex::size * 2 + sq::s), 32 * 16 - 1);
+    EXPECT_EQ(s16(slot + game::dl_vertex::size * 2 + sq::t), 32 * 32 - 1);
 }
 
 // A view's flipbook quad takes that view's camera heading and is drawn turned
@@ -728,7 +728,7 @@ TEST_F(SurfaceDrawing, AViewsFlipbookQuadIsTurnedByItsCamerasHeading) {
     EXPECT_EQ(only(texts, "texture image").front(), "texture image rgba 16b width 1 0x80333700") << "frame 11's image";
     const vaddr slot = 0x80350000 + sq::size * 1;
     EXPECT_EQ((std::array{s16(slot), s16(slot + 2), s16(slot + 4)}), (std::array<int16_t, 3>{3 + 6, 4, 5 - 5}));
-    const vaddr second = slot + sq::vertex_size;
+    const vaddr second = slot + game::dl_vertex::size;
     EXPECT_EQ((std::array{s16(second), s16(second + 2), s16(second + 4)}), (std::array<int16_t, 3>{3 - 6, 4, 5 + 5}));
 }
 
@@ -762,7 +762,7 @@ TEST_F(SurfaceDrawing, ABillboardTurnsItsEdgeAndWritesItsCommands) {
         SCOPED_TRACE(k.angle);
         quads({{0, 1}});
         const vaddr slot = 0x80350000 + sq::size;
-        for (uint32_t v = 0; v < 4; v++) write_u32(slot + sq::vertex_size * v + sq::colour, 0x11223340 + v);
+        for (uint32_t v = 0; v < 4; v++) write_u32(slot + game::dl_vertex::size * v + sq::colour, 0x11223340 + v);
         const vaddr end = static_cast<vaddr>(call(game::billboard_quad_draw, list, 100u, static_cast<uint32_t>(-20), 300u,
                                                   game::float_bits(k.angle), 20u, 12u, 8u, 4u, 0x80390000u));
         const uint32_t words[][2] = {
@@ -783,7 +783,7 @@ TEST_F(SurfaceDrawing, ABillboardTurnsItsEdgeAndWritesItsCommands) {
                                        {static_cast<int16_t>(100 - k.c), 4, static_cast<int16_t>(300 + k.s), 255, 127},
                                        {static_cast<int16_t>(100 + k.c), 4, static_cast<int16_t>(300 - k.s), 0, 127}};
         for (uint32_t v = 0; v < 4; v++) {
-            const vaddr at = slot + sq::vertex_size * v;
+            const vaddr at = slot + game::dl_vertex::size * v;
             EXPECT_EQ((std::array{s16(at), s16(at + 2), s16(at + 4), s16(at + sq::s), s16(at + sq::t)}),
                       (std::array{corners[v][0], corners[v][1], corners[v][2], corners[v][3], corners[v][4]}))
                 << v;

@@ -3,6 +3,8 @@
 // the ring of templated effects, the particle burst from ranges, and the
 // character fields they read.
 #include "burst_kit.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
 
 namespace game::block1_bursts {
 
@@ -103,7 +105,6 @@ inline void fill_particle_ranges(const Fill& r, const ParticleRanges& v) {
 
 // The 124-byte particle template: the fields every particle of the block
 // sets alike (scale 1.0, alpha 255, motion handler 1).
-inline constexpr uint32_t particle_template_size = 124;
 inline void particle_template_base(const Fill& t) {
     t.f(0x1C, 1.0f);
     t.f(0x20, 1.0f);
@@ -113,6 +114,5 @@ inline void particle_template_base(const Fill& t) {
 }
 
 // The 112-byte effect template of the glows and flashes.
-inline constexpr uint32_t effect_template_size = 112;
 
 } // namespace game::block1_bursts

@@ -263,7 +263,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
                                 0u, 255u, n + 30, 25u, 0u, 0.0f, 0u, tag);
     }
 
-    const Fill t(rdram, frame.at(0xC0), particle_template_size);
+    const Fill t(rdram, frame.at(0xC0), particle_template::size);
     joint_particle_template(rdram, t, c);
     const float s = (load(rdram, c, ch::scale_h) + load(rdram, c, ch::scale_v)) * 0.5f /
                     read_f32(rdram, dd::joint_burst_floats + 8);
@@ -288,7 +288,7 @@ RECOMP_FUNC void death_bounds_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), hb = U32(ctx->r5), rb = U32(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(rdram, ctx, 0x90);
-    const Fill t(rdram, frame.at(0x18), effect_template_size);
+    const Fill t(rdram, frame.at(0x18), effect_template::size);
     t.w(0x00, 0x00200005);
     t.h(0x08, 0xE03);
     t.h(0x0A, 35 + static_cast<int32_t>(draw_u32(rdram, ctx) % 11));

@@ -144,7 +144,7 @@ RECOMP_FUNC void twin_sprite_stream_update(uint8_t* rdram, recomp_context* ctx) 
         tail.f(0x04, unit(rdram, ctx) * 50.0f);
         tail.f(0x08, 2.0f * unit(rdram, ctx) * read_f32(rdram, k::sway_phase));
         tail.f(0x0C, unit(rdram, ctx) * read_f32(rdram, k::sway_rate));
-        const Fill t(rdram, frame.at(0x30), es::sprite_template_size);
+        const Fill t(rdram, frame.at(0x30), sprite_template::size);
         t.f(0x08, 1.0f);
         t.f(0x0C, 115.0f);
         t.b(0x10, 255);
@@ -160,7 +160,7 @@ RECOMP_FUNC void twin_sprite_stream_update(uint8_t* rdram, recomp_context* ctx) 
     const int16_t t2 = static_cast<int16_t>(read_s16(rdram, h + es::timer_2) - ticks);
     write_u16(rdram, h + es::timer_2, static_cast<uint16_t>(t2));
     if (t2 < 0) {
-        const Fill t(rdram, frame.at(0x30), es::sprite_template_size);
+        const Fill t(rdram, frame.at(0x30), sprite_template::size);
         t.f(0x00, unit(rdram, ctx) * 280.0f - 140.0f);
         t.f(0x04, unit(rdram, ctx) * 200.0f - 100.0f);
         const float q = unit(rdram, ctx) * 2.0f + 1.0f;

@@ -4,6 +4,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/floor_contact.h"
 #include "game/kit.h"
 #include "game/behaviours/common/joints.h"
 #include "game/scripting/script_commands.h"
@@ -15,7 +16,7 @@ namespace {
 namespace pd = footstep_probe_data;
 namespace chr = character_record;
 
-constexpr uint32_t contact_size = 36, contact_surface = 0x18;
+constexpr uint32_t contact_surface = 0x18;
 
 // Joints of feet 4, 5, 6 and any other foot, per class.
 constexpr uint32_t class_a_joints[] = {23, 20, 12, 16};
@@ -61,7 +62,7 @@ void class_print(uint8_t* rdram, recomp_context* ctx, const ClassPrint& k) {
     if (load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
-    for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
+    for (uint32_t i = 0; i < floor_contact::size; i += 4) write_u32(rdram, contact + i, 0);
     if (k.probe(rdram, ctx, into(pos), ptr(c), into(contact), static_cast<uint8_t>(foot)) == 0) return;
     const float second = k.size_b != 0 ? read_f32(rdram, k.size_b) : 2.0f;
     const float size = static_cast<float>(t) * read_f32(rdram, k.size_a) * second;

@@ -22,7 +22,7 @@ namespace {
 namespace gd = ground_impact_data;
 namespace chr = character_record;
 
-constexpr uint32_t contact_size = 36, contact_triangle = 0x04;
+constexpr uint32_t contact_triangle = 0x04;
 
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
@@ -30,7 +30,7 @@ void zero(uint8_t* rdram, vaddr a, uint32_t size) {
 
 // The byte angle the view looks along, by the routine's scale.
 int32_t camera_angle(uint8_t* rdram, vaddr scale) {
-    const vaddr camera = read_u32(rdram, gd::camera_records) + read_u32(rdram, gd::current_view_index) * gd::camera_record_size;
+    const vaddr camera = read_u32(rdram, gd::camera_records) + read_u32(rdram, gd::current_view_index) * camera_record::size;
     return trunc_w_s(read_f32(rdram, camera + gd::camera_yaw) * read_f32(rdram, scale));
 }
 
@@ -76,7 +76,7 @@ RECOMP_FUNC void type_spawn_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28);
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     const bool found = (U32(fn::char_floor_point(rdram, ctx, into(p_at), ptr(c), into(contact), spare)) & 0xFF) != 0;
     fn::rumble_at_position(rdram, ctx, ptr(p_at), 1307.0f, 2000.0f, std::bit_cast<float>(0x3A03126Fu), 12u, 15u, 255u, 0u);
     fn::player_entity_shake_rumble(rdram, ctx, gd::shake_preset, gd::shake_entity);
@@ -110,7 +110,7 @@ RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t n = draw_u32(rdram, ctx) % 11;
         fan(rdram, ctx, p, r * 50.0f + 40.0f, a, n + 30, 5, tag);
     }
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     if (floor_within_100(rdram, ctx, c, p, contact)) {
         const float size = draw_unit(rdram, ctx) * 200.0f + 200.0f;
         zero(rdram, d, 0x28);

@@ -22,7 +22,7 @@ bool turning_type(uint8_t type) { return type == 5 || type == 68 || (type >= 173
 // Height of the character's room placement; its own height when the
 // placement table is out of reach.
 float placement_height_of(uint8_t* rdram, vaddr c) {
-    const vaddr at = read_u32(rdram, room_placements) + placement_size * load(rdram, c, cr::placement) + block1_chars_data::placement_height;
+    const vaddr at = read_u32(rdram, room_placements) + room_placement::size * load(rdram, c, cr::placement) + block1_chars_data::placement_height;
     return in_ram(at, 2) ? static_cast<float>(read_s16(rdram, at)) : load(rdram, c, cr::pos[1]) - hover_offset;
 }
 

@@ -85,7 +85,7 @@ RECOMP_FUNC void burst_flash_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(rdram, ctx, 0x98);
-    const Fill t(rdram, frame.at(0x20), effect_template_size);
+    const Fill t(rdram, frame.at(0x20), effect_template::size);
     t.words(0x00, {0x00200005, 0x00020000});
     t.h(0x08, 0x4403);
     t.h(0x0A, 4 + static_cast<int32_t>(draw_u32(rdram, ctx) % 7));

@@ -61,7 +61,7 @@ RECOMP_FUNC void ring_cb_particle_fling(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::fling_floats + offset); };
     StackFrame frame(rdram, ctx, 0xA0);
-    const Fill t(rdram, frame.at(0x20), particle_template_size);
+    const Fill t(rdram, frame.at(0x20), particle_template::size);
     fling_template(t, 0x9E8);
     t.f(0x00, 1.0f);
     t.copy(0x04, dd::fling_floats);
@@ -94,7 +94,7 @@ RECOMP_FUNC void ring_cb_particle_tuned(uint8_t* rdram, recomp_context* ctx) {
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::tuned_floats + offset); };
     const float g0 = T[1] * k(0x00), g1 = T[2] * k(0x04), size_base = T[5] * k(0x08), size_range = T[6] * k(0x0C);
     StackFrame frame(rdram, ctx, 0xA0);
-    const Fill t(rdram, frame.at(0x20), particle_template_size);
+    const Fill t(rdram, frame.at(0x20), particle_template::size);
     fling_template(t, 0x29E9);
     t.copy(0x04, dd::tuned_floats + 0x10);
     t.h(0x54, static_cast<int32_t>(T[0]) + 32);
@@ -189,7 +189,7 @@ RECOMP_FUNC void ring_cb_glow_puff(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::glow_payload + offset); };
     StackFrame frame(rdram, ctx, 0xA0);
-    const Fill t(rdram, frame.at(0x20), effect_template_size);
+    const Fill t(rdram, frame.at(0x20), effect_template::size);
     t.w(0x00, 0x00200005);
     t.h(0x08, 0xE03);
     t.h(0x0A, 25 + static_cast<int32_t>(draw_u32(rdram, ctx) & 15));
@@ -218,7 +218,7 @@ RECOMP_FUNC void ring_cb_templated_spark(uint8_t* rdram, recomp_context* ctx) {
     const int32_t a = static_cast<int32_t>(rp.angle);
     const float s = S(rdram, ctx, a - 64), c = S(rdram, ctx, a);
     StackFrame frame(rdram, ctx, 0xA0);
-    const Fill t(rdram, frame.at(0x20), effect_template_size);
+    const Fill t(rdram, frame.at(0x20), effect_template::size);
     t.w(0x00, 0x00200005);
     t.h(0x08, 0x0E03);
     t.h(0x0A, 70 + static_cast<int32_t>(draw_u32(rdram, ctx) % 36));
@@ -251,7 +251,7 @@ RECOMP_FUNC void ring_cb_particle_spark(uint8_t* rdram, recomp_context* ctx) {
     const int32_t a = static_cast<int32_t>(rp.angle & 0xFFFF);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::spark_floats + offset); };
     StackFrame frame(rdram, ctx, 0xA0);
-    const Fill t(rdram, frame.at(0x20), particle_template_size);
+    const Fill t(rdram, frame.at(0x20), particle_template::size);
     particle_template_base(t);
     t.f(0x00, 1.0f);
     t.copy(0x04, dd::spark_floats);
@@ -430,7 +430,7 @@ RECOMP_FUNC void char_joint_sparkle(uint8_t* rdram, recomp_context* ctx) {
     fn::effect_class4_create(rdram, ctx, 0xFFFFFFFFu, static_cast<uint32_t>(trunc32(p.x)),
                              static_cast<uint32_t>(trunc32(ground)), static_cast<uint32_t>(trunc32(p.z)), 11u, 19u, 0u,
                              255u, 0u);
-    const Fill t(rdram, frame.at(0x30), particle_template_size);
+    const Fill t(rdram, frame.at(0x30), particle_template::size);
     particle_template_base(t);
     t.copy(0x04, dd::sparkle_floats);
     t.copy(0x4C, dd::sparkle_floats + 4);
@@ -469,7 +469,7 @@ RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     if (c == 0 || load(rdram, c, ch::joints) == 0) return;
     const vaddr camera = read_u32(rdram, dd::camera_records) +
-                         read_u32(rdram, dd::shake_camera_index) * dd::camera_record_size;
+                         read_u32(rdram, dd::shake_camera_index) * camera_record::size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 6u, 1u);
     const int32_t tilt = (load(rdram, c, ch::facing) >> 8) + 64;
     StackFrame frame(rdram, ctx, 0x70);

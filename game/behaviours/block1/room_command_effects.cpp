@@ -4,6 +4,7 @@
 
 #include "burst_records.h"
 #include "game/attach_effects/char_bounds.h"
+#include "game/debris_effects/debris.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
 #include "game/attach_effects/bursts.h"
@@ -44,7 +45,6 @@ struct ChunkRing {
 };
 
 constexpr uint32_t chunk_ring_size = 136;
-constexpr uint32_t directed_burst_size = 0x40;
 
 void fill_ring_fields(const Fill& r, const ChunkRing& v) {
     r.f(0x0C, v.size);
@@ -121,7 +121,7 @@ RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     if (U32(fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr)) == 0) return;
     const Vec3 u = read_vec3(rdram, d);
     const Vec3 v{u.x * 80.0f, u.y * 80.0f, u.z * 80.0f};
-    const Fill t(rdram, frame.at(0x38), block1_bursts::particle_template_size);
+    const Fill t(rdram, frame.at(0x38), particle_template::size);
     t.f(0x00, 1.0f);
     t.f(0x04, 1.0f);
     t.copy(0x08, rd::lit_effect_size);
@@ -185,7 +185,7 @@ RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx) {
 
     const Fill angles(rdram, frame.at(0xA0), 8);
     for (uint32_t i = 0; const int32_t v : {-159, 68, -52, 38}) angles.h(2 * i++, v);
-    const Fill d(rdram, frame.at(0xA8), directed_burst_size);
+    const Fill d(rdram, frame.at(0xA8), effect_ranges::size);
     d.v3(0x00, centre);
     d.h(0x0C, 25);
     d.h(0x0E, 18);
@@ -267,7 +267,7 @@ RECOMP_FUNC void handler_effect_pair(uint8_t* rdram, recomp_context* ctx) {
     tail.f(0x04, 700.0f);
     tail.f(0x08, (draw_unit(rdram, ctx) * 0.25f + read_f32(rdram, rd::pair_spreads)) * 700.0f);
     tail.f(0x0C, (draw_unit(rdram, ctx) * 0.25f + read_f32(rdram, rd::pair_spreads + 4)) * 700.0f);
-    const Fill t(rdram, frame.at(0x30), block1_bursts::effect_template_size);
+    const Fill t(rdram, frame.at(0x30), effect_template::size);
     t.w(0x00, 0x00200005);
     t.h(0x08, 0x2203);
     t.h(0x0A, 300);

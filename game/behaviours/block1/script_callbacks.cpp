@@ -1,5 +1,6 @@
 #include "game/behaviours/block1/script_callbacks.h"
 
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/tables.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -10,7 +11,7 @@ namespace game {
 namespace {
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812, slot_count = 26;
+inline constexpr uint32_t slot_count = 26;
 } // namespace
 
 RECOMP_FUNC void script_broadcast_msg5_msg24(uint8_t* rdram, recomp_context* ctx) {
@@ -29,7 +30,7 @@ RECOMP_FUNC void type75_pose_joint26(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = ctx->r4;
     if (read_u8(rdram, cutscene_flag) == 1 || slot >= slot_count) return;
     write_u16(rdram, at, 26);
-    write_u16(rdram, at + 2, read_u16(rdram, character_records + character_size * slot + 0x7A));
+    write_u16(rdram, at + 2, read_u16(rdram, character_records + character_record::size * slot + 0x7A));
     ctx->r2 = at + 4;
 }
 

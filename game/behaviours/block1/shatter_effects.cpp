@@ -109,7 +109,7 @@ RECOMP_FUNC void type_death_shatter(uint8_t* rdram, recomp_context* ctx) {
         fn::sprite_quad_init(rdram, ctx, into(q.base), 255u, 255u, 255u, 255u);
         fn::sprite_object_create(rdram, ctx, ptr(q.base), 255u, 0u);
     }
-    const Fill t(rdram, frame.at(0x40), particle_template_size);
+    const Fill t(rdram, frame.at(0x40), particle_template::size);
     shard_template(t, dd::shatter_floats, -1.5f, 120);
     const float k = k_at(rdram, dd::shatter_floats + 4);
     for (uint32_t i = 0; i < shards; i++) {
@@ -174,7 +174,7 @@ RECOMP_FUNC void type_death_shatter_b(uint8_t* rdram, recomp_context* ctx) {
     const auto k = [&](uint32_t offset) { return k_at(rdram, dd::shatter_floats + offset); };
     const uint32_t shards = (draw_u32(rdram, ctx) & 3) + 6;
     StackFrame frame(rdram, ctx, 0x130);
-    const Fill t(rdram, frame.at(0x40), particle_template_size);
+    const Fill t(rdram, frame.at(0x40), particle_template::size);
     shard_template(t, dd::shatter_floats + 0x14, -1.5f, 0);
     for (uint32_t i = 0; i < shards; i++) {
         const int32_t a = static_cast<int32_t>(draw_u32(rdram, ctx) & 0xFF);
@@ -232,7 +232,7 @@ RECOMP_FUNC void type_shatter_chip(uint8_t* rdram, recomp_context* ctx) {
     const auto k = [&](uint32_t offset) { return k_at(rdram, dd::shatter_floats + offset); };
     const uint32_t n = draw_u32(rdram, ctx) & 1;
     StackFrame frame(rdram, ctx, 0xC0);
-    const Fill t(rdram, frame.at(0x40), particle_template_size);
+    const Fill t(rdram, frame.at(0x40), particle_template::size);
     shard_template(t, dd::shatter_floats + 0x3C, -1.0f, 150);
     for (uint32_t i = 0; i < n; i++) {
         const int32_t a = static_cast<int32_t>(draw_u32(rdram, ctx) & 0xFF);
@@ -270,7 +270,7 @@ RECOMP_FUNC void char_shed_particle(uint8_t* rdram, recomp_context* ctx) {
     const float hx = 0.5f * vs * S(rdram, ctx, y), hz = 0.5f * vs * S(rdram, ctx, y + 64);
     const auto k = [&](uint32_t offset) { return k_at(rdram, dd::shed_floats + offset); };
     StackFrame frame(rdram, ctx, 0xC0);
-    const Fill t(rdram, frame.at(0x40), particle_template_size);
+    const Fill t(rdram, frame.at(0x40), particle_template::size);
     particle_template_base(t);
     t.f(0x4C, -1.0f);
     t.w(0x50, 0x29E9);

@@ -83,7 +83,7 @@ bool may_emit(uint8_t* rdram, vaddr s) {
 
 vaddr release_child(uint8_t* rdram, recomp_context* ctx, vaddr s, const Vec3& p) {
     StackFrame frame(rdram, ctx, 0x98);
-    const Fill t(rdram, frame.at(0x20), block1_bursts::effect_template_size);
+    const Fill t(rdram, frame.at(0x20), effect_template::size);
     const int32_t a = static_cast<int32_t>(draw_u32(rdram, ctx) & 0xFF);
     const float r = 40.0f + 33.0f * draw_unit(rdram, ctx);
     const uint32_t alpha = 80 + draw_u32(rdram, ctx) % 121;

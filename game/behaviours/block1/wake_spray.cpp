@@ -4,6 +4,7 @@
 
 #include "burst_records.h"
 #include "game/attach_effects/char_bounds.h"
+#include "game/characters/character_record.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
 #include "game/behaviours/common/angles.h"
@@ -21,7 +22,7 @@ using block1_bursts::trunc32;
 namespace at {
 inline constexpr vaddr frame_time = 0x800BE9A4;
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812, slot_count = 26;
+inline constexpr uint32_t slot_count = 26;
 } // namespace at
 
 float K(uint8_t* rdram, uint32_t offset) { return read_f32(rdram, wd::floats + offset); }
@@ -32,7 +33,7 @@ constexpr uint32_t r_base = 0x00, r_range = 0x08, k_yaw = 0x0C, k_speed = 0x10, 
 // The rider of slot +0x124, or 0 when the slot names no character record.
 vaddr rider_of(uint8_t* rdram, vaddr c) {
     const uint32_t slot = read_u8(rdram, c + 0x124);
-    return slot < at::slot_count ? at::character_records + at::character_size * slot : 0;
+    return slot < at::slot_count ? at::character_records + character_record::size * slot : 0;
 }
 
 } // namespace

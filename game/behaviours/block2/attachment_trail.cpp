@@ -1,6 +1,7 @@
 #include "game/behaviours/block2/attachment_trail.h"
 
 #include "../common/sprite_templates.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/attach_effects/char_bounds.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/camera_strip.h"
@@ -118,8 +119,8 @@ void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr ta
 
 void make_sprites(uint8_t* rdram, recomp_context* ctx, vaddr tail, const Vec3& base, const Vec3& tip, uint32_t tag,
                   uint32_t group) {
-    StackFrame frame(rdram, ctx, sprite_templates::template_size + data_b_size);
-    const vaddr templ = frame.at(0), data = frame.at(sprite_templates::template_size);
+    StackFrame frame(rdram, ctx, sprite_template::size + data_b_size);
+    const vaddr templ = frame.at(0), data = frame.at(sprite_template::size);
     const auto f = [&](vaddr a) { return read_f32(rdram, a); };
     const vaddr fa = td::sprite_a_floats, fb = td::sprite_b_floats;
     write_beam_data(rdram, data, data_a_size, {200.0f, 40.0f, 40.0f, 40.0f}, {f(fa), f(fa), f(fa + 4), f(fa + 8), f(fa + 12)});

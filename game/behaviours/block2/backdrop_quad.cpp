@@ -1,5 +1,6 @@
 #include "game/behaviours/block2/ambient_effects.h"
 #include "game/frame.h"
+#include "game/gfx/display_list.h"
 #include "game/kit.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
@@ -13,7 +14,6 @@ namespace {
 namespace af = ambient_frame;
 namespace bq = backdrop_quad_data;
 
-constexpr uint32_t vertex_size = 16, vertex_t = 0x0A;
 constexpr uint32_t descriptor_size = 12, matrix_size = 64;
 
 struct Offsets {
@@ -71,7 +71,7 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr vertices = read_u32(rdram, bq::vertex_blocks + view * 8 + parity * 4);
     const auto t_of = [&](int32_t base) { return static_cast<uint16_t>(low32(int64_t{base} * 32 + k)); };
     for (uint32_t i = 0; i < 4; i++) {
-        write_u16(rdram, vertices + vertex_size * i + vertex_t, i < 2 ? t_of(off.a + 256) : t_of(off.b + 511));
+        write_u16(rdram, vertices + dl_vertex::size * i + dl_vertex::t, i < 2 ? t_of(off.a + 256) : t_of(off.b + 511));
     }
     put(0x01004008, vertices);
     put(0x06000204, 0x00000406);

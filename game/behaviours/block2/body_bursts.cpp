@@ -23,7 +23,6 @@ namespace cr = character_record;
 namespace om = owner_messages;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t contact_size = 36;
 
 } // namespace
 
@@ -39,9 +38,9 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
     accumulator += (f(bd::rate_base) + draw_unit(rdram, ctx) * f(bd::rate_range)) * f(frame_time);
     store(rdram, object, bb::accumulator, accumulator);
 
-    StackFrame frame(rdram, ctx, 0x28 + contact_size + 2 * 12);
+    StackFrame frame(rdram, ctx, 0x28 + floor_contact::size + 2 * 12);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), contact = frame.at(0x28);
-    const vaddr position = frame.at(0x28 + contact_size), velocity = position + 12;
+    const vaddr position = frame.at(0x28 + floor_contact::size), velocity = position + 12;
     fn::char_bounds(rdram, ctx, ptr(owner), into(centre), into(radius), into(height));
     const float half = (read_f32(rdram, radius) + read_f32(rdram, height)) * 0.5f;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(owner));

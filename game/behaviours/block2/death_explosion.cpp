@@ -23,7 +23,6 @@ namespace ed = death_explosion_data;
 
 namespace {
 
-constexpr uint32_t template_size = 0x7C;
 
 // The ranges one kind of thrown piece draws from (floats in game data, in
 // the order the draws use them).
@@ -112,7 +111,7 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     }
     f.n = scaled(f.n, 1000.0f);
 
-    for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, t + i, 0);
+    for (uint32_t i = 0; i < particle_template::size; i += 4) write_u32(rdram, t + i, 0);
     write_f32(rdram, t + 0x00, 1.0f);
     write_f32(rdram, t + 0x04, 1.0f);
     write_f32(rdram, t + 0x08, read_f32(rdram, c + 0x14C));

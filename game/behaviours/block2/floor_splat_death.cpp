@@ -16,7 +16,7 @@ namespace {
 namespace sd = floor_splat_data;
 namespace chr = character_record;
 
-constexpr uint32_t contact_size = 36, contact_triangle = 0x04, contact_flags = 0x1C;
+constexpr uint32_t contact_triangle = 0x04, contact_flags = 0x1C;
 
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
@@ -31,7 +31,7 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0xE0);
     const vaddr q = frame.at(0x18), contact = frame.at(0x28), point = frame.at(0x50), ring = frame.at(0x50 + 0x10);
     write_vec3(rdram, q, {p.x, p.y + 100.0f, p.z});
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const bool found = U32(fn::floor_find_cached(rdram, ctx, ptr(q), 0u, floor - 200.0f, into(contact))) != 0;
     if (found && (read_u8(rdram, contact + contact_flags) & sd::usable_floor) != 0) {

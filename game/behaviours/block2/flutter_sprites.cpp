@@ -4,6 +4,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/camera/camera_record.h"
 #include "game/debris_effects/console_blocks.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
@@ -42,7 +43,6 @@ inline constexpr RecordField<float> damping{0x18}, gravity{0x1C}, width{0x28}, h
 inline constexpr RecordField<uint32_t> life{0x24};
 } // namespace fp
 
-constexpr uint32_t template_size = 0x58;
 
 float f32(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 double f64(uint8_t* rdram, vaddr a) { return std::bit_cast<double>(read_u64(rdram, a)); }
@@ -122,9 +122,9 @@ RECOMP_FUNC void flutter_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void flutter_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6) & 0xFF;
-    StackFrame frame(rdram, ctx, template_size + ft::size);
-    const vaddr t = frame.at(0), tail = frame.at(template_size);
-    zero_words(rdram, t, template_size / 4);
+    StackFrame frame(rdram, ctx, sprite_template::size + ft::size);
+    const vaddr t = frame.at(0), tail = frame.at(sprite_template::size);
+    zero_words(rdram, t, sprite_template::size / 4);
     write_u8(rdram, t + 0x00, fs::sprite_set);
     write_u16(rdram, t + 0x02, 0x2D03);
     write_u16(rdram, t + 0x04, static_cast<uint16_t>(load(rdram, p, fp::life)));

@@ -7,6 +7,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/floor_contact.h"
 #include "game/kit.h"
 #include "game/behaviours/common/joints.h"
 #include "game/camera/camera.h"
@@ -25,8 +26,7 @@ namespace pd = footprint_data;
 namespace ps = footprint_sprite;
 namespace chr = character_record;
 
-constexpr uint32_t contact_size = 36, contact_triangle = 0x04;
-constexpr uint32_t joint_matrix_size = 64;
+constexpr uint32_t contact_triangle = 0x04;
 constexpr vaddr character_facing_word = 0x7A;  // s16: its high byte is a byte angle
 
 void zero(uint8_t* rdram, vaddr at, uint32_t size) {
@@ -52,7 +52,7 @@ RECOMP_FUNC void foot_floor_point(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = foot == 1 ? pd::foot1_joint : pd::foot2_joint;
     const vaddr offset = foot == 1 ? pd::foot1_offset : pd::foot2_offset;
     fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out),
-                             ptr(load(rdram, c, chr::joints) + joint * joint_matrix_size));
+                             ptr(load(rdram, c, chr::joints) + joint * character_record::joint_matrix_size));
     ctx->r2 = foot_floor_search(rdram, ctx, out, c, contact, 100.0f, 500.0f);
 }
 
@@ -63,11 +63,11 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x110);
     const vaddr f = frame.at(0x40), k = frame.at(0x50), tint = frame.at(0x78), colours = frame.at(0x88);
     const vaddr t = frame.at(0xB0), tail = frame.at(0x100), ring_colour = frame.at(0x108);
-    zero(rdram, k, contact_size);
+    zero(rdram, k, floor_contact::size);
     if (U32(fn::foot_floor_point(rdram, ctx, into(f), ptr(c), into(k), foot & 0xFF)) == 0) return;
     const Vec3 p = read_vec3(rdram, f);
 
-    const vaddr camera = read_u32(rdram, pd::camera_records) + read_u32(rdram, pd::shake_camera_index) * pd::camera_record_size;
+    const vaddr camera = read_u32(rdram, pd::camera_records) + read_u32(rdram, pd::shake_camera_index) * camera_record::size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
     fn::rumble_at_position(rdram, ctx, ptr(f), 1502.0f, 3000.0f, std::bit_cast<float>(0x39AEC33Eu), 12u, 15u, 255u, 0u);
 

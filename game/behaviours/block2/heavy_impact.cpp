@@ -20,7 +20,7 @@ namespace {
 namespace hd = heavy_impact_data;
 namespace st = shock_ring_template;
 
-constexpr uint32_t contact_size = 36, crack_template_size = 40;
+constexpr uint32_t crack_template_size = 40;
 
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
@@ -61,9 +61,9 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x110);
     const vaddr contact = frame.at(0x20), point = frame.at(0x48), tint = frame.at(0x58), rgb = frame.at(0x64);
     const vaddr colours = frame.at(0x68), t = frame.at(0x90), ring_t = frame.at(0xC0);
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    const vaddr camera = read_u32(rdram, hd::camera_records) + read_u32(rdram, hd::shake_camera_index) * hd::camera_record_size;
+    const vaddr camera = read_u32(rdram, hd::camera_records) + read_u32(rdram, hd::shake_camera_index) * camera_record::size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
 
     const Vec3 at_c = read_vec3(rdram, c + 0x14);

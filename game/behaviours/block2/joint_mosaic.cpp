@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "game/behaviours/block2/ambient_effects.h"
+#include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -17,7 +18,7 @@ namespace {
 namespace af = ambient_frame;
 namespace jm = joint_mosaic;
 
-constexpr uint32_t record_joints = 0x1D4, record_id = 0x3B, joint_matrix_size = 64;
+constexpr uint32_t record_joints = 0x1D4, record_id = 0x3B;
 constexpr uint32_t message_removed = 0, message_exchanged = 45;
 constexpr uint32_t one = 65536;
 
@@ -36,7 +37,7 @@ int32_t rect_update(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     if (joints == 0) return hide(rdram, o);
     StackFrame frame(rdram, ctx, 16);
     const vaddr point = frame.at(0), inverse_w = frame.at(12);
-    fn::joint_point_to_world(rdram, ctx, ptr(jm::joint_offset), into(point), ptr(joints + joint_matrix_size * jm::joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(jm::joint_offset), into(point), ptr(joints + character_record::joint_matrix_size * jm::joint));
     const uint32_t view = read_u32(rdram, af::current_view_index);
     if (U32(fn::world_to_screen(rdram, ctx, ptr(point), into(o + jm::screen_x.offset), nullptr, nullptr,
                                 into(inverse_w), view)) == 0) {

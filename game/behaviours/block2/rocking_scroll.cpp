@@ -2,6 +2,7 @@
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/tables.h"
@@ -19,7 +20,6 @@ using setpieces::Object;
 
 constexpr uint32_t counter = 0x7C, velocity = 0x60;
 constexpr uint32_t extra_push = 0x04;
-constexpr uint32_t vertex_t = 0x0A, vertex_size = 16;
 
 // The scroll block made at the first call: a level block, freed with the room.
 namespace scroll {
@@ -72,7 +72,7 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
         if (block == 0) return;
         o.u32(counter, block);
         fn::dl_find_texture_images(rdram, ctx, ptr(o.u32(dbobj::display_list)), into(block + scroll::palette_index));
-        write_u16(rdram, block + scroll::home, read_u16(rdram, o.u32(dbobj::source_vertices) + vertex_t));
+        write_u16(rdram, block + scroll::home, read_u16(rdram, o.u32(dbobj::source_vertices) + dl_vertex::t));
         write_f32(rdram, block + scroll::speed, 0.0f);
         write_f32(rdram, block + scroll::spare, 0.0f);
     }
@@ -91,7 +91,7 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
     } else {
         // Slow enough: stop once the texture passes its home phase.
         speed = 100.0f;
-        const int32_t t0 = mod1024(read_s16(rdram, buffer + vertex_t));
+        const int32_t t0 = mod1024(read_s16(rdram, buffer + dl_vertex::t));
         const int32_t h = mod1024(read_s16(rdram, block + scroll::home));
         if (t0 >= h && static_cast<float>(t0) - speed <= static_cast<float>(h)) {
             speed = static_cast<float>(t0 - h);
@@ -102,13 +102,13 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
     write_f32(rdram, block + scroll::speed, speed);
     if (speed != 0.0f) {
         for (uint32_t i = 0; i < count; i++) {
-            const vaddr t = buffer + vertex_size * i + vertex_t;
+            const vaddr t = buffer + dl_vertex::size * i + dl_vertex::t;
             write_u16(rdram, t, static_cast<uint16_t>(setpieces::trunc(static_cast<float>(read_s16(rdram, t)) - speed)));
         }
     }
-    if (count != 0 && read_s16(rdram, buffer + vertex_t) < -10240) {
+    if (count != 0 && read_s16(rdram, buffer + dl_vertex::t) < -10240) {
         for (uint32_t i = 0; i < count; i++) {
-            const vaddr t = buffer + vertex_size * i + vertex_t;
+            const vaddr t = buffer + dl_vertex::size * i + dl_vertex::t;
             write_u16(rdram, t, static_cast<uint16_t>(read_s16(rdram, t) + 0x2800));
         }
     }

@@ -109,7 +109,7 @@ RECOMP_FUNC void dbobj_follow_character12(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_zone_music_and_spawns(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
-    const vaddr eye = read_u32(rdram, rd::camera_records) + rd::camera_record_size * n + rd::camera_eye;
+    const vaddr eye = read_u32(rdram, rd::camera_records) + camera_record::size * n + rd::camera_eye;
     const int32_t x = setpieces::trunc(read_f32(rdram, eye)), y = setpieces::trunc(read_f32(rdram, eye + 4));
     const int32_t z = setpieces::trunc(read_f32(rdram, eye + 8));
     const int64_t dx = int64_t{x} + 2418, dz = int64_t{z} - 1775;

@@ -173,7 +173,7 @@ RECOMP_FUNC void shock_ring_update(uint8_t* rdram, recomp_context* ctx) {
                 break;
             }
             const vaddr camera = read_u32(rdram, sd::camera_records) +
-                                 read_u32(rdram, sd::current_view) * sd::camera_record_size;
+                                 read_u32(rdram, sd::current_view) * camera_record::size;
             const uint32_t yaw =
                 U32(trunc_w_s(read_f32(rdram, camera + sd::camera_yaw) * read_f32(rdram, sd::yaw_to_byte)));
             const uint32_t angle = (yaw + draw_u32(rdram, ctx) % 81 - 40) & 0xFF;

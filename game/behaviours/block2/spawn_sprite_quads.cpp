@@ -5,6 +5,7 @@
 #include "game/behaviours/block2/ambient_effects.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/standard_library.h"
@@ -22,7 +23,6 @@ namespace af = ambient_frame;
 namespace qd = spawn_quad_data;
 namespace chr = character_record;
 
-constexpr uint32_t template_size = 0x58, joint_matrix_size = 64;
 
 // Sprite object fields.
 constexpr uint32_t width = 0x2C, height = 0x30, position = 0x34, direction_x = 0x40, direction_z = 0x48;
@@ -37,7 +37,7 @@ float f32(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
 // The fields both quads share; the rest of the template stays zero.
 void common_template(uint8_t* rdram, vaddr t, int16_t life) {
-    zero_words(rdram, t, template_size / 4);
+    zero_words(rdram, t, sprite_template::size / 4);
     write_u8(rdram, t + 0x00, 23);
     write_u16(rdram, t + 0x02, 0x0401);
     write_u16(rdram, t + 0x04, static_cast<uint16_t>(life));
@@ -104,9 +104,9 @@ RECOMP_FUNC void type_spawn_joint_sprites(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const vaddr joints = load(rdram, c, chr::joints);
     if (joints == 0) return;
-    StackFrame frame(rdram, ctx, 24 + template_size);
+    StackFrame frame(rdram, ctx, 24 + sprite_template::size);
     const vaddr a = frame.at(0), b = frame.at(12), t = frame.at(24);
-    const vaddr matrix = joints + joint_matrix_size * read_u32(rdram, qd::joint + 4 * v);
+    const vaddr matrix = joints + character_record::joint_matrix_size * read_u32(rdram, qd::joint + 4 * v);
     fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_a + 12 * v), into(a), ptr(matrix));
     fn::joint_point_to_world(rdram, ctx, ptr(qd::offset_b + 12 * v), into(b), ptr(matrix));
     const Vec3 pa = read_vec3(rdram, a), pb = read_vec3(rdram, b);
@@ -169,7 +169,7 @@ RECOMP_FUNC void type_spawn_record_sprite(uint8_t* rdram, recomp_context* ctx) {
     const auto life = static_cast<int16_t>(arg_word(rdram, ctx, 5));
     const uint32_t tag = arg_word(rdram, ctx, 6), group = arg_word(rdram, ctx, 7);
     if (pos == 0 || turn == 0 || half_width == 0 || opacity == 0 || half_height == 0 || life == 0) return;
-    StackFrame frame(rdram, ctx, template_size);
+    StackFrame frame(rdram, ctx, sprite_template::size);
     const vaddr t = frame.at(0);
     common_template(rdram, t, life);
     const vaddr s = create(rdram, ctx, t, 0, qd::record_update, qd::record_vertices, qd::record_tail, tag, group);

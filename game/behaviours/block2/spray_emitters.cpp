@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "../common/sprite_templates.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
@@ -45,9 +46,9 @@ void spawn_from(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
 
 void emit_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr source, float life) {
     const Shape shape = shape_at(rdram, load(rdram, source, ss::shape));
-    StackFrame frame(rdram, ctx, 8 + 12 + sprite_templates::template_size + sr::tail_size);
+    StackFrame frame(rdram, ctx, 8 + 12 + sprite_template::size + sr::tail_size);
     const vaddr x = frame.at(0), z = frame.at(4), q = frame.at(8);
-    const vaddr templ = frame.at(20), tail = frame.at(20 + sprite_templates::template_size);
+    const vaddr templ = frame.at(20), tail = frame.at(20 + sprite_template::size);
     fn::polar_to_xz_rad(rdram, ctx, load(rdram, source, ss::angle), shape.radius, into(x), into(z));
     fn::mtx_xform_point(rdram, ctx, ptr(source + ss::matrix), read_f32(rdram, x), shape.height, read_f32(rdram, z),
                         into(q), into(q + 4), into(q + 8));

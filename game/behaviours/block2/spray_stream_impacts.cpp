@@ -19,7 +19,7 @@ namespace rh = ray_hit;
 namespace lo = lit_object;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t template_size = 112, wobble_size = 16, contact_size = 36, chunk_size = 68, orientation_size = 44;
+constexpr uint32_t wobble_size = 16, chunk_size = 68, orientation_size = 44;
 constexpr uint32_t droplet_wobble = 0xA8;
 
 float f32(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
@@ -29,7 +29,7 @@ void clear(uint8_t* rdram, vaddr at, uint32_t bytes) {
 }
 
 void droplet_template(uint8_t* rdram, vaddr t, const Vec3& point) {
-    clear(rdram, t, template_size);
+    clear(rdram, t, effect_template::size);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u16(rdram, t + 0x08, 0x5103);
     write_u32(rdram, t + 0x14, 0xDDD3CDFF);  // 221, 211, 205, 255
@@ -53,8 +53,8 @@ void droplet_template(uint8_t* rdram, vaddr t, const Vec3& point) {
 void droplets(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32_t tag, uint32_t group) {
     const float rate = f32(rdram, sd::droplet_rate) + draw_unit(rdram, ctx) * f32(rdram, sd::droplet_rate_range);
     float owed = load(rdram, tail, st::droplets) + rate * f32(rdram, frame_time);
-    StackFrame frame(rdram, ctx, template_size + wobble_size);
-    const vaddr t = frame.at(0), wobble = frame.at(template_size);
+    StackFrame frame(rdram, ctx, effect_template::size + wobble_size);
+    const vaddr t = frame.at(0), wobble = frame.at(effect_template::size);
     droplet_template(rdram, t, read_vec3(rdram, hit + rh::point));
     while (owed > 1.0f) {
         for (uint32_t i = 0; i < 2; i++) write_u8(rdram, wobble + i, static_cast<uint8_t>(draw_u32(rdram, ctx) & 0xFF));
@@ -98,9 +98,9 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
     const float k = f32(rdram, sd::debris_rate);
     float owed = load(rdram, tail, st::debris) + (k + draw_unit(rdram, ctx) * k) * f32(rdram, frame_time);
     if (owed > 1.0f) {
-        StackFrame frame(rdram, ctx, contact_size + chunk_size + orientation_size);
-        const vaddr contact = frame.at(0), chunk = frame.at(contact_size), facing = frame.at(contact_size + chunk_size);
-        clear(rdram, contact, contact_size);
+        StackFrame frame(rdram, ctx, floor_contact::size + chunk_size + orientation_size);
+        const vaddr contact = frame.at(0), chunk = frame.at(floor_contact::size), facing = frame.at(floor_contact::size + chunk_size);
+        clear(rdram, contact, floor_contact::size);
         fn::floor_contact_from_ray_hit(rdram, ctx, into(contact), ptr(hit));
         chunk_descriptor(rdram, chunk, read_vec3(rdram, hit + rh::point));
         clear(rdram, facing, orientation_size);

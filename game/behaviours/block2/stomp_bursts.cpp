@@ -21,7 +21,6 @@ namespace {
 namespace at = footprint_at;
 namespace sd = stomp_data;
 
-constexpr uint32_t contact_size = 36;
 // Print sprite fields.
 constexpr uint32_t life = 0x1C, width = 0x2C, height = 0x30, flags = 0x58, alpha = 0x5C;
 
@@ -79,7 +78,7 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr contact = frame.at(0x20), point = frame.at(0x48), probe = frame.at(0x58), tint = frame.at(0x68);
     const vaddr rgb = frame.at(0x74), colours = frame.at(0x78), t = frame.at(0xA0), tail = frame.at(0xF8);
     const vaddr ring_t = frame.at(0x100);
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const vaddr v = sd::variants + sd::variant_size * variant;
     fn::joint_point_to_world(rdram, ctx, ptr(v + 0x04), into(point),
@@ -133,9 +132,9 @@ RECOMP_FUNC void char_floor_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     if (c == 0) return;
-    StackFrame frame(rdram, ctx, contact_size);
+    StackFrame frame(rdram, ctx, floor_contact::size);
     const vaddr contact = frame.at(0);
-    for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
+    for (uint32_t i = 0; i < floor_contact::size; i += 4) write_u32(rdram, contact + i, 0);
     if (foot_floor_search(rdram, ctx, c + 0x14, c, contact, 1000.0f, read_f32(rdram, sd::landing_depth)) == 0) return;
     const Vec3 at_c = read_vec3(rdram, c + 0x14);
     const Vec3 p{at_c.x, read_f32(rdram, contact), at_c.z};

@@ -7,6 +7,8 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/characters/attacks.h"
+#include "game/characters/character_record.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/standard_library.h"
@@ -44,7 +46,7 @@ inline constexpr vaddr muzzle_speed = 0x800A1854, muzzle_value = 0x800A1858, muz
 inline constexpr vaddr glow_image_routine = 0x8008FD00;  // word: (owner, index) -> image byte
 inline constexpr vaddr sprite_vertices = 0x800A4AA0, unit_vector = 0x800A5480;
 inline constexpr vaddr frame_time = 0x800BE9A4, character_records = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812, target_id = 18, hit_attack = 0x000A0038;
+inline constexpr uint32_t target_id = 18, hit_attack = 0x000A0038;
 } // namespace bd
 
 // BeamCompositePayload at parent +0x110.
@@ -112,10 +114,10 @@ RECOMP_FUNC void beam_glow_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
     const uint8_t image =
         static_cast<uint8_t>(call_address(rdram, ctx, read_u32(rdram, bd::glow_image_routine), owner, k));
-    constexpr uint32_t template_size = 88, block_size = 108;
-    StackFrame frame(rdram, ctx, template_size + block_size + 4);
-    const vaddr t = frame.at(0), b = frame.at(template_size);
-    zero(rdram, t, template_size);
+    constexpr uint32_t block_size = 108;
+    StackFrame frame(rdram, ctx, sprite_template::size + block_size + 4);
+    const vaddr t = frame.at(0), b = frame.at(sprite_template::size);
+    zero(rdram, t, sprite_template::size);
     zero(rdram, b, block_size);
     write_u8(rdram, t + 0x00, image);
     write_u8(rdram, t + 0x01, 3);
@@ -308,10 +310,10 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     // Bad input: only beams 0 and 1 have offsets, joints and masks.
     if (c == 0 || k >= 2) return;
-    constexpr uint32_t template_size = 88, trail_size = 80;
-    StackFrame frame(rdram, ctx, bp::size + 4 + template_size + trail_size);
-    const vaddr q = frame.at(0), t = frame.at(bp::size + 4), tr = frame.at(bp::size + 4 + template_size);
-    zero(rdram, q, bp::size + 4 + template_size + trail_size);
+    constexpr uint32_t trail_size = 80;
+    StackFrame frame(rdram, ctx, bp::size + 4 + sprite_template::size + trail_size);
+    const vaddr q = frame.at(0), t = frame.at(bp::size + 4), tr = frame.at(bp::size + 4 + sprite_template::size);
+    zero(rdram, q, bp::size + 4 + sprite_template::size + trail_size);
     write_u32(rdram, q + bp::owner, c);
     write_u8(rdram, q + bp::owner_id, read_u8(rdram, c + char_id));
     const float range = read_f32(rdram, bd::phase_range);
@@ -432,7 +434,7 @@ RECOMP_FUNC void beam_composite_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr h = load(rdram, r, rh::character);
         fn::char_tint_set(rdram, ctx, into(h), 255u, 0u, 0u, 144u, 0u, 1u);
         fn::char_hit_from_object(rdram, ctx, into(h), bd::hit_attack, 0u,
-                                 (o - bd::character_records) / bd::character_size);
+                                 (o - bd::character_records) / character_record::size);
     }
     ctx->r2 = 1;
 }

@@ -4,6 +4,8 @@
 #include "game/behaviours/block3/ambient_emitters.h"
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
@@ -54,6 +56,5 @@ inline uint32_t mirror_bits(uint8_t* rdram, recomp_context* ctx) {
 inline uint32_t tag_of(uint8_t* rdram, vaddr object) { return read_u8(rdram, object + 0x0C); }
 inline uint32_t group_of(uint8_t* rdram, vaddr object) { return read_u8(rdram, object + 0x01); }
 
-inline constexpr uint32_t effect_template_size = 112, particle_template_size = 124;
 
 } // namespace game::block3_emitters

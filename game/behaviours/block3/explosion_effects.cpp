@@ -38,7 +38,7 @@ namespace xd = explosion_data;
 namespace cr = character_record;
 namespace pr = particle_ranges;
 
-constexpr uint32_t particle_template_size = 124, spray_spec_size = 92, ground_spec_size = 72;
+constexpr uint32_t spray_spec_size = 92, ground_spec_size = 72;
 constexpr uint32_t payload = 0x28;
 
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
@@ -109,12 +109,12 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const Vec3 p = read_vec3(rdram, position);
     const vaddr camera = read_u32(rdram, xd::camera_records) +
-                         read_u32(rdram, xd::current_view_index) * xd::camera_record_size;
+                         read_u32(rdram, xd::current_view_index) * camera_record::size;
     const int32_t yaw = trunc_w_s(read_f32(rdram, camera + xd::camera_yaw) * datum(rdram, xd::yaw_to_byte));
 
-    StackFrame frame(rdram, ctx, particle_template_size + spray_spec_size + 4);
-    const vaddr t = frame.at(0), s = frame.at(particle_template_size);
-    zero(rdram, t, particle_template_size);
+    StackFrame frame(rdram, ctx, particle_template::size + spray_spec_size + 4);
+    const vaddr t = frame.at(0), s = frame.at(particle_template::size);
+    zero(rdram, t, particle_template::size);
     write_f32(rdram, t + 0x00, 15.0f);
     write_f32(rdram, t + 0x04, datum(rdram, xd::particle_word4));
     write_f32(rdram, t + 0x08, 1.0f);

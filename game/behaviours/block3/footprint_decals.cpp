@@ -16,7 +16,6 @@ namespace fd = footprint_data;
 
 constexpr vaddr current_room = 0x800BE9F0;
 constexpr uint32_t facing = 0x40, joint_matrices = 0x1D4;
-constexpr uint32_t contact_size = 36;
 
 } // namespace
 
@@ -44,7 +43,7 @@ RECOMP_FUNC void footprint_decal(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t foot = U32(ctx->r5) & 0xFF;
     const int32_t size = S32(ctx->r6);
     if (c == 0 || read_u32(rdram, c + joint_matrices) == 0) return;
-    StackFrame frame(rdram, ctx, 16 + contact_size);
+    StackFrame frame(rdram, ctx, 16 + floor_contact::size);
     const vaddr p = frame.at(0), contact = frame.at(16);
     if (fn::func_150EAF50(rdram, ctx, into(p), ptr(c), into(contact), foot) == 0) return;
     const float factor = static_cast<float>(size) * read_f32(rdram, fd::size_factor);

@@ -49,8 +49,8 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t fade = arg_word(rdram, ctx, 6) & 0xFF, sound = arg_word(rdram, ctx, 7);
     const uint32_t tag = arg_word(rdram, ctx, 8) & 0xFF, group = arg_word(rdram, ctx, 9);
     const Vec3 a = read_vec3(rdram, start), b = read_vec3(rdram, end);
-    StackFrame frame(rdram, ctx, particle_template_size + 4 + hx::block_size + 24);
-    const vaddr block = frame.at(particle_template_size + 4), dir = block + hx::block_size, length = dir + 12;
+    StackFrame frame(rdram, ctx, particle_template::size + 4 + hx::block_size + 24);
+    const vaddr block = frame.at(particle_template::size + 4), dir = block + hx::block_size, length = dir + 12;
     write_vec3(rdram, dir, {b.x - a.x, b.y - a.y, b.z - a.z});
     if (U32(fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), nullptr)) == 0) return;
     const Vec3 u = read_vec3(rdram, dir);
@@ -64,7 +64,7 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const float plane = draw_unit(rdram, ctx) * f32(rdram, 0x800A1A70);
     h.f(0x18, fn::cosf(rdram, ctx, plane)).f(0x1C, fn::sinf(rdram, ctx, plane));
     h.u8(0x24, (fade != 0 ? hx::fade : 0) | (sound != 0 ? hx::with_sound : 0));
-    const Block t(rdram, frame.at(0), particle_template_size + 4);
+    const Block t(rdram, frame.at(0), particle_template::size + 4);
     t.f(0x00, 1.0f).f(0x04, 1.0f).f(0x08, size).f(0x0C, size);
     for (uint32_t i = 0; i < 3; i++) t.f(0x10 + 4 * i, draw_unit(rdram, ctx) * 360.0f);
     t.f(0x1C, 1.0f).f(0x20, 1.0f).f(0x24, 1.0f).v3(0x28, a).v3(0x34, {u.x * speed, u.y * speed, u.z * speed});

@@ -1,4 +1,5 @@
 #include "game/behaviours/block3/room_scenery.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/kernel/standard_library.h"
@@ -22,7 +23,7 @@ constexpr uint32_t object_tag = 0x0C, object_group = 0x01;
 // The launched sprite: its position and its 40-byte flight block.
 constexpr uint32_t sprite_position = 0x34, flight = 0x110;
 constexpr uint32_t flight_velocity = 0x110, flight_time = 0x11C, side_axis = 0x120, travel_axis = 0x12C;
-constexpr uint32_t flight_size = 40, template_size = 88;
+constexpr uint32_t flight_size = 40;
 constexpr uint32_t step_callback = 40, quad_callback = 38;
 constexpr uint8_t slow_sprite = 0xBF;
 
@@ -32,7 +33,7 @@ float rand_unit(uint8_t* rdram, recomp_context* ctx) {
 }
 
 void fill_template(uint8_t* rdram, vaddr p, uint8_t sprite, vaddr a) {
-    for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, p + i, 0);
+    for (uint32_t i = 0; i < sprite_template::size; i += 4) write_u32(rdram, p + i, 0);
     write_u8(rdram, p + 0x00, sprite);
     write_u16(rdram, p + 0x02, 0x3B03);
     write_u16(rdram, p + 0x04, 300);
@@ -58,7 +59,7 @@ void fill_template(uint8_t* rdram, vaddr p, uint8_t sprite, vaddr a) {
 void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
     const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) & 1;
     const uint8_t sprite = read_u8(rdram, sd::launcher_sprites + 4 * pick + 3);
-    StackFrame frame(rdram, ctx, 64 + flight_size + template_size);
+    StackFrame frame(rdram, ctx, 64 + flight_size + sprite_template::size);
     const vaddr a = frame.at(0), b = frame.at(12), d = frame.at(24), h = frame.at(36), length = frame.at(48);
     const vaddr block = frame.at(64), tmpl = frame.at(64 + flight_size);
     fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + start_entity)), into(a));
@@ -131,7 +132,7 @@ RECOMP_FUNC void flying_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     const uint32_t view = U32(ctx->r5);
     const vaddr camera = read_u32(rdram, sd::camera_records) +
-                         sd::camera_record_size * U32(read_s32(rdram, sd::last_view_index));
+                         camera_record::size * U32(read_s32(rdram, sd::last_view_index));
     if (read_f32(rdram, camera + 0x388) < 5.0f) {
         ctx->r2 = 0;
         return;

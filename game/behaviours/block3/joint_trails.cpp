@@ -16,7 +16,7 @@ namespace {
 namespace ef = emitter_frame;
 namespace ws = wave_streak;
 
-constexpr uint32_t effect_template_size = 112, glow_tail_size = 40, joint_template_size = 48;
+constexpr uint32_t glow_tail_size = 40, joint_template_size = 48;
 constexpr uint32_t class41_template_size = 60, record_id = 0x3B;
 constexpr uint32_t glow_kind = 2;  // class-71 effect objects
 
@@ -40,7 +40,7 @@ struct GlowLook {
 
 // The template both glows share; returns s, the size drawn.
 float glow_template(uint8_t* rdram, recomp_context* ctx, vaddr t, const GlowLook& look, uint32_t& mirror) {
-    zero_words(rdram, t, effect_template_size / 4);
+    zero_words(rdram, t, effect_template::size / 4);
     mirror = 0;
     if (draw_u32(rdram, ctx) & 1) mirror |= 0x40;
     if (draw_u32(rdram, ctx) & 1) mirror |= 0x80;
@@ -116,8 +116,8 @@ RECOMP_FUNC void type_spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void trail_puff_emit(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p{ctx->f12.fl, ctx->f14.fl, arg_float(rdram, ctx, 2)};
     const float mx = arg_float(rdram, ctx, 3), mz = arg_float(rdram, ctx, 5);
-    StackFrame frame(rdram, ctx, effect_template_size + glow_tail_size);
-    const vaddr t = frame.at(0), tail = frame.at(effect_template_size);
+    StackFrame frame(rdram, ctx, effect_template::size + glow_tail_size);
+    const vaddr t = frame.at(0), tail = frame.at(effect_template::size);
     uint32_t mirror = 0;
     const float s = glow_template(rdram, ctx, t, {106, 50, 62.0f, 41.0f, 30, 8, 0x3207}, mirror);
     glow_tail(rdram, ctx, tail, s,
@@ -186,8 +186,8 @@ RECOMP_FUNC void streak_piece_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = arg_word(rdram, ctx, 5);
     const float k = load(rdram, o, ws::value);
     const Vec3 v{(b.x - a.x) * k, (b.y - a.y) * k, (b.z - a.z) * k};
-    StackFrame frame(rdram, ctx, effect_template_size + glow_tail_size);
-    const vaddr t = frame.at(0), tail = frame.at(effect_template_size);
+    StackFrame frame(rdram, ctx, effect_template::size + glow_tail_size);
+    const vaddr t = frame.at(0), tail = frame.at(effect_template::size);
     uint32_t mirror = 0;
     const float s = glow_template(rdram, ctx, t, {50, 50, 39.0f, 31.0f, 20, 12, 0x1207}, mirror);
     glow_tail(rdram, ctx, tail, s,

@@ -15,7 +15,6 @@ namespace game {
 
 namespace {
 
-constexpr uint32_t dbobj_size = 160;
 constexpr vaddr triangles = 0x800DBE3C, frame_parity = 0x800BE9C0;
 // DbObject fields.
 constexpr uint32_t pos_x = 0x10, pos_z = 0x14, vertex_buffers = 0x20, surface_word = 0x40, surface_words = 0x44,
@@ -31,11 +30,11 @@ int32_t spread_offset(uint8_t* rdram, recomp_context* ctx, uint32_t r) {
 RECOMP_FUNC void dynamic_mesh_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const int64_t offset = int64_t{o} - int64_t{read_u32(rdram, dbobjs)};
-    if (offset < 0 || offset / dbobj_size >= read_s32(rdram, dbobj_count)) return;  // not one of the level's objects
+    if (offset < 0 || offset / dbobj::size >= read_s32(rdram, dbobj_count)) return;  // not one of the level's objects
 
     StackFrame frame(rdram, ctx, 8 + 64 + 3 * 8 + 12 + 16);
     const vaddr index = frame.at(0), m = frame.at(8), copies = frame.at(72), record = frame.at(96), out = frame.at(108);
-    write_u16(rdram, index, static_cast<uint16_t>(offset / dbobj_size));
+    write_u16(rdram, index, static_cast<uint16_t>(offset / dbobj::size));
     fn::col_select_set(rdram, ctx, 2u);
     fn::col_update_dynamic_meshes(rdram, ctx, 1u, ptr(index), 0u);
 

@@ -31,10 +31,10 @@ constexpr vaddr size_factor = 0x800A1408, emitter_speed = 0x800A140C;
 
 void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velocity, float s, uint32_t tag,
                  uint32_t group) {
-    StackFrame frame(rdram, ctx, particle_template_size + 4 + 24);
-    const vaddr light_tpl = frame.at(particle_template_size + 4), light_pos = light_tpl + 8;
+    StackFrame frame(rdram, ctx, particle_template::size + 4 + 24);
+    const vaddr light_tpl = frame.at(particle_template::size + 4), light_pos = light_tpl + 8;
     {
-        const Block t(rdram, frame.at(0), effect_template_size);
+        const Block t(rdram, frame.at(0), effect_template::size);
         const int32_t n = draw_range(rdram, ctx, 20, 30);
         const float u1 = draw_unit(rdram, ctx), u2 = draw_unit(rdram, ctx);
         uint32_t flags = 0x00800E05;
@@ -47,7 +47,7 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
         t.u32(0x58, flags).bytes(0x60, {3, 3, 255, 255});
         fn::effect_from_template_std(rdram, ctx, ptr(t.at), 0u, 0u, tag, group);
     }
-    const Block p(rdram, frame.at(0), particle_template_size + 4);
+    const Block p(rdram, frame.at(0), particle_template::size + 4);
     p.f(0x04, f32(rdram, particle_w)).f(0x1C, 1.0f).f(0x20, 1.0f).f(0x24, 1.0f).u32(0x50, 0x21E8).u16(0x56, 27);
     p.u8(0x61, 1).u8(0x6A, 2).u16(0x72, 20).u16(0x74, 12);
     const int32_t k = draw_range(rdram, ctx, 5, 7);
@@ -105,9 +105,9 @@ RECOMP_FUNC void point_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const float rate = (1352.0f + draw_unit(rdram, ctx) * f32(rdram, 0x800A1578)) * f32(rdram, 0x800A157C);
     if (!gain(rdram, o + fp::credit.offset, rate)) return;
-    StackFrame frame(rdram, ctx, effect_template_size + 16);
-    const Block t(rdram, frame.at(0), effect_template_size);
-    const Block tail(rdram, frame.at(effect_template_size), 16);
+    StackFrame frame(rdram, ctx, effect_template::size + 16);
+    const Block t(rdram, frame.at(0), effect_template::size);
+    const Block tail(rdram, frame.at(effect_template::size), 16);
     t.u32(0x00, 0x00200005).u16(0x08, 0x5103).bytes(0x14, {71, 194, 0, 255, 192, 73, 0});
     t.u8(0x1C, 255).u8(0x1D, 108).u16(0x1E, 70).u16(0x20, 3).u16(0x22, 70).f(0x24, f32(rdram, 0x800A1584));
     t.v3(0x30, read_vec3(rdram, o + fp::position)).bytes(0x60, {8, 6, 22, 255, 255, 0});
@@ -185,8 +185,8 @@ RECOMP_FUNC void vent_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr o = load(rdram, v, vt::object);
     const uint32_t i = load(rdram, v, vt::number) & 1;
-    StackFrame frame(rdram, ctx, effect_template_size + 16 + 24);
-    const vaddr lists = frame.at(effect_template_size), points = lists + 16;
+    StackFrame frame(rdram, ctx, effect_template::size + 16 + 24);
+    const vaddr lists = frame.at(effect_template::size), points = lists + 16;
     write_u32(rdram, lists + 0, vt::nozzles + 12 * i);
     write_u32(rdram, lists + 4, vt::second_points + 12 * i);
     write_u32(rdram, lists + 8, points);
@@ -194,7 +194,7 @@ RECOMP_FUNC void vent_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     fn::point_rotate_by_angles(rdram, ctx, ptr(o), ptr(lists), ptr(lists + 8), 2u);
     const Vec3 p = read_vec3(rdram, points), q = read_vec3(rdram, points + 12);
     const Vec3 axis{q.x - p.x, q.y - p.y, q.z - p.z};
-    const Block t(rdram, frame.at(0), effect_template_size);
+    const Block t(rdram, frame.at(0), effect_template::size);
     t.u32(0x00, 0x00200005).u16(0x08, 0x4403).bytes(0x14, {221, 211, 205, 255, 87, 85, 90});
     t.u8(0x1C, 255).u8(0x1D, 41).u16(0x1E, 33).u16(0x20, 7).u16(0x22, 39).f(0x24, f32(rdram, 0x800A101C)).v3(0x30, p);
     t.u32(0x58, 0x0001CE05).bytes(0x60, {6, 8, 16, 255, 255, 0});

@@ -105,9 +105,9 @@ RECOMP_FUNC void puff_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     const vaddr o = U32(ctx->r4);
     if (!point_gain(rdram, ctx, o)) return;
     const Vec3 point = read_vec3(rdram, o + pc::position);
-    StackFrame frame(rdram, ctx, effect_template_size);
+    StackFrame frame(rdram, ctx, effect_template::size);
     do {
-        const Block t(rdram, frame.at(0), effect_template_size);
+        const Block t(rdram, frame.at(0), effect_template::size);
         const int32_t life = 40 + static_cast<int32_t>(draw_u32(rdram, ctx) & 15);
         const int32_t alpha = draw_range(rdram, ctx, 100, 118);
         const float size = draw_unit(rdram, ctx) * 59.0f + 80.0f;
@@ -129,9 +129,9 @@ RECOMP_FUNC void falling_piece_emitter_update(uint8_t* rdram, recomp_context* ct
     if (!point_gain(rdram, ctx, o)) return;
     const Vec3 point = read_vec3(rdram, o + pc::position);
     const float scale = f32(rdram, 0x800A13CC);
-    StackFrame frame(rdram, ctx, particle_template_size + 4);
+    StackFrame frame(rdram, ctx, particle_template::size + 4);
     do {
-        const Block t(rdram, frame.at(0), particle_template_size + 4);
+        const Block t(rdram, frame.at(0), particle_template::size + 4);
         (void)draw_u32(rdram, ctx);
         t.u16(0x56, read_u8(rdram, 0x800A12F0));
         const float size = (draw_unit(rdram, ctx) * f32(rdram, 0x800A13D0) + 400.0f) * f32(rdram, 0x800A12F4) * scale;
@@ -176,9 +176,9 @@ RECOMP_FUNC void flash_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx)
     const vaddr o = U32(ctx->r4);
     const float r = draw_unit(rdram, ctx);
     if (!gain(rdram, o + fp::credit.offset, f32(rdram, 0x800A1368) + r * f32(rdram, 0x800A136C))) return;
-    StackFrame frame(rdram, ctx, effect_template_size + 12);
-    const Block t(rdram, frame.at(0), effect_template_size);
-    const Block tail(rdram, frame.at(effect_template_size), 12);
+    StackFrame frame(rdram, ctx, effect_template::size + 12);
+    const Block t(rdram, frame.at(0), effect_template::size);
+    const Block tail(rdram, frame.at(effect_template::size), 12);
     t.u32(0x00, 0x00200005).u16(0x08, 0x5103).bytes(0x14, {36, 34, 17, 255, 123, 147, 170});
     t.u8(0x1C, 255).u8(0x1D, 108).u16(0x1E, 115).u16(0x20, 2).u16(0x22, 115).f(0x24, f32(rdram, 0x800A1370));
     t.v3(0x30, read_vec3(rdram, o + fp::position)).bytes(0x60, {8, 6, 25, 255, 255, 0});

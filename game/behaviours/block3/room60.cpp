@@ -22,7 +22,7 @@ constexpr uint32_t rate_character = 14, rate_word = 0x2E4;
 constexpr uint32_t death_sound = 1575;
 
 vaddr eye_of(uint8_t* rdram, uint32_t view) {
-    return read_u32(rdram, sd::camera_records) + sd::camera_record_size * view + sd::camera_eye;
+    return read_u32(rdram, sd::camera_records) + camera_record::size * view + sd::camera_eye;
 }
 
 bool player_touches(uint8_t* rdram, vaddr o) {

@@ -2,6 +2,7 @@
 // falls under its own gravity, drifts and fades out within 64 ticks.
 #include "game/behaviours/block3/surface_impacts.h"
 #include "game/frame.h"
+#include "game/gfx/dbobj.h"
 #include "game/tables.h"
 #include "game/behaviours/block3/gunfire.h"
 
@@ -9,8 +10,7 @@ namespace game {
 
 namespace {
 
-constexpr vaddr dbobjs = 0x800DBEF4, dbobj_count = 0x800DBEF0, frame_ticks = 0x800BE9E4;
-constexpr uint32_t dbobj_size = 160;
+constexpr vaddr frame_ticks = 0x800BE9E4;
 // DbObject fields.
 constexpr uint32_t rotation = 0x00, pos = 0x10, fall = 0x3C, velocity = 0x5A, spin = 0x60, faded = 0x6E, kind = 0x72,
                    mode = 0x73, height = 0x7C, opacity = 0x8A;
@@ -21,7 +21,7 @@ constexpr uint8_t releasable = 0xE0, released = 3;
 RECOMP_FUNC void dbobj_shot_release(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r5);
     if (S32(ctx->r5) < 0 || S32(index) >= read_s32(rdram, dbobj_count)) return;  // not one of the level's objects
-    const vaddr o = read_u32(rdram, dbobjs) + dbobj_size * index;
+    const vaddr o = read_u32(rdram, dbobjs) + dbobj::size * index;
     if (read_u8(rdram, o + kind) == releasable) write_u8(rdram, o + mode, read_u8(rdram, o + mode) | released);
 }
 

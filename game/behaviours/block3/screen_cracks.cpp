@@ -206,7 +206,7 @@ RECOMP_FUNC void kill_shake_rumble(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     ctx->r2 = 0;
     if (n < 2) return;
-    const vaddr camera = read_u32(rdram, xd::camera_records) + read_u32(rdram, xd::shake_viewport) * xd::camera_record_size;
+    const vaddr camera = read_u32(rdram, xd::camera_records) + read_u32(rdram, xd::shake_viewport) * camera_record::size;
     fn::camera_shake_start(rdram, ctx, ptr(camera), 0u, 1u);
     const uint32_t count = 30 + draw_u32(rdram, ctx) % 11;
     rumble(rdram, ctx, count, 8, 0);

@@ -21,6 +21,7 @@
 #include "game/hud/angles.h"
 #include "game/lights/view_shake.h"
 #include "game/scripting/entity_volumes.h"
+#include "game/scripting/level_entity.h"
 #include "game/setpieces/swings.h"
 #include "game/attach_effects/piece_bursts.h"
 
@@ -32,8 +33,7 @@ namespace {
 namespace td {
 inline constexpr vaddr targets = 0x80088AA0;      // 4 entity ids
 inline constexpr vaddr blockers = 0x80088AB0;     // 8 entity ids
-inline constexpr vaddr entities = 0x800D3098;     // word: 52-byte records
-inline constexpr uint32_t entity_size = 52, id_bits = 0xFFF;
+inline constexpr uint32_t id_bits = 0xFFF;
 inline constexpr uint32_t untargeted_entity = 76, target_holder = 9, last_target = 0x2E8;
 inline constexpr vaddr centre = 0x800A1490, marker = 0x800A149C, particle_points = 0x800A14A8;
 inline constexpr vaddr particle_sprites = 0x800A14D8;
@@ -51,7 +51,7 @@ inline constexpr uint32_t damping = 0x7C, gain = 0x80, speed = 0x84;
 inline constexpr uint8_t follows_player = 4, falling = 2, at_rest = 3;
 } // namespace sw
 
-vaddr entity_of(uint8_t* rdram, uint32_t id) { return read_u32(rdram, td::entities) + td::entity_size * (id & td::id_bits); }
+vaddr entity_of(uint8_t* rdram, uint32_t id) { return level_entity_at(rdram, id & td::id_bits); }
 
 bool touches(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr start, vaddr end, vaddr out) {
     return U32(fn::entity_segment_test(rdram, ctx, ptr(entity_of(rdram, id)), ptr(start), ptr(end), into(out))) != 0;

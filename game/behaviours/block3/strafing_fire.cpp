@@ -6,6 +6,7 @@
 
 #include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/characters/attacks.h"
 #include "game/gfx/matrix.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
@@ -28,7 +29,6 @@ namespace sf = strafe;
 namespace sd = strafe_data;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t hit_record_size = 100;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
     fn::rand_unit(rdram, ctx);
@@ -64,8 +64,8 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr fire) {
 // path; the result is the shot object the tracer made, or 0.
 uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& a0, const Vec3& m, uint32_t kind) {
     const float t = read_f32(rdram, frame_time);
-    StackFrame frame(rdram, ctx, hit_record_size + 40);
-    const vaddr record = frame.at(0), from = frame.at(hit_record_size), unit = from + 12, off = unit + 12,
+    StackFrame frame(rdram, ctx, ray_hit::size + 40);
+    const vaddr record = frame.at(0), from = frame.at(ray_hit::size), unit = from + 12, off = unit + 12,
                 len = off + 8;
     Vec3 l = read_vec3(rdram, fire + sf::source);
     const float u = draw_unit(rdram, ctx);
@@ -80,7 +80,7 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
         q.y = read_f32(rdram, contact);
     }
     // With the floor point at the start the shot has no length: +0x04 stays 0.
-    for (vaddr at = record; at < record + hit_record_size; at += 4) write_u32(rdram, at, 0);
+    for (vaddr at = record; at < record + ray_hit::size; at += 4) write_u32(rdram, at, 0);
     const Vec3 d = sub3(q, l);
     set_vec(rdram, unit, d);
     write_f32(rdram, len, 0.0f);

@@ -5,6 +5,7 @@
 
 #include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/gfx/matrix.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
@@ -31,7 +32,6 @@ namespace tr = tracer;
 namespace vd = volley_data;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t template_size = 88, hit_block_size = 48;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
     fn::rand_unit(rdram, ctx);
@@ -76,9 +76,9 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t test = arg_word(rdram, ctx, 7) & 0xFF, alpha = arg_word(rdram, ctx, 8) & 0xFF;
     const uint32_t life = arg_word(rdram, ctx, 9) & 0xFFFF;
     const auto on_hit = static_cast<int8_t>(arg_word(rdram, ctx, 10));
-    StackFrame frame(rdram, ctx, template_size + hit_block_size + 8);
-    const vaddr t = frame.at(0), block = frame.at(template_size), object_index = block + hit_block_size;
-    clear(rdram, t, template_size + hit_block_size);
+    StackFrame frame(rdram, ctx, sprite_template::size + tr::hit_block_size + 8);
+    const vaddr t = frame.at(0), block = frame.at(sprite_template::size), object_index = block + tr::hit_block_size;
+    clear(rdram, t, sprite_template::size + tr::hit_block_size);
     write_u8(rdram, t, 65);
     write_u16(rdram, t + 0x02, 0x2301);
     write_u16(rdram, t + 0x04, static_cast<uint16_t>(life));
@@ -112,9 +112,9 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
     }
     uint32_t mirror = (draw_u32(rdram, ctx) & 1) != 0 ? 2 : 0;
     if ((draw_u32(rdram, ctx) & 1) != 0) mirror += 1;
-    const vaddr object = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(t), 15u, 21u, 0u, 15u, mirror, hit_block_size, tag,
+    const vaddr object = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(t), 15u, 21u, 0u, 15u, mirror, tr::hit_block_size, tag,
                                                           group));
-    if (object != 0) fn::memcpy(rdram, ctx, into(object + tr::hit_block), ptr(block), hit_block_size);
+    if (object != 0) fn::memcpy(rdram, ctx, into(object + tr::hit_block), ptr(block), tr::hit_block_size);
     ctx->r2 = reg_of(object);
 }
 

@@ -5,6 +5,7 @@
 // pointer to it, so the beam never touches a part that is gone.
 #include "game/behaviours/block4/aim_beams.h"
 #include "game/behaviours/common/random.h"
+#include "game/characters/character_record.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
@@ -25,7 +26,6 @@ namespace et = effect_template;
 
 constexpr vaddr character_records = 0x800CC2D0;
 constexpr vaddr default_colors = 0x800A4AA0;
-constexpr uint32_t character_size = 812;
 constexpr uint8_t remove_message = 26;
 
 constexpr uint32_t green = 0x32FF00, red = 0xFF0000;
@@ -57,7 +57,7 @@ struct Looks {
 
 void write_sprite_template(uint8_t* rdram, vaddr t, uint8_t texture, uint8_t kind, uint8_t combine, uint8_t render,
                      const Looks& k, float half, uint32_t flags) {
-    zero(rdram, t, se::template_size);
+    zero(rdram, t, sprite_template::size);
     write_u8(rdram, t + 0x00, texture);
     write_u8(rdram, t + 0x01, kind);
     write_u8(rdram, t + 0x02, combine);
@@ -151,7 +151,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     copy(rdram, b + ab::start_local, a[1], 12);
     copy(rdram, b + ab::far_local, a[2], 12);
     store(rdram, b, ab::joint, static_cast<uint8_t>(a[3]));
-    store(rdram, b, ab::slot, static_cast<uint8_t>((c - character_records) / character_size));
+    store(rdram, b, ab::slot, static_cast<uint8_t>((c - character_records) / character_record::size));
     const vaddr camera = read_u32(rdram, c + 0x318);
     store(rdram, b, ab::own_camera, camera != 0 ? read_u8(rdram, camera + 0x23D) : uint8_t{255});
     store(rdram, b, ab::flags, (a[12] & 0xFF) != 0 ? ab::aim_mode : uint8_t{0});

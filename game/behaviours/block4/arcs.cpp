@@ -117,7 +117,7 @@ void jitter_points(uint8_t* rdram, recomp_context* ctx, vaddr arc) {
 // the arc's scratch half and never past the bytes it was sized for.
 class ArcRibbon {
 public:
-    static constexpr uint32_t vertex_size = 16, triple = 3 * vertex_size;
+    static constexpr uint32_t triple = 3 * dl_vertex::size;
 
     ArcRibbon(uint8_t* rdram, vaddr scratch, uint32_t bytes, Vec3 eye, float half_width, vaddr dl)
         : rdram_(rdram), next_(scratch), end_(scratch + bytes), eye_(eye), half_width_(half_width), dl_(rdram, dl) {}
@@ -158,7 +158,7 @@ private:
         write_u16(rdram_, next_ + 4, static_cast<uint16_t>(trunc_w_s(v.z)));
         write_u16(rdram_, next_ + 8, static_cast<uint16_t>(s));
         write_u16(rdram_, next_ + 10, 0);
-        next_ += vertex_size;
+        next_ += dl_vertex::size;
     }
 
     uint8_t* rdram_;

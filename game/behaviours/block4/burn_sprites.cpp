@@ -152,8 +152,8 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (load(rdram, c, cr::alpha) != 0xFF) return;
-    StackFrame frame(rdram, ctx, bt::size + 16 + se::template_size + 16 + 8);
-    const vaddr tail = frame.at(0), probe = frame.at(bt::size), templ = probe + 16, light_pos = templ + se::template_size;
+    StackFrame frame(rdram, ctx, bt::size + 16 + sprite_template::size + 16 + 8);
+    const vaddr tail = frame.at(0), probe = frame.at(bt::size), templ = probe + 16, light_pos = templ + sprite_template::size;
     const vaddr light_desc = light_pos + 16;
     for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, tail + i, 0);
     const vaddr contact = tail + bt::floor;

@@ -92,8 +92,8 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < gc::payload_size; i += 4) write_u32(rdram, p + i, 0);
         store(rdram, p, gc::character, c);
         store(rdram, p, gc::id, load(rdram, c, cr::id));
-        StackFrame frame(rdram, ctx, se::template_size + gc::halo_tail_size + 24);
-        const vaddr templ = frame.at(0), tail = templ + se::template_size, block = tail + gc::halo_tail_size;
+        StackFrame frame(rdram, ctx, sprite_template::size + gc::halo_tail_size + 24);
+        const vaddr templ = frame.at(0), tail = templ + sprite_template::size, block = tail + gc::halo_tail_size;
         const Vec3 one{1.0f, 1.0f, 1.0f};
         for (uint32_t i = 0; i < 2; i++) {
             fill_sprite_template(rdram, templ, {95, 8, 34, 3, 0xFFFFFFFF, 0.0f, 0.0f, {}, one, 0x40EC0000, 0, 7, 0, 0, 0},

@@ -5,6 +5,7 @@
 #include "game/behaviours/block4/ground_sprites.h"
 
 #include "game/behaviours/common/random.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/effects/sprite_effects.h"
 #include "game/emitters/level_effects.h"
 #include "game/frame.h"
@@ -27,7 +28,7 @@ namespace se = sprite_effect;
 namespace rd = ring_descriptor;
 
 inline constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t template_size = 88, quad_size = 64;
+constexpr uint32_t quad_size = 64;
 constexpr uint8_t variant_plain = 1, variant_b = 2;
 
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, frame_ticks); }
@@ -90,9 +91,9 @@ RECOMP_FUNC void ground_sprite_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t vertex = U32(ctx->r5) & 0xFF, variant = U32(ctx->r7) & 0xFF;
     const bool region = (U32(ctx->r6) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    StackFrame frame(rdram, ctx, template_size + gt::size);
-    const vaddr t = frame.at(0), tail = frame.at(template_size);
-    for (uint32_t i = 0; i < template_size + gt::size; i += 4) write_u32(rdram, t + i, 0);
+    StackFrame frame(rdram, ctx, sprite_template::size + gt::size);
+    const vaddr t = frame.at(0), tail = frame.at(sprite_template::size);
+    for (uint32_t i = 0; i < sprite_template::size + gt::size; i += 4) write_u32(rdram, t + i, 0);
 
     const Vec3 p = read_vec3(rdram, d + gd::position);
     write_vec3(rdram, t + 0x1C, p);

@@ -148,7 +148,7 @@ RECOMP_FUNC void lamp_hang_height(uint8_t* rdram, recomp_context* ctx) {
         // The index comes from a script's message: one that names no record
         // in memory leaves the lamp at rest.
         const uint64_t at = uint64_t{read_u32(rdram, ld::room_spawn_records)} +
-                            uint64_t{U32(index)} * ld::spawn_record_size + 4;
+                            uint64_t{U32(index)} * scene_track_state::size + 4;
         if (index >= 0 && at <= 0xFFFFFFFFu && in_ram(static_cast<vaddr>(at), 4)) height = read_f32(rdram, static_cast<vaddr>(at));
     }
     store(rdram, s, ls::height, height);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/effects/template_effects.h"
 #include "game/tables.h"
@@ -31,7 +32,6 @@ namespace {
 namespace md = muzzle_gun_data;
 
 constexpr vaddr current_room = 0x800BE9F0, character_records = 0x800CC2D0;
-constexpr uint32_t record_size = 812;
 constexpr uint32_t char_type = 0x004, char_pos = 0x014, idle_bits = 0x074, char_yaw = 0x07A, item_flags = 0x094,
                    joint_matrices = 0x1D4, char_camera = 0x318, char_state = 0x31C;
 constexpr uint32_t camera_index = 0x23D, first_person = 0x197, state_hit = 0xB0;
@@ -302,7 +302,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void gun_b_area_attack_at(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = U32(ctx->r4), origin = U32(ctx->r5), c = U32(ctx->r6);
     const uint32_t attack = U32(ctx->r7);
-    const uint32_t slot = (c - character_records) / record_size;
+    const uint32_t slot = (c - character_records) / character_record::size;
     fn::area_attack_at(rdram, ctx, f(rdram, point), f(rdram, point + 4), read_f32(rdram, point + 8), attack | 0x60000u,
                        slot, uint32_t{read_u16(rdram, c + char_yaw)}, 0u, ptr(origin));
 }

@@ -26,7 +26,7 @@ constexpr uint32_t template_offset(uint32_t object_offset) { return object_offse
 inline void fill_sprite_template(uint8_t* rdram, vaddr t, const SpriteLook& l, vaddr pos_from = 0) {
     namespace se = sprite_effect;
     const auto at = [t](uint32_t object_offset) { return t + template_offset(object_offset); };
-    for (uint32_t i = 0; i < se::template_size; i += 4) write_u32(rdram, t + i, 0);
+    for (uint32_t i = 0; i < sprite_template::size; i += 4) write_u32(rdram, t + i, 0);
     write_u8(rdram, at(se::sprite.offset), l.texture);
     write_u8(rdram, at(se::behaviour_kind.offset), l.kind);
     write_u8(rdram, at(se::combiner.offset), l.combine);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
 #include "game/tables.h"
 #include "game/audio/listeners.h"
@@ -32,7 +33,7 @@ namespace tsd = tracer_shot_data;
 namespace ts = tracer_shot;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t sprite_template_size = 88, particle_template_size = 124, pulse_tail_size = 44;
+constexpr uint32_t pulse_tail_size = 44;
 // Object offsets of a particle: its template sits at +0x10.
 constexpr uint32_t p_angles = 0x20, p_position = 0x38, p_velocity = 0x44, p_shooter = 0x7C, p_sound = 0x88,
                    p_tail = 0x170;
@@ -63,9 +64,9 @@ struct PulseLook {
 // made is left out.
 void lay_pulse(uint8_t* rdram, recomp_context* ctx, vaddr at, vaddr right, vaddr up, float age, const PulseLook& look,
                uint32_t tag, uint32_t group) {
-    StackFrame frame(rdram, ctx, sprite_template_size + pulse_tail_size);
-    const vaddr t = frame.at(0), tail = frame.at(sprite_template_size);
-    clear(rdram, t, sprite_template_size);
+    StackFrame frame(rdram, ctx, sprite_template::size + pulse_tail_size);
+    const vaddr t = frame.at(0), tail = frame.at(sprite_template::size);
+    clear(rdram, t, sprite_template::size);
     write_u8(rdram, t, 122);
     write_u16(rdram, t + 0x02, 0x4404);
     write_u16(rdram, t + 0x04, 10);
@@ -93,7 +94,7 @@ void lay_pulse(uint8_t* rdram, recomp_context* ctx, vaddr at, vaddr right, vaddr
 
 // A particle template of the trail and the projectile: the fields they share.
 void particle_base(uint8_t* rdram, vaddr t, vaddr scale) {
-    clear(rdram, t, particle_template_size);
+    clear(rdram, t, particle_template::size);
     write_f32(rdram, t + 0x00, 1.0f);
     write_f32(rdram, t + 0x04, 1.0f);
     write_u32(rdram, t + 0x08, read_u32(rdram, scale));
@@ -142,7 +143,7 @@ RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_particle_a(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4);
     const uint32_t life = U32(ctx->r5) & 0xFFFF, tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    StackFrame frame(rdram, ctx, particle_template_size + 4);
+    StackFrame frame(rdram, ctx, particle_template::size + 4);
     const vaddr t = frame.at(0);
     particle_base(rdram, t, tsd::trail_scale);
     copy_bytes(rdram, t + 0x10, source + 12, 12);
@@ -198,8 +199,8 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = a[0], direction = a[1], aim_point = a[2], aim_direction = a[3];
     const bool aim_unit = (a[4] & 0xFF) != 0;
     const uint32_t tag = a[18] & 0xFF, group = a[19];
-    StackFrame frame(rdram, ctx, ts::size + particle_template_size + 40);
-    const vaddr tail = frame.at(0), t = frame.at(ts::size), dir = t + particle_template_size, angles = dir + 12;
+    StackFrame frame(rdram, ctx, ts::size + particle_template::size + 40);
+    const vaddr tail = frame.at(0), t = frame.at(ts::size), dir = t + particle_template::size, angles = dir + 12;
     clear(rdram, tail, ts::size);
     vaddr plain = 0, aim_dir = 0;
     if (aim_point != 0 && aim_direction != 0) {

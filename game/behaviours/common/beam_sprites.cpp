@@ -8,6 +8,7 @@
 #include "game/kernel/standard_library.h"
 #include "game/effects/halos.h"
 #include "sprite_templates.h"
+#include "game/debris_effects/random_effects.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ namespace ent = level_entity;
 using namespace entity_setup_kit;
 using sprite_templates::SpriteTemplate;
 
-constexpr uint32_t matrix_at = 0, template_at = 0x40, tail_at = template_at + sprite_templates::template_size;
+constexpr uint32_t matrix_at = 0, template_at = 0x40, tail_at = template_at + sprite_template::size;
 constexpr uint32_t tail_size = 96, kind_block = 0x60;
 
 // What the beam kind adds: the tail's behaviour byte, the creator's two

@@ -6,6 +6,7 @@
 #include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
 #include "sprite_templates.h"
+#include "game/debris_effects/random_effects.h"
 
 namespace game {
 
@@ -42,7 +43,7 @@ constexpr uint32_t character_scale_a = 0x14C, character_scale_b = 0x150;
 // The extra block (tail +0x60) travels in the tail copy, at the sprite's +0x170.
 RECOMP_FUNC void room_beam_sprites(uint8_t* rdram, recomp_context* ctx) {
     const StackBlock tail(rdram, ctx, beam_tail_size);
-    const StackBlock templ(rdram, ctx, sprite_templates::template_size);
+    const StackBlock templ(rdram, ctx, sprite_template::size);
     for (uint32_t i = 0; i < 2; i++) {
         tail.f32(0x00 + 4 * i, read_f32(rdram, fb::tail_widths));
         tail.f32(0x08 + 4 * i, read_f32(rdram, fb::tail_widths + 4));
@@ -83,7 +84,7 @@ RECOMP_FUNC void char_glow_attach(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, object + char_glow::sprite, 0);
     write_u32(rdram, object + char_glow::light, 0);
 
-    const StackBlock templ(rdram, ctx, sprite_templates::template_size);
+    const StackBlock templ(rdram, ctx, sprite_template::size);
     const StackBlock tail(rdram, ctx, glow_tail_size);
     SpriteTemplate t;
     t.look = gd::glow_sprite;

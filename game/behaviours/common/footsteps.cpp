@@ -32,7 +32,6 @@ namespace chr = character_record;
 namespace node = char_attachment_node;
 namespace marker = char_timer_marker;
 
-constexpr uint32_t contact_size = 36;
 constexpr uint32_t contact_surface = 0x18, contact_triangle = 0x04;
 
 // Templates are built in zeroed stack space: bytes the game leaves unset
@@ -85,7 +84,7 @@ void foot_print(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t foot, int
     if (load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), into(contact), foot)) == 0) return;
     const auto debris = [&](int32_t kind) {
         if (kind < 0 || strength < fd::debris_strength) return;
@@ -290,7 +289,7 @@ RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
-    zero(rdram, contact, contact_size);
+    zero(rdram, contact, floor_contact::size);
     if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), into(contact), foot)) == 0) return;
     const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx));
     if (strength >= fd::splash_debris_strength) {

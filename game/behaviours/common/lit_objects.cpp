@@ -84,7 +84,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, object, lo::second, second);
     store(rdram, object, lo::draw, draw);
     if (contact != 0) {
-        fn::memcpy(rdram, ctx, into(object + lo::floor_contact), ptr(contact), lo::floor_contact_size);
+        fn::memcpy(rdram, ctx, into(object + lo::floor_contact), ptr(contact), floor_contact::size);
     } else {
         store(rdram, object, lo::floor_contact_flags, 0);
     }

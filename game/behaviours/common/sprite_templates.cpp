@@ -1,9 +1,10 @@
 #include "sprite_templates.h"
+#include "game/debris_effects/random_effects.h"
 
 namespace game::sprite_templates {
 
 void write_sprite_template(uint8_t* rdram, vaddr at, const SpriteTemplate& t) {
-    for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, at + i, 0);
+    for (uint32_t i = 0; i < sprite_template::size; i += 4) write_u32(rdram, at + i, 0);
     write_u8(rdram, at + 0x00, t.look);
     write_u8(rdram, at + 0x01, t.behaviour);
     write_u16(rdram, at + 0x02, t.draw_word);

@@ -3,11 +3,11 @@
 // console stack before they hand it to a sprite creator.
 #include <array>
 
+#include "game/debris_effects/random_effects.h"
 #include "game/gfx/matrix.h"
 
 namespace game::sprite_templates {
 
-inline constexpr uint32_t template_size = 88;
 inline constexpr uint32_t sprite_tail = 0x110;  // where a sprite keeps its creator's tail
 
 struct SpriteTemplate {

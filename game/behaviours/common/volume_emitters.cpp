@@ -264,11 +264,11 @@ RECOMP_FUNC void entity_fill_lit_sprites(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     const float rate = bits_float(ctx->r5);
     constexpr uint32_t payload_size = 28;
-    StackFrame frame(rdram, ctx, 0x20 + se::template_size + payload_size + 4);
-    const vaddr t = frame.at(0x20), payload = t + se::template_size;
+    StackFrame frame(rdram, ctx, 0x20 + sprite_template::size + payload_size + 4);
+    const vaddr t = frame.at(0x20), payload = t + sprite_template::size;
     Draws draws(rdram, ctx, fill_sprites + 4);
     fill(rdram, ctx, entity, rate, fill_sprites, [&] {
-        zero(rdram, t, se::template_size + payload_size + 4);
+        zero(rdram, t, sprite_template::size + payload_size + 4);
         const float size = draws.f() * 12.0f + 10.0f;
         const Place at = place(rdram, ctx, entity, draws);
         write_f32(rdram, payload, at.y);

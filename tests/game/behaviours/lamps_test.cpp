@@ -137,7 +137,7 @@ protected:
         test::plant_game_maths(rdram);
         write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
         write_u32(ld::room_spawn_records, spawns);
-        write_f32(spawns + 3 * ld::spawn_record_size + 4, 512.0f);
+        write_f32(spawns + 3 * game::scene_track_state::size + 4, 512.0f);
     }
 
     vaddr make_part(uint32_t group = 1) {

@@ -104,7 +104,7 @@ protected:
         neighbours.fake(game::fn::coltree_find_region, region);
         keep_first_argument(game::fn::particle_spawn_simple.address, game::particle_template::size, made);
         keep_first_argument(game::fn::effect_from_template.address, game::effect_template::size, made);
-        keep_first_argument(game::fn::sprite_effect_create.address, game::sprite_effect::template_size, made);
+        keep_first_argument(game::fn::sprite_effect_create.address, game::sprite_template::size, made);
         emitters = std::make_unique<LevelEntities>(rdram, entity_table, 1);
         emitters->place(0, {0, 0, 0, 0, 0, 0, game::level_entity::gate});
     }

@@ -382,7 +382,7 @@ TEST_F(TankAndFlyer, TheCameraRayFindsAnEnemyOnIt) {
     const vaddr tps = with_state(tank, 4);
     const vaddr gps = with_state(gunner, 0);
     constexpr vaddr cameras = 0x80620000, look_player = 0x80630000;
-    write_u32(td::camera_records, cameras);
+    write_u32(game::camera_records, cameras);
     write_u32(cameras + 0x3D4, look_player);  // the camera's player block: not looking through the sight
     write_u8(gps + 0x197, 1);                 // the gunner looks along the camera
     for (uint32_t k = 0; k < 3; k++) {
@@ -423,7 +423,7 @@ TEST_F(TankAndFlyer, FirstPersonLookSetsTheTurretFromTheLookAngles) {
     const vaddr tps = with_state(tank, 4);
     const vaddr dps = with_state(driver, 0);
     constexpr vaddr cameras = 0x80620000, look_player = 0x80630000;
-    write_u32(td::camera_records, cameras);
+    write_u32(game::camera_records, cameras);
     write_u32(cameras + 0x3D4, look_player);
     write_u8(dps + 0x197, 1);          // the driver looks through the sight: camera record 0
     write_u8(look_player + 0x197, 1);  // and that camera's player is in the first-person view

@@ -169,7 +169,7 @@ TEST_F(LevelEntities, FillSpritePayloadInOrder) {
     write_f32(fill_sprites + 4, 1.0f / 65536);
     for (uint32_t i = 0; i < 3; i++) write_f32(fill_sprites + 8 + 4 * i, 2.0f + static_cast<float>(i));
     constexpr vaddr sprite = 0x80480000;
-    keep_first_argument(game::fn::sprite_effect_create.address, sprite_effect::template_size, made, sprite);
+    keep_first_argument(game::fn::sprite_effect_create.address, sprite_template::size, made, sprite);
     draws->script_u32({1 * 4096, 2 * 4096, 3 * 4096, 4 * 4096, 5 * 4096, 6 * 4096, 7 * 4096, 8 * 4096, 9 * 4096,
                        10 * 4096, 155});
     run(entity_fill_lit_sprites, 1.0f);

@@ -69,7 +69,7 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
         const vaddr c = character(3, row.type);
         game::store(rdram, c, cr::speed_y, row.speed_y);
         write_u8(game::motion_data::multiplayer_active, row.multiplayer);
-        write_u32(pl::current_room, static_cast<uint32_t>(row.room));
+        write_u32(game::current_room, static_cast<uint32_t>(row.room));
         neighbours.clear_calls();
         EXPECT_EQ(U32(call(game::func_1507D754, c)), row.verdict) << row.what;
         if (row.effect != 0) {
@@ -104,7 +104,7 @@ TEST_F(DeathByType, EachTypesDeathEffectTakesTheCharacterTag255AndGroup1) {
         {131, game::fn::type_death_spray_explosion.address}, {121, game::fn::type_death_debris_bursts.address},
         {127, game::fn::type_death_ring_particles.address},
     };
-    write_u32(pl::current_room, 12);
+    write_u32(game::current_room, 12);
     for (const auto& [type, effect] : effects) {
         SCOPED_TRACE(int{type});
         neighbours.fake(effect);
@@ -122,7 +122,7 @@ TEST_F(DeathByType, TheMarkerPathPutsThePlayersMarkerWhereTheBodyLies) {
     neighbours.fake(game::fn::func_1507CD64);
     neighbours.fake(game::fn::dbobj_find, marker);
     write_u8(game::motion_data::multiplayer_active, 1);
-    write_u32(pl::current_room, 35);
+    write_u32(game::current_room, 35);
     const vaddr c = character(2, 40, {12.7f, -3.5f, 40.0f});
     game::store(rdram, c, cr::player, 1);
     game::store(rdram, c, cr::facing, 90.0f);

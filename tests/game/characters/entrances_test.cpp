@@ -88,7 +88,7 @@ TEST_F(Entrances, WithoutATableTheSavedEntranceIsReadAndResetAndInRoom43KeptAsIt
     EXPECT_EQ(saved(), 0) << "reset on reading and never written again";
 
     entrances({{10, 0, 0}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 0}});
-    write_u32(pl::current_room, 43);
+    write_u32(game::current_room, 43);
     write_u8(pl::respawn_pending, 1);
     game::store(rdram, state_of(p), ps::mode_byte, 5);
     EXPECT_EQ(select(0xFFFFFFFF).x, 15);

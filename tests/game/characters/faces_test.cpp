@@ -337,7 +337,7 @@ TEST_F(IdleActions, TheWaitByPhaseIsCutToNothingInRoom49AfterTheFirst) {
     };
     for (const Row& r : {Row{12, 0, 185}, Row{12, 1, 65}, Row{12, 2, 5}, Row{49, 0, 185}, Row{49, 1, 0}, Row{49, 2, 0}}) {
         SCOPED_TRACE(testing::Message() << "room " << r.room << " phase " << int{r.phase});
-        write_u32(pl::current_room, static_cast<uint32_t>(r.room));
+        write_u32(game::current_room, static_cast<uint32_t>(r.room));
         EXPECT_EQ(game::fn::player_idle_wait_time(rdram, &ctx, r.phase), r.ticks);
     }
 }
@@ -485,11 +485,11 @@ TEST_F(IdleActions, TheCandidatesComeFromRequestsTheSpecialWaitTheWaitTimeOrASet
         {"weapon 35: set 9", [this] { game::store(rdram, s, ps::action_kind, 35); }, 1000, 49, 0},
         {"weapon 22: set 10", [this] { game::store(rdram, s, ps::action_kind, 22); }, 1000, 50, 0},
         {"an attachment of kind 23: set 6", [this] { neighbours.fake(game::fn::char_find_attachment, 0x80593000u); }, 1000, 46, 0},
-        {"room 49: set 7", [this] { write_u32(pl::current_room, 49); write_u8(id::idle_requests, 1); }, 1000, 47, 1},
-        {"room 49 with request bit 2: set 8", [this] { write_u32(pl::current_room, 49); write_u8(id::idle_requests, 4); }, 1000,
+        {"room 49: set 7", [this] { write_u32(game::current_room, 49); write_u8(id::idle_requests, 1); }, 1000, 47, 1},
+        {"room 49 with request bit 2: set 8", [this] { write_u32(game::current_room, 49); write_u8(id::idle_requests, 4); }, 1000,
          48, 4},
         {"type 150: set 2", [this] { game::store(rdram, p, cr::type, 150); }, 1000, 42, 0},
-        {"room 58: set 2", [this] { write_u32(pl::current_room, 58); }, 1000, 42, 0},
+        {"room 58: set 2", [this] { write_u32(game::current_room, 58); }, 1000, 42, 0},
         {"request bit 0: set 4", [this] { write_u8(id::idle_requests, 1); }, 1000, 44, 0},
         {"request bit 2 elsewhere: cleared, the phase's set", [this] { write_u8(id::idle_requests, 4); }, 1000, 5, 0},
         {"phase 2 after four actions with a look target: set 3 too",
@@ -508,7 +508,7 @@ TEST_F(IdleActions, TheCandidatesComeFromRequestsTheSpecialWaitTheWaitTimeOrASet
         game::store(rdram, p, cr::life, 6);
         game::store(rdram, p, cr::type, type);
         game::store(rdram, p, cr::idle_flags, 0);
-        write_u32(pl::current_room, 12);
+        write_u32(game::current_room, 12);
         write_u8(id::idle_requests, 0);
         neighbours.fake(game::fn::char_water_state_match, 0);
         neighbours.fake(game::fn::char_find_attachment, 0u);

@@ -86,7 +86,7 @@ protected:
         write_u8(pl::player_count, 1);
         write_u32(pl::last_view_index, 0);
         write_u32(0x800DBFF0, cameras);
-        write_u32(pl::current_room, 12);
+        write_u32(game::current_room, 12);
         write_u8(pl::full_life, 6);
         write_u8(pl::start_lives, 4);
         write_u8(pl::save_slot, 0xFF);

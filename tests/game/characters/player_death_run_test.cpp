@@ -76,7 +76,7 @@ protected:
         write_u8(0x800BE616, 1);
         write_s8(game::character_data::player_count, 1);
         write_u32(pl::last_view_index, 0);
-        write_u32(pl::current_room, 12);
+        write_u32(game::current_room, 12);
         write_u8(pl::full_life, 6);
         entrance_table = data(3 * game::room_entrance::size);
         for (uint32_t i = 0; i < 3; i++) {

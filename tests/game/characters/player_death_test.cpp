@@ -158,7 +158,7 @@ TEST_F(DeathSequence, OnlyPlayerZeroInRoom4Shakes) {
     };
     for (const Row& row : {Row{0, 4, 1}, Row{1, 4, 0}, Row{0, 5, 0}}) {
         const vaddr c = player(row.slot);
-        write_u32(pl::current_room, static_cast<uint32_t>(row.room));
+        write_u32(game::current_room, static_cast<uint32_t>(row.room));
         neighbours.clear_calls();
         kill(c, 2);
         EXPECT_EQ(calls(game::fn::kill_shake_rumble), row.shakes) << row.slot << " in room " << row.room;
@@ -470,7 +470,7 @@ TEST_F(Lives, ARespawnInRoom43DrawsANewItemAndInRoom51TheMultiplayerPathResumes)
         const vaddr c = player(1);
         write_u8(placements + game::room_placement::type.offset, 0x66);
         write_u8(own + game::room_placement::type.offset, 0x55);
-        write_u32(pl::current_room, static_cast<uint32_t>(r.room));
+        write_u32(game::current_room, static_cast<uint32_t>(r.room));
         write_u8(game::motion_data::multiplayer_active, r.multiplayer);
         game::store(rdram, game::player_stats_of(1), game::player_stats::setup_code, r.item);
         game::store(rdram, game::player_stats_of(0), game::player_stats::setup_code, 21u);
@@ -531,10 +531,10 @@ TEST_F(Lives, TheRoomTransferAnswersByTheRememberedEntrance) {
 
 TEST_F(Lives, TheEntrySceneStartsInRoom37AndTheRoomComesBack) {
     entrances({{10, 20, 30, 0, 0x90}, {11, 0, 0, 0, 0, 0, 0, 2}, {12, 0, 0, 0, 0, 0, -2}});
-    write_u32(pl::current_room, 12);
+    write_u32(game::current_room, 12);
     std::vector<uint32_t> during;  // the room and the busy byte as the scene starts
     neighbours.fake(game::fn::scene_start, [&](uint8_t* m, recomp_context*) {
-        during = {game::read_u32(m, pl::current_room), game::read_u8(m, pl::entry_scene_busy),
+        during = {game::read_u32(m, game::current_room), game::read_u8(m, pl::entry_scene_busy),
                   game::read_u8(m, pl::entry_scene_started)};
     });
     call(game::player_respawn_at_entry, 0u, 0u);
@@ -548,7 +548,7 @@ TEST_F(Lives, TheEntrySceneStartsInRoom37AndTheRoomComesBack) {
     ASSERT_EQ(anchor.size(), 1u);
     EXPECT_EQ(anchor[0].words({"x", "y", "z"}), (std::vector<uint32_t>{10, 20, 30}));
     EXPECT_EQ(anchor[0].f32("facing"), 292.5f) << "(0x90 - 64) x 1.40625 + 180";
-    EXPECT_EQ(read_u32(pl::current_room), 12u);
+    EXPECT_EQ(read_u32(game::current_room), 12u);
     call(game::player_respawn_at_entry, 1u, 0u);
     EXPECT_EQ(calls_to(game::fn::scene_start)[1].u32("scene"), 3u) << "a redirect flag of 1: scene 3";
 }

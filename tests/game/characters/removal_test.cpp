@@ -63,7 +63,7 @@ TEST_F(CharacterRemoval, DependantsGoDepthFirstWithTheSameModeAndPlayersStay) {
     const vaddr stranger = owned_by(9, player);
     // The top one carries object 2, held fast (bit 15), its holder byte set.
     const vaddr objects = data(160 * 3);
-    write_u32(game::frame_pass_data::dbobjs, objects);
+    write_u32(game::dbobjs, objects);
     write_u8(objects + 160 * 2 + 0x4E, 0x55);
     write_u16(top + cr::platform, 0x8000 | 0x3000 | 2);
     call(game::char_remove, top, 1u);

@@ -39,8 +39,8 @@ protected:
             game::write_vec3(rd, U32(c->r6), next_point);
         });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* rd, recomp_context* c) {
-            std::vector<uint8_t> t(td::template_size);
-            for (uint32_t i = 0; i < td::template_size; i++)
+            std::vector<uint8_t> t(game::effect_template::size);
+            for (uint32_t i = 0; i < game::effect_template::size; i++)
                 t[i] = game::read_u8(rd, neighbours.last(game::fn::effect_from_template).address("source") + i);
             templates.push_back(t);
             c->r2 = game::reg_of(puffs + 0x100 * static_cast<uint32_t>(templates.size() - 1));

@@ -1880,13 +1880,13 @@ protected:
         write_f32(position, 100.0f);
         write_f32(position + 4, 50.0f);
         write_f32(position + 8, -20.0f);
-        for (uint32_t i = 0; i < sp::character_count; i++) write_u8(sp::characters + sp::character_size * i + 0x127, 255);
+        for (uint32_t i = 0; i < sp::character_count; i++) write_u8(sp::characters + game::character_record::size * i + 0x127, 255);
     }
     vaddr create(uint32_t variant, uint32_t flag = 0, float yaw = 0.0f) {
         return U32(call(game::stat_pickup_create, position, game::float_bits(yaw), 7u, flag, variant, 255u, 1u));
     }
     void player(uint32_t slot, uint8_t index, float x, float y, float z) {
-        const vaddr c = game::stat_pickup::characters + game::stat_pickup::character_size * slot;
+        const vaddr c = game::stat_pickup::characters + game::character_record::size * slot;
         write_u32(c, 1);
         write_u8(c + 4, 0);
         write_u8(c + 0x127, index);
@@ -1953,7 +1953,7 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     player(6, 2, 48.0f, 0, 0);  // just out of reach
     player(8, 255, 0, 0, 0);    // not a player
     player(9, 3, 0, 0, 0);
-    write_u32(sp::characters + sp::character_size * 9, 0);  // an empty slot
+    write_u32(sp::characters + game::character_record::size * 9, 0);  // an empty slot
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 0u);
     const auto adds = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(adds.size(), 2u);

@@ -146,7 +146,7 @@ TEST_F(ShotRoadRun, KillByTypeRunsTheDeathBursts) {
         game::store(rdram, c, cr::type, k.type);
         game::store(rdram, c, cr::type_word, k.type_word);
         game::store(rdram, c, cr::joints, joints);
-        write_u32(game::player_life_data::current_room, k.room);
+        write_u32(game::current_room, k.room);
         call(game::func_1507D754, c);
         EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.particles);
         EXPECT_EQ(neighbours.count(game::fn::ring_burst_sin), k.rings);

@@ -63,7 +63,7 @@ protected:
     uint32_t flags() { return read_u32(record_at + game::message_record::flags); }
     uint8_t line_count() { return read_u8(record_at + game::message_record::line_count); }
     game::vaddr speaker_byte(uint32_t slot) {
-        return game::dialogue_data::characters + game::dialogue_data::character_size * slot +
+        return game::dialogue_data::characters + game::character_record::size * slot +
                game::dialogue_data::character_box_open;
     }
     size_t destroyed() { return neighbours.count(game::fn::object_destroy); }

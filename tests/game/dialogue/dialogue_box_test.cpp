@@ -394,7 +394,7 @@ TEST_F(DialogueBoxes, WorldPlacementFoldsTheSpeakersFacingOnce) {
     const struct {
         float relative, t;
     } cases[] = {{0, 0.5f}, {90, 0.0f}, {135, 0.25f}, {200, 20.0f / 180.0f + 0.5f}};
-    const game::vaddr facing = dd::characters + dd::character_size * speaker + dd::character_facing;
+    const game::vaddr facing = dd::characters + game::character_record::size * speaker + dd::character_facing;
     write_f32(camera_at + dd::camera_yaw, 30.0f);
     for (const auto& c : cases) {
         plant_record(0, "A");

@@ -693,8 +693,8 @@ protected:
         DripFixture::SetUp();
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_std);
-            std::vector<uint8_t> t(dp::template_size);
-            for (uint32_t i = 0; i < dp::template_size; i++) t[i] = game::read_u8(rd, received.address("source") + i);
+            std::vector<uint8_t> t(game::effect_template::size);
+            for (uint32_t i = 0; i < game::effect_template::size; i++) t[i] = game::read_u8(rd, received.address("source") + i);
             templates.push_back(t);
             tags.push_back(received.u32("tag"));
             const vaddr e = drop_effects + 0x100 * static_cast<uint32_t>(templates.size() - 1);

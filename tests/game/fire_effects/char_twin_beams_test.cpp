@@ -282,7 +282,7 @@ TEST_F(CharTwinBeams, ASpriteEndedInTheHandlersFrameIsNeverFreedTwice) {
     // A plain sprite of the streak's size, made once the streak's block is
     // free: a stale pointer in the handler would name it.
     const vaddr t = scratch;
-    for (uint32_t i = 0; i < se::template_size; i += 4) write_u32(t + i, 0);
+    for (uint32_t i = 0; i < game::sprite_template::size; i += 4) write_u32(t + i, 0);
     write_u32(t + 0x40, game::sprite_flags::class_86);
     write_u32(game::sprite_data::behaviour_table_a, game::fn::sprite_effect_destroy_retire.address);
     write_u32(game::sprite_data::behaviour_messages, game::fn::sprite_message_none.address);

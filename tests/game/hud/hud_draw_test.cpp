@@ -230,7 +230,7 @@ protected:
         write_f32(hr::disc_size, 1.0f);
         write_f32(hr::disc_step, 1.0f);
         for (uint32_t i = 0; i < 2; i++) {
-            const vaddr c = hr::characters + hr::character_size * i;
+            const vaddr c = hr::characters + game::character_record::size * i;
             write_u32(c, 1);
             write_u8(c + 0x328, 1);
             write_u8(c + 0x1CA, 3);
@@ -252,7 +252,7 @@ TEST_F(HudRadar, ABlipShowsOnlyInsideTheRange) {
         size_t rectangles;  // the disc, and the blip when shown
     };
     for (const Case& c : {Case{87.0f, 2}, {88.0f, 1}, {-88.0f, 1}}) {
-        write_f32(hr::characters + hr::character_size + 0x14, c.x);
+        write_f32(hr::characters + game::character_record::size + 0x14, c.x);
         EXPECT_EQ(rectangles(radar()), c.rectangles) << c.x;
     }
 }
@@ -260,7 +260,7 @@ TEST_F(HudRadar, ABlipShowsOnlyInsideTheRange) {
 // A blip of a character on another floor carries a black mark above it
 // (higher) or below it (lower).
 TEST_F(HudRadar, AnotherFloorMarksTheBlipAboveOrBelow) {
-    const vaddr other = hr::characters + hr::character_size;
+    const vaddr other = hr::characters + game::character_record::size;
     neighbours.fake(game::fn::marker_layer_of_height, [](uint8_t*, recomp_context* c) {
         c->r2 = c->f12.fl > 50.0f ? 2 : c->f12.fl < -50.0f ? 0 : 1;
     });
@@ -289,8 +289,8 @@ TEST_F(HudRadar, AnotherFloorMarksTheBlipAboveOrBelow) {
 // A player character in mode 37 looks through character 0, or character 1
 // when its controller is camera 3's, and that character shows no blip.
 TEST_F(HudRadar, AControlledCharacterSeesThroughAnother) {
-    const vaddr own = hr::characters, first = hr::characters + hr::character_size;
-    const vaddr third = hr::characters + 2 * hr::character_size, controller = 0x80344000;
+    const vaddr own = hr::characters, first = hr::characters + game::character_record::size;
+    const vaddr third = hr::characters + 2 * game::character_record::size, controller = 0x80344000;
     write_f32(first + 0x14, 1000.0f);
     write_u32(third, 1);
     write_u8(third + 0x328, 1);

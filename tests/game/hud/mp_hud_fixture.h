@@ -103,7 +103,7 @@ protected:
     std::vector<Words> fills(game::vaddr end) { return only(words(end), 0xF6); }
     game::vaddr state(uint32_t p) { return states + 0x200 * p; }
 
-    static game::vaddr character(uint32_t p) { return mt::character_records + mt::character_size * p; }
+    static game::vaddr character(uint32_t p) { return mt::character_records + game::character_record::size * p; }
 
     void teams(int8_t count, std::vector<int8_t> player_teams) {
         write_u8(mt::team_count, static_cast<uint8_t>(count));

@@ -56,7 +56,7 @@ protected:
     }
     int8_t s8(game::vaddr a) { return static_cast<int8_t>(read_u8(a)); }
     bool round_over() { return call(game::func_151E565C) != 0; }
-    game::vaddr character(uint32_t i) { return m::character_records + m::character_size * i; }
+    game::vaddr character(uint32_t i) { return m::character_records + game::character_record::size * i; }
     void score(uint32_t i, int16_t s) { write_u16(record + m::scores + 2 * i, static_cast<uint16_t>(s)); }
     void free_for_all_round();
 

@@ -142,7 +142,7 @@ TEST_F(RoundEnd, TheFadeOutLeadsToTheFinishTheMenuOrTheSpot) {
 TEST_F(RoundEnd, EachHumansShotsGoIntoItsHitRecord) {
     kind(3, 0, 2);
     for (uint32_t i = 0; i < 2; i++) {
-        write_u32(m::character_records + m::character_size * i + m::char_player_state, states + 0x400 * i);
+        write_u32(m::character_records + game::character_record::size * i + m::char_player_state, states + 0x400 * i);
         write_u16(states + 0x400 * i + m::shots_fired, static_cast<uint16_t>(17 + i));
     }
     // A human without a player state keeps its record.

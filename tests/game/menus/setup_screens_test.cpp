@@ -551,7 +551,7 @@ protected:
             write_u8(st::figure_positions + 8 * e + 6, static_cast<uint8_t>(64 + e));
         }
     }
-    game::vaddr character(uint32_t slot) { return m::character_records + m::character_size * slot; }
+    game::vaddr character(uint32_t slot) { return m::character_records + game::character_record::size * slot; }
     void create(uint32_t slot, uint32_t kind) {
         neighbours.clear_calls();
         call(game::frontend_figure_create, slot, kind);

@@ -416,7 +416,7 @@ TEST_F(SpriteObjects, QuadPreparationMirrorsTextureCorners) {
         write_u16(source + quad::flags, row.flags);
         write_u16(source + quad::frame_pos, 0x123);
         call(game::sprite_quad_init, source, 1u, 2u, 3u, 4u);
-        const vaddr v6 = source + 6 * quad::vertex_size;
+        const vaddr v6 = source + 6 * game::dl_vertex::size;
         EXPECT_EQ(static_cast<int16_t>(read_u16(source + quad::vertex_s)), row.v0_s) << row.flags;
         EXPECT_EQ(static_cast<int16_t>(read_u16(source + quad::vertex_t)), row.v0_t) << row.flags;
         EXPECT_EQ(static_cast<int16_t>(read_u16(v6 + quad::vertex_s)), row.v6_s) << row.flags;

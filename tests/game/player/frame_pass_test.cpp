@@ -279,7 +279,7 @@ TEST_F(CharacterFramePass, PadsCameraYawAndHangMarks) {
     write_s8(game::character_data::player_count, 2);
     const vaddr hanging = player(1, 1);
     const vaddr objects = data(160 * 3), masks = data(12);
-    write_u32(fp::dbobjs, objects);
+    write_u32(game::dbobjs, objects);
     write_u32(fp::dbobj_hang_masks, masks);
     write_u16(fp::hang_objects, 1);
     write_u16(fp::hang_objects + 2, 3);
@@ -299,7 +299,7 @@ TEST_F(CharacterFramePass, PadsCameraYawAndHangMarks) {
 
 TEST_F(CharacterFramePass, CarriedObjectsFollowTheirCarrier) {
     const vaddr objects = data(160 * 8);
-    write_u32(fp::dbobjs, objects);
+    write_u32(game::dbobjs, objects);
     const vaddr object = objects + 160 * 5;
     const vaddr r = live(3);
     write_f32(r + cr::pos[0], 10.9f);

@@ -339,7 +339,7 @@ TEST_F(SplashMarks, ALandedDropletLaysAFlatMarkOnItsGround) {
     EXPECT_EQ(game::load(rdram, m, fd::flags), 15);
     const int16_t corners[4][3] = {{-10, -3, -110}, {90, -3, -110}, {90, -3, -10}, {-10, -3, -10}};
     for (uint32_t i = 0; i < 4; i++) {
-        const vaddr v = m + fd::vertices.offset + fd::vertex_size * i;
+        const vaddr v = m + fd::vertices.offset + game::dl_vertex::size * i;
         EXPECT_EQ((std::array<int16_t, 3>{read_s16(v + fd::vx), read_s16(v + fd::vy), read_s16(v + fd::vz)}),
                   (std::array<int16_t, 3>{corners[i][0], corners[i][1], corners[i][2]}))
             << i;

@@ -28,7 +28,7 @@ protected:
         });
         neighbours.fake(game::fn::sound_play_at_position);
     }
-    static vaddr character(uint32_t slot) { return ped::character_records + ped::character_record_size * slot; }
+    static vaddr character(uint32_t slot) { return ped::character_records + game::character_record::size * slot; }
     std::vector<Args> run(recomp_func_t* preset, const Args& args) {
         made.clear();
         game::call_function(rdram, &ctx, preset, args.data(), args.size());

@@ -61,12 +61,12 @@ protected:
         });
     }
     Ints corner(uint32_t i) {
-        const vaddr v = decal + fd::vertices + fd::vertex_size * i;
+        const vaddr v = decal + fd::vertices + game::dl_vertex::size * i;
         return {static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)),
                 static_cast<int16_t>(read_u16(v + 4))};
     }
     Ints st(uint32_t i) {
-        const vaddr v = decal + fd::vertices + fd::vertex_size * i;
+        const vaddr v = decal + fd::vertices + game::dl_vertex::size * i;
         return {static_cast<int16_t>(read_u16(v + fd::vs)), static_cast<int16_t>(read_u16(v + fd::vt))};
     }
     // floor_decal_create(x, y, z, timer 30, colour, sprite 6, angle, offset, size, flags, speed, class, tag, group)

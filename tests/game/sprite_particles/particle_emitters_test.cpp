@@ -158,7 +158,7 @@ TEST_F(ParticleEmitters, LifeCountsDownByTicks) {
 
 TEST_F(ParticleEmitters, CharacterWithoutJointsMakesNoParticles) {
     const uint8_t slot = 5;
-    const vaddr character = ped::character_records + ped::character_record_size * slot;
+    const vaddr character = ped::character_records + game::character_record::size * slot;
     write_u32(character + ped::character_joints, 0);
     e(pe::character_slot, slot);
     e(pe::interval, 2);
@@ -308,7 +308,7 @@ TEST_F(ParticleEmitters, ParticleArgumentsBySource) {
 TEST_F(ParticleEmitters, AJointedCharacterSpawnsAtItsAttachPointWithItsMotion) {
     constexpr uint32_t slot = 2, point = 3;
     constexpr vaddr joints = 0x80660000;
-    const vaddr character = ped::character_records + ped::character_record_size * slot;
+    const vaddr character = ped::character_records + game::character_record::size * slot;
     write_u32(character + ped::character_joints, joints);
     write_u16(character + ped::character_heading, 0x10FF);
     write_f32(character + ped::character_speed, 2.0f);

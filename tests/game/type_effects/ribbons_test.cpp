@@ -384,7 +384,7 @@ TEST_F(RibbonDraw, EachColourOutputReachesItsStateAndTheViewportPicksTheCamera) 
     write_u32(rd::render_modes + 24, 0x00000100);
     write_u32(rd::render_modes + 28, 0x00000002);
     eye({0.0f, 0.0f, 1000.0f});
-    game::write_vec3(rdram, cameras + rd::camera_size + rd::camera_eye, {0.0f, 1000.0f, 0.0f});
+    game::write_vec3(rdram, cameras + game::camera_record::size + rd::camera_eye, {0.0f, 1000.0f, 0.0f});
     scratch.emplace(rdram, ribbon + rb::scratch_slots.offset, 1, scratch_block, 400, 0);
     for (uint32_t k = 0; k < 10; k++) game::write_vec3(rdram, rb::point_at(ribbon, k), {10.0f * k, 0.0f, 0.0f});
     call(game::ribbon_draw, list, ribbon, 1u);
@@ -1317,7 +1317,7 @@ TEST_F(StretchBand, BetweenTheDistancesThePinchGrowsFromTheStart) {
 TEST_F(StretchBand, EachViewportSeesItFromItsOwnEye) {
     const vaddr band = spawn();
     const vaddr v = band + so::payload + 704;
-    game::write_vec3(rdram, cameras + rd::camera_size + rd::camera_eye, {125.0f, 1000.0f, 0.0f});
+    game::write_vec3(rdram, cameras + game::camera_record::size + rd::camera_eye, {125.0f, 1000.0f, 0.0f});
     write_f32(band + so::payload + sb::pinch_start.offset, 300.0f);  // no pinch
     struct Row {
         uint32_t view;

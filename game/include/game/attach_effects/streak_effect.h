@@ -5,6 +5,7 @@
 // their own, so a streak stretches, shrinks and travels; it fades with its
 // life. Its three vertices are written each frame into a per-view double
 // block, so the list of the frame being shown is never overwritten.
+#include "game/gfx/display_list.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -32,7 +33,7 @@ inline constexpr RecordField<uint16_t> render{0x44};
 inline constexpr RecordField<float> half_width{0x48};
 inline constexpr RecordField<uint8_t> alpha{0x4C};
 inline constexpr RecordField<int16_t> fade_start{0x4E}, fade_rate{0x50};
-inline constexpr uint32_t vertices = 0x58, vertex_bytes = 16, vertex_count = 3;
+inline constexpr uint32_t vertices = 0x58, vertex_count = 3;
 inline constexpr uint32_t scratch = 0x88;  // four per-view block words
 inline constexpr uint8_t counts_down = 0x01, cull_front = 0x02, cull_back = 0x04, fades = 0x08;
 inline constexpr uint8_t kind_class83 = 1;

@@ -3,6 +3,7 @@
 // turned to the camera, with a white light, shown while a trigger is pending
 // for the player (at most 120 ticks) or for a time a behaviour or script
 // asks. One class-80 object per character slot.
+#include "game/camera/camera_record.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -25,7 +26,6 @@ inline constexpr int32_t model_asset = 166;
 inline constexpr vaddr model_slot = 0x800E0148 + 4 * 166;  // effect asset slot of the model
 inline constexpr vaddr trigger_flags = 0x800D2E68;          // byte; bit 2 ignores trigger 66
 inline constexpr vaddr camera_records = 0x800DBFF0;         // pointer; records of 2464 bytes
-inline constexpr uint32_t camera_record_size = 2464;
 inline constexpr uint32_t camera_yaw = 0x380;               // float degrees
 inline constexpr uint32_t player_trigger = 0x75;            // PlayerState byte: trigger kind, bit 7 latched
 inline constexpr uint32_t player_marker_block = 0x197;      // PlayerState byte: non-zero blocks the marker

@@ -5,13 +5,14 @@
 // bank file and the sequence table from the cartridge, makes the three
 // sequence players and the sound player, and starts the audio thread, which
 // builds an audio frame on every second retrace.
+#include "game/audio/records.h"
 #include "game/kit.h"
 
 namespace game {
 
 // Once, before any other audio routine.
 GAME_ROUTINE(sound_init, 0x10008180, void());
-GAME_ROUTINE(audio_start, 0x10008F90, void(Out config, uint32_t priority, Ptr output));
+GAME_ROUTINE(audio_start, 0x10008F90, void(OutTo<audio::synth_config::record> config, uint32_t priority, Ptr output));
 // Console thread 4's entry; never returns.
 GAME_ROUTINE(audio_thread_main, 0x10009400, void());
 // The voice stream and the speech decoder's message ring.

@@ -34,8 +34,10 @@ inline constexpr RecordField<uint32_t> prev{0x04};
     X(fx_type, 0x30, uint8_t, 2)                      \
     X(fx_params, 0x34, uint32_t, 2)
 namespace synth_config {
+inline constexpr uint32_t size = 60;
 GAME_AUDIO_SYNTH_CONFIG_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_AUDIO_SYNTH_CONFIG_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
 } // namespace synth_config
 
 // The synthesizer (also called the synthesizer driver): 92 bytes.

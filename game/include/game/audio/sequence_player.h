@@ -8,8 +8,28 @@
 // demand through the synthesizer's loader; a channel whose instrument is
 // still on its way holds its messages and retries them a frame later.
 #include "game/kit.h"
+#include "game/record_view.h"
 
 namespace game {
+
+// What the sequence players are made from: the counts and the heap the
+// sound manager's start-up gives, and the oscillator routines the pool's
+// set-up writes.
+#define GAME_AUDIO_SEQ_PLAYER_CONFIG_FIELDS(X) \
+    X(max_voices, 0x00, uint32_t, 1)           \
+    X(max_events, 0x04, uint32_t, 1)           \
+    X(channel_count, 0x08, uint8_t, 1)         \
+    X(debug_flags, 0x09, uint8_t, 1)           \
+    X(heap, 0x0C, uint32_t, 1)                 \
+    X(osc_start, 0x10, uint32_t, 1)            \
+    X(osc_update, 0x14, uint32_t, 1)           \
+    X(osc_stop, 0x18, uint32_t, 1)
+namespace seq_player_config {
+inline constexpr uint32_t size = 28;
+GAME_AUDIO_SEQ_PLAYER_CONFIG_FIELDS(GAME_RECORD_FIELD)
+inline constexpr FieldInfo fields[] = {GAME_AUDIO_SEQ_PLAYER_CONFIG_FIELDS(GAME_RECORD_FIELD_INFO)};
+using record = RecordBlock<size, fields>;
+} // namespace seq_player_config
 
 // Voice states. (player, key, velocity, channel) -> v0 = a voice state at
 // the tail of the active list, or 0 when the pool is used up.
@@ -81,7 +101,7 @@ GAME_ROUTINE(seqplayer_reset_channel_levels, 0x10017B30, void(Out player));
 
 // Creation, oscillators, tempo and the event list.
 GAME_ROUTINE(seqplayer_new, 0x10013320, void(Out player, Ptr config));
-GAME_ROUTINE(osc_pool_setup, 0x100131FC, void(Out config, uint32_t count));
+GAME_ROUTINE(osc_pool_setup, 0x100131FC, void(OutTo<seq_player_config::record> config, uint32_t count));
 GAME_ROUTINE(osc_update, 0x10012F94, uint32_t(Out oscillator, Out value));
 GAME_ROUTINE(osc_stop, 0x100131D8, void(Out oscillator));
 GAME_ROUTINE(seqplayer_set_tempo, 0x10015464, void(Out player, float tempo));

@@ -3,6 +3,7 @@
 // target, starting moves on other characters, commands to a subject
 // character or the first owned one, and acting with or towards the target.
 #include "game/char_behaviours/behaviour_frame.h"
+#include "game/scripting/level_entity.h"
 
 // Rows (name, address).
 #define GAME_MOVE_TARGETS(X)                             \
@@ -25,7 +26,6 @@ namespace game {
 namespace move_targets {
 inline constexpr vaddr choose_start_distance = 0x8009A148;  // float, game data
 inline constexpr vaddr level_entities = 0x800D3098;         // word: 52-byte records
-inline constexpr uint32_t level_entity_size = 52;
 } // namespace move_targets
 
 GAME_MOVE_TARGETS(GAME_MOVE_OP_DECLARE)

@@ -4,6 +4,7 @@
 // attack records and the reaction rules of their targets, the attack reach
 // search, area attacks and hits from objects through the scratch attacker,
 // target search, the damage step, knock-back and shot resolution.
+#include "game/gfx/dbobj.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -78,8 +79,6 @@ inline constexpr vaddr attack_hit_point = 0x800CC2C0;      // 3 floats
 inline constexpr vaddr hit_origin = 0x800CC270;            // x, z, y
 inline constexpr vaddr last_view_index = 0x80082FA0;
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
-inline constexpr vaddr dbobjs = 0x800DBEF4;                // word: the DbObject array
-inline constexpr uint32_t dbobj_size = 160;
 inline constexpr vaddr hit_zone_types = 0x8009BD30;        // 23 x {u16 type, u8 list}
 inline constexpr vaddr zone_lists = 0x80086C60;            // list address per list number
 inline constexpr vaddr zone_list_lengths = 0x8009CBCC;     // byte per list number

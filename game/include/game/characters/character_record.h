@@ -317,6 +317,9 @@ namespace game {
 
 namespace character_record {
 inline constexpr uint32_t size = 812;
+// The matrix of each joint in the array at `joints`: floats, or fixed point
+// while the fixed-matrix flag is set.
+inline constexpr uint32_t joint_matrix_size = 64;
 inline constexpr uint8_t no_type = 0xFF;
 inline constexpr uint8_t not_a_player = 0xFF;
 inline constexpr uint8_t full_life = 6;

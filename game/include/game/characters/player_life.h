@@ -41,7 +41,6 @@ inline constexpr vaddr player_count = 0x8008FD8C;      // s8
 inline constexpr vaddr last_view_index = 0x80082FA0;   // s32: players up to it have a view
 inline constexpr vaddr game_paused = 0x800BEAC0;
 inline constexpr vaddr pressed_per_port = 0x800BE710;  // four halfwords
-inline constexpr vaddr current_room = 0x800BE9F0;      // s32
 inline constexpr vaddr pending_room = 0x800BE9F4;      // s32
 inline constexpr vaddr eliminated = 0x800D18A0;        // u16: bit v, player v is out
 inline constexpr vaddr overlay_closing = 0x800D18A2;   // u16: bit v, view v's overlay closes

@@ -2,6 +2,7 @@
 // Moving surfaces of character types: scrolling texture tiles in a type's
 // shared display lists, scrolling and rotating texture coordinates in a
 // character's vertex buffers, recoloured glows and flickering faces.
+#include "game/gfx/display_list.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -32,7 +33,6 @@ inline constexpr vaddr quad_sizes = 0x800C5338;          // word per type: 12-by
 inline constexpr vaddr phase_speeds = 0x800860F0;        // four bytes, game data
 inline constexpr vaddr face_words = 0x8009942C;          // word per value, game data
 inline constexpr vaddr glow_scale = 0x80099690;          // float, game data
-inline constexpr uint32_t vertex_size = 16;
 } // namespace texture_animation_data
 
 GAME_ROUTINE(char_texture_anim_update, 0x15061B4C, void());

@@ -6,6 +6,7 @@
 // table), the info record, the animation table (shared by the types of an
 // animation group) and the triangle tables. Loading relocates once, in
 // place; a failed load frees what it made.
+#include "game/gfx/display_list.h"
 #include "game/kit.h"
 
 namespace game {
@@ -46,7 +47,6 @@ inline constexpr uint32_t anim_groups = 5;
 // The model asset block: seven (address, size) pairs, then the vertices.
 inline constexpr uint32_t model_header = 0x38;
 inline constexpr uint32_t model_sections = 7;
-inline constexpr uint32_t vertex_size = 16;
 inline constexpr uint32_t skeleton_joint_size = 16;
 // TextureRecord: +0 the texture's address once loaded (as stored, its number;
 // 0x80000000 after a failed load), +4 its number, +8 kept.

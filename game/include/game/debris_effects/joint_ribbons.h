@@ -3,6 +3,7 @@
 // objects of kind 54) and the light-trail ribbon they leave while the point
 // holds still, the joint beam stretched between two joints, and the hand
 // trails that shed puffs along the path of a slowly moving point.
+#include "game/effects/template_effects.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -83,7 +84,7 @@ inline constexpr vaddr rate_base = 0x800AB1FC, rate_random = 0x800AB200, damping
 inline constexpr vaddr size_factor = 0x800AB208, velocity_scale = 0x800AB20C;
 inline constexpr vaddr drift_random = 0x800AB210, drift_base = 0x800AB214;
 inline constexpr vaddr ticks_per_time = 0x800BE9A8;
-inline constexpr uint32_t template_size = 112, tail = 0xA8, tail_size = 16;
+inline constexpr uint32_t tail = 0xA8, tail_size = 16;
 inline constexpr float jump = 5.0f;
 } // namespace joint_trail_data
 

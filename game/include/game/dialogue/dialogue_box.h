@@ -4,6 +4,7 @@
 // at a time with a fade between lines, waits on each line for the player, its
 // owner or the voice clip, and closes. Messages come from the two message
 // banks or from a record the owner builds.
+#include "game/characters/character_record.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -114,7 +115,6 @@ inline constexpr vaddr pad_pressed = 0x800BE710;   // controller 1's halfword fi
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr talk_clip_index = 0x800D1994;
 inline constexpr vaddr characters = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812;
 inline constexpr uint32_t character_slots = 26;
 inline constexpr uint32_t character_facing = 0x40;
 inline constexpr uint32_t character_box_open = 0x1E3;

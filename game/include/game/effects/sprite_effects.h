@@ -4,13 +4,14 @@
 // surface), made from an 88-byte template (classes 28, 86 and 73). Handler
 // kinds pick, from the game's routine tables, two motion handlers, an end
 // handler and the vertex builder that places the quad per viewport.
+#include "game/debris_effects/random_effects.h"
 #include "game/record_view.h"
 
 namespace game {
 
 // The object (object offsets; the template copy starts at +0x18).
 namespace sprite_effect {
-inline constexpr uint32_t template_at = 0x18, template_size = 88;
+inline constexpr uint32_t template_at = 0x18;
 inline constexpr RecordField<uint32_t> active{0x10};  // bit 0: updated and drawn
 inline constexpr RecordField<uint32_t> word_14{0x14};
 inline constexpr RecordField<uint8_t> sprite{0x18};  // index of effect_sprites; 0xFF untextured

@@ -5,6 +5,7 @@
 // matrices), the simple-object kind-15 emitter (eleven body points, at most
 // one per character), and the drip follower that lets templated drops fall
 // from one point of the body and splash on the floor below.
+#include "game/effects/template_effects.h"
 #include "game/kit.h"
 #include "game/record_view.h"
 
@@ -122,7 +123,7 @@ inline constexpr vaddr chunk_speed = 0x800A8114, chunk_size = 0x800A8118;
 
 // The class-82 drop's tail at +0xA8 and the template fields it reads.
 namespace drip_drop {
-inline constexpr uint32_t tail = 0xA8, tail_size = 40, template_size = 112;
+inline constexpr uint32_t tail = 0xA8, tail_size = 40;
 inline constexpr RecordField<float> size{0xA8};
 inline constexpr uint32_t phases = 0xAC, speeds = 0xAE;
 inline constexpr RecordField<float> amp_a{0xB0}, amp_b{0xB4}, floor_height{0xB8};

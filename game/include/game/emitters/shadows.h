@@ -4,6 +4,7 @@
 // scenery triangles around it are clipped to the light's frustum and drawn
 // with that texture, black, fading with depth. The state block below is the
 // one instance the pass, the room settings and the light set-up share.
+#include "game/gfx/display_list.h"
 #include "game/gfx/projector_gathers.h"
 #include "game/kit.h"
 
@@ -45,7 +46,6 @@ inline constexpr vaddr receiver_bounds = projector::box;
 
 inline constexpr uint32_t max_shadows = 8;
 inline constexpr uint32_t clip_vertex_size = 20;
-inline constexpr uint32_t rsp_vertex_size = 16;
 inline constexpr uint32_t vertex_slack = 448;   // room for the last clipped triangle past the budget
 inline constexpr int32_t receiver_half = 230;
 inline constexpr uint32_t clip_capacity = 26;   // vertices per working polygon

@@ -4,7 +4,9 @@
 // meter, side gauges, heading and pitch tapes and edge bars, and the choice
 // of the set by camera mode. Each overlay is a screen template sprite whose
 // 88-byte payload names its camera; the code-33 broadcast removes them.
+#include "game/characters/character_record.h"
 #include "game/kit.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -26,7 +28,6 @@ inline constexpr vaddr pitch_scale = 0x800AAECC, pitch_half_width = 0x800AAED0;
 // Camera and character fields read here.
 inline constexpr vaddr camera_index = 0x23D, followed = 0x3D0;
 inline constexpr vaddr owner = 0x65, type = 0x04;  // character bytes: owner is a slot + 1
-inline constexpr uint32_t character_size = 812;
 inline constexpr int32_t scripted_room = 39;
 // Payload offsets (sprite +0x70).
 inline constexpr vaddr payload = 0x70, payload_size = 88;
@@ -76,7 +77,6 @@ inline constexpr vaddr player_state = 0x3D4, character_state = 0x31C, character_
 inline constexpr vaddr state_busy = 0x19E, state_aim = 0x130;  // PlayerState: s16, three floats
 inline constexpr uint16_t aiming = 0x2000;
 inline constexpr vaddr spawn_records = 0x800C3958;  // word: 68-byte records, float +0x28
-inline constexpr uint32_t spawn_record_size = 68;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 inline constexpr vaddr fade_rate = 0x800AAEA8, wobble_rate = 0x800AAEAC, wobble_end = 0x800AAEB0;
 inline constexpr vaddr gauge_alpha_rate = 0x800AAEB4, dial_factor = 0x800AAEB8, flash_factor = 0x800AAEBC;

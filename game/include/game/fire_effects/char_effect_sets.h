@@ -4,6 +4,7 @@
 // asset effect and motion sound loop, the twin beams of attachment kind 61
 // and the drifting puff that rides along with its owner. Every piece keeps
 // its owner as {record, id byte at creation} and ends once that breaks.
+#include "game/effects/template_effects.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -137,7 +138,7 @@ inline constexpr uint16_t a_button = 0x8000;
 
 // The drifting puff (class 82) of an owner.
 namespace owner_anchored {
-inline constexpr uint32_t template_size = 112, tail_size = 16;
+inline constexpr uint32_t tail_size = 16;
 inline constexpr uint32_t draw_offset = 0x4C, velocity = 0x58;
 inline constexpr RecordField<float> damping{0xA8};
 inline constexpr RecordField<uint32_t> owner{0xB0};

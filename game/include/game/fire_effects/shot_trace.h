@@ -4,6 +4,7 @@
 // sound, the ray filters, and the flying shot tracer that delivers
 // character hits and calls its impact handler at the end of its flight.
 #include "game/characters/attacks.h"
+#include "game/gfx/dbobj.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -36,7 +37,6 @@ inline constexpr vaddr multiplayer = 0x800BE616;
 inline constexpr vaddr level_info_header = 0x800B0DF0;  // word: the header; its s16 +0x2C the level
 inline constexpr vaddr distance_volume = 0x800AAA30, yaw_factor = 0x800AAA34;
 inline constexpr vaddr dbobjs = 0x800DBEF4;  // word: the DbObject array, 160 bytes each
-inline constexpr uint32_t dbobj_size = 160;
 inline constexpr vaddr object_impact_hook = 0x800E0940;  // word: routine or 0
 inline constexpr vaddr impact_handlers = 0x8008FBD0;     // routine per index
 inline constexpr uint32_t impact_handler_count = 6;      // the fly-by table follows
@@ -45,8 +45,7 @@ inline constexpr vaddr trail_growth = 0x800AAA7C, flyby_cone = 0x800AAA38;
 inline constexpr vaddr vertex_colours = 0x800A4AA0;
 inline constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, last_view_index = 0x80082FA0;
 inline constexpr vaddr camera_records = 0x800DBFF0;  // word: the records, 2,464 bytes each
-inline constexpr uint32_t camera_size = 2464, camera_eye = 0x2F8, camera_listener = 0x380, camera_yaw = 0x3A0,
-                          camera_view = 0x23D;
+inline constexpr uint32_t camera_eye = 0x2F8, camera_listener = 0x380, camera_yaw = 0x3A0, camera_view = 0x23D;
 inline constexpr vaddr phase_span_yaw = 0x800AAA80, phase_span_pitch = 0x800AAA84;
 } // namespace shot_data
 

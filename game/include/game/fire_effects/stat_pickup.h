@@ -2,6 +2,7 @@
 // A stat pickup placed by the level: once the script progress allows it, a
 // lit model that live players collect within reach (adding its value to the
 // counted stat and popping up the new count), otherwise only a lit particle.
+#include "game/characters/character_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -16,7 +17,7 @@ inline constexpr uint8_t progress_mask = 4;
 inline constexpr vaddr looks = 0x800AA8B0, yaw_radians = 0x800AA8DC, model_scale = 0x800AA8E0;
 inline constexpr vaddr particle_size = 0x800AA8E4, particle_looks = 0x8008FBC0;
 inline constexpr vaddr characters = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812, character_count = 26;
+inline constexpr uint32_t character_count = 26;
 inline constexpr vaddr player_index = 0x127, character_type = 0x04;
 inline constexpr int32_t hub_room = 7;
 inline constexpr uint32_t collect_sound = 1297, add_stat = 3;

@@ -8,6 +8,7 @@
 // them with as few texture loads as they can. Up to three camera-facing
 // flipbook quads a frame are queued by the room's characters and drawn with
 // the first layer.
+#include "game/gfx/display_list.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -48,7 +49,6 @@ inline constexpr uint8_t disturbed_state = 33;
 
 namespace surface_quad {
 inline constexpr uint32_t size = 64;
-inline constexpr uint32_t vertex_size = 16;
 GAME_SURFACE_QUAD_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_SURFACE_QUAD_FIELDS(GAME_RECORD_FIELD_INFO)};
 inline constexpr uint32_t flag = 0x06, s = 0x08, t = 0x0A, colour = 0x0C;  // of each vertex

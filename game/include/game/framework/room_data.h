@@ -3,6 +3,7 @@
 // first, then the room's own) with the players' choices, the per-placement
 // scripts, the level entity table, the level-object groups and the room's
 // record list.
+#include "game/characters/placements.h"
 #include "game/kit.h"
 
 namespace game {
@@ -16,7 +17,6 @@ inline constexpr vaddr placement_kinds = 0x800D2108;
 inline constexpr vaddr placement_alive = 0x800D210C;
 inline constexpr vaddr placement_words = 0x800D2110;
 inline constexpr vaddr placement_spare_word = 0x800D1548;
-inline constexpr uint32_t placement_size = 48;
 inline constexpr uint32_t templates_rom = 0x1A33F0;        // 5 records
 inline constexpr uint32_t arena_templates_rom = 0x1A34E0;  // 16 records
 inline constexpr uint32_t arena_templates_end = 0x1A37E0;

@@ -32,6 +32,13 @@ private:
     vaddr at_;
 };
 
+// A vertex as the vertex command loads it: s16 x, y, z, a u16 flag, s16
+// s, t, then r, g, b, a (or a normal and alpha) bytes.
+namespace dl_vertex {
+inline constexpr uint32_t size = 16;
+inline constexpr uint32_t t = 0x0A;
+} // namespace dl_vertex
+
 namespace dl {
 
 // Bits of the matrix command's parameter byte.
@@ -137,8 +144,8 @@ constexpr DlCommand combine_inputs(const uint8_t (&e)[16]) {
                        field(e[13], 3, 3) | field(e[15], 0, 3));
 }
 
-// Loads count vertices (16 bytes each) from address into slots first ...
-// first + count - 1.
+// Loads count vertices (dl_vertex::size bytes each) from address into slots
+// first ... first + count - 1.
 constexpr DlCommand vertex(uint32_t count, uint32_t first, uint32_t address) {
     return {0x01000000 | field(count, 12, 8) | field(first + count, 1, 7), address};
 }

@@ -4,6 +4,7 @@
 // the bubbles and the host's counter; in a multiplayer room the
 // multiplayer HUD instead. A HUD that would pass the frame's display-list
 // limit is dropped for that frame.
+#include "game/characters/character_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -37,7 +38,6 @@ inline constexpr vaddr participant_count = 0x8008FD8C;   // s8
 inline constexpr vaddr viewports = 0x800BE628;           // word
 inline constexpr vaddr camera_records = 0x800DBFF0;      // word
 inline constexpr vaddr characters = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812;
 inline constexpr vaddr hidden_players = 0x800E0BCC;      // u16
 inline constexpr vaddr colours = 0x800AB62C;             // 3 bytes per colour
 inline constexpr uint32_t image = 3315;

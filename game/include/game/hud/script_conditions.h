@@ -5,6 +5,7 @@
 // game state. One 32-bit answer per question; a few questions take a flag
 // once and clear it.
 #include "game/kit.h"
+#include "game/scripting/level_entity.h"
 
 namespace game {
 
@@ -23,7 +24,6 @@ inline constexpr vaddr route_point_lists = 0x800D2104;   // word: RoutePoint lis
 inline constexpr vaddr route_point_counts = 0x800D2108;  // word: count byte per placement
 inline constexpr vaddr level_entities = 0x800D3098;      // word: 52-byte LevelEntity records
 inline constexpr uint32_t route_point_size = 8;          // s16 x, y, z, spare
-inline constexpr uint32_t level_entity_size = 52;
 // Answers for a missing other character or marker.
 inline constexpr int32_t far_away = 32000;
 inline constexpr int32_t marker_far_away = 30000;

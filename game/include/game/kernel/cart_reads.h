@@ -24,7 +24,6 @@ inline constexpr vaddr manager_parked = 0x8003A575;    // byte
 inline constexpr vaddr manager_thread = 0x80035910;
 inline constexpr vaddr running_thread = 0x8002BE00;
 inline constexpr vaddr cart_base = 0x80000308;
-inline constexpr uint32_t request_size = 24;
 inline constexpr uint32_t direct_limit = 200;
 inline constexpr uint32_t chunk_size = 0x14000;
 } // namespace cart_io

@@ -18,6 +18,8 @@ inline constexpr vaddr last_request = 0x800380C0;    // 5 words: size, owner, mo
 inline constexpr vaddr largest_size = 0x8002AC30;
 inline constexpr vaddr align_addends = 0x8002AC34;   // 5 x s16, game data
 inline constexpr vaddr align_masks = 0x8002AC40;     // 5 x s16, game data
+// A block's header: next, previous, and owner with size; the data follows.
+inline constexpr uint32_t block_header_size = 12;
 } // namespace heap_globals
 
 GAME_ROUTINE(heap_init, 0x10003BD0, void());

@@ -4,6 +4,7 @@
 // from the game kind and the option bytes, and the places and tallies the
 // round-over test fills. All of it lives at fixed console addresses the
 // rest of the game and its data share.
+#include "game/characters/character_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -73,7 +74,6 @@ inline constexpr uint32_t hit_records = 0x66;       // FrontEndRecord: 4 x 12 by
 
 // Character and player records.
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t character_size = 812;
 inline constexpr uint32_t char_side = 0x128, char_player_state = 0x31C;
 inline constexpr uint32_t shots_fired = 0x1AA;  // PlayerState s16
 } // namespace match

@@ -98,7 +98,6 @@ inline constexpr uint32_t object_size = 184;
 inline constexpr uint32_t size = 168;
 inline constexpr uint32_t in_object = 0x10;
 inline constexpr uint32_t vertex_count = 8;
-inline constexpr uint32_t vertex_size = 16;  // s16 x, y, z; u16 flag; s16 s, t; u8 r, g, b, a
 inline constexpr uint32_t vertex_flag = 6;
 inline constexpr uint32_t vertex_s = 8;
 inline constexpr uint32_t vertex_t = 10;

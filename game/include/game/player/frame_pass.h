@@ -3,6 +3,7 @@
 // its frame timing, the level's character hooks and its kind routine; the
 // brain pass for two types; keeping a carried level object at its carrier;
 // and the small routines the kind table reaches.
+#include "game/gfx/dbobj.h"
 #include "game/kit.h"
 
 namespace game {
@@ -27,9 +28,7 @@ inline constexpr vaddr char_frame_routines = 0x80086004;  // one table read at t
 inline constexpr vaddr hooks_after = 0x8008600C;
 inline constexpr vaddr kind_routines = 0x80086014;     // word per class word
 inline constexpr vaddr hang_objects = 0x800CBDA0;      // u16 per player: DbObject index + 1
-inline constexpr vaddr dbobjs = 0x800DBEF4;            // word: 160-byte DbObjects
 inline constexpr vaddr dbobj_hang_masks = 0x800DBF94;  // word: a word per DbObject
-inline constexpr uint32_t dbobj_size = 160;
 inline constexpr vaddr yaw_unset = 0x800991A8;         // floats of the camera-yaw conversion
 inline constexpr vaddr yaw_scale = 0x800991AC;
 inline constexpr vaddr swing_yaw_scale = 0x800991B0;

@@ -4,6 +4,7 @@
 // gates, steering, movement and turning, climbing and the floor, ledges and
 // water entry), then the locomotion animation.
 #include "game/kit.h"
+#include "game/scripting/level_entity.h"
 
 namespace game {
 
@@ -23,7 +24,6 @@ inline constexpr vaddr front_end_screen = 0x800E0B94;
 inline constexpr vaddr game_paused = 0x800BEAC0;
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr level_entities = 0x800D3098;      // word: 52-byte records
-inline constexpr uint32_t level_entity_size = 52;
 inline constexpr vaddr water_entry_below = 0x800BE9B4;   // byte: a water entry does not start at the surface
 inline constexpr vaddr strafe_table = 0x8009917C;        // 16 s16 heading offsets, -1 no move
 

@@ -1,6 +1,7 @@
 #pragma once
 // Object callbacks of swaying billboards: the sway step, a callback that
 // only reports success, and the per-view quad that faces the view.
+#include "game/gfx/display_list.h"
 #include "game/kit.h"
 
 namespace game {
@@ -12,8 +13,7 @@ inline constexpr vaddr view_yaw_sin = 0x800DD1D8; // f32 per view
 inline constexpr vaddr view_yaw_cos = 0x800DD1E8; // f32 per view
 inline constexpr vaddr frame_time = 0x800BE9A4;   // f32
 inline constexpr uint32_t view_count = 4;
-inline constexpr uint32_t vertex_size = 16;
-inline constexpr uint32_t quad_bytes = 4 * vertex_size;
+inline constexpr uint32_t quad_bytes = 4 * dl_vertex::size;
 } // namespace billboards
 
 // -> 1.

@@ -2,6 +2,7 @@
 // Script camera commands, the three scripted camera shots they start, the
 // camera queries, and the script routines that make sure a placed character
 // is present or take it out of the room.
+#include "game/characters/placements.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -25,7 +26,6 @@ inline constexpr int32_t shake_stopped = 5;
 inline constexpr vaddr facing_offset = 0x8009DF4C;       // f32 game data: query 33's angle offset
 inline constexpr vaddr placements = 0x800D20FC;          // word: 48-byte room placement records
 inline constexpr vaddr placement_count = 0x800D2100;     // u8
-inline constexpr uint32_t placement_size = 48;
 inline constexpr int32_t removed_answer = 999999;
 // The player's flag bit while a shot holds the character.
 inline constexpr uint32_t held_by_shot = 0x200;

@@ -18,6 +18,8 @@ GAME_ROUTINE_SHAPE(thread_destroy_recomp, 0x10026150, void(OutOrNull thread));
 GAME_ROUTINE_SHAPE(thread_set_priority_recomp, 0x10022BB0, void(OutOrNull thread, int32_t priority));
 GAME_ROUTINE_SHAPE(thread_get_priority_recomp, 0x10023830, int32_t(PtrOrNull thread));
 
+// A message queue's record, which its creation fills.
+inline constexpr uint32_t message_queue_size = 24;
 GAME_ROUTINE_SHAPE(message_queue_create_recomp, 0x10023790, void(Out queue, Out messages, int32_t count));
 // flag 1: wait for room (or a message); v0 = 0, or -1 when not waiting and none.
 GAME_ROUTINE_SHAPE(message_send_recomp, 0x10023580, int32_t(Out queue, uint32_t message, int32_t flag));
@@ -63,6 +65,8 @@ GAME_ROUTINE_SHAPE(sp_task_start_recomp, 0x1000349C, void(Ptr task));
 GAME_ROUTINE_SHAPE(sp_task_yield_recomp, 0x10024BA0, void());
 GAME_ROUTINE_SHAPE(sp_task_yielded_recomp, 0x10024B20, uint32_t(Ptr task));
 
+// The I/O message a cartridge DMA request fills and later posts to its queue.
+inline constexpr uint32_t pi_io_message_size = 24;
 GAME_ROUTINE_SHAPE(pi_start_dma_recomp, 0x10024920,
                    int32_t(Out message, int32_t priority, int32_t direction, uint32_t cart_address, Out ram, uint32_t size,
                            Ptr queue));

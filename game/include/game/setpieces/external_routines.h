@@ -1,6 +1,8 @@
 #pragma once
 // Console addresses of the game state and data other subsystems own that
 // the level-object handlers read.
+#include "game/camera/camera_record.h"
+#include "game/characters/character_record.h"
 #include "game/kit.h"
 
 namespace game::setpiece_at {
@@ -13,10 +15,8 @@ inline constexpr vaddr frame_ticks = 0x800BE9E4;        // s32: whole ticks of t
 inline constexpr vaddr frame_time = 0x800BE9A4;         // float: the frame's time step
 inline constexpr vaddr frame_parity = 0x800BE9C0;       // u8: which world-vertex buffer is written this frame
 inline constexpr vaddr character_records = 0x800CC2D0;  // 812 bytes each
-inline constexpr uint32_t character_record_size = 812;
 inline constexpr vaddr player_count = 0x8008FD8C;       // s8
 inline constexpr vaddr camera_records = 0x800DBFF0;     // word: the first camera record
-inline constexpr uint32_t camera_record_size = 2464;
 inline constexpr vaddr last_view_index = 0x80082FA0;    // s32
 
 // Game data.

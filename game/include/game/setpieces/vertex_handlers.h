@@ -3,6 +3,7 @@
 // handlers, a per-frame texture-coordinate step, the one-shot start of a
 // texture scroll on the object's display list, and a key-frame vertex
 // animation read from the cartridge.
+#include "game/gfx/display_list.h"
 #include "game/kit.h"
 
 namespace game {
@@ -12,7 +13,6 @@ inline constexpr vaddr table = 0x80089320;       // 2-byte rows: file number, ke
 inline constexpr vaddr rom_files = 0x8002AAD0;   // 8-byte rows {start, end} by file number
 inline constexpr vaddr position_scale = 0x800A2FD4;  // float, game data
 inline constexpr vaddr frame_parity = 0x800BE9C0;
-inline constexpr uint32_t vertex_bytes = 16;
 inline constexpr uint32_t key_vertex_bytes = 6;
 } // namespace vertex_morph_data
 

@@ -7,6 +7,7 @@
 // Also the character trail set that starts one (with a joint effect, a ring
 // emitter of sprite bursts, a voice and a light) and the owner message
 // routines of the small objects bound to a character.
+#include "game/camera/camera_record.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -101,7 +102,7 @@ inline constexpr vaddr joint_effect_scale = 0x800A8D5C, burst_rate = 0x800A8D64;
 inline constexpr vaddr texture = 0x80090CD4;          // the band's texture source record
 inline constexpr vaddr palette_mode = 0x800D2C9C;     // left by the sprite texture loader
 inline constexpr vaddr camera_records = 0x800DBFF0;   // word: the first camera record
-inline constexpr uint32_t camera_size = 2464, camera_eye = 0x2F8;
+inline constexpr uint32_t camera_eye = 0x2F8;
 inline constexpr uint32_t voice = 426;
 } // namespace joint_trail_data
 

@@ -6,6 +6,7 @@
 // and what messages and destruction do with the caller's tail. The joint
 // pair tail hangs a ribbon between joints of one or two characters on
 // behalf of an owner object that keeps it in a slot.
+#include "game/camera/camera_record.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -113,7 +114,7 @@ inline constexpr uint32_t sprite_index = 54;
 inline constexpr vaddr render_modes = 0x800A4AC8;     // 8 bytes an entry
 inline constexpr vaddr palette_mode = 0x800D2C9C;
 inline constexpr vaddr camera_records = 0x800DBFF0;   // word: the first camera record
-inline constexpr uint32_t camera_size = 2464, camera_eye = 0x2F8;
+inline constexpr uint32_t camera_eye = 0x2F8;
 inline constexpr uint32_t scratch_bytes = 400;
 inline constexpr uint32_t vertex_colour = 0xFF6464FF;
 } // namespace ribbon_data

@@ -2,6 +2,7 @@
 // Hooks of the 88-byte-template sprites reached through their hook tables:
 // an upright quad that turns with the view's yaw, growth at a fixed rate and
 // a fade over the last 16 ticks.
+#include "game/gfx/display_list.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -21,7 +22,7 @@ GAME_HOOKED_SPRITE_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_HOOKED_SPRITE_FIELDS(GAME_RECORD_FIELD_INFO)};
 inline constexpr uint32_t position = 0x34;         // 3 floats: the bottom centre of the quad
 inline constexpr uint32_t vertex_template = 0xC0;  // 4 vertices of 16 bytes
-inline constexpr uint32_t quad_bytes = 64, vertex_size = 16, vertex_flag = 6;
+inline constexpr uint32_t quad_bytes = 64, vertex_flag = 6;
 inline constexpr uint32_t end = 0x110;
 } // namespace hooked_sprite
 

@@ -2,6 +2,7 @@
 // Floor decals: small textured squares lying on the ground for a while,
 // laid flat or fitted to the floor triangle under a point, animated and
 // drawn as two triangles through the render-state cache.
+#include "game/gfx/display_list.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -19,7 +20,6 @@ namespace game {
 namespace floor_decal {
 inline constexpr uint32_t size = 96;
 inline constexpr uint8_t class_plain = 15, class_alt = 67;
-inline constexpr uint32_t vertex_size = 16;
 // Vertex fields.
 inline constexpr uint32_t vx = 0, vy = 2, vz = 4, vflag = 6, vs = 8, vt = 10;
 GAME_FLOOR_DECAL_FIELDS(GAME_RECORD_FIELD)

@@ -3,6 +3,7 @@
 // a timer, spawn volleys of emitter particles with randomised position,
 // size, colour bytes and motion, from a fixed point, a followed position in
 // console memory, or a joint of a character.
+#include "game/characters/character_record.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -61,7 +62,6 @@ namespace particle_emitter_data {
 inline constexpr vaddr emitter_attach_points = 0x800A6E30;
 inline constexpr uint32_t attach_point_size = 14;
 inline constexpr vaddr character_records = 0x800CC2D0;
-inline constexpr uint32_t character_record_size = 812;
 inline constexpr uint32_t character_joints = 0x1D4;  // float matrices, 64 bytes a joint
 inline constexpr uint32_t character_speed = 0x3C;    // float
 inline constexpr uint32_t character_heading = 0x76;  // u16

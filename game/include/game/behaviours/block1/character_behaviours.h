@@ -3,6 +3,7 @@
 // the character's record: hovering, the whirlpool pull, the linked
 // follower, the carried timer and the falling charge with their gauge, the
 // roller, the floater and the carrier, and the grabber.
+#include "game/characters/placements.h"
 #include "game/kit.h"
 
 namespace game {
@@ -11,7 +12,6 @@ namespace block1_chars_data {
 // Room placements and paths.
 inline constexpr vaddr room_placements = 0x800D20FC;  // word: 48-byte records, s16 height at +0x08
 inline constexpr vaddr room_paths = 0x800D2104;       // word: a path address per placement index
-inline constexpr uint32_t placement_size = 48;
 inline constexpr uint32_t placement_height = 0x08;
 inline constexpr uint32_t waypoint_height = 0x0A;     // + 8 x waypoint
 // Whirlpool tuning, game data.

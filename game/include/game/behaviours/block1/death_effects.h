@@ -5,6 +5,7 @@
 // 0x8008AA00, and the particles' floor and wall handlers. None keeps state
 // of its own: each fills a template or descriptor on the stack and hands it
 // to the effect services, which make (or refuse) the objects.
+#include "game/camera/camera_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -13,7 +14,6 @@ namespace game {
 namespace death_effect_data {
 inline constexpr vaddr camera_records = 0x800DBFF0;      // word: the first camera record
 inline constexpr vaddr shake_camera_index = 0x800BE9E8;  // word
-inline constexpr uint32_t camera_record_size = 2464;
 // Joint chunk death burst.
 inline constexpr vaddr death_joint_table = 0x800886E0;  // {count, entries} records, entry {joint, -, life s16}
 inline constexpr vaddr joint_chunk_speed = 0x8009F774;

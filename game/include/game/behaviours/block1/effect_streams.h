@@ -2,6 +2,7 @@
 // Handler objects that emit effects for as long as they live: puffs at a
 // fixed point, and two independent streams of templated sprites (the first
 // swaying sideways).
+#include "game/debris_effects/random_effects.h"
 #include "game/kit.h"
 
 namespace game {
@@ -10,7 +11,7 @@ namespace effect_streams {
 inline constexpr uint8_t point_update_handler = 73;
 inline constexpr uint32_t point_payload = 16;
 inline constexpr uint32_t timer_1 = 0x28, timer_2 = 0x2A;  // signed 16-bit ticks
-inline constexpr uint32_t sprite_template_size = 88, sway_tail = 0x70;
+inline constexpr uint32_t sway_tail = 0x70;
 inline constexpr uint8_t sway_routine = 6;
 } // namespace effect_streams
 

@@ -2,6 +2,7 @@
 // Something heavy meeting the ground: a rumble and shake near players, a
 // lit ground flash, fans of ring spawns thrown away from the camera, and
 // for footsteps a footprint decal kept in the room's four-entry list.
+#include "game/camera/camera_record.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
 
@@ -10,7 +11,7 @@ namespace game {
 namespace ground_impact_data {
 inline constexpr vaddr camera_records = 0x800DBFF0;      // word: the first camera record
 inline constexpr vaddr current_view_index = 0x80082FA4;  // word
-inline constexpr uint32_t camera_record_size = 2464, camera_yaw = 0x380;
+inline constexpr uint32_t camera_yaw = 0x380;
 inline constexpr vaddr spawn_yaw_scale = 0x8009FE64, step_yaw_scale = 0x8009FE70;  // floats
 inline constexpr vaddr floor_threshold = 0x8009FE60;     // float
 inline constexpr vaddr footprint_decal_list = 0x80088750;  // word: the room's limit-4 list

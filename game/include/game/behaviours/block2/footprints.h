@@ -4,6 +4,7 @@
 // of dust and debris. Prints do not age by themselves: the room's limit-12
 // print list releases the oldest when a thirteenth arrives, and a released
 // print fades out over 32 ticks.
+#include "game/camera/camera_record.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
 #include "game/record_view.h"
@@ -19,7 +20,6 @@ namespace footprint_data {
 inline constexpr vaddr footprint_list = 0x800D98E0;  // word: the room's limit-12 print list
 inline constexpr vaddr camera_records = 0x800DBFF0;  // word: the first camera record
 inline constexpr vaddr shake_camera_index = 0x800BE9E8;
-inline constexpr uint32_t camera_record_size = 2464;
 inline constexpr vaddr foot1_offset = 0x800A05EC, foot2_offset = 0x800A05E0;  // three floats each
 inline constexpr uint32_t foot1_joint = 40, foot2_joint = 47;
 inline constexpr vaddr size_base = 0x800A05F8, size_scale = 0x800A05FC, growth_scale = 0x800A0600;

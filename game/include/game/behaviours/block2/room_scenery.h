@@ -3,6 +3,7 @@
 // objects, the room decal slots, cutscene-aware attachment handlers, one
 // room's wheel-driven scenery and music zone, the hazard room with its split
 // pulses and beam sparks, and the small room and level-object handlers.
+#include "game/camera/camera_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -20,7 +21,7 @@ inline constexpr vaddr zone_music_inside = 0x800887F4;  // word: 1 while the eye
 inline constexpr vaddr drifter_origin = 0x800A04D0;     // x, z floats, game data
 inline constexpr vaddr progress_bits = 0x800D2E4C;      // word: the script progress bit set
 inline constexpr vaddr camera_records = 0x800DBFF0;     // word: 2,464-byte records
-inline constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8;
+inline constexpr uint32_t camera_eye = 0x2F8;
 inline constexpr vaddr pulse_float = 0x800A0890;        // game data
 inline constexpr vaddr beam_floats = 0x800A0894;        // five floats, game data
 inline constexpr vaddr wheel_floats = 0x800A0830;       // angle scale, entity z, angle factor; game data

@@ -4,6 +4,7 @@
 // rising and falling over its life. It may throw dust and debris off its rim
 // and knock nearby characters over; which of those it does is chosen by
 // indexes into three small handler tables in game data.
+#include "game/camera/camera_record.h"
 #include "game/kit.h"
 #include "game/record_view.h"
 
@@ -81,7 +82,7 @@ inline constexpr vaddr texture_reference = 0x80090E84;  // word: address of the 
 inline constexpr vaddr othermode_low = 0x800A4B38;      // two words or'ed
 inline constexpr vaddr current_view = 0x80082FA4;       // word
 inline constexpr vaddr camera_records = 0x800DBFF0;     // word: the first camera record
-inline constexpr uint32_t camera_record_size = 2464, camera_yaw = 0x380;
+inline constexpr uint32_t camera_yaw = 0x380;
 inline constexpr uint32_t debris_motion = 7;
 } // namespace shock_ring_data
 

@@ -3,6 +3,7 @@
 // their aftermath and scorch marks, the type death explosion, ground
 // flashes and break-ups of characters, the small particle burst, screen
 // cracks, tremors and the fixed-point burst.
+#include "game/camera/camera_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -11,7 +12,7 @@ namespace game {
 namespace explosion_data {
 inline constexpr vaddr cutscene_flag = 0x800C35EA;        // byte per view
 inline constexpr vaddr camera_records = 0x800DBFF0;       // word: first record, 2,464 bytes each
-inline constexpr uint32_t camera_record_size = 2464, camera_yaw = 0x380;
+inline constexpr uint32_t camera_yaw = 0x380;
 inline constexpr vaddr current_view_index = 0x80082FA4;
 inline constexpr vaddr shake_viewport = 0x800BE9E8;       // word: room-wide shake viewport
 inline constexpr vaddr frame_time = 0x800BE9A4;           // float

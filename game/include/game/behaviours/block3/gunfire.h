@@ -65,7 +65,7 @@ inline constexpr uint32_t life = 0x1C, half_width = 0x2C, length = 0x30, positio
 // The hit block at +0x110: flags (bit 0 a hit point is known), hit point,
 // triangle, its corner copy, the side sign at spawn, the on-hit index.
 inline constexpr uint32_t hit_block = 0x110, hit_point = 0x114, triangle = 0x120, corners = 0x124, side = 0x138,
-                          on_hit = 0x13C;
+                          on_hit = 0x13C, hit_block_size = 48;
 } // namespace tracer
 
 namespace tracer_data {

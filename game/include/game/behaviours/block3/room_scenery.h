@@ -5,6 +5,7 @@
 // the weather hold; room 60's hazard, scroll and view routines; the
 // distant-character ambient sound; type 123's pose and texture routines; and
 // swaying objects with their hanging light.
+#include "game/camera/camera_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -14,7 +15,7 @@ inline constexpr vaddr frame_ticks = 0x800BE9E4;      // s32
 inline constexpr vaddr frame_time = 0x800BE9A4;       // float
 inline constexpr vaddr frame_parity = 0x800BE9C0;     // u8
 inline constexpr vaddr camera_records = 0x800DBFF0;   // word: 2,464-byte records
-inline constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8;
+inline constexpr uint32_t camera_eye = 0x2F8;
 inline constexpr vaddr last_view_index = 0x80082FA0;  // s32
 inline constexpr vaddr level_entities = 0x800D3098;   // word: 52-byte records
 inline constexpr vaddr fly_off_asset_pairs = 0x80090204;  // two asset words per row, game data

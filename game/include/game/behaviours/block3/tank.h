@@ -2,6 +2,7 @@
 // The tracked vehicles (types 40 and 119): angle helpers, the shell's aim
 // error, the sight mark, the tread scroll, the end routines, the driving
 // update and its turret step.
+#include "game/camera/camera_record.h"
 #include "game/kit.h"
 
 namespace game {
@@ -16,12 +17,10 @@ inline constexpr vaddr current_char_slot = 0x800C3E78; // byte
 inline constexpr vaddr player_count = 0x8008FD8C;      // s8
 inline constexpr vaddr char_contact_mask = 0x800CC268; // word
 inline constexpr vaddr current_buttons = 0x800CC288;   // word
-inline constexpr vaddr camera_records = 0x800DBFF0;    // word: 2,464-byte records
 inline constexpr vaddr shell_constants = 0x800A1590;   // seven floats, game data
 inline constexpr vaddr drive_constants = 0x800A15AC;   // four floats, game data
 inline constexpr vaddr turret_constants = 0x800A15BC;  // thirteen floats, game data
 
-inline constexpr uint32_t camera_record_size = 2464;
 inline constexpr uint32_t players = 4;
 inline constexpr uint32_t slots = 25;
 } // namespace tank_data

@@ -2,6 +2,7 @@
 // The hanging lamp: a swinging body and beam (asset effects of class 84
 // carrying a LampSwingState in their tails) and a light controller that
 // puts its light where the beam meets the world.
+#include "game/modes/scene_player.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -25,7 +26,6 @@ inline constexpr vaddr body_scale = 0x800A2490, light_scale = 0x800A2494, beam_s
 inline constexpr vaddr eye_guard = 0x800A249C, beam_u_factor = 0x800A24A0, beam_t_factor = 0x800A24A4;
 inline constexpr vaddr hold_classes = 0x80088C50, toggle_classes = 0x80088C58;  // 2 class words each
 inline constexpr vaddr room_spawn_records = 0x800C3958;  // pointer to 68-byte records, +4 their y
-inline constexpr uint32_t spawn_record_size = 68;
 inline constexpr uint32_t body_path = 427, beam_path = 428, path_first = 9;
 inline constexpr int8_t beam_shown = 4, beam_hidden = 2;
 inline constexpr uint8_t message_hold = 29, message_toggle = 30;

@@ -3,6 +3,7 @@
 // debris chunks, trails). Like the generic handler objects they carry small
 // routine indices and a kind word; they also own one light-set array per
 // view and a light state, and their draw emits the view's light set first.
+#include "game/hud/floor_contact.h"
 #include "game/record_view.h"
 
 namespace game {
@@ -39,7 +40,7 @@ inline constexpr RecordField<uint8_t> light_set_state{0x38};
 inline constexpr uint32_t light_arrays = 0x3C;
 inline constexpr RecordField<uint32_t> light_state{0x4C}, light_param{0x50};
 inline constexpr uint32_t light_position = 0x54;
-inline constexpr uint32_t floor_contact = 0x60, floor_contact_size = 36;
+inline constexpr uint32_t floor_contact = 0x60;
 inline constexpr RecordField<uint8_t> floor_contact_flags{0x7C};
 inline constexpr uint32_t scratch_slots = 0x84;
 inline constexpr RecordField<uint32_t> parts{0x94}, tail{0x98};
