@@ -126,7 +126,14 @@ TEST_F(PromptDevice, BindingsTakeTheFirstKeyOrMouseSlot) {
     bind(hostinput::A, hostinput::InputType::Keyboard, SDL_SCANCODE_E, 1);
     bind(hostinput::B, hostinput::InputType::ControllerAnalog, 1, 0);
     bind_mouse(hostinput::Z, 3);
+    // The first slot that is a key or a mouse button decides.
+    bind(hostinput::C_UP, hostinput::InputType::Keyboard, SDL_SCANCODE_Q, 0);
+    bind(hostinput::C_UP, hostinput::InputType::Mouse, 2, 1);
 
+    const fennik::PromptBinding c_up = fennik::prompt_binding(hostinput::C_UP);
+    EXPECT_EQ(c_up.key_name, "Q");
+    EXPECT_FALSE(c_up.mouse);
+    EXPECT_EQ(c_up.mouse_button, 0);
     const fennik::PromptBinding a = fennik::prompt_binding(hostinput::A);
     EXPECT_FALSE(a.unbound);
     EXPECT_EQ(a.key_name, "E");
@@ -144,13 +151,24 @@ TEST_F(PromptDevice, TheSignatureListsTheShownInputsInOrder) {
     for (int i = 0; i < 13; i++) all_unbound += unbound;
     EXPECT_EQ(fennik::prompt_bindings_signature(), all_unbound);
 
-    bind_key(hostinput::A, SDL_SCANCODE_SPACE);
+    // Every shown input bound, each to its own key, so two inputs out of
+    // their order change the text.
+    const struct {
+        hostinput::GameInput input;
+        SDL_Scancode key;
+    } keys[] = {
+        {hostinput::A, SDL_SCANCODE_SPACE}, {hostinput::C_RIGHT, SDL_SCANCODE_R}, {hostinput::C_UP, SDL_SCANCODE_T},
+        {hostinput::C_DOWN, SDL_SCANCODE_G}, {hostinput::Z, SDL_SCANCODE_Z}, {hostinput::L, SDL_SCANCODE_L},
+        {hostinput::R, SDL_SCANCODE_E}, {hostinput::Y_AXIS_POS, SDL_SCANCODE_W},
+        {hostinput::X_AXIS_NEG, SDL_SCANCODE_A}, {hostinput::Y_AXIS_NEG, SDL_SCANCODE_S},
+        {hostinput::X_AXIS_POS, SDL_SCANCODE_D},
+    };
+    for (const auto& k : keys) bind_key(k.input, k.key);
     bind_key(hostinput::B, SDL_SCANCODE_UP);
     bind_mouse(hostinput::C_LEFT, 3);
-    bind_key(hostinput::X_AXIS_POS, SDL_SCANCODE_D);
-    std::string expected = "0:0:SPACE:-1;0:0::0;1:3::-1;";
-    for (int i = 0; i < 9; i++) expected += unbound;
-    expected += "0:0:D:-1;";
+    const std::string expected =
+        "0:0:SPACE:-1;0:0::0;1:3::-1;0:0:R:-1;0:0:T:-1;0:0:G:-1;0:0:Z:-1;0:0:L:-1;0:0:E:-1;"
+        "0:0:W:-1;0:0:A:-1;0:0:S:-1;0:0:D:-1;";
     EXPECT_EQ(fennik::prompt_bindings_signature(), expected);
 
     bind_key(hostinput::START, SDL_SCANCODE_RETURN);

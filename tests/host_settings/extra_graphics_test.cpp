@@ -28,10 +28,12 @@ TEST_F(ExtraGraphics, TheRenderersCallbackMapsTheThreeOptions) {
         UserConfiguration::Upscale2D upscale2D;
         UserConfiguration::Filtering filtering;
     } cases[] = {
-        {0, 0, 0, true, UserConfiguration::Upscale2D::Original, UserConfiguration::Filtering::AntiAliasedPixelScaling},
-        {1, 2, 1, false, UserConfiguration::Upscale2D::All, UserConfiguration::Filtering::Linear},
+        // The three options differ in every case, so a field that read
+        // another option's value fails.
+        {0, 2, 1, true, UserConfiguration::Upscale2D::All, UserConfiguration::Filtering::Linear},
+        {1, 0, 0, false, UserConfiguration::Upscale2D::Original, UserConfiguration::Filtering::AntiAliasedPixelScaling},
         // A value outside the renderer's modes leaves its own in place.
-        {1, 7, 1, false, UserConfiguration::Upscale2D::ScaledOnly, UserConfiguration::Filtering::Linear},
+        {0, 7, 1, true, UserConfiguration::Upscale2D::ScaledOnly, UserConfiguration::Filtering::Linear},
     };
     for (const auto& c : cases) {
         graphics.set_option_value("fennik_texture_filter", ConfigValue{c.texture});

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -120,6 +121,63 @@ TEST_F(Presets, ClassicSetsEveryValueAndLocks26ThenModernFreesTwo) {
     EXPECT_EQ(general.get_option_value("camera_field_of_view_degrees"), ConfigValue{65.0});
     EXPECT_EQ(config("graphics").get_option_value("fennik_screen_filter"), ConfigValue{0u});
     EXPECT_TRUE(fennik::air_meter_enabled());
+}
+
+// Each preset's values as the presets are described, store by store, so a
+// wrong value or a row written into another store fails. A row with no
+// Modern value keeps what the player had.
+TEST_F(Presets, EachPresetWritesItsValuesIntoItsStore) {
+    const auto choice = [](uint32_t v) { return ConfigValue{v}; };
+    const auto flag = [](bool v) { return ConfigValue{v}; };
+    const auto number = [](double v) { return ConfigValue{v}; };
+    const struct {
+        const char* store;
+        const char* id;
+        ConfigValue classic;
+        std::optional<ConfigValue> modern;
+    } rows[] = {
+        {"graphics", "res_option", choice(0), choice(2)},
+        {"graphics", "ar_option", choice(0), choice(1)},
+        {"graphics", "rr_option", choice(0), choice(1)},
+        {"graphics", "msaa_option", choice(0), choice(2)},
+        {"graphics", "hr_option", choice(0), choice(1)},
+        {"graphics", "fennik_texture_filter", choice(0), choice(1)},
+        {"graphics", "fennik_upscale_2d", choice(0), choice(2)},
+        {"graphics", "fennik_shading", choice(0), choice(1)},
+        {"graphics", "fennik_detail", choice(1), choice(0)},
+        {"graphics", "fennik_screen_filter", choice(0), std::nullopt},
+        {"fennik", "skip_intro", flag(false), flag(true)},
+        {"general", "free_camera", choice(0), choice(2)},
+        {"fennik", "aiming_crosshair", flag(false), flag(true)},
+        {"fennik", "saving_icon", flag(false), flag(true)},
+        {"accessibility", "pause_unfocused", flag(false), flag(true)},
+        {"fennik", "skip_any_cutscene", flag(false), flag(true)},
+        {"general", "mouse_sensitivity", number(0.0), number(50.0)},
+        {"general", "look_mouse_response", choice(0), choice(1)},
+        {"accessibility", "air_meter", flag(false), flag(true)},
+        {"accessibility", "ledge_grab", flag(false), flag(true)},
+        {"accessibility", "longer_tail_spin", flag(false), flag(true)},
+        {"general", "camera_field_of_view_degrees", number(50.0), std::nullopt},
+        {"general", "button_prompts", choice(1), choice(0)},
+        {"general", "aim_swap_sticks", choice(0), choice(1)},
+        {"general", "aim_move_while_shooting", choice(0), choice(1)},
+        {"general", "aim_face_camera", choice(0), choice(1)},
+    };
+    start_custom();
+    ASSERT_EQ(fennik::experience_presets().size(), std::size(rows));
+
+    choose(fennik::classic);
+    for (const auto& row : rows) EXPECT_EQ(config(row.store).get_option_value(row.id), row.classic) << row.id;
+
+    choose(fennik::custom);
+    config("graphics").set_option_value("fennik_screen_filter", ConfigValue{1u});
+    config("graphics").save_config(); // the tab's Apply
+    config("general").set_option_value("camera_field_of_view_degrees", ConfigValue{65.0});
+    choose(fennik::modern);
+    for (const auto& row : rows) {
+        const ConfigValue kept = std::string(row.id) == "fennik_screen_filter" ? ConfigValue{1u} : ConfigValue{65.0};
+        EXPECT_EQ(config(row.store).get_option_value(row.id), row.modern.value_or(kept)) << row.id;
+    }
 }
 
 TEST_F(Presets, CustomUnlocksAllChangesNothingAndStillSaves) {
