@@ -92,4 +92,24 @@ TEST_F(BoxTriangle, TheBoxMayBeFlatAndLong) {
     for (const Row& r : rows) EXPECT_EQ(test(r.tri), r.result) << r.tri[0][1] << " " << r.tri[0][2];
 }
 
+// The plane x + 2y + z = 50 through the flat long box (half extents 10, 1,
+// 100; ratios 0.1 and 10): every vertex and edge lies outside, and only the
+// diagonals towards (10, +-1, +-100) meet it inside the box, near
+// (4.5, 0.45, 44.6). Diagonals drawn with the ratios exchanged meet the plane
+// outside the box; a point taken off them (y = 44.6) lies off the triangle,
+// which spans y from -20 to 20.
+TEST_F(BoxTriangle, TheDiagonalsOfALongBoxFollowItsOwnRatios) {
+    box(20, 2, 200);
+    const Tri through = {{{-1000, -20, 1090}, {-1000, 20, 1010}, {1000, 0, -950}}};
+    EXPECT_EQ(test(through), 0u);
+    // Its normal points down z (Nz < 0); the stored plane keeps that sign.
+    const Plane p = plane();
+    EXPECT_LT(p[2], 0.0f);
+    EXPECT_EQ(p[1], 2.0f * p[0]);
+    EXPECT_EQ(p[2], p[0]);
+    EXPECT_EQ(p[3], 50.0f * p[0]);
+    // Moved 150 along z, the plane x + 2y + z = 200 passes the box by.
+    EXPECT_EQ(test({{{-1000, -20, 1240}, {-1000, 20, 1160}, {1000, 0, -800}}}), 1u);
+}
+
 } // namespace

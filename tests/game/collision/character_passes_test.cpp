@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "collision/collision_fixture.h"
 #include "game/characters/character_record.h"
@@ -394,6 +396,42 @@ TEST_F(LedgeSearch, AnEdgeBehindGoesToTheBackSlot) {
     EXPECT_EQ(read_f32(game::ledge_height_front), unset);
     EXPECT_EQ(read_f32(game::ledge_height_back), 46.0f);
     EXPECT_NEAR(read_f32(game::ledge_hang_z), -10.0f, 1e-4);
+}
+
+// Away from the origin, facing 30 degrees, an edge 30 ahead along the facing
+// line and slanted 20 degrees across it: the hang point lies on the
+// perpendicular from the mover to the edge, the hang distance (20) short of
+// it, and the heading is the edge's slant, taken negative.
+TEST_F(LedgeSearch, ASlantedEdgeAheadOfATurnedMoverHangsOnItsPerpendicular) {
+    const double theta = 30 * std::numbers::pi / 180, slant = std::tan(20 * std::numbers::pi / 180);
+    const double px = 200, pz = -150;
+    // (u, w): right and ahead of the mover; w = 30 + u tan 20 is the edge.
+    const auto world_at = [&](double u, double w) {
+        return std::array<int16_t, 2>{static_cast<int16_t>(std::lround(px + u * std::cos(theta) + w * std::sin(theta))),
+                                      static_cast<int16_t>(std::lround(pz - u * std::sin(theta) + w * std::cos(theta)))};
+    };
+    const auto a = world_at(-100, 30 - 100 * slant), b = world_at(0, 300), c = world_at(100, 30 + 100 * slant);
+    static_world({{{a[0], 100, a[1]}, {b[0], 100, b[1]}, {c[0], 100, c[1]}, game::ledge_surface_flags}});
+    game::store(rdram, mover, cr::facing, 30.0f);
+    search({float(px), 36, float(pz)}, {float(px), 35.5f, float(pz)});
+    ASSERT_EQ(read_u16(found()), 1u);
+    EXPECT_EQ(read_f32(game::ledge_height_front), 46.0f);
+    EXPECT_EQ(read_f32(game::ledge_height_back), unset);
+
+    // The foot of the perpendicular from the mover to the edge's line (the
+    // integer corners a and c), then the hang distance back towards the mover.
+    const double ex = c[0] - a[0], ez = c[1] - a[1];
+    const double t = ((px - a[0]) * ex + (pz - a[1]) * ez) / (ex * ex + ez * ez);
+    const double fx = a[0] + t * ex, fz = a[1] + t * ez;
+    const double away = std::hypot(px - fx, pz - fz);
+    ASSERT_GT(away, 20.0);
+    EXPECT_NEAR(read_f32(game::ledge_hang_x), fx + 20 * (px - fx) / away, 2e-2);
+    EXPECT_NEAR(read_f32(game::ledge_hang_z), fz + 20 * (pz - fz) / away, 2e-2);
+    // The edge's slant across the facing: its angle from the mover's right
+    // towards ahead (20 degrees, short of the corners' rounding to whole units).
+    const double across = std::atan2(ex * std::sin(theta) + ez * std::cos(theta), ex * std::cos(theta) - ez * std::sin(theta));
+    EXPECT_NEAR(read_f32(game::ledge_angle_front), -across * 180 / std::numbers::pi, 1e-3);
+    EXPECT_EQ(read_f32(game::ledge_angle_back), unset);
 }
 
 // The top must lie more than 64 above the new feet and less than 65 above

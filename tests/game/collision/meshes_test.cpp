@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "collision/collision_fixture.h"
 #include "game/characters/character_record.h"
@@ -106,6 +108,53 @@ TEST_F(Meshes, OtherObjectsArePlacedByTheirAnglesScaleAndPosition) {
     EXPECT_EQ(vertex(buffer, 0), (std::array<int16_t, 3>{100, 200, 280}));  // y 200.5 -> 200
     EXPECT_EQ(vertex(buffer, 1), (std::array<int16_t, 3>{110, 202, 300}));  // y 201.5 -> 202
     EXPECT_EQ(vertex(buffer, 2), (std::array<int16_t, 3>{100, 202, 300}));  // y 202.5 -> 202
+}
+
+// Turns about all three axes and three different scales: the rotation is
+// Ry(b) Rz(c) Rx(a) applied to the scaled vertex, so another order of the
+// turns, a slipped sign or two scales exchanged moves a vertex by whole units.
+TEST_F(Meshes, ThreeTurnsComposeAboutYThenZThenX) {
+    DbObjectSpec o = tile({100, 200, 300});
+    o.transform_kind = 0;
+    o.angles = {30.0f, 50.0f, 20.0f};
+    o.scale = {2.0f, 1.5f, 0.5f};
+    o.y_offset = 0.25f;
+    o.vertices = {{37, 25, 13}, {-28, -34, 40}, {10, 31, -34}};
+    o.triangles = {{0, 1, 2}};
+    world->add_object(o);
+    world->dynamic_set();
+    world->finish();
+    select(2);
+    list({0});
+    update(1, 0);
+    const vaddr buffer = buffer_of(0);
+    ASSERT_NE(buffer, 0u);
+
+    using M = std::array<std::array<double, 3>, 3>;
+    const auto product = [](const M& p, const M& q) {
+        M r{};
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                for (int k = 0; k < 3; k++) r[i][j] += p[i][k] * q[k][j];
+        return r;
+    };
+    const double a = 30 * std::numbers::pi / 180, b = 50 * std::numbers::pi / 180, c = 20 * std::numbers::pi / 180;
+    const M rx{{{1, 0, 0}, {0, std::cos(a), -std::sin(a)}, {0, std::sin(a), std::cos(a)}}};
+    const M ry{{{std::cos(b), 0, std::sin(b)}, {0, 1, 0}, {-std::sin(b), 0, std::cos(b)}}};
+    const M rz{{{std::cos(c), -std::sin(c), 0}, {std::sin(c), std::cos(c), 0}, {0, 0, 1}}};
+    const M r = product(product(ry, rz), rx);
+    const double pos[3] = {100, 200.25, 300};
+    for (uint32_t v = 0; v < 3; v++) {
+        const double model[3] = {o.vertices[v][0] * double(o.scale[0]), o.vertices[v][1] * double(o.scale[1]),
+                                 o.vertices[v][2] * double(o.scale[2])};
+        std::array<int16_t, 3> expected;
+        for (int i = 0; i < 3; i++) {
+            const double w = r[i][0] * model[0] + r[i][1] * model[1] + r[i][2] * model[2] + pos[i];
+            ASSERT_GT(std::fabs(w - std::floor(w) - 0.5), 0.3) << "the fixture keeps clear of rounding ties";
+            expected[i] = static_cast<int16_t>(std::lround(w));
+        }
+        EXPECT_EQ(vertex(buffer, v), expected) << "vertex " << v;
+    }
 }
 
 TEST_F(Meshes, BoundsOnlyModeRefreshesBoundsWithATemporaryBufferAndHeldObjectsKeepTheirs) {
