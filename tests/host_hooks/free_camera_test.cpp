@@ -238,6 +238,23 @@ TEST_F(FreeCamera, AGameCameraCloserThanEveryPresetPullsTheReachInUnlessToldNot)
     }
 }
 
+TEST_F(FreeCamera, AGameCameraAtTheNearestPresetKeepsTheReachTheWheelChose) {
+    // The game camera sits exactly at the nearest preset, 13.05 above the
+    // look point's rise: its distance and the preset's are one root, so it
+    // is not closer than every preset and zooming out keeps the reach out.
+    write_f32(0x800A34B0, 90.0f);
+    write_f32(0x800A34B4, 63.05f);
+    write_f32(camera + 884, 90.0f);
+    write_f32(camera + 836, 63.05f);
+    SDL_Event event = wheel(-2, false);
+    fennik::free_camera_mouse_watch(nullptr, &event);
+    follow_frame();
+    const float zoomed_out = 100.0f * std::pow(1.12f, 2.0f);
+    EXPECT_NEAR(slot().distance, zoomed_out, 0.01f);
+    EXPECT_NEAR(slot().reach, zoomed_out, 0.01f);
+    EXPECT_NEAR(distance_of(camera + 772), zoomed_out, 0.01f);
+}
+
 TEST_F(FreeCamera, ClicksCycleNearestMiddleFarthest) {
     set_variable("FENNIK_TEST_ZOOM", "1.05;2.05;3.05");
     std::vector<float> chosen;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/hooks/accessors.h"
+#include "host/hooks/wide_factor.h"
 #include "host/hooks/widescreen_culling.h"
 #include "widescreen_fixture.h"
 
@@ -79,6 +80,19 @@ TEST_F(WideCulling, ExtraFactorOfTenWidensThePlanesFurther) {
     EXPECT_NEAR(side_plane_angle(), std::atan(10.0f * 1.33333f * std::tan(pi / 6)), 1e-4);
     fennik::widescreen_cull_frustum_x(rdram, &ctx);
     EXPECT_NEAR(read_f32(fennik::game_ram::cull_value_x), 0.15f, 1e-5);
+}
+
+TEST_F(WideCulling, SidePlanesTakeTheExtraFactorTimesTheTangentThenTheWideFactor) {
+    // At 2.3 a 60-degree view in a 16:9 window gives a plane one step of
+    // float apart when the tangent is widened before the extra factor.
+    set_switch("FENNIK_CULL_EXTRA", "2.3");
+    fennik::widescreen_cull_planes(rdram, &ctx);
+    const float t = std::tan(60.0f * 0.5f * 0.017453292f);
+    const float a = std::atan(2.3f * t * fennik::wide_factor());
+    EXPECT_EQ(read_f32(view_records + 136), std::cos(a));
+    EXPECT_EQ(read_f32(view_records + 144), -std::sin(a));
+    EXPECT_EQ(read_f32(view_records + 148), -std::cos(a));
+    EXPECT_EQ(read_f32(view_records + 156), -std::sin(a));
 }
 
 TEST_F(WideCulling, SidePlanesStopAtOneAndAHalfRadians) {

@@ -136,11 +136,17 @@ struct View {
     float game_distance;  // the game camera's own distance
 };
 
-float preset_distance(uint8_t* rdram, const View& v, int i) {
-    const float h = game::read_f32(rdram, distance_presets + 8 * i);
-    const float height = game::read_f32(rdram, distance_presets + 8 * i + 4);
+// A camera's distance from its horizontal distance and its height above the
+// feet: the same root for the game camera and every preset, so a game camera
+// at a preset is exactly that far.
+float orbit_distance(float horizontal, float height, const View& v) {
     const float rise = height - (v.look.y - v.feet);
-    return std::sqrt(h * h + rise * rise);
+    return std::sqrt(horizontal * horizontal + rise * rise);
+}
+
+float preset_distance(uint8_t* rdram, const View& v, int i) {
+    return orbit_distance(game::read_f32(rdram, distance_presets + 8 * i),
+                          game::read_f32(rdram, distance_presets + 8 * i + 4), v);
 }
 
 // Near, middle, far, near, ...
@@ -379,8 +385,8 @@ void free_camera_update(uint8_t* rdram, recomp_context* ctx) {
     const TurnInput in = read_input(slot, player, now);
 
     View v{camera, game::read_vec3(rdram, camera + cam::look), game::read_f32(rdram, camera + cam::feet), 0.0f};
-    const float rise = game::read_f32(rdram, camera + cam::height) - (v.look.y - v.feet);
-    v.game_distance = std::hypot(game::read_f32(rdram, camera + cam::horizontal), rise);
+    v.game_distance =
+        orbit_distance(game::read_f32(rdram, camera + cam::horizontal), game::read_f32(rdram, camera + cam::height), v);
 
     if (!slot.engaged) {
         if (in.yaw == 0.0f && in.pitch == 0.0f && in.wheel == 0 && !slot.zoom_cycle_request) return;

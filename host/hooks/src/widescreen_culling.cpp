@@ -22,9 +22,9 @@ constexpr uint32_t side_planes = 136;
 NumberSwitch cull_extra{"FENNIK_CULL_EXTRA", 1.0, 1.0, std::numeric_limits<double>::max()};
 FlagSwitch no_cull_widen{"FENNIK_NO_CULL_WIDEN"};
 
-// The view record's horizontal half-tangent, widened.
-float widened_half_tangent(uint8_t* rdram, uint32_t record, float factor) {
-    return std::tan(read_guest_float(rdram, record, angle_h) * 0.5f * degrees) * factor;
+// The tangent of the view record's horizontal half-angle.
+float half_tangent(uint8_t* rdram, uint32_t record) {
+    return std::tan(read_guest_float(rdram, record, angle_h) * 0.5f * degrees);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ void widescreen_widen_cull_angle(uint8_t* rdram, recomp_context* ctx) {
     const float angle = pitch + read_guest_float(rdram, *record, angle_v) * 0.5f * degrees;
     float half_angle = 180.0f; // a steep view opens the culling fully
     if (angle < 1.553343f) {
-        const float w = widened_half_tangent(rdram, *record, factor);
+        const float w = half_tangent(rdram, *record) * factor;
         half_angle = std::atan(w / std::cos(angle)) / degrees + 45.0f + 10.0f;
     }
     ctx->f0.fl = std::max(ctx->f0.fl, std::min(half_angle, 180.0f));
@@ -61,8 +61,9 @@ void widescreen_cull_planes(uint8_t* rdram, recomp_context* ctx) {
     const float factor = wide_factor();
     const uint32_t record = reg_word(ctx->r16);
     if (factor <= 1.0f || cull_widen_disabled() || !game::in_ram(record, game_ram::viewport_record_size)) return;
-    const float t = widened_half_tangent(rdram, record, factor);
-    const float a = std::min(std::atan(static_cast<float>(cull_extra_factor()) * t), 1.5f);
+    const float t = half_tangent(rdram, record);
+    // The extra factor times the tangent first, then the wide factor.
+    const float a = std::min(std::atan(static_cast<float>(cull_extra_factor()) * t * factor), 1.5f);
     const float planes[6] = {std::cos(a), 0.0f, -std::sin(a), -std::cos(a), 0.0f, -std::sin(a)};
     for (int32_t k = 0; k < 6; k++) write_guest_float(rdram, record, side_planes + 4 * k, planes[k]);
 }
