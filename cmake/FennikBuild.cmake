@@ -30,7 +30,10 @@ endif()
 
 find_program(FENNIK_MOLD mold)
 if(FENNIK_MOLD)
-  add_link_options(-fuse-ld=mold)
+  # mold by default leaves a child behind that still holds the new program
+  # open after the link returns; a test program run right after its link
+  # (to list its cases) could then fail with "Text file busy".
+  add_link_options(-fuse-ld=mold -Wl,--no-fork)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-strict-aliasing -ffp-contract=off)
