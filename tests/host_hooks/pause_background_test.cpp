@@ -167,6 +167,18 @@ TEST_F(PauseBackground, CopyPassIsRedrawnInFilteredTilesFromThePool) {
               (std::vector<GbiCommand>{{ex::screen_pass_mode, 0}, {ex::branch_w0, end & 0x00FFFFFF}}));
 }
 
+TEST_F(PauseBackground, OnlyTheLastOtherModeBeforeTheImageIsFiltered) {
+    latch();
+    const GbiCommand earlier_mode{0xEF001000, 0x0F0A0500};
+    const std::vector<GbiCommand> pass =
+        std::vector<GbiCommand>{earlier_mode, other_command, other_mode, {image_command(640), frame_buffer}} +
+        test::texture_rect(0, 0, 0, 1280, 960, 0, 0, 0x0400, 0x0400);
+    const uint32_t end = put(list, pass);
+    ASSERT_TRUE(fennik::pause_background_rewrite(rdram, list, end));
+    EXPECT_EQ(commands(pool + 16, 4),
+              (std::vector<GbiCommand>{earlier_mode, other_command, {0xEF002000, 0}, pass[3]}));
+}
+
 TEST_F(PauseBackground, ModeFollowsTheLatchAndTheWindow) {
     const struct {
         bool latched;

@@ -216,4 +216,83 @@ TEST_F(CashCounter, DrawsThroughTheGameRoutinesAndAdvancesTheList) {
     EXPECT_EQ(read_u32(0x80090060), 0x33333333u);
 }
 
+// While a change pops, a rise bounces the icon up and swells the icon and
+// the panel, a fall shakes the icon sideways, and the digits hop once when
+// the shown integer changes; the game's sprite and panel routines find the
+// counter's alpha, its digit set and its panel kind in their words.
+TEST_F(CashCounter, AChangePopsTheCounterAndTheGameRoutinesReadItsWords) {
+    uint32_t alpha_seen = 0, handle_seen = 0, panel_kind_seen = 0;
+    neighbours.fake(game::fn::menu_model_draw, [&](uint8_t*, recomp_context* c) {
+        alpha_seen = read_u16(0x800E0C30);
+        handle_seen = read_u32(0x80090058);
+        c->r2 = c->r4 + 8;
+    });
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t*, recomp_context* c) {
+        panel_kind_seen = read_u32(0x80090060);
+        c->r2 = c->r4 + 16;
+    });
+    write_u16(0x800E0C30, 0x1111);
+    write_u32(0x80090058, 0x22222222);
+    write_u32(0x80090060, 0x33333333);
+
+    constexpr float pi = 3.14159265f;
+    struct Pop {
+        float bump, bounce, shake;
+    };
+    const struct {
+        const char* name;
+        int32_t before, after;
+        int32_t shown, digits; // the integer shown on the change's first frame
+        Pop first;             // frame clock 2, the pop at full strength (k = 1)
+        Pop late;              // 30 frames on: clock 31, 6 frames of pop left (k = 0.5)
+    } rows[] = {
+        {"a rise", 0, 10, 1, 1,
+         {0.2f * std::fabs(std::sin(2.0f * pi / 14.0f)), 5.0f * std::fabs(std::sin(2.0f * pi / 14.0f)), 0.0f},
+         {0.2f * std::fabs(std::sin(31.0f * pi / 14.0f)) * 0.5f, 5.0f * std::fabs(std::sin(31.0f * pi / 14.0f)) * 0.5f,
+          0.0f}},
+        {"a fall", 50, 40, 49, 2, {0.0f, 0.0f, 3.0f * std::sin(1.1f * 2.0f)},
+         {0.0f, 0.0f, 3.0f * std::sin(1.1f * 31.0f) * 0.5f}},
+    };
+    const auto expect_icon = [&](const Pop& pop, int32_t x, int32_t y) {
+        const test::DeclaredCall icon = neighbours.calls_to(game::fn::menu_model_draw).back();
+        EXPECT_FLOAT_EQ(icon.f32("x"), static_cast<float>(x - 10) + pop.shake);
+        EXPECT_FLOAT_EQ(icon.f32("y"), static_cast<float>(-83 - y) + pop.bounce);
+        EXPECT_FLOAT_EQ(icon.f32("scale"), 2.0f * (1.0f + pop.bump));
+        EXPECT_FLOAT_EQ(neighbours.calls_to(game::fn::frontend_panel_draw).back().f32("scale"), 1.0f + pop.bump);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fennik::reset_cash_counter();
+        neighbours.clear_calls();
+        set_cash(row.before);
+        EXPECT_FALSE(drawn()) << "nothing changed yet";
+        set_cash(row.after);
+        ASSERT_TRUE(drawn());
+
+        // The first frame of the slide-in: fade 0.1.
+        const float fade = 0.1f;
+        const uint32_t alpha_now = static_cast<uint32_t>(std::lround(255.0f * (1.0f - (1.0f - fade) * (1.0f - fade))));
+        ASSERT_EQ(alpha(), alpha_now);
+        const int32_t x = 115 - 24 * row.digits, y = -static_cast<int32_t>(std::lround((1.0f - fade) * 70.0f)) - 128;
+
+        expect_icon(row.first, x, y);
+        const test::DeclaredCall number = neighbours.calls_to(game::fn::big_number_draw).at(0);
+        EXPECT_EQ(static_cast<int32_t>(number.u32("value")), row.shown);
+        EXPECT_EQ(static_cast<int32_t>(number.u32("y")), y - 3 + 155) << "the hop: 0.75 of 4 frames of wobble";
+
+        EXPECT_EQ(alpha_seen, alpha_now);
+        EXPECT_EQ(handle_seen, handle);
+        EXPECT_EQ(panel_kind_seen, 2038u);
+        EXPECT_EQ(read_u16(0x800E0C30), 0x1111) << "and put back";
+        EXPECT_EQ(read_u32(0x80090058), 0x22222222u);
+        EXPECT_EQ(read_u32(0x80090060), 0x33333333u);
+
+        // The roll (24 frames) is over and the hop long gone; the pop fades.
+        for (int frame = 2; frame <= 30; frame++) ASSERT_TRUE(drawn()) << frame;
+        ASSERT_EQ(alpha(), 255);
+        expect_icon(row.late, 115 - 24 * 2, -128);
+        EXPECT_EQ(static_cast<int32_t>(neighbours.calls_to(game::fn::big_number_draw).back().u32("y")), -128 + 155);
+    }
+}
+
 } // namespace

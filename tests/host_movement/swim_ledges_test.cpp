@@ -52,24 +52,26 @@ protected:
         ctx.r16 = game::reg_of(p);
         fennik::ledge_grab_check(rdram, &ctx);
     }
-    // Standing at (0, top, 0) facing +x (0x4000), then dropping off the
-    // edge at x = 10 to ground `drop` below, and falling 80.
+    // Standing at (2, top, 3) with the 16-bit facing 0x4000 and the facing
+    // in degrees 30, then dropping off 10 away at (8, -5), the direction
+    // (0.6, -0.8), to ground `drop` below, and falling 80.
     void walk_off(float drop, float top = 1000.0f) {
         set_pose(1, 0);
-        place(0.0f, top, 0.0f);
+        place(stand_x, top, stand_z);
         write_u16(p + pl::facing, 0x4000);
-        write_f32(p + pl::facing_degrees, 0.0f);
+        write_f32(p + pl::facing_degrees, facing_degrees);
         search();
         set_pose(17, 57);
         write_f32(p + pl::gravity, 5.0f);
         write_f32(p + pl::vertical_speed, -2.0f);
         write_f32(p + pl::fall_start, top);
         write_f32(p + pl::ground_height, top - drop);
-        place(10.0f, top - 5.0f, 0.0f);
+        place(8.0f, top - 5.0f, -5.0f);
         fall_flags = search();
-        place(10.0f, top - 80.0f, 0.0f);
+        place(8.0f, top - 80.0f, -5.0f);
         check();
     }
+    static constexpr float stand_x = 2.0f, stand_z = 3.0f, facing_degrees = 30.0f;
     void safety_net_frame(int32_t frame, float y, uint16_t animation = 64) {
         set_room_timer(frame);
         write_u16(p + pl::animation, animation);
@@ -181,10 +183,12 @@ TEST_F(SwimAndLedges, WalkingOffAHighLedgeHangsFromItFacingBack) {
     walk_off(170.0f);
     EXPECT_EQ(fall_flags, 0u) << "any surface kind while the host handles the fall";
     EXPECT_EQ(read_f32(ledge_height_back), 1000.0f - 54.0f);
-    EXPECT_FLOAT_EQ(read_f32(ledge_hang_x), 6.0f) << "6 beyond the last standing point";
-    EXPECT_FLOAT_EQ(read_f32(ledge_hang_z), 0.0f);
-    // Facing 0x4000 reversed is 0xC000: the middle of step 0xC0, less 90.
-    EXPECT_FLOAT_EQ(read_f32(ledge_angle_back), 192.5f * 1.40625f - 90.0f);
+    // 6 beyond the last standing point, along the way he walked off.
+    EXPECT_FLOAT_EQ(read_f32(ledge_hang_x), stand_x + 6.0f * 0.6f);
+    EXPECT_FLOAT_EQ(read_f32(ledge_hang_z), stand_z - 6.0f * 0.8f);
+    // Facing 0x4000 reversed is 0xC000: the middle of step 0xC0, less 90 and
+    // less the facing in degrees; a hold already facing back is not turned.
+    EXPECT_FLOAT_EQ(read_f32(ledge_angle_back), 192.5f * 1.40625f - 90.0f - facing_degrees);
     EXPECT_EQ(read_u32(p + pl::fall_word_a), 0u);
 
     start_again();
@@ -196,14 +200,15 @@ TEST_F(SwimAndLedges, WalkingOffAHighLedgeHangsFromItFacingBack) {
 
 TEST_F(SwimAndLedges, AHoldPointingAwayFromItsEdgeIsTurnedAround) {
     walk_off(300.0f);
-    // The game's own edge behind him, its hold pointing along +x while the
-    // edge lies toward -x.
+    // The game's own edge behind him: with the facing of 30 degrees, the
+    // hold at 250 points at 30 + 250 + 90 = 10 degrees, more than 120 degrees
+    // away from the way back to where he stood, (-0.6, 0.8).
     write_f32(ledge_height_back, 900.0f);
-    write_f32(ledge_angle_back, 270.0f);
+    write_f32(ledge_angle_back, 250.0f);
     check();
-    EXPECT_EQ(read_f32(ledge_angle_back), 90.0f);
+    EXPECT_EQ(read_f32(ledge_angle_back), 70.0f);
     check();
-    EXPECT_EQ(read_f32(ledge_angle_back), 90.0f) << "facing the edge: left alone";
+    EXPECT_EQ(read_f32(ledge_angle_back), 70.0f) << "facing the edge: left alone";
 }
 
 TEST_F(SwimAndLedges, AFallWithoutStandingFirstNeverCatches) {
