@@ -80,7 +80,7 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
     }
     // Type 37 bursts anywhere while its word +0x2EC is set.
     write_u8(game::motion_data::multiplayer_active, 0);
-    write_u32(pl::current_room, 12);
+    write_u32(game::current_room, 12);
     const vaddr burst = character(3, 37);
     game::store(rdram, burst, cr::type_word, 1u);
     neighbours.clear_calls();
@@ -167,7 +167,7 @@ TEST_F(DeathByType, AloneTheMarkerOfRoom35IsObjectOne) {
     write_u8(game::motion_data::multiplayer_active, 0);
     for (const int32_t room : {35, 36}) {
         SCOPED_TRACE(room);
-        write_u32(pl::current_room, static_cast<uint32_t>(room));
+        write_u32(game::current_room, static_cast<uint32_t>(room));
         write_u16(marker + 0x10, 0x7777);
         const vaddr c = character(2, 119, {-12.7f, 3.5f, 40.0f});
         neighbours.clear_calls();

@@ -169,7 +169,7 @@ TEST_F(DeathSequence, OnlyPlayerZeroInRoom4Shakes) {
 // for player 0 in room 4, shakes by two draws in order: the count from the
 // first (7 mod 3 + 4 = 5), the size from the second (0.25 x 40 + 12 = 22).
 TEST_F(DeathSequence, AKillTellsEveryObjectAndShakesRoom4ByTwoDraws) {
-    write_u32(pl::current_room, 4);
+    write_u32(game::current_room, 4);
     write_f32(pl::shake_scale, 40.0f);
     write_f32(pl::shake_offset, 12.0f);
     std::vector<std::string> draws;
