@@ -254,6 +254,63 @@ TEST_F(AimHooks, SwappedSticksTurnTheBodyToTheAimAndWalkThePushedWay) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(character + 0x76)), 1000 - 182 - 16384) << "a quarter turn right";
 }
 
+TEST_F(AimHooks, AtTheFastRateTheBodyTurnsByItsShareOfThePendingUnits) {
+    set_option("aim_swap_sticks", 1u);
+    mark_aiming();
+    write_u16(aim + 0x12, 182);
+    write_u16(character + 0x7A, 1000);
+    write_u16(pad, 0x000A); // C-Left and C-Up: ahead and to the left
+    run(fennik::aim_turn_rate_fast);
+    run(fennik::aim_look_update);
+    // 182 pending units at 520.127 units a degree are 63.7 one-degree units.
+    EXPECT_EQ(read_u16(character + 0x7A), 1000u - 64u);
+    EXPECT_EQ(read_u16(aim + 0x12), 0u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(character + 0x76)), 1000 - 64 + 8192) << "an eighth turn left";
+}
+
+TEST_F(AimHooks, SlowMouseYawCarriesItsFractionOfAUnitToTheNextLook) {
+    write_u16(aim + 0x12, 100);
+    write_u16(character + 0x7A, 1000);
+    const struct {
+        uint16_t pending;
+        const char* why;
+    } looks[] = {{100, "-0.55 units: truncated toward zero, not floored"}, {101, "the two fractions make a unit"}};
+    for (const auto& look : looks) {
+        run(fennik::aim_turn_rate_normal);
+        mouse_read(0.03f, 0.0f); // yaw -0.003 degrees
+        run(fennik::aim_look_update);
+        EXPECT_EQ(read_u16(aim + 0x12), look.pending) << look.why;
+    }
+    EXPECT_EQ(read_u16(character + 0x7A), 1000u);
+}
+
+TEST_F(AimHooks, DirectMouseAndGyroEachMoveTheShownViewByTheirOwnSteps) {
+    // Mouse yaw -2 and pitch 3; gyro yaw 0.2 and pitch -0.1.
+    const struct {
+        uint32_t mouse_response, gyro_response;
+        float yaw, pitch; // the shown view's moves
+    } rows[] = {{0, 1, 0.2f, -0.1f}, {1, 0, -2.0f, 3.0f}, {1, 1, -1.8f, 2.9f}};
+    hostinput::get_controller_entry(1);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "mouse " << row.mouse_response << " gyro " << row.gyro_response);
+        set_option("look_mouse_response", row.mouse_response);
+        set_option("look_gyro_response", row.gyro_response);
+        write_f32(camera + 0x37C, 40.0f);
+        write_f32(angles + 0x34, 40.0f);
+        write_f32(angles + 0x38, 8.0f);
+        write_f32(angles + 0x3C, 5.0f);
+        hostinput::add_mouse_motion(20.0f, 30.0f);
+        hostinput::add_gyro_motion(1, 6.0f, 12.0f);
+        hostinput::poll_inputs();
+        fennik::mouse_look_sample();
+        run(fennik::aim_look_update);
+        run(fennik::aim_camera_update);
+        EXPECT_NEAR(read_f32(camera + 0x37C), 40.0f + row.yaw, 1e-5f);
+        EXPECT_NEAR(read_f32(angles + 0x3C), 5.0f + row.pitch, 1e-5f);
+    }
+    hostinput::remove_controller(1);
+}
+
 TEST_F(AimHooks, ShotgunShotKeepsOnlyAnExistingWalkGoing) {
     set_option("aim_move_while_shooting", 1u);
     constexpr uint32_t weapon = 0x80260000, state = 0x80270000;

@@ -67,6 +67,12 @@ TEST_F(MatrixGroups, EffectGroupExistsFromItsSecondFrameInARow) {
     EXPECT_EQ(effect_pass(0), list);
     next_frame();
     EXPECT_EQ(effect_pass(0), list + 40);
+    // One frame without it is enough to start over.
+    next_frame();
+    next_frame();
+    EXPECT_EQ(effect_pass(0), list);
+    next_frame();
+    EXPECT_EQ(effect_pass(0), list + 40);
 }
 
 TEST_F(MatrixGroups, OtherViewsLeaveTheListWhereItWas) {

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "game/frame.h"
+#include "host/hooks/aim_hooks.h"
 #include "host/hooks/frame_timing.h"
 #include "host/hooks/game_ram.h"
 #include "host/hooks/rooms.h"
 #include "host/hooks/switches.h"
 #include "host/settings/event_trace.h"
 #include "host/settings/game_clock.h"
+#include "host/settings/test_harness.h"
+#include "hostinput/players.h"
+#include "movement_fixture.h"
 
 namespace {
 
@@ -170,6 +174,51 @@ TEST_F(FrameTiming, ARoomChangeClosesTheWindowReportingItFromOneSecond) {
     EXPECT_EQ(frame_at(t0 + 3'000'000, 60'000), "");
     EXPECT_EQ(frame_at(t0 + 4'000'000, 61'000), "") << "two seconds from the first frame, but not from the change";
     EXPECT_NE(frame_at(t0 + 5'000'000, 62'000), "");
+}
+
+// The program's own steps, each of three made to print: the position track
+// first, the shotgun's step in the middle, the frame-end pause line last.
+class RealFrameSteps : public test::MovementFixture {
+protected:
+    void SetUp() override {
+        MovementFixture::SetUp();
+        for (const char* name : switches) setenv(name, "1", 1);
+        fennik::reread_environment_switches();
+        fennik::test_harness_setup();
+        hostinput::set_single_player_mode(true);
+    }
+    void TearDown() override {
+        for (const char* name : switches) unsetenv(name);
+        fennik::reread_environment_switches();
+        fennik::reset_test_harness();
+        fennik::reset_aim_hooks();
+        hostinput::set_single_player_mode(false);
+        MovementFixture::TearDown();
+    }
+    static constexpr const char* switches[] = {"FENNIK_TEST_TRACK", "FENNIK_CAM_TRACE", "FENNIK_PROBE_PAUSE"};
+    recomp_context ctx{};
+};
+
+TEST_F(RealFrameSteps, TheTrackTheShotgunStepAndTheFrameEndRunInThatOrder) {
+    hostui::config::get_config("general").set_option_value("aim_move_while_shooting",
+                                                          recomp::config::ConfigValue{uint32_t{1}});
+    constexpr uint32_t weapon = 0x80260000, state = 0x80270000;
+    write_u32(0x800CC5EC, weapon);
+    write_u8(weapon + 0x78, 0x3B);
+    write_u16(weapon + 0x19E, 40);
+    write_u16(0x800CC356, 546); // a shot, moving, past its wait of 48
+    write_f32(0x800CC314, 6.0f);
+    write_u32(0x800CC5A0, state);
+    write_u16(state + 6, 546);
+    testing::internal::CaptureStdout();
+    fennik::frame_timing_hook(rdram, &ctx);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const size_t track = out.find("[track]"), shot = out.find("[shoot]"), frame_end = out.find("[pause] frame 0 end");
+    ASSERT_NE(track, std::string::npos) << out;
+    ASSERT_NE(shot, std::string::npos) << out;
+    ASSERT_NE(frame_end, std::string::npos) << out;
+    EXPECT_LT(track, shot) << out;
+    EXPECT_LT(shot, frame_end) << out;
 }
 
 } // namespace

@@ -81,6 +81,23 @@ TEST_F(Rumble, SmoothEasesInAndOut) {
     EXPECT_EQ(pad.high(), 0);
 }
 
+TEST_F(Rumble, SmoothShapesTheLevelAndDecaysItByItsFactorThenItsStep) {
+    RumblePad pad;
+    join(pad);
+    strength(100);
+    fennik::set_rumble_request(0, true);
+    update();
+    // Level 0.17: the smoothstep's 0.0769, not the level itself.
+    EXPECT_NEAR(pad.high(), 5038, 1);
+    update(5);
+    EXPECT_EQ(pad.high(), 65535);
+    fennik::set_rumble_request(0, false);
+    update();
+    // Level 1 × 0.92 − 0.01 = 0.91: 0.977 of full (0.9108 would give 64063).
+    EXPECT_NEAR(fennik::rumble_level(0), 0.91f, 1e-6f);
+    EXPECT_NEAR(pad.high(), 64038, 2);
+}
+
 TEST_F(Rumble, OnOffStrengthAndMotors) {
     RumblePad pad;
     join(pad);
