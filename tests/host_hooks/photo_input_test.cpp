@@ -334,6 +334,25 @@ TEST_F(PhotoCamera, TheStartTakesTheGamesEyeOffEveryAxisAndAClampedDistance) {
     }
 }
 
+TEST_F(PhotoCamera, TheEyeLiesTheDistanceTimesTheDirectionsProductFromTheTarget) {
+    // A yaw, pitch and distance at which distance x (sin yaw x cos pitch)
+    // and sin yaw x (cos pitch x distance) round apart, on x and on z.
+    state().target = {12.5f, -7.75f, -31.25f};
+    state().yaw = 0.383f;
+    state().pitch = 0.2107f;
+    state().distance = 137.41f;
+    const float sy = std::sin(state().yaw), cy = std::cos(state().yaw);
+    const float sp = std::sin(state().pitch), cp = std::cos(state().pitch);
+    const float d = state().distance;
+    const game::Vec3 expected{12.5f + d * (sy * cp), -7.75f + d * sp, -31.25f + d * (cy * cp)};
+    ASSERT_NE(expected.x, 12.5f + sy * (cp * d));
+    ASSERT_NE(expected.z, -31.25f + cy * (cp * d));
+    const game::Vec3 eye = fennik::photo::camera_eye();
+    EXPECT_EQ(eye.x, expected.x);
+    EXPECT_EQ(eye.y, expected.y);
+    EXPECT_EQ(eye.z, expected.z);
+}
+
 TEST_F(PhotoCamera, TheLeftStickSidewaysMovesTheTargetToTheViewsSide) {
     // Looking along -x: the view's right is -z.
     open_photo();
