@@ -361,6 +361,18 @@ TEST_F(PhotoCamera, TheLeftStickSidewaysMovesTheTargetToTheViewsSide) {
     frame();
     EXPECT_NEAR(state().target.z, -(300.0f * 0.8f + 150.0f) * 0.116f, 0.5f);
     EXPECT_NEAR(state().target.x, 0.0f, 1e-3f);
+
+    // Off the axes, the stick pushed both ways at once: each of the four
+    // terms of the view's turn shows in one of the target's two moves.
+    state().target = {0, 50, 0};
+    state().yaw = 0.5f;
+    left_x = 0.6f;
+    left_y = 0.35f;
+    frame();
+    const float step = (300.0f * 0.8f + 150.0f) * 0.016f, c = std::cos(0.5f), n = std::sin(0.5f);
+    EXPECT_NEAR(state().target.x, (c * 0.6f - n * 0.35f) * step, 1e-3f);
+    EXPECT_NEAR(state().target.z, (-c * 0.35f - n * 0.6f) * step, 1e-3f);
+    EXPECT_FLOAT_EQ(state().target.y, 50.0f);
 }
 
 } // namespace
