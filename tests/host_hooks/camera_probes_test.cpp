@@ -132,9 +132,19 @@ TEST_F(CameraProbes, ClearanceSearchKeepsTheThickProbeWhileItGetsThroughAndBisec
         const char* name;
         float wall, maximum, answer;
         std::vector<Step> steps;
+        Vec3 origin{0, 50, 0}, direction{1, 0, 0};
     };
     const Case cases[] = {
         {"clear", test::CameraWorld::none, 100, 100, {{0, 36, 36}, {36, 72, 36}, {72, 100, 36}}},
+        // Off the axes, each part of the origin and of the direction its own:
+        // every probe point is the origin moved along the direction.
+        {"clear off the axes",
+         test::CameraWorld::none,
+         100,
+         100,
+         {{0, 36, 36}, {36, 72, 36}, {72, 100, 36}},
+         {3, 50, -4},
+         {0.6f, 0.48f, 0.64f}},
         {"nothing to search", 9, 0, 0, {}},
         // Blocked at the first step: four bisections of 0..36 leave 9..11.25;
         // below 60 the thinner passes go on from there.
@@ -151,12 +161,20 @@ TEST_F(CameraProbes, ClearanceSearchKeepsTheThickProbeWhileItGetsThroughAndBisec
         world.wall_x = c.wall;
         world.probes.clear();
         const recomp_context before = ctx;
-        EXPECT_EQ(fennik::camera_clearance_search(rdram, &ctx, camera, {0, 50, 0}, {1, 0, 0}, c.maximum), c.answer);
+        EXPECT_EQ(fennik::camera_clearance_search(rdram, &ctx, camera, c.origin, c.direction, c.maximum), c.answer);
         ASSERT_EQ(world.probes.size(), c.steps.size());
+        const Vec3 o = c.origin, u = c.direction;
+        const auto along = [&](float b) { return Vec3{o.x + u.x * b, o.y + u.y * b, o.z + u.z * b}; };
         for (size_t i = 0; i < c.steps.size(); i++) {
-            EXPECT_EQ(world.probes[i].start.x, c.steps[i].from) << i;
-            EXPECT_EQ(world.probes[i].end.x, c.steps[i].to) << i;
-            EXPECT_EQ(world.probes[i].radius, c.steps[i].radius) << i;
+            const Vec3 from = along(c.steps[i].from), to = along(c.steps[i].to);
+            const test::CameraWorld::Probe& p = world.probes[i];
+            EXPECT_EQ(p.start.x, from.x) << i;
+            EXPECT_EQ(p.start.y, from.y) << i;
+            EXPECT_EQ(p.start.z, from.z) << i;
+            EXPECT_EQ(p.end.x, to.x) << i;
+            EXPECT_EQ(p.end.y, to.y) << i;
+            EXPECT_EQ(p.end.z, to.z) << i;
+            EXPECT_EQ(p.radius, c.steps[i].radius) << i;
         }
         expect_restored(before);
     }

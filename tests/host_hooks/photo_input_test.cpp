@@ -334,6 +334,25 @@ TEST_F(PhotoCamera, TheStartTakesTheGamesEyeOffEveryAxisAndAClampedDistance) {
     }
 }
 
+TEST_F(PhotoCamera, TheEyeLiesTheDistanceTimesTheDirectionsProductFromTheTarget) {
+    // A yaw, pitch and distance at which distance x (sin yaw x cos pitch)
+    // and sin yaw x (cos pitch x distance) round apart, on x and on z.
+    state().target = {12.5f, -7.75f, -31.25f};
+    state().yaw = 0.383f;
+    state().pitch = 0.2107f;
+    state().distance = 137.41f;
+    const float sy = std::sin(state().yaw), cy = std::cos(state().yaw);
+    const float sp = std::sin(state().pitch), cp = std::cos(state().pitch);
+    const float d = state().distance;
+    const game::Vec3 expected{12.5f + d * (sy * cp), -7.75f + d * sp, -31.25f + d * (cy * cp)};
+    ASSERT_NE(expected.x, 12.5f + sy * (cp * d));
+    ASSERT_NE(expected.z, -31.25f + cy * (cp * d));
+    const game::Vec3 eye = fennik::photo::camera_eye();
+    EXPECT_EQ(eye.x, expected.x);
+    EXPECT_EQ(eye.y, expected.y);
+    EXPECT_EQ(eye.z, expected.z);
+}
+
 TEST_F(PhotoCamera, TheLeftStickSidewaysMovesTheTargetToTheViewsSide) {
     // Looking along -x: the view's right is -z.
     open_photo();
@@ -342,6 +361,18 @@ TEST_F(PhotoCamera, TheLeftStickSidewaysMovesTheTargetToTheViewsSide) {
     frame();
     EXPECT_NEAR(state().target.z, -(300.0f * 0.8f + 150.0f) * 0.116f, 0.5f);
     EXPECT_NEAR(state().target.x, 0.0f, 1e-3f);
+
+    // Off the axes, the stick pushed both ways at once: each of the four
+    // terms of the view's turn shows in one of the target's two moves.
+    state().target = {0, 50, 0};
+    state().yaw = 0.5f;
+    left_x = 0.6f;
+    left_y = 0.35f;
+    frame();
+    const float step = (300.0f * 0.8f + 150.0f) * 0.016f, c = std::cos(0.5f), n = std::sin(0.5f);
+    EXPECT_NEAR(state().target.x, (c * 0.6f - n * 0.35f) * step, 1e-3f);
+    EXPECT_NEAR(state().target.z, (-c * 0.35f - n * 0.6f) * step, 1e-3f);
+    EXPECT_FLOAT_EQ(state().target.y, 50.0f);
 }
 
 } // namespace

@@ -75,9 +75,9 @@ void camera_update(float dt) {
 
 game::Vec3 camera_eye() {
     const PhotoState& s = state();
-    const float flat = std::cos(s.pitch) * s.distance;
-    return {s.target.x + std::sin(s.yaw) * flat, s.target.y + std::sin(s.pitch) * s.distance,
-            s.target.z + std::cos(s.yaw) * flat};
+    const float c = std::cos(s.pitch);
+    return {s.target.x + s.distance * (std::sin(s.yaw) * c), s.target.y + s.distance * std::sin(s.pitch),
+            s.target.z + s.distance * (std::cos(s.yaw) * c)};
 }
 
 void camera_start(uint8_t* rdram) {
