@@ -410,6 +410,38 @@ TEST_F(ModContextTest, QueriesAnswerForOpenedModsAndNeutrallyOtherwise) {
     EXPECT_EQ(mods.get_mod_config_value_by_index(1, "flag"), recomp::config::ConfigValue{});
 }
 
+// A selected dependency meets its entry when it is not older: the first
+// number that differs decides, the suffix never does, and each dependency is
+// measured against its own entry's version.
+TEST_F(ModContextTest, ASelectedDependencyIsMetUnlessOlderThanItsOwnEntryAsks) {
+    struct Case {
+        Version required;
+        Version selected;
+        DependencyStatus status;
+    };
+    const Case cases[] = {
+        {{1, 0, 1, ""}, {1, 0, 0, ""}, DependencyStatus::WrongVersion},
+        {{1, 0, 9, ""}, {1, 1, 0, ""}, DependencyStatus::Met},
+        {{1, 9, 9, ""}, {2, 0, 0, ""}, DependencyStatus::Met},
+        {{2, 0, 0, ""}, {1, 9, 9, ""}, DependencyStatus::WrongVersion},
+        {{1, 2, 3, "-rc"}, {1, 2, 3, ""}, DependencyStatus::Met},
+        {{1, 3, 0, ""}, {1, 2, 7, "+late"}, DependencyStatus::WrongVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.to_string() + " for " + c.required.to_string());
+        mods.close_all_mods();
+        // The other entry asks for less than the case's, so reading the
+        // wrong entry turns each WrongVersion into Met.
+        open({"user", {needs("lib", c.required), needs("extra", {0, 0, 1, ""})}});
+        open({"lib", {}, false, false, {0}, {}, c.selected});
+        open({"extra", {}, false, false, {0}, {}, {3, 0, 0, ""}});
+        ModContextTestAccess{mods}.loaded_mods_by_id() = {{"user", 0}, {"lib", 1}, {"extra", 2}};
+        EXPECT_EQ(mods.get_dependency_status(0, "lib"), c.status);
+        EXPECT_EQ(mods.get_dependency_status(0, "extra"), DependencyStatus::Met);
+        ModContextTestAccess{mods}.loaded_mods_by_id().clear();
+    }
+}
+
 class ModSaveTest : public ModContextTest {
 protected:
     // Polls until the condition holds; the save thread writes after its delay.
