@@ -235,16 +235,21 @@ f:      lui $a0, 0
         lw $v0, 0($at)
         lui $at, 0
         sw $v0, 0($at)
+        lui $a1, 0
+        addiu $a1, $a1, 0
         jr $ra
         nop
 )",
                               0x80001000, true);
     function(code, "f");
-    // Section 0 holds the code, section 1 is the data the code addresses.
+    // Section 0 holds the code, section 1 is the data the code addresses;
+    // the last pair addresses game section 2, whose place the game's table
+    // gives (the mod's own table has an entry 2 as well, elsewhere).
     context.sections.push_back({});
     context.sections[1].relocatable = true;
-    auto reloc = [&](uint32_t vram, uint8_t type, uint32_t offset) {
-        context.sections[0].relocs.push_back({vram, offset, 0, 1, type, false});
+    context.reference_sections_relocatable = true;
+    auto reloc = [&](uint32_t vram, uint8_t type, uint32_t offset, uint16_t section = 1, bool game = false) {
+        context.sections[0].relocs.push_back({vram, offset, 0, section, type, game});
     };
     reloc(0x80001000, 5, 0x8010);
     reloc(0x80001004, 6, 0x8010);
@@ -252,8 +257,12 @@ f:      lui $a0, 0
     reloc(0x8000100C, 6, 0x20);
     reloc(0x80001010, 5, 0x24);
     reloc(0x80001014, 6, 0x24);
-    int32_t addresses[2] = {int32_t(0x80001000), 0};
+    reloc(0x80001018, 5, 0x9234, 2, true);
+    reloc(0x8000101C, 6, 0x9234, 2, true);
+    int32_t addresses[3] = {int32_t(0x80001000), 0, int32_t(0x80500000)};
+    const int32_t game_addresses[3] = {int32_t(0x80200000), int32_t(0x80300000), int32_t(0x8047F000)};
     inputs.local_section_addresses = addresses;
+    inputs.reference_section_addresses = game_addresses;
     ASSERT_TRUE(build()) << messages << generator->failure();
 
     // The data section is placed after the code was made.
@@ -265,6 +274,7 @@ f:      lui $a0, 0
         EXPECT_EQ(ctx.r4, sext(base + 0x8010));
         EXPECT_EQ(ctx.r2, sext(base ^ 0x5A5A));
         EXPECT_EQ(read_u32(base + 0x24), base ^ 0x5A5A);
+        EXPECT_EQ(ctx.r5, sext(0x8047F000u + 0x9234));
     }
 }
 

@@ -259,7 +259,7 @@ TEST(ModSymbolReader, ReadsEveryTable) {
     file.words({1, 7, 3});                                // export "exp" is function 1
     file.words({0, 2});                                   // callback: event 0 runs function 2
     file.words({10, 4, 10, 4});                           // events "mine", "mine"
-    file.words({0, 0x1000, 0x80200100, 1});               // hook at return
+    file.words({2, 0x1040, 0x80200100, 1});               // hook at return
 
     std::vector<uint8_t> binary(0x20);
     for (size_t i = 0; i < binary.size(); i++) binary[i] = uint8_t(i);
@@ -300,11 +300,19 @@ TEST(ModSymbolReader, ReadsEveryTable) {
     EXPECT_EQ(c.import_index_by_name[1].at("imp"), 0u);
     ASSERT_EQ(c.dependency_events.size(), 1u);
     EXPECT_EQ(c.dependency_events[0].name, "ev");
+    // Every word in its own field, so a swap of two fails.
+    ASSERT_EQ(c.replacements.size(), 1u);
+    EXPECT_EQ(c.replacements[0].function_index, 2u);
+    EXPECT_EQ(c.replacements[0].section_vrom, 0x1000u);
+    EXPECT_EQ(c.replacements[0].vram, 0x80200000u);
     EXPECT_EQ(c.replacements[0].flags, 0xFFFFFFFFu);
     EXPECT_EQ(c.exports, (std::vector<size_t>{1}));
     EXPECT_EQ(c.callbacks[0].function_index, 2u);
     EXPECT_EQ(c.events.size(), 2u);
     EXPECT_EQ(c.symbol_by_name.at("mine").symbol_index, 1u);
+    ASSERT_EQ(c.hooks.size(), 1u);
+    EXPECT_EQ(c.hooks[0].function_index, 2u);
+    EXPECT_EQ(c.hooks[0].section_vrom, 0x1040u);
     EXPECT_EQ(c.hooks[0].vram, 0x80200100u);
     EXPECT_EQ(c.hooks[0].flags, 1u);
 }
@@ -334,7 +342,7 @@ Context tool_context() {
     c.exports = {1};
     c.register_callback(0, 2);
     c.register_event("mine");
-    c.hooks = {{0, 0x1000, 0x80200100, 3}};
+    c.hooks = {{1, 0x5000, 0x80200100, 3}};
     return c;
 }
 
@@ -374,11 +382,19 @@ TEST(ModSymbolWriter, RoundTripsThroughTheReader) {
     EXPECT_EQ(c.imports[0].base.name, "imp");
     EXPECT_EQ(c.imports[0].dependency_index, 1u);
     EXPECT_EQ(c.dependency_events[0].name, "ev");
+    ASSERT_EQ(c.replacements.size(), 1u);
+    EXPECT_EQ(c.replacements[0].function_index, 2u);
+    EXPECT_EQ(c.replacements[0].section_vrom, 0x1000u);
+    EXPECT_EQ(c.replacements[0].vram, 0x80200000u);
     EXPECT_EQ(c.replacements[0].flags, 1u);  // reduced to the force bit
     EXPECT_EQ(c.exports, written.exports);
     EXPECT_EQ(c.callbacks[0].function_index, 2u);
     EXPECT_EQ(c.events[0].base.name, "mine");
-    EXPECT_EQ(c.hooks[0].flags, 1u);
+    ASSERT_EQ(c.hooks.size(), 1u);
+    EXPECT_EQ(c.hooks[0].function_index, 1u);
+    EXPECT_EQ(c.hooks[0].section_vrom, 0x5000u);
+    EXPECT_EQ(c.hooks[0].vram, 0x80200100u);
+    EXPECT_EQ(c.hooks[0].flags, 1u);  // reduced to the at-return bit
 }
 
 TEST(ModSymbolWriter, Layout) {
