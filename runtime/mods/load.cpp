@@ -146,6 +146,11 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
     if (!errors.empty()) {
         return failed();
     }
+    // Hooked routines are rebuilt from the cartridge words the game's
+    // translated routines came from: the image before any ROM patch (a
+    // copy, since the patch replaces the runtime's image).
+    const std::vector<uint8_t> rom_data = rom_data_for(game_entry);
+    const bool hooks_available = !rom_data.empty();
     if (patch_mod != nullptr) {
         bool exists = false;
         const std::vector<char> patch = patch_mod->manifest.file_handle->read_file("patch.bps", exists);
@@ -161,10 +166,6 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game_ent
         }
         set_rom(std::move(patched));
     }
-    // Taken after the patch, which may have replaced the image.
-    const std::vector<uint8_t> rom_data = rom_data_for(game_entry);
-    const bool hooks_available = !rom_data.empty();
-
 
     std::vector<uint32_t> base_event_indices(opened_mods.size(), 0);
     const std::unordered_map<uint32_t, uint16_t>& game_sections = recomp::overlays::get_code_sections_by_rom();

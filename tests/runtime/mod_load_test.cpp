@@ -243,6 +243,33 @@ TEST_F(ModLoad, RomPatchesReplaceTheCartridgeImageOrLeaveIt) {
     }
 }
 
+// A ROM patch that rewrites a routine's cartridge words changes the data the
+// game reads, not its translated routines: a hooked routine is rebuilt from
+// the words it was translated from, so it computes as before and runs its hook.
+TEST_F(ModLoad, AHookedRoutineIsRebuiltFromTheImageBeforeTheRomPatch) {
+    const std::vector<uint8_t> original = image;
+    std::vector<uint8_t> patched = original;
+    const uint32_t twice_rom = test::mod_game::level_rom + 0x10;
+    test::mod_game::write_words(patched, twice_rom, {0x24820064}); // addiu $v0, $a0, 100
+    test::bps::Patch patch;
+    patch.source = original;
+    test::bps::source_read(patch.actions, twice_rom);
+    test::bps::target_read(patch.actions, test::bps::Bytes(patched.begin() + twice_rom, patched.begin() + twice_rom + 4));
+    test::bps::source_read(patch.actions, original.size() - twice_rom - 4);
+    patch.target = patched;
+    const test::bps::Bytes bytes = patch.bytes();
+    add("patcher", json::object(), nullptr, {{"patch.bps", std::string(bytes.begin(), bytes.end())}});
+    ModCode hooker(test::log_append("hook", 3), {"hook"});
+    hooker.hook("hook", test::mod_game::level_rom, test::mod_game::level_ram + 0x10);
+    add("hooker", json::object(), &hooker);
+
+    ASSERT_EQ(test::describe(start()), "");
+    const std::span<const uint8_t> rom = recomp::get_rom();
+    EXPECT_EQ(std::vector<uint8_t>(rom.begin(), rom.end()), patched) << "the game reads the patched image";
+    EXPECT_EQ(call(test::mod_game::twice, 21), 42u) << "the rebuilt routine adds a0 to itself, as translated";
+    EXPECT_EQ(hook_log(), (std::vector<uint32_t>{3}));
+}
+
 TEST_F(ModLoad, SectionsArePlacedOneAfterAnotherWithTheirBss) {
     struct Case {
         const char* what;
