@@ -204,7 +204,12 @@ t2:     .word c1, c0, c1
     for (const Case& c : table_cases) {
         SCOPED_TRACE(c.name);
         context = Context{};
+        // A section before the analysed one: its function lies at a non-zero
+        // image offset in section 1, so the table's image address and the
+        // entries read from it must start from the function's own place.
+        section("pad: .word 0x80000000, 0x80000004, 0x80000008\n", 0x80400000);
         const Analysis a = analyse(c.source, c.vram);
+        const Section& analysed = context.sections.at(1);
         ASSERT_TRUE(a.ok) << a.out << a.err;
         EXPECT_EQ(a.out + a.err, "");
         ASSERT_EQ(a.tables.size(), c.tables.size());
@@ -216,8 +221,8 @@ t2:     .word c1, c0, c1
             EXPECT_EQ(t.add_vram, code.address(e.add));
             EXPECT_EQ(t.load_vram, code.address(e.load));
             EXPECT_EQ(t.jump_vram, code.address(e.jump));
-            EXPECT_EQ(t.rom_address, code.address(e.table) - c.vram);
-            EXPECT_EQ(t.section_index, 0);
+            EXPECT_EQ(t.rom_address, analysed.rom_address + (code.address(e.table) - c.vram));
+            EXPECT_EQ(t.section_index, 1);
             std::vector<uint32_t> targets;
             for (const char* label : e.targets) targets.push_back(code.address(label));
             EXPECT_EQ(t.targets, targets);

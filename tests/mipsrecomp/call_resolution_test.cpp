@@ -77,6 +77,15 @@ TEST_F(CallResolution, EachTransferOfControlResolves) {
          },
          {"D", "call_by_address 0x80100000", "goto after_0", "D", "label after_0", "return 0"}, "",
          "[Info] Ambiguous jal target 0x80100000 in function f, falling back to function lookup\n"},
+        // The relocation names the section to look in: looked up in f's own
+        // section, a relocatable section's function is never a candidate.
+        {"a relocated call into a relocatable section", "jal 0x80100000",
+         [](CallResolution& t) {
+             t.other_section(0x80100000, true);
+             t.relocate_first(4, 1, 0);
+             t.context.sections[0].relocs[0].references_symbol = false;
+         },
+         {"D", "call_function 2", "goto after_0", "D", "label after_0", "return 0"}, "", ""},
         {"a relocated call to an event", "jal f",
          [](CallResolution& t) {
              t.context.register_event("first");

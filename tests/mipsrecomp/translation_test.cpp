@@ -314,6 +314,16 @@ f:      lui   $a0, 0x8010
     };
     EXPECT_EQ(r.ops, tagged);
 
+    // Section 1 as another section's uninitialised data: its relocations
+    // name the owner, the immediates keep their offsets.
+    context.bss_owner_by_section[1] = 2;
+    r = translate(f);
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.ops[1], "unary LuiShift Rt(4) ImmU16(0x8010 reloc 5 section 2+0x20)");
+    EXPECT_EQ(r.ops[3], "binary Load32 Rt(5) Rs(4) ImmS16(0x24 reloc 6 section 2+0x24)");
+    EXPECT_EQ(r.ops[5], tagged[5]);
+    context.bss_owner_by_section.clear();
+
     // Untagged, the game section reference reads as a plain relocation.
     r = translate(f, false);
     EXPECT_EQ(r.ops[5], "unary LuiShift Rt(6) ImmU16(0x0 reloc 5 section 3+0x100)");
