@@ -121,6 +121,16 @@ TEST_F(CharacterLooks, PulsesAndFades) {
     write_u8(c + cr::glow[0], 0);
     // Phase 0: cos 1, v = base + 64; full strength keeps A = v.
     EXPECT_NEAR(static_cast<double>(tint_colour()[3]), 64.0, 1.0);
+    // Base 40, phase 50 at k = acos(0.515625) / 50: v = 40 + 32 x 1.515625
+    // = 88 (truncated from 88.5); strength 100 left adds (167 x 155) >> 8.
+    call(game::char_tint_set_mode4, c, 10u, 20u, 30u, 40u, 10u);
+    write_f32(game::tint_data::pulse_phase_radians, static_cast<float>(std::acos(0.515625) / 50));
+    write_u8(c + cr::glow[0], 50);
+    write_u8(c + cr::glow[2], 100);
+    EXPECT_EQ(tint_colour(), (std::array<uint32_t, 4>{10, 20, 30, 88 + ((167 * 155) >> 8)}));
+    write_u8(c + cr::glow[0], 0);
+    write_u8(c + cr::glow[2], 255);
+    write_u32(c + cr::tint_colour, 10u << 16 | 20u << 8 | 30u);
     call(game::char_tint_set_mode5, c);
     write_u8(c + cr::glow[2], 15);
     call(game::func_1502EAFC, c);
@@ -578,6 +588,31 @@ TEST_F(CharacterLooks, TheCarriedPointIsWorkedFromTheMatrixRoutinesCorners) {
     call(game::chars_ride_update);
     EXPECT_EQ(read_f32(rider + cr::pos[0]), 0x1.500002p+3f);
     EXPECT_EQ(read_f32(rider + cr::pos[2]), 40.0f);
+}
+
+// A sloped, skewed triangle whose pose stretches it upwards and moves it:
+// every term of the horizontal solve counts (u = 1/4, v = 1/2 from den
+// 9600), the height over the surface comes from the last pose's edges (10)
+// and the carried rise from this pose's (20).
+TEST_F(CharacterLooks, ARiderOnATiltedTriangleThatStretches) {
+    ridden_triangle();
+    const vaddr model = read_u32(game::type_assets::char_type_models + 40);
+    const int16_t v[3][3] = {{10, 0, 5}, {110, 20, 25}, {30, 10, 105}};
+    for (uint32_t i = 0; i < 3; i++) {
+        for (uint32_t k = 0; k < 3; k++) write_u16(model + 16 * i + 2 * k, static_cast<uint16_t>(v[i][k]));
+    }
+    game::FloatMatrix now = identity();
+    now.at(1, 1) = 2.0f;
+    now.at(3, 0) = 5.0f;
+    now.at(3, 1) = 3.0f;
+    now.at(3, 2) = -2.0f;
+    write_matrix(read_u32(c + cr::joints), now);
+    place(45.0f, 12.0f, 60.0f);
+    call(game::chars_ride_update);
+    EXPECT_EQ(read_f32(rider + cr::pos[0]), 50.0f);
+    EXPECT_EQ(read_f32(rider + cr::pos[1]), 25.0f);
+    EXPECT_EQ(read_f32(rider + cr::pos[2]), 58.0f);
+    EXPECT_EQ(read_f32(rider + cr::floor_y), 25.0f);
 }
 
 TEST_F(CharacterLooks, StandableCharactersKeepLastFramesMatrices) {

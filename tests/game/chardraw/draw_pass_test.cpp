@@ -247,7 +247,9 @@ TEST_F(CharacterDrawing, AnOwnedCharactersRootHangsOnItsOwnersJoint) {
     plant_type(10, 3);
     const vaddr owner = drawable(4, 10);
     const vaddr joints = data(64 * 2);
-    const float joint[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 10, 20, 30, 1};
+    // Rows of lengths 5, 3 and 2 whose columns have other lengths, so a
+    // row is told from a column and from its neighbours.
+    const float joint[16] = {3, 0, 4, 0, 1, 2, 2, 0, 0, 0, 2, 0, 10, 20, 30, 1};
     for (uint32_t i = 0; i < 16; i++) write_f32(joints + 64 + 4 * i, joint[i]);
     std::array<float, 16> root{};
     neighbours.fake(game::fn::skel_pose_matrices, [&](uint8_t* r, recomp_context*) {
@@ -261,8 +263,9 @@ TEST_F(CharacterDrawing, AnOwnedCharactersRootHangsOnItsOwnersJoint) {
         std::array<float, 16> root;  // none when the character is not posed
     };
     const Row rows[] = {
-        {"the joint scaled", 0x00, true, {1, 0, 0, 0, 0, 6, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1}},
-        {"unit rows scaled", 0x04, true, {0.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.5f, 0, 10, 20, 30, 1}},
+        {"the joint scaled", 0x00, true, {1.5f, 0, 2, 0, 2, 4, 4, 0, 0, 0, 1, 0, 10, 20, 30, 1}},
+        {"unit rows scaled", 0x04, true,
+         {0.3f, 0, 0.4f, 0, 2.0f / 3, 4.0f / 3, 4.0f / 3, 0, 0, 0, 0.5f, 0, 10, 20, 30, 1}},
         {"its own turn at the joint, raised by the owner's offset", 0x10, true,
          {0.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0.5f, 0, 10, 20 + 7, 30, 1}},
         {"no owner matrices, no pose", 0x00, false, {}},
@@ -760,6 +763,26 @@ TEST_F(CharacterDrawing, LevelOfDetailByDistance) {
         EXPECT_EQ(read_u8(c + cr::type), 10 + r.level) << "the level's type set up on the character's own slot";
     }
     write_u8(game::cutscene_flag, 0);
+
+    // The distance is taken from the view's own camera over all three axes:
+    // 519.6 from view 1's eye (level 1); without any one axis it would be
+    // 424 (level 0), and from view 0's eye at the origin 2343 (level 4).
+    {
+        const vaddr eye = game::camera_of_view(rdram, 1);
+        const float at[3] = {2000, -50, 40};
+        for (uint32_t i = 0; i < 3; i++) write_f32(eye + game::camera_record::eye[i], at[i]);
+        const vaddr c = drawable(3, 10);
+        write_u32(c + cr::variants, list);
+        write_u8(c + cr::variant_base, 5);
+        write_u8(c + cr::variant_count, 5);
+        write_f32(c + cr::pos[0], 2300);
+        write_f32(c + cr::pos[1], 250);
+        write_f32(c + cr::pos[2], 340);
+        write_f32(c + cr::speed, 5);
+        call(game::char_lod_select, 3u, 1u);
+        EXPECT_EQ(read_u8(c + cr::model_pair), 1u) << "in view 1, off every axis";
+        for (uint32_t i = 0; i < 3; i++) write_f32(eye + game::camera_record::eye[i], 0.0f);
+    }
 
     // Lists led by type 0 take level 1 in a match; led by type 90, never
     // the finest.

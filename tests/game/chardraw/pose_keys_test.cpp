@@ -97,6 +97,37 @@ TEST_F(PoseKeys, LargeKeysComeByDma) {
     EXPECT_EQ(read_bytes(at + read_u8(state + as::pose_state), big), key(2, big));
 }
 
+// While an animation is blended out its channel is fetched as well, by its
+// own key size, stride, time and data, into the buffer after the first.
+TEST_F(PoseKeys, ABlendedOutAnimationFetchesItsOwnKeysToo) {
+    constexpr uint32_t prev_size = 4, prev_offset = 0x400003;
+    // Its bytes differ from the current animation's keys of the same number.
+    const auto prev_key = [](uint32_t k) {
+        Bytes b = key(k, prev_size);
+        for (uint8_t& x : b) x ^= 0x80;
+        return b;
+    };
+    Bytes all;
+    for (uint32_t k = 0; k < 4; k++) {
+        const Bytes b = prev_key(k);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    cartridge.put(prev_offset, all);
+    write_u16(state + as::blend_weight, 300);
+    write_u8(state + as::prev_frame_bytes, prev_size);
+    write_u8(state + as::prev_key_stride, 1);  // two frames a key
+    write_u32(state + as::data_key + 4, 0x10000000 | prev_offset);
+    write_f32(state + as::frame + 4, 2.5f);
+    write_f32(state + as::frame_count + 4, 8.0f);
+    const auto [first, next] = fetch(4.2f, 1);
+    EXPECT_EQ(first, key(4));
+    EXPECT_EQ(next, key(5));
+    const vaddr at = read_u32(state + as::pose_word + 4);
+    EXPECT_EQ(read_bytes(at, prev_size), prev_key(1)) << "frame 2 at two frames a key";
+    EXPECT_EQ(read_bytes(at + read_u8(state + as::pose_state + 1), prev_size), prev_key(2));
+    EXPECT_EQ(read_bytes(read_u32(state + as::pose_word), key_size), key(4)) << "the first channel's keys kept";
+}
+
 TEST_F(PoseKeys, AStaticPoseOrUnloadedDataFetchesNothing) {
     write_u8(state + as::pose_state, 0x55);
     write_u32(state + as::pose_word, 0x1234);
