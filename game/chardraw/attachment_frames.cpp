@@ -1,6 +1,6 @@
 // Attachments once a frame: their owners, handlers and lifetimes, the
 // matrix each is drawn with, and their display-list commands.
-#include <cmath>
+#include <optional>
 
 #include "game/characters/character_frame.h"
 #include "game/characters/character_life.h"
@@ -47,17 +47,22 @@ vaddr joint_matrix(uint8_t* rdram, vaddr owner, uint32_t joint) {
     return load(rdram, owner, cr::joints) + matrix_bytes * joint;
 }
 
-// Rows 0-2 scaled to `length` each (their fourth element 0), the
-// translation kept and the last element 1.
-FloatMatrix rows_to_length(FloatMatrix m, float length) {
+// Rows 0-2 of the matrix at `m`, each measured by fast_vec3_length and
+// divided by its length, or with a scale multiplied by scale / length
+// (a row of length 0 stays 0); their fourth elements 0, the translation
+// kept and the last element 1.
+FloatMatrix rows_to_length(uint8_t* rdram, recomp_context* ctx, vaddr m, std::optional<float> scale = std::nullopt) {
+    FloatMatrix out = read_float_matrix(rdram, m);
     for (int row = 0; row < 3; row++) {
-        const float l = std::sqrt(m.at(row, 0) * m.at(row, 0) + m.at(row, 1) * m.at(row, 1) + m.at(row, 2) * m.at(row, 2));
-        const float k = l != 0.0f ? length / l : 0.0f;
-        for (int col = 0; col < 3; col++) m.at(row, col) *= k;
-        m.at(row, 3) = 0.0f;
+        const float l = fn::fast_vec3_length(rdram, ctx, ptr(m + 16 * U32(row)));
+        for (int col = 0; col < 3; col++) {
+            float& v = out.at(row, col);
+            v = l == 0.0f ? 0.0f : scale ? v * (*scale / l) : v / l;
+        }
+        out.at(row, 3) = 0.0f;
     }
-    m.at(3, 3) = 1.0f;
-    return m;
+    out.at(3, 3) = 1.0f;
+    return out;
 }
 
 // The frame matrix F of a record with a matrix buffer, from its base B, in
@@ -67,7 +72,7 @@ vaddr frame_matrix(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr base, vad
     const float scale = load(rdram, r, ca::scale);
     const vaddr offset = load(rdram, r, ca::offset);
     if (offset != 0) {
-        write_float_matrix(rdram, n, rows_to_length(read_float_matrix(rdram, base), 1.0f));
+        write_float_matrix(rdram, n, rows_to_length(rdram, ctx, base));
         fn::mtx_rotate_scale(rdram, ctx, into(l), read_f32(rdram, offset + 12), read_f32(rdram, offset + 16),
                              read_f32(rdram, offset + 20), scale, scale, scale);
         for (int row = 0; row < 3; row++) write_f32(rdram, l + 16 * row + 12, 0.0f);
@@ -78,7 +83,7 @@ vaddr frame_matrix(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr base, vad
     }
     vaddr source = base;
     if (load(rdram, r, ca::matrix_mode) == scaled_matrix_mode) {
-        write_float_matrix(rdram, n, rows_to_length(read_float_matrix(rdram, base), scale));
+        write_float_matrix(rdram, n, rows_to_length(rdram, ctx, base, scale));
         source = n;
     } else {
         for (int row = 0; row < 3; row++) write_f32(rdram, base + 16 * row + 12, 0.0f);

@@ -33,6 +33,7 @@
 #include "game/player/player_state.h"
 #include "game/scripting/bot_board.h"
 #include "support/display_list_decoder.h"
+#include "support/length_spy.h"
 
 namespace {
 
@@ -350,6 +351,75 @@ TEST_F(Attachments, OffsetsKeepAnAttachmentAtItsPlaceOnTheJoint) {
         EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 2.0f, 1e-2) << "axis " << row;
     }
     EXPECT_NEAR(std::fabs(turned.at(0, 0)), 0.0f, 1e-2) << "a quarter turn moves the first axis off itself";
+}
+
+// Before the offset or the spin is applied, each of the base's first three
+// rows is measured by fast_vec3_length: the offset form divides the row by
+// its length, matrix mode 4 multiplies it by scale / length. The joint is
+// slanted and unevenly scaled, so x / l and x * (1 / l) part.
+TEST_F(Attachments, TheBasesRowsAreMeasuredThenDividedOrScaled) {
+    const float rows[3][3] = {{1.7f, 2.3f, 0.9f}, {-0.6f, 1.1f, 2.9f}, {2.2f, -1.3f, 0.4f}};
+    game::FloatMatrix joint = identity();
+    for (int row = 0; row < 3; row++) {
+        for (int col = 0; col < 3; col++) joint.at(row, col) = rows[row][col];
+    }
+    joint.at(3, 0) = 10.0f;
+    joint.at(3, 1) = -20.0f;
+    joint.at(3, 2) = 30.0f;
+    const auto length = [&](int row) {
+        const float x = rows[row][0], y = rows[row][1], z = rows[row][2];
+        return std::sqrt((x * x + y * y) + z * z);
+    };
+    bool parted = false;
+    for (int row = 0; row < 3; row++) {
+        for (int col = 0; col < 3; col++) parted = parted || rows[row][col] / length(row) != rows[row][col] * (1.0f / length(row));
+    }
+    ASSERT_TRUE(parted) << "the fixture must tell a division from a reciprocal";
+
+    struct Case {
+        const char* name;
+        bool offset;
+        float scale;
+    };
+    std::vector<game::FloatMatrix> multiplied;
+    neighbours.fake(game::fn::mtx_mul, [&](uint8_t* m, recomp_context* x) {
+        multiplied.push_back(game::read_float_matrix(m, neighbours.last(game::fn::mtx_mul).address("b")));
+        game::mtx_mul(m, x);
+    });
+    for (const Case& k : {Case{"offset", true, 1.3f}, Case{"matrix mode 4", false, 1.9f}}) {
+        SCOPED_TRACE(k.name);
+        multiplied.clear();
+        const vaddr r = create(c, {.matrix_mode = static_cast<uint8_t>(k.offset ? 0 : 4)});
+        if (k.offset) {
+            call(game::char_attachment_set_offset, r, game::float_bits(5.0f), game::float_bits(6.0f), game::float_bits(7.0f),
+                 game::float_bits(0.0f), game::float_bits(0.0f), game::float_bits(0.0f));
+        } else {
+            write_s16(r + ca::spin, 5000);
+        }
+        write_f32(r + ca::scale, k.scale);
+        write_matrix(read_u32(c + cr::joints), joint);
+        test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+        update();
+        for (int row = 0; row < 3; row++) {
+            EXPECT_TRUE(lengths.saw({rows[row][0], rows[row][1], rows[row][2]})) << "row " << row;
+        }
+        // The frame matrix's product is the update's last: (L or R, N).
+        ASSERT_FALSE(multiplied.empty());
+        const game::FloatMatrix& n = multiplied.back();
+        for (int row = 0; row < 3; row++) {
+            for (int col = 0; col < 3; col++) {
+                const float x = rows[row][col];
+                const float expected = k.offset ? x / length(row) : x * (k.scale / length(row));
+                EXPECT_EQ(n.at(row, col), expected) << "row " << row << " column " << col;
+            }
+            EXPECT_EQ(n.at(row, 3), 0.0f);
+        }
+        EXPECT_EQ(n.at(3, 0), 10.0f);
+        EXPECT_EQ(n.at(3, 1), -20.0f);
+        EXPECT_EQ(n.at(3, 2), 30.0f);
+        EXPECT_EQ(n.at(3, 3), 1.0f);
+        call(game::char_attachment_free, r, 1u);
+    }
 }
 
 TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {

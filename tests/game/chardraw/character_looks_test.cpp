@@ -386,6 +386,52 @@ TEST_F(CharacterLooks, MotionMachineARandomModes) {
     write_u8(c + cr::type, 10);
 }
 
+// The motion entries' values: A's level by its scale (or the default) and
+// factor; A's offset share of the level (an integer division toward zero:
+// -9 x 201 / 255 is -7, not -8) by its two factors; B's level by the size
+// of its scale and its factor, negated. The keys by type: 124 swaps A's
+// channels and moves B's, 112 writes no A entry but keeps A's value.
+TEST_F(CharacterLooks, MotionEntriesTheirValuesAndChannels) {
+    using Entries = std::vector<std::pair<uint32_t, int32_t>>;
+    const vaddr list = data(32);
+    write_f32(0x80097D40, 1.7f);
+    write_f32(0x80097D44, 0.37f);
+    write_f32(0x80097D48, 1.13f);
+    write_f32(0x80097D4C, 0.71f);
+    write_f32(0x80097D50, 2.9f);
+    write_f32(0x80097D58, 0.6f);
+    write_f32(0x80097D5C, 1.45f);
+    struct Row {
+        const char* what;
+        uint8_t type, scale;
+        Entries expected;
+        int16_t value;
+    };
+    const Row rows[] = {
+        {"scale 7", 10, 7, {{30, 588}, {32, -14}, {18, 253}}, 588},
+        {"the default scale", 10, 0, {{30, 386}, {32, -14}, {18, 253}}, 386},
+        {"type 124", 124, 7, {{34, 588}, {30, -14}, {22, 253}}, 588},
+        {"type 112", 112, 7, {{18, 253}}, 588},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_u8(c + cr::type, r.type);
+        write_u8(c + cr::mouth_open, 0);
+        write_u8(c + cr::motion_a_level, 201);
+        write_u8(c + cr::motion_a_scale, r.scale);
+        write_u8(c + cr::motion_a_offset, static_cast<uint8_t>(-9));
+        write_u8(c + cr::motion_b_mode, 0);
+        write_u8(c + cr::motion_b_scale, static_cast<uint8_t>(-3));
+        write_u16(c + cr::motion_b_level, static_cast<uint16_t>(-97));
+        const vaddr end = U32(call(game::char_joint_motion_offsets, list, c, 5u, 3u));
+        Entries out;
+        for (vaddr at = list; at < end; at += 4) out.emplace_back(read_u16(at), static_cast<int16_t>(read_u16(at + 2)));
+        EXPECT_EQ(out, r.expected);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(game::look_data::motion_a_value)), r.value);
+    }
+    write_u8(c + cr::type, 10);
+}
+
 // Machine B with a negative scale swings between 0 and -255.
 TEST_F(CharacterLooks, MotionMachineBRunsTheWayItsScalePoints) {
     const vaddr list = data(16);
