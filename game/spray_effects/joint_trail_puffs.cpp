@@ -18,8 +18,6 @@ namespace {
 namespace jd = joint_trail_puff_data;
 namespace cr = character_record;
 
-constexpr uint32_t template_size = 48;
-
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 
 float table_angle(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
@@ -44,7 +42,7 @@ vaddr start(uint8_t* rdram, recomp_context* ctx, vaddr c, const Trail& t, uint32
     if (t.message != 0) fn::object_broadcast_about(rdram, ctx, 40u, ptr(c), uint32_t{t.message});
     StackFrame frame(rdram, ctx, 0x50);
     const vaddr b = frame.at(0x18);
-    for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, b + i, 0);
+    for (uint32_t i = 0; i < joint_emitter::template_size; i += 4) write_u32(rdram, b + i, 0);
     write_u8(rdram, b + 0x08, load(rdram, c, cr::id));
     write_u32(rdram, b + 0x0C, c);
     write_u8(rdram, b + 0x10, t.joint);

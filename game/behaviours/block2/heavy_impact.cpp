@@ -10,6 +10,7 @@
 #include "game/camera/camera.h"
 #include "game/debris_effects/rumble.h"
 #include "game/hud/floor_contact.h"
+#include "game/debris_effects/landing.h"
 #include "game/effects/decals.h"
 #include "game/attach_effects/spawn_patterns.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 namespace hd = heavy_impact_data;
 namespace st = shock_ring_template;
-
-constexpr uint32_t crack_template_size = 40;
 
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
@@ -82,7 +81,7 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const float half = (96.0f * draw_unit(rdram, ctx) + 352.0f) * 0.5f;
     const float a = half * cosine_of_byte_angle(rdram, ctx, yaw), b = half * cosine_of_byte_angle(rdram, ctx, yaw - 64);
     ground_tint_corners(rdram, colours, g);
-    zero(rdram, t, crack_template_size);
+    zero(rdram, t, decal_template::size);
     write_u32(rdram, t + 0x00, 0x701);
     write_u16(rdram, t + 0x04, hd::crack_life);
     write_u8(rdram, t + 0x10, static_cast<uint8_t>(180 + draw_u32(rdram, ctx) % 41));

@@ -48,8 +48,6 @@ enum Float : uint32_t {
 };
 float value(uint8_t* rdram, const Variant& v, Float f) { return read_f32(rdram, v.data + f); }
 
-constexpr uint32_t joint_descriptor_size = 48;
-
 vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr owner) {
     const vaddr character = load(rdram, owner, oc::character);
     StackFrame frame(rdram, ctx, 16 + decal_template::size + od::tail_size);
@@ -103,13 +101,13 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
 }
 
 vaddr create_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr character, vaddr owner) {
-    StackFrame frame(rdram, ctx, 16 + joint_descriptor_size);
+    StackFrame frame(rdram, ctx, 16 + joint_emitter::template_size);
     const vaddr point = frame.at(0), d = frame.at(16);
     const Vec3 p = read_vec3(rdram, character + cr::pos.offset);
     write_vec3(rdram, point, {p.x, p.y + value(rdram, v, floor_raise), p.z});
     const bool found = fn::floor_find_cached_dynamic(rdram, ctx, ptr(point), 0u, p.y - 100.0f, into(owner + oc::floor_contact)) != 0;
     const float floor = found ? load(rdram, owner, oc::floor_height) : p.y + value(rdram, v, floor_fallback);
-    zero_words(rdram, d, joint_descriptor_size / 4);
+    zero_words(rdram, d, joint_emitter::template_size / 4);
     write_u8(rdram, d + 0x08, load(rdram, character, cr::id));
     write_u32(rdram, d + 0x0C, character);
     write_f32(rdram, d + 0x20, v.joint_reach);

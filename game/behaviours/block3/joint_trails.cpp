@@ -16,7 +16,7 @@ namespace {
 namespace ef = emitter_frame;
 namespace ws = wave_streak;
 
-constexpr uint32_t glow_tail_size = 40, joint_template_size = 48;
+constexpr uint32_t glow_tail_size = 40;
 constexpr uint32_t class41_template_size = 60, record_id = 0x3B;
 constexpr uint32_t glow_kind = 2;  // class-71 effect objects
 
@@ -96,9 +96,9 @@ void make_glow(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr tail) {
 RECOMP_FUNC void type_spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const auto lifetime = static_cast<int16_t>(U32(ctx->r5));
-    StackFrame frame(rdram, ctx, joint_template_size);
+    StackFrame frame(rdram, ctx, joint_emitter::template_size);
     const vaddr t = frame.at(0);
-    zero_words(rdram, t, joint_template_size / 4);
+    zero_words(rdram, t, joint_emitter::template_size / 4);
     write_u8(rdram, t + 0x08, read_u8(rdram, character + record_id));
     write_u32(rdram, t + 0x0C, character);
     write_u8(rdram, t + 0x10, 1);
