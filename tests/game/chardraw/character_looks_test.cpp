@@ -27,6 +27,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
 #include "game/hud/matrices.h"
+#include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
@@ -2722,6 +2723,25 @@ TEST_F(Chain, ABendPastItsLimitIsStraightened) {
             EXPECT_LT(x, 49.0f) << "lagging";
         }
     }
+}
+
+// The bend of each segment is the game's table arccosine of the cosine
+// between the wanted and the moved direction: with a limit of 0, a bend that
+// service calls none leaves the lagging point where it is.
+TEST_F(Chain, TheBendIsTheTableArccosine) {
+    const vaddr joints = read_u32(player + cr::joints);
+    write_f32(0x80098730, 0.0f);
+    call(game::char_chain_update, 0u);
+    game::write_vec3(rdram, joints + 48, {50.0f, 0.0f, 0.0f});
+    for (uint32_t j = 24; j < 28; j++) game::write_vec3(rdram, joints + 64 * j + 48, {50.0f, 0.0f, -10.0f * static_cast<float>(j - 23)});
+    neighbours.fake(game::fn::acos_table_f, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.clear_calls();
+    call(game::char_chain_update, 0u);
+    const auto asked = neighbours.calls_to(game::fn::acos_table_f);
+    ASSERT_EQ(asked.size(), 4u) << "once a segment";
+    EXPECT_LT(asked[0].f32("x"), 0.999f) << "the first segment is bent";
+    for (const test::DeclaredCall& c : asked) EXPECT_LE(std::fabs(c.f32("x")), 1.0f);
+    EXPECT_LT(read_f32(chain() + 12), 49.0f) << "no bend by the table: still lagging";
 }
 
 // The anchor of animations 36, 34 and 209 stands level with the chain's
