@@ -323,7 +323,7 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
             next = {next.x + (q.x - next.x) * fx, next.y + (q.y - next.y) * fy, next.z + (q.z - next.z) * fx};
         }
         Vec3 m = unit(rdram, ctx, next - pi);
-        const float bend = std::fabs(std::acos(std::clamp(dot(n, m), -1.0f, 1.0f)) * read_f32(rdram, bend_factor));
+        const float bend = std::fabs(fn::acos_table_f(rdram, ctx, dot(n, m)) * read_f32(rdram, bend_factor));
         const float limit = read_f32(rdram, bend_limits + 4 * i);
         if (!moving_still && bend > limit) {
             const float f = reset ? 1.0f : 1.0f - limit / bend;

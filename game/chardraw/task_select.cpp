@@ -53,7 +53,28 @@ int32_t record_at(uint8_t* rdram, recomp_context* ctx, int32_t t) {
 }
 
 void scroll(uint8_t* rdram, int32_t n, int32_t dy, uint16_t pressed) {
-    const int32_t dir = read_s32(rdram, ts::scroll_dir);
+    int32_t dir = read_s32(rdram, ts::scroll_dir);
+    if (dir != 0) {
+        const float ticks = static_cast<float>(read_s32(rdram, frame_ticks));
+        const float offset = std::clamp(read_f32(rdram, ts::scroll_offset) + scroll_speed * dir * ticks, -scroll_end, scroll_end);
+        write_f32(rdram, ts::scroll_offset, offset);
+        if (std::fabs(offset) >= scroll_end) {
+            const vaddr pad0 = read_u32(rdram, read_u32(rdram, ts::pad_records));
+            const int32_t step = (read_u16(rdram, pad0) & button_z) != 0 ? 3 : 1;
+            int32_t selected = read_u8(rdram, ts::selected);
+            if (dir == 1) {
+                selected = static_cast<uint8_t>(selected - step);
+                if (selected > n) selected = static_cast<uint8_t>(selected + n);
+            } else {
+                selected = (selected + step) % n;
+            }
+            write_u8(rdram, ts::selected, static_cast<uint8_t>(selected));
+            dir = 0;
+            write_u32(rdram, ts::scroll_dir, 0);
+            write_f32(rdram, ts::scroll_offset, 0.0f);
+        }
+    }
+    // A step that has just ended lets this frame's press start the next.
     if (dir == 0) {
         int32_t start = 0;
         if ((pressed & c_down) != 0 || dy == -1) {
@@ -65,24 +86,7 @@ void scroll(uint8_t* rdram, int32_t n, int32_t dy, uint16_t pressed) {
             write_u32(rdram, ts::scroll_dir, static_cast<uint32_t>(start));
             write_f32(rdram, ts::scroll_offset, 0.0f);
         }
-        return;
     }
-    const float ticks = static_cast<float>(read_s32(rdram, frame_ticks));
-    const float offset = std::clamp(read_f32(rdram, ts::scroll_offset) + scroll_speed * dir * ticks, -scroll_end, scroll_end);
-    write_f32(rdram, ts::scroll_offset, offset);
-    if (std::fabs(offset) < scroll_end) return;
-    const vaddr pad0 = read_u32(rdram, read_u32(rdram, ts::pad_records));
-    const int32_t step = (read_u16(rdram, pad0) & button_z) != 0 ? 3 : 1;
-    int32_t selected = read_u8(rdram, ts::selected);
-    if (dir == 1) {
-        selected = static_cast<uint8_t>(selected - step);
-        if (selected > n) selected = static_cast<uint8_t>(selected + n);
-    } else {
-        selected = (selected + step) % n;
-    }
-    write_u8(rdram, ts::selected, static_cast<uint8_t>(selected));
-    write_u32(rdram, ts::scroll_dir, 0);
-    write_f32(rdram, ts::scroll_offset, 0.0f);
 }
 
 } // namespace

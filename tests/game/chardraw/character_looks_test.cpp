@@ -27,6 +27,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
 #include "game/hud/matrices.h"
+#include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
@@ -2468,6 +2469,66 @@ TEST_F(Eyes, LookSources) {
     EXPECT_EQ(neighbours.count(game::fn::look_target_choose), 3u);
 }
 
+// The look is measured in the head joint's own frame: a joint turned 30
+// degrees about y and standing off the origin sees a target 20 degrees to its
+// side and 12 up as just that, and the joint's fourth column is cleared.
+TEST_F(Eyes, TheLookIsMeasuredInTheTurnedJointsFrame) {
+    write_u32(game::character_frame::frame_ticks, 1);
+    const auto radians = [](float d) { return d * 3.14159265f / 180.0f; };
+    const float turn = radians(30.0f), yaw = radians(20.0f), pitch = radians(12.0f);
+    const game::Vec3 rows[3] = {{std::cos(turn), 0.0f, -std::sin(turn)}, {0.0f, 1.0f, 0.0f}, {std::sin(turn), 0.0f, std::cos(turn)}};
+    const game::Vec3 at{100.0f, 50.0f, -200.0f};
+    const vaddr j = read_u32(c + cr::joints) + 64 * 12;
+    game::FloatMatrix m{};
+    for (int r = 0; r < 3; r++) {
+        m.at(r, 0) = rows[r].x;
+        m.at(r, 1) = rows[r].y;
+        m.at(r, 2) = rows[r].z;
+        m.at(r, 3) = 7.0f + static_cast<float>(r);
+    }
+    m.at(3, 0) = at.x;
+    m.at(3, 1) = at.y;
+    m.at(3, 2) = at.z;
+    m.at(3, 3) = 2.0f;
+    write_matrix(j, m);
+    const float local[3] = {1000.0f * std::sin(yaw) * std::cos(pitch), 1000.0f * std::sin(pitch), 1000.0f * std::cos(yaw) * std::cos(pitch)};
+    game::Vec3 target = at;
+    for (int r = 0; r < 3; r++) {
+        target.x += local[r] * rows[r].x;
+        target.y += local[r] * rows[r].y;
+        target.z += local[r] * rows[r].z;
+    }
+    game::write_vec3(rdram, look_far_point, target);
+    offsets({10, 5, 20, 3});
+    call(game::func_1503A830, c);
+    // s1 = trunc(20 x 60 / 45), s0 = -trunc(20 x -30 / 45), t = trunc(12 x 24 / 30).
+    EXPECT_EQ(offsets(), (Offsets{13, 9, 26, 9}));
+    const game::FloatMatrix after = read_matrix(j);
+    EXPECT_EQ((std::array<float, 4>{after.at(0, 3), after.at(1, 3), after.at(2, 3), after.at(3, 3)}),
+              (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(after.at(2, 0), rows[2].x) << "the rows stay";
+}
+
+// The no-target marker is read from its own literal for each use: the look
+// test's, and the one the character choice stores.
+TEST_F(Eyes, EachNoTargetMarkerIsReadFromItsOwnLiteral) {
+    write_u32(game::character_frame::frame_ticks, 1);
+    write_f32(none_textures_test, -29000.0f);
+    write_f32(none_choose_char, -31000.0f);
+    game::write_vec3(rdram, look_far_point, {-29000.0f, -29000.0f, -29000.0f});
+    offsets({20, 0, 0, 0});
+    call(game::func_1503A830, c);
+    EXPECT_EQ(offsets().s0, 16) << "no target: 4 a frame";
+
+    neighbours.fake(game::fn::look_target_override, [](uint8_t*, recomp_context* x) { x->r2 = 1; });
+    const vaddr out = data(12);
+    call(game::look_target_choose_char, out, 1u, 2u, 2u, game::float_bits(90.0f), 256u, data(4), 0u, 0u, 0u, 0u);
+    for (const vaddr v : {out, look_far_point}) {
+        EXPECT_EQ(game::read_vec3(rdram, v).x, -31000.0f);
+        EXPECT_EQ(game::read_vec3(rdram, v).z, -31000.0f);
+    }
+}
+
 } // namespace character_looks_test
 
 namespace character_looks_test {
@@ -2722,6 +2783,25 @@ TEST_F(Chain, ABendPastItsLimitIsStraightened) {
             EXPECT_LT(x, 49.0f) << "lagging";
         }
     }
+}
+
+// The bend of each segment is the game's table arccosine of the cosine
+// between the wanted and the moved direction: with a limit of 0, a bend that
+// service calls none leaves the lagging point where it is.
+TEST_F(Chain, TheBendIsTheTableArccosine) {
+    const vaddr joints = read_u32(player + cr::joints);
+    write_f32(0x80098730, 0.0f);
+    call(game::char_chain_update, 0u);
+    game::write_vec3(rdram, joints + 48, {50.0f, 0.0f, 0.0f});
+    for (uint32_t j = 24; j < 28; j++) game::write_vec3(rdram, joints + 64 * j + 48, {50.0f, 0.0f, -10.0f * static_cast<float>(j - 23)});
+    neighbours.fake(game::fn::acos_table_f, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.clear_calls();
+    call(game::char_chain_update, 0u);
+    const auto asked = neighbours.calls_to(game::fn::acos_table_f);
+    ASSERT_EQ(asked.size(), 4u) << "once a segment";
+    EXPECT_LT(asked[0].f32("x"), 0.999f) << "the first segment is bent";
+    for (const test::DeclaredCall& c : asked) EXPECT_LE(std::fabs(c.f32("x")), 1.0f);
+    EXPECT_LT(read_f32(chain() + 12), 49.0f) << "no bend by the table: still lagging";
 }
 
 // The anchor of animations 36, 34 and 209 stands level with the chain's

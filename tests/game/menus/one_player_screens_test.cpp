@@ -44,6 +44,32 @@ TEST_F(OnePlayerScreens, TheListShowsNineteenRowsCentredOnTheSelectionAndWraps) 
     EXPECT_EQ(read_u8(ts::selected), 3u);
 }
 
+// A press on the frame a scroll step completes starts the next step at
+// once, in either direction; the stick's repeat likewise.
+TEST_F(OnePlayerScreens, APressAsAStepEndsStartsTheNextStep) {
+    tasks(30);
+    struct Row {
+        uint16_t start, again;
+        int8_t stick;
+        int32_t dir;
+        uint8_t after_one, after_two;
+    } rows[] = {{0x0004, 0x0004, 0, -1, 6, 7}, {0x0008, 0x0008, 0, 1, 4, 3}, {0x0004, 0, 60, 1, 6, 5}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "press 0x" << std::hex << r.again << " stick " << std::dec << int(r.stick));
+        write_u8(ts::selected, 5);
+        call(game::task_select_reset);
+        frame(r.start);
+        for (int i = 0; i < 8; i++) frame();
+        write_u16(ts::stick_timer, 1);
+        frame(r.again, r.stick);  // the ninth tick: 11.25 reaches the end
+        EXPECT_EQ(read_u8(ts::selected), r.after_one);
+        EXPECT_EQ(static_cast<int32_t>(read_u32(ts::scroll_dir)), r.dir) << "the next step under way";
+        EXPECT_EQ(read_f32(ts::scroll_offset), 0.0f);
+        for (int i = 0; i < 9; i++) frame();
+        EXPECT_EQ(read_u8(ts::selected), r.after_two);
+    }
+}
+
 TEST_F(OnePlayerScreens, ConfirmingADoneTaskDoesNothingAndBCancels) {
     tasks(5);
     write_bytes(bits, {0b00000100});  // task 2 done
