@@ -175,8 +175,8 @@ RECOMP_FUNC void joint7_debris_cue(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, w, p);
     floor_touch(rdram, ctx, c, contact);
     if ((fn::rand_u32(rdram, ctx) & 1) != 0) {
-        const vaddr burst = (fn::rand_u32(rdram, ctx) & 1) != 0 ? fn::debris_effect_burst_b.address : fn::debris_and_effect_burst.address;
-        call_address(rdram, ctx, burst, w, contact, 0u, 255u, 1u);
+        pick((fn::rand_u32(rdram, ctx) & 1) != 0, fn::debris_effect_burst_b, fn::debris_and_effect_burst)(
+            rdram, ctx, ptr(w), ptr(contact), 0u, 255u, 1u);
     }
     if ((fn::rand_u32(rdram, ctx) & 1) == 0) return;
     // The 60-byte range descriptor of the particle burst.

@@ -61,6 +61,7 @@
 #include "game/emitters/shard_burst.h"
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/fire_effects/gun_fire.h"
+#include "game/fire_effects/impact_effects.h"
 #include "game/frame.h"
 #include "game/framework/particle_clusters.h"
 #include "game/framework/scene_hooks.h"
@@ -662,6 +663,33 @@ TEST_F(EventHandlers, GroundFlashComesFromTheHitSource) {
     EXPECT_EQ(calls_to(game::fn::char_ground_flash, 4).at(0).words[3], 0u) << "the other wrapper's byte";
 }
 
+// The random flash: the joint is the game's list entry of the draw's low two
+// bits, the point is the game's offset at that joint, lowered or raised to 20
+// above the character's floor.
+TEST_F(EventHandlers, RandomJointFlashTakesItsJointFromTheListAndSitsAboveTheFloor) {
+    give_joints();
+    write_u32(0x80099BB8, 0x050B1103);  // joints 5, 11, 17 and 3
+    write_f32(c + cr::floor_y, -12.5f);
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
+        game::write_vec3(r, U32(x->r5), {4.25f, 300.0f, -9.5f});
+    });
+    std::vector<float> at;
+    neighbours.fake(game::fn::flash_burst_spawn, [&](uint8_t* r, recomp_context* x) {
+        const game::Vec3 p = game::read_vec3(r, U32(x->r4));
+        at = {p.x, p.y, p.z};
+    });
+    random->script_u32({0x1236});  // low bits 2: the third joint of the list
+    run(game::fn::random_joint_flash_cue.address, 0);
+    const std::vector<CallWords> point = calls_to(game::fn::joint_point_to_world, 3);
+    ASSERT_EQ(point.size(), 1u);
+    EXPECT_EQ(point[0].words[0], 0x800A5480u) << "the game's offset";
+    EXPECT_EQ(point[0].words[2], read_u32(c + cr::joints) + 64 * 17) << "joint 17, the list's third";
+    EXPECT_EQ(at, (std::vector<float>{4.25f, -12.5f + 20.0f, -9.5f}));
+    const std::vector<CallWords> flash = calls_to(game::fn::flash_burst_spawn, 3);
+    ASSERT_EQ(flash.size(), 1u);
+    EXPECT_EQ(std::vector<uint32_t>(flash[0].words.begin() + 1, flash[0].words.end()), (std::vector<uint32_t>{255, 1}));
+}
+
 TEST_F(EventHandlers, JointCuesSkipACharacterHiddenInEveryView) {
     give_joints();
     write_u8(c + cr::idle_bits, 0x0F);
@@ -709,13 +737,23 @@ TEST_F(EventHandlers, LitModelDescriptorsAreBuiltInTheFrame) {
 }
 
 TEST_F(EventHandlers, WeaponCues) {
-    // Fire by event kind: the variant counts from kind 19.
-    for (auto [kind, variant] : {std::pair{19u, 0u}, std::pair{18u, 255u}}) {
-        run(0x1506FB60, 0, kind);
-        EXPECT_EQ(calls_like({{game::fn::player_controller_byte_7d.address, {}}, {game::fn::char_gun_fire.address, {c, variant, 0, 0, 0xFFFFFFFF, 255, 0}}}),
-                  (std::vector<CallWords>{{game::fn::player_controller_byte_7d.address, {}},
-                                          {game::fn::char_gun_fire.address, {c, variant, 0, 0, 0xFFFFFFFF, 255, 0}}}));
+    // Fire by event kind: the variant counts from kind 19; with a weapon mode
+    // set the other gun fires it, with its own last words.
+    struct Fire {
+        uint32_t kind;
+        uint8_t weapon_mode;
+        std::vector<CallWords> calls;
+    };
+    const CallWords mode{game::fn::player_controller_byte_7d.address, {}};
+    for (const Fire& f : {Fire{19, 0, {mode, {game::fn::char_gun_fire.address, {c, 0, 0, 0, 0xFFFFFFFF, 255, 0}}}},
+                          Fire{18, 0, {mode, {game::fn::char_gun_fire.address, {c, 255, 0, 0, 0xFFFFFFFF, 255, 0}}}},
+                          Fire{23, 6, {mode, {game::fn::func_151C6A28.address, {c, 4, 255, 0}}}},
+                          Fire{18, 1, {mode, {game::fn::func_151C6A28.address, {c, 255, 255, 0}}}}}) {
+        neighbours.fake(game::fn::player_controller_byte_7d, f.weapon_mode);
+        run(0x1506FB60, 0, f.kind);
+        EXPECT_EQ(calls_like(f.calls), f.calls) << f.kind << " " << int{f.weapon_mode};
     }
+    neighbours.fake(game::fn::player_controller_byte_7d, uint8_t{0});
     // The two guns: each hidden part keeps its gun quiet.
     struct Guns {
         uint32_t hidden;
@@ -1188,6 +1226,20 @@ TEST_F(EventHandlers, PlayerOnlyHandlersLeaveOthersAlone) {
         EXPECT_TRUE(neighbours.calls().empty()) << std::hex << h;
         EXPECT_TRUE(snapshot() == before) << std::hex << h;
     }
+}
+
+// A player marked dying: the real marking, on the current character's own
+// PlayerState, with the word's low half as its timer.
+TEST_F(EventHandlers, TheDyingCueMarksThePlayerWithTheWordsTimer) {
+    enter(game::fn::player_mark_dying.address, game::player_mark_dying);
+    const vaddr other_ps = read_u32(plant(0, 30, true) + cr::player_state);
+    c = plant(slot, 30, true);
+    const vaddr ps = read_u32(c + cr::player_state);
+    run(game::fn::func_15071F54.address, 0x12345678);
+    EXPECT_EQ(read_u8(ps + 0x120), 2) << "the death phase";
+    EXPECT_EQ(read_u16(ps + 0x124), 0x5678) << "the timer: the word's low 16 bits";
+    EXPECT_EQ(read_u8(other_ps + 0x120), 0) << "the current character's own PlayerState only";
+    EXPECT_EQ(read_u16(other_ps + 0x124), 0);
 }
 
 TEST_F(EventHandlers, PlayerStateCuesClearTheirFieldsAndApplyAHit) {

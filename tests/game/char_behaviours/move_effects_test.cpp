@@ -131,12 +131,15 @@ TEST_F(MoveEffects, ReactionOfTheHitSourceIsSlotPlusOne) {
 }
 
 TEST_F(MoveEffects, ScaleAndRandomRamp) {
-    run(game::move_op_set_scale, {0xFF, 0xFF, 0x64, 0x00});
-    EXPECT_EQ(read_f32(c + cr::scale_x), -0.01f);
+    // Each size's low byte first: 0xFFFE is -2 units (the bytes the other way
+    // round would be 0xFEFF), 0x0064 is 100.
+    run(game::move_op_set_scale, {0xFE, 0xFF, 0x64, 0x00});
+    const float sx = -2.0f * 0.01f;
+    EXPECT_EQ(read_f32(c + cr::scale_x), sx);
     EXPECT_EQ(read_f32(c + cr::scale_y), 1.0f);
-    EXPECT_EQ(read_f32(c + cr::base_scale_x), -0.01f);
+    EXPECT_EQ(read_f32(c + cr::base_scale_x), sx);
     EXPECT_EQ(read_f32(c + cr::base_scale_y), 1.0f);
-    EXPECT_EQ(calls(3), (std::vector<std::vector<uint32_t>>{{game::fn::char_set_scale.address, c, fbits(-0.01f), fbits(1.0f)}}));
+    EXPECT_EQ(calls(3), (std::vector<std::vector<uint32_t>>{{game::fn::char_set_scale.address, c, fbits(sx), fbits(1.0f)}}));
 
     draws->script_u32({13});
     run(game::move_op_ramp_set, {10, 0, 0, 5});

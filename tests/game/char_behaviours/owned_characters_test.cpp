@@ -138,6 +138,7 @@ TEST_F(OwnedCharacters, SpawnFromPlacementReplacesOrKeepsTheOldCharacter) {
     EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
     EXPECT_EQ(neighbours.count(game::fn::char_by_placement_index), 0u);
     EXPECT_EQ(read_u8(n + cr::catch_flags), 4);
+    EXPECT_EQ(read_u8(n + cr::default_key), 3) << "bits 16-22 only: the keep flag is no part of the key";
     // In room 63 a type-22 character comes with part flag 2 set; in another
     // room, or of another type, its part flags stay.
     for (auto [room, type, flags] : {std::tuple{63u, 22, 0x12u}, std::tuple{62u, 22, 0x10u}, std::tuple{63u, 23, 0x10u}}) {
@@ -479,9 +480,14 @@ TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView
 
 TEST_F(OwnedCharacters, ProjectileVariantsTakeTheirSpeedsAndSpreads) {
     const vaddr c = plant(2, 10);
-    write_u32(c + cr::held, 2);  // the spread scale of variant 1: 2 x 0.5
-    // Distinct game-data values for every speed, vertical speed, gravity and factor.
-    const std::pair<vaddr, float> data[] = {{0x8009A098, 1.0f},  {0x8009A0B0, 0.5f},  {0x8009A0B4, 11.0f},
+    // The spread scale of variant 1: the held value read signed, -3 x 0.5.
+    write_u32(c + cr::held, static_cast<uint32_t>(-3));
+    // A facing past the half turn: read unsigned, a negative sum would
+    // truncate the other way.
+    write_u16(c + cr::yaw, 0x9000);
+    // Distinct game-data values for every speed, vertical speed, gravity and
+    // factor; the yaw offset's factor is no 1.
+    const std::pair<vaddr, float> data[] = {{0x8009A098, 2.5f},  {0x8009A0B0, 0.5f},  {0x8009A0B4, 11.0f},
                                             {0x8009A0B8, 12.0f}, {0x8009A0BC, 13.0f}, {0x8009A0C0, 14.0f},
                                             {0x8009A0C4, 15.0f}, {0x8009A0C8, 16.0f}, {0x8009A0CC, 17.0f},
                                             {0x8009A0D0, 18.0f}, {0x8009A0D4, 19.0f}};
@@ -493,9 +499,10 @@ TEST_F(OwnedCharacters, ProjectileVariantsTakeTheirSpeedsAndSpreads) {
         float speed, vel_y, gravity, angle_x;
         uint32_t flags;
     } const cases[] = {
-        {1, {25, 30, 35}, 15, 12.0f + 10.0f, 11.0f + 5.0f, 13.0f, 0.0f, 2},                   // r = 5, 10, 15; s = 1
-        {2, {}, 180, 15.0f, 16.0f, 3.5f, 180.0f, 0x100E | 0x01000000},
-        {3, {21, 22, 23}, 30, 18.0f + 20.0f, 17.0f + 10.0f, 19.0f, 0.0f, 0x100E},            // r = 1, 2, 3; x 10
+        // r = 5, 10, 15; s = -1.5: yaw 0x9000 + 15 x -1.5 x 2.5 = 36807.75
+        {1, {25, 30, 35}, 36807, 12.0f - 15.0f, 11.0f - 7.5f, 13.0f, 0.0f, 2},
+        {2, {}, 0x9000 + 450, 15.0f, 16.0f, 3.5f, 180.0f, 0x100E | 0x01000000},
+        {3, {21, 22, 23}, 0x9000 + 75, 18.0f + 20.0f, 17.0f + 10.0f, 19.0f, 0.0f, 0x100E},  // r = 1, 2, 3; x 10
     };
     for (const Case& k : cases) {
         neighbours.fake(game::fn::char_alloc_slot, character_of_slot(12));
@@ -576,18 +583,25 @@ TEST_F(OwnedCharacters, TheCameraShotAimsAtTheEyeOneTimeInFive) {
     const vaddr c = plant(2, 10);
     game::write_vec3(rdram, c + cr::pos, {0.0f, 0.0f, 0.0f});
     const vaddr camera = 0x80570000;
-    game::write_vec3(rdram, camera + 0x2F8, {30.0f, 40.0f, 0.0f});  // the eye: 30 across, 40 up
+    game::write_vec3(rdram, camera + 0x2F8, {30.0f, 40.0f, 40.0f});  // the eye: 30 across, 40 up, 40 ahead
     write_u32(c + cr::camera, camera);
     const std::pair<vaddr, float> data[] = {{0x8009A098, 1.0f}, {0x8009A09C, 20.0f}, {0x8009A0A0, 7.0f},
                                             {0x8009A0A4, 3.0f}, {0x8009A0A8, 2.0f},  {0x8009A0AC, 100.0f}};
     for (auto [a, v] : data) write_f32(a, v);
-    neighbours.fake(game::fn::atan2f_positive, 10.0f);  // x 2.0 = 20 degrees, x 100 = 2000 units
     struct {
         uint32_t in_cone;
         uint32_t draw;  // mod 1000
         bool aimed;
-    } const cases[] = {{1, 1199, true}, {1, 200, false}, {0, 0, false}};
+        float atan;     // x 2.0 degrees, then x 100 units
+        uint16_t yaw;
+    } const cases[] = {
+        {1, 1199, true, 10.0f, static_cast<uint16_t>(2000 - 0x4000)},
+        {1, 1199, true, 100.0f, static_cast<uint16_t>(-16000 - 0x4000)},  // 200 degrees is -160
+        {1, 200, false, 10.0f, 0},
+        {0, 0, false, 10.0f, 0},
+    };
     for (const auto& k : cases) {
+        neighbours.fake(game::fn::atan2f_positive, k.atan);
         const vaddr n = character_of_slot(12);
         for (uint32_t i = 0; i < cr::size; i += 4) write_u32(n + i, 0);
         write_u32(n + cr::held, 7);
@@ -598,13 +612,18 @@ TEST_F(OwnedCharacters, TheCameraShotAimsAtTheEyeOneTimeInFive) {
         const auto look = calls_to(game::fn::char_look_at_point, 8);
         ASSERT_EQ(look.size(), 1u);
         EXPECT_EQ(std::vector<uint32_t>(look[0].words.begin(), look[0].words.begin() + 6),
-                  (std::vector<uint32_t>{2, 23, 23, fbits(30.0f), fbits(40.0f), fbits(0.0f)}));
+                  (std::vector<uint32_t>{2, 23, 23, fbits(30.0f), fbits(40.0f), fbits(40.0f)}));
         EXPECT_EQ(read_u32(n + cr::flags), 0x100Eu | 0x01000000u);
         EXPECT_EQ(read_u32(n + cr::held), k.aimed ? 1u : 0u) << k.draw;
         EXPECT_EQ(read_f32(n + cr::gravity), k.aimed ? 0.0f : 3.0f) << k.draw;
-        // Aimed: the rise over the horizontal reach at the shot's speed; the yaw from the angle less a quarter turn.
-        EXPECT_EQ(read_f32(n + cr::speed_y), k.aimed ? 20.0f * 40.0f / 30.0f : 7.0f) << k.draw;
-        EXPECT_EQ(read_u16(n + cr::yaw), k.aimed ? static_cast<uint16_t>(2000 - 0x4000) : 0) << k.draw;
+        // Aimed: the angle of (x, z) to the eye; the rise over the horizontal
+        // reach (50 of the 30 across and 40 ahead) at the shot's speed; the
+        // yaw from the angle less a quarter turn.
+        using Calls = std::vector<CallWords>;
+        const Calls angle = k.aimed ? Calls{{game::fn::atan2f_positive.address, {fbits(30.0f), fbits(40.0f)}}} : Calls{};
+        EXPECT_EQ(calls_to(game::fn::atan2f_positive, 2), angle) << k.draw;
+        EXPECT_EQ(read_f32(n + cr::speed_y), k.aimed ? 20.0f * 40.0f / 50.0f : 7.0f) << k.draw;
+        EXPECT_EQ(read_u16(n + cr::yaw), k.yaw) << k.draw << " " << k.atan;
     }
 }
 
@@ -1119,7 +1138,7 @@ TEST_F(OwnedCharacters, CommandSpawnsLeaveTheHandOfTheirOwnersTypeAndTakeItsRule
     c = plant(2, 154);
     game::write_vec3(rdram, c + cr::pos, {10.0f, 50.0f, 20.0f});
     write_u16(c + cr::heading, 0x1000);
-    write_f32(c + cr::speed, 8.0f);
+    write_f32(c + cr::speed, 12.0f);
     write_f32(c + cr::speed_y, -3.0f);
     write_u8(c + cr::target_slot, 6);
     random->script_u32({0x1900, 850});
@@ -1130,7 +1149,7 @@ TEST_F(OwnedCharacters, CommandSpawnsLeaveTheHandOfTheirOwnersTypeAndTakeItsRule
         << "the heading and 0x100 of spread; 30 less 50 draws of 0.5";
     EXPECT_EQ((std::vector<float>{read_f32(n + cr::pos), read_f32(n + cr::pos + 4), read_f32(n + cr::pos + 8)}),
               (std::vector<float>{8.0f, 10.0f, 17.0f}));
-    EXPECT_EQ(read_f32(n + cr::speed), 8.0f);
+    EXPECT_EQ(read_f32(n + cr::speed), 12.0f * 0.25f + 6.0f);
     EXPECT_EQ(read_f32(n + cr::speed_y), -3.0f);
     EXPECT_EQ(read_u8(n + cr::hit_immunity), 255);
     EXPECT_EQ(read_u8(n + cr::target_slot), 6);
