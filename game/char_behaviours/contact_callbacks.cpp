@@ -97,8 +97,10 @@ RECOMP_FUNC void contact_cb_emitters(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void contact_cb_burst_grab(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     {
+        // The burst is handed a result byte of this frame, never the
+        // caller's own result byte.
         StackFrame frame(rdram, ctx, 0x20);
-        fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b), k.r);
+        fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b), frame.at(0x18));
     }
     if (is_player(rdram, k.b)) grab(rdram, ctx, k.a, k.b, 0x00060000);
 }

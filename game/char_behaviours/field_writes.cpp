@@ -9,7 +9,7 @@ namespace game::field_writes {
 
 namespace {
 
-int32_t value_of(uint8_t* rdram, From from) {
+int32_t value_of(uint8_t* rdram, recomp_context* ctx, From from) {
     const auto op = [rdram](uint32_t i) { return int32_t{read_u8(rdram, behaviour_frame::move_operand + i)}; };
     const int32_t w = static_cast<int32_t>(read_u32(rdram, behaviour_frame::current_command_word));
     switch (from) {
@@ -19,6 +19,7 @@ int32_t value_of(uint8_t* rdram, From from) {
     case From::op3: return op(3);
     case From::op01: return op(0) << 8 | op(1);
     case From::operand_word: return static_cast<int32_t>(read_u32(rdram, behaviour_frame::move_operand));
+    case From::move_word: return static_cast<int32_t>(U32(fn::move_operand_word(rdram, ctx)));
     case From::command: return w;
     case From::command_shr8: return w >> 8;
     case From::command_bits8: return (w >> 8) & 0xFF;
@@ -42,11 +43,11 @@ void write_width(uint8_t* rdram, vaddr a, uint8_t width, uint32_t v) {
 
 } // namespace
 
-void apply(uint8_t* rdram, std::span<const Write> writes) {
+void apply(uint8_t* rdram, recomp_context* ctx, std::span<const Write> writes) {
     const vaddr c = read_u32(rdram, behaviour_frame::current_character);
     for (const Write& w : writes) {
         const vaddr at = c + w.offset;
-        const int32_t v = value_of(rdram, w.from);
+        const int32_t v = value_of(rdram, ctx, w.from);
         switch (w.how) {
         case How::set: write_width(rdram, at, w.width, static_cast<uint32_t>(v)); break;
         case How::set_float: write_u32(rdram, at, std::bit_cast<uint32_t>(static_cast<float>(v))); break;

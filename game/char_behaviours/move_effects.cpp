@@ -33,7 +33,7 @@ GAME_MOVE_FORWARDERS(GAME_MOVE_FORWARDER_DEFINE)
 
 #define GAME_MOVE_SOUND_CUE_DEFINE(name, address, channel, player, near, far)                                 \
     RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {                                              \
-        set_word(rdram, read_u32(rdram, behaviour_frame::move_operand));                                      \
+        set_word(rdram, U32(fn::move_operand_word(rdram, ctx)));                                              \
         StackFrame frame(rdram, ctx, 0x18);                                                                          \
         const vaddr word = behaviour_frame::current_command_word;                                             \
         if (fn::char_sound_resolve(rdram, ctx, into(current(rdram)), into(word), sound_cues::channel) != 0) { \

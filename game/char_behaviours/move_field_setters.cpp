@@ -41,8 +41,9 @@ RECOMP_FUNC void move_op_set_2f8_low(uint8_t* rdram, recomp_context*) {
     store(rdram, c, chr::look_mode, static_cast<uint16_t>((load(rdram, c, chr::look_mode) & ~look_mode_bits) | op(rdram, 0)));
 }
 
-RECOMP_FUNC void move_op_flags94_load(uint8_t* rdram, recomp_context*) {
-    store(rdram, current(rdram), chr::hidden_parts, ~(read_u32(rdram, behaviour_frame::move_operand) | 1u));
+RECOMP_FUNC void move_op_flags94_load(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t shown = U32(fn::move_operand_word(rdram, ctx));
+    store(rdram, current(rdram), chr::hidden_parts, ~(shown | 1u));
 }
 
 RECOMP_FUNC void move_op_mode_bits(uint8_t* rdram, recomp_context*) {

@@ -208,8 +208,8 @@ RECOMP_FUNC void move_op_leap_to_target(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram), t = target_record(rdram, c);
     const float d = distance_xz(rdram, ctx, c, t);
     const float speed = load(rdram, c, cr::speed);
-    if (d == 0.0f || speed == 0.0f) return;  // no flight time to work out
     store(rdram, c, chr::step_speed, speed);
+    if (d == 0.0f || speed == 0.0f) return;  // no flight time to work out
     const float time = d / speed;
     const float twice = 2.0f * time;
     const float rise = (load(rdram, t, cr::pos[1]) - load(rdram, c, cr::pos[1])) / twice;

@@ -888,11 +888,21 @@ TEST_F(EventHandlers, HitSourceHoldsSlotPlusOne) {
     EXPECT_TRUE(ran(0x15073A50, 0x40000007).empty());
     write_u8(c + cr::target, 3);
     write_f32(c + cr::pos + 4, 77.0f);
-    run(0x15073A50, 0x40000007);
-    EXPECT_EQ(calls_like({{game::fn::char_hit_from_object.address, {source, 7, 0, slot}}}),
-              (std::vector<CallWords>{{game::fn::char_hit_from_object.address, {source, 7, 0, slot}}}));
+    write_u16(c + cr::yaw, 0x9000);
+    write_f32(0x8009A0D8, -123.5f);
+    // Bit 30 set: the source lands at the character's height. The word's
+    // bytes differ, so only the mask 0x00FF00FF gives the hit flags, and
+    // the source turns by the word's low half from the character's base yaw.
+    run(0x15073A50, 0x40AB12CD);
+    EXPECT_EQ(calls_like({{game::fn::char_hit_from_object.address, {source, 0x00AB00CD, 0, slot}}}),
+              (std::vector<CallWords>{{game::fn::char_hit_from_object.address, {source, 0x00AB00CD, 0, slot}}}));
     EXPECT_EQ(read_f32(source + cr::fall_start_y), 77.0f);
     EXPECT_EQ(read_u8(source + cr::hit_immunity), 20);
+    EXPECT_EQ(read_u16(source + cr::heading), 0xA2CD);
+    // Bit 30 clear: the floor height the game data gives.
+    run(0x15073A50, 0x0001F100);
+    EXPECT_EQ(read_f32(source + cr::fall_start_y), -123.5f);
+    EXPECT_EQ(read_u16(source + cr::heading), 0x8100);
     write_u8(c + cr::target, 27);  // past the records
     EXPECT_TRUE(ran(0x15073A50, 1).empty());
 }

@@ -268,6 +268,28 @@ TEST_F(MoveBranches, FacingWindowButtonsAndGameState) {
     }
 }
 
+// With op1 0 the byte angle is the base yaw less the direction to the
+// target, and the direction is taken from the target less the own x and the
+// own less the target's z.
+TEST_F(MoveBranches, FacingWindowFromTheDirectionToTheTarget) {
+    write_f32(c + cr::pos[0], -7.0f), write_f32(c + cr::pos[2], 5.0f);  // off the origin, unlike the target
+    write_u16(c + cr::yaw, 0x1000);
+    write_u16(c + cr::heading_target, 0x8000);  // not read with op1 0
+    neighbours.fake(game::fn::yaw16_from_delta, uint16_t{0x0800});
+    // 0x1000 - 0x0800 gives 0x08: inside 0x05 up to 0x0A; the other order
+    // (0xF8) and the heading (0x80) lie outside.
+    for (const auto& [window, jumps] : {std::pair{std::array<uint8_t, 2>{0x05, 0x0A}, true},
+                                        std::pair{std::array<uint8_t, 2>{0x09, 0x0A}, false}}) {
+        write_u32(c + cr::move_script, script_at);
+        neighbours.clear_calls();
+        run(game::move_op_if_facing_window, {2, 0, window[0], window[1]});
+        EXPECT_EQ(skipped(), jumps ? 2 : 0) << int{window[0]};
+        ASSERT_EQ(neighbours.count(game::fn::yaw16_from_delta), 1u);
+        const auto delta = neighbours.calls_to(game::fn::yaw16_from_delta)[0];
+        EXPECT_EQ((std::vector<float>{delta.f32("a"), delta.f32("b")}), (std::vector<float>{37.0f, -35.0f}));
+    }
+}
+
 TEST_F(MoveBranches, OwnAndTargetTestsReadTheirOwnCharacter) {
     auto held = [this](uint32_t own, uint32_t players) {
         return [this, own, players] { write_u32(c + cr::held, own), write_u32(player + cr::held, players); };

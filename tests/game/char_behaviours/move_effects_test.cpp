@@ -280,6 +280,10 @@ TEST_F(MoveEffects, SoundCuesResolveThenPlayOnTheirChannel) {
         {game::move_op_voice_cue_190_1300, 0, 190, 1300},  {game::move_op_effect_cue_100_800, 1, 100, 800},
         {game::move_op_voice_cue_100_800, 0, 100, 800},
     };
+    // The word comes from the routine that gives the operand word (a mod may
+    // replace it), here one the operand bytes do not hold.
+    uint32_t given = 0x456;
+    neighbours.fake(game::fn::move_operand_word, [&given](uint8_t*, recomp_context* x) { x->r2 = given; });
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "channel " << k.channel << ", " << k.near << "/" << k.far);
         neighbours.clear_calls();
@@ -288,7 +292,8 @@ TEST_F(MoveEffects, SoundCuesResolveThenPlayOnTheirChannel) {
         EXPECT_EQ(test::described_calls(neighbours, watched),
                   (std::vector<std::string>{"char_sound_resolve channel=" + std::to_string(k.channel),
                                             player + " near=" + std::to_string(k.near) + " far=" + std::to_string(k.far)}));
-        EXPECT_EQ(read_u32(bf::current_command_word), 0x123u);
+        EXPECT_EQ(read_u32(bf::current_command_word), 0x456u);
+        EXPECT_EQ(neighbours.count(game::fn::move_operand_word), 1u);
     }
     // Nothing to play (entry 0 of the character's table is empty): the
     // channel is not touched.
@@ -297,7 +302,8 @@ TEST_F(MoveEffects, SoundCuesResolveThenPlayOnTheirChannel) {
     game::store(rdram, c, cr::sound_bank, uint8_t{0});
     write_u32(game::sound_cues::char_sound_tables, table);
     neighbours.clear_calls();
-    run(game::move_op_voice_cue_100_800, {0x00, 0x00, 0x07, 0xD0});  // id 2000
+    given = 0x7D0;  // id 2000
+    run(game::move_op_voice_cue_100_800, {0x00, 0x00, 0x07, 0xD0});
     EXPECT_EQ(test::described_calls(neighbours, watched), std::vector<std::string>{"char_sound_resolve channel=0"});
 }
 

@@ -169,6 +169,35 @@ TEST_F(MoveOperations, SettersStoreTheirOperandsAndCommandWord) {
     }
 }
 
+// The operations that act on the operand word take it from the routine that
+// gives it (a mod may replace that routine), not from the operand bytes.
+TEST_F(MoveOperations, WordOperationsTakeTheOperandWordRoutinesWord) {
+    constexpr uint32_t given = 0x0F0F0042;
+    neighbours.fake(game::fn::move_operand_word, [](uint8_t*, recomp_context* x) { x->r2 = given; });
+    const struct {
+        const char* name;
+        recomp_func_t* op;
+        uint16_t offset;
+        uint32_t before, after;
+    } cases[] = {
+        {"shown parts", game::move_op_flags94_load, 0x094, 0x00000010, ~(given | 1u)},
+        {"hidden parts cleared", game::move_op_flags94_clear, 0x094, 0xFFFF00FF, 0xF0F000BD},
+        {"hidden parts set", game::move_op_flags94_set, 0x094, 0x10000001, 0x1F0F0043},
+        {"state flags set", game::move_op_state_flags_set, 0x0F4, 0x0000FF0F, 0x0F0FFF4F},
+        {"state flags cleared", game::move_op_state_flags_clear, 0x0F4, 0xFFFF00FF, 0xF0F000BD},
+        {"word at +0xFC", game::move_op_set_fc, 0x0FC, 0x11111111, given},
+        {"word at +0x2CC", game::move_op_set_2cc, 0x2CC, 0x11111111, given},
+    };
+    for (const auto& k : cases) {
+        prime();
+        write_u32(c + k.offset, k.before);
+        neighbours.clear_calls();
+        run(k.op, {0x12, 0x34, 0x56, 0x78});
+        EXPECT_EQ(read_u32(c + k.offset), k.after) << k.name;
+        EXPECT_EQ(neighbours.count(game::fn::move_operand_word), 1u) << k.name;
+    }
+}
+
 struct RouteCase {
     const char* name;
     recomp_func_t* op;

@@ -487,13 +487,18 @@ TEST_F(MoveTargets, LeapOntoTheTarget) {
     EXPECT_EQ(read_f32(c + cr::speed_y), -16.0f);
     EXPECT_EQ(read_f32(c + cr::speed_target), 10.0f);
 
+    // Without a distance or a speed there is no flight time: no leap, but the
+    // step speed still takes the speed first.
     write_f32(t + cr::pos[0], 0.0f), write_f32(t + cr::pos[2], 0.0f);
+    write_f32(c + cr::speed, 12.0f);
     run(game::move_op_leap_to_target, {});
     EXPECT_EQ(read_f32(c + cr::speed_y), -16.0f) << "no distance: no leap";
+    EXPECT_EQ(read_f32(c + cr::speed_target), 12.0f);
     write_f32(t + cr::pos[0], 60.0f);
     write_f32(c + cr::speed, 0.0f);
     run(game::move_op_leap_to_target, {});
     EXPECT_EQ(read_f32(c + cr::speed_y), -16.0f) << "no speed: no leap";
+    EXPECT_EQ(read_f32(c + cr::speed_target), 0.0f);
 }
 
 TEST_F(MoveTargets, OwnerHitsAndAnimationSync) {

@@ -724,7 +724,19 @@ TEST_F(OwnedCharacters, MoreContactCallbacks) {
             EXPECT_EQ(neighbours.count(game::fn::func_15194794), bursts ? 1u : 0u);
         }
     };
+    // The burst grab hands the burst a byte of its own frame: a burst that
+    // writes the byte it is handed leaves the callback's result byte alone.
+    vaddr handed = 0;
+    neighbours.fake(game::fn::func_15194794, [&handed](uint8_t* r, recomp_context* x) {
+        handed = U32(x->r6);
+        if (game::in_ram(handed)) game::write_u8(r, handed, 0x5A);
+    });
+    write_u8(result, 0x11);
+    const vaddr caller_sp = U32(ctx.r29);
     grab(game::fn::contact_cb_burst_grab, 6, true);
+    EXPECT_EQ(read_u8(result), 0x11);
+    EXPECT_LT(handed, caller_sp) << "a byte below the caller's stack";
+    EXPECT_GE(handed, caller_sp - 0x40);
     grab(game::fn::contact_cb_grab, 7, false);
     // The finishing blow on a type-136 character passes three of a's events while a was hit lately.
     write_u8(b + cr::type, 136);

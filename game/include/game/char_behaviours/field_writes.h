@@ -14,6 +14,7 @@ enum class From : uint8_t {
     op0, op1, op2, op3,   // operand bytes, unsigned
     op01,                 // op0:op1, unsigned 16-bit
     operand_word,         // the four operand bytes, big-endian
+    move_word,            // the same word as move_operand_word gives it
     command,              // the command word, signed
     command_shr8,         // the command word shifted right by 8, arithmetic
     command_bits8,        // bits 8 to 15 of the command word
@@ -40,16 +41,16 @@ constexpr Write bits_off(uint16_t offset, From from, uint8_t width = 4) {
     return {offset, width, from, How::clear_bits};
 }
 
-void apply(uint8_t* rdram, std::span<const Write> writes);
+void apply(uint8_t* rdram, recomp_context* ctx, std::span<const Write> writes);
 
 } // namespace game::field_writes
 
 // A handler that is a row of writes; rows (name, address, writes...).
 #define GAME_FIELD_WRITER_DEFINE(name, address, ...)                 \
-    RECOMP_FUNC void name(uint8_t* rdram, recomp_context*) {          \
+    RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {      \
         using namespace ::game::field_writes;                         \
         static constexpr Write writes[] = {__VA_ARGS__};              \
-        apply(rdram, writes);                                         \
+        apply(rdram, ctx, writes);                                    \
     }
 #define GAME_FIELD_WRITER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void());
 // The same as an animation-event handler, which is handed the event kind.

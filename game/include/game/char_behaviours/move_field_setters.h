@@ -26,18 +26,18 @@
       u8(0x226, From::op3))                                                                               \
     X(move_op_set_229, 0x1507A3CC, u8(0x229, From::op0))                                                  \
     X(move_op_set_229_b, 0x1507AE78, u8(0x229, From::op0))                                                \
-    X(move_op_flags94_clear, 0x1507A47C, bits_off(0x094, From::operand_word))                             \
-    X(move_op_flags94_set, 0x1507A4D4, bits_on(0x094, From::operand_word))                                \
+    X(move_op_flags94_clear, 0x1507A47C, bits_off(0x094, From::move_word))                                \
+    X(move_op_flags94_set, 0x1507A4D4, bits_on(0x094, From::move_word))                                   \
     X(move_op_set_89, 0x1507A7C0, u8(0x089, From::op0))                                                   \
     X(move_op_set_255_256, 0x1507AD30, u8(0x255, From::op0), u8(0x256, From::op1))                        \
     X(move_op_set_1e4, 0x1507AD60, u8(0x1E4, From::op0))                                                  \
-    X(move_op_state_flags_set, 0x1507AD7C, bits_on(0x0F4, From::operand_word))                            \
-    X(move_op_state_flags_clear, 0x1507ADAC, bits_off(0x0F4, From::operand_word))                         \
+    X(move_op_state_flags_set, 0x1507AD7C, bits_on(0x0F4, From::move_word))                               \
+    X(move_op_state_flags_clear, 0x1507ADAC, bits_off(0x0F4, From::move_word))                            \
     X(move_op_set_8a, 0x1507B15C, u8(0x08A, From::op0))                                                   \
     X(move_op_set_d0_114, 0x1507B578, u8(0x0D0, From::op0), f32(0x114, From::op1))                        \
     X(move_op_set_b0, 0x1507B958, u8(0x0B0, From::op0))                                                   \
-    X(move_op_set_fc, 0x1507BAD0, u32(0x0FC, From::operand_word))                                         \
-    X(move_op_set_2cc, 0x1507BAF8, u32(0x2CC, From::operand_word))
+    X(move_op_set_fc, 0x1507BAD0, u32(0x0FC, From::move_word))                                            \
+    X(move_op_set_2cc, 0x1507BAF8, u32(0x2CC, From::move_word))
 
 namespace game {
 
