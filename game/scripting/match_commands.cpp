@@ -135,7 +135,7 @@ int32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, 
     case 0:
         return trunc_w_s(fn::wheel_angle_of_point(rdram, ctx, b.w(1), b.w(2)));
     case 1: {
-        const int32_t dx = b.w(1) - b.w(3), dy = b.w(2) - b.w(4);
+        const int32_t dx = low32(int64_t{b.w(1)} - b.w(3)), dy = low32(int64_t{b.w(2)} - b.w(4));
         const int32_t sum = low32(int64_t{low32(int64_t{dx} * dx)} + low32(int64_t{dy} * dy));
         return trunc_w_s(std::sqrt(static_cast<float>(sum)));
     }

@@ -3,6 +3,7 @@
 // skip task numbers beyond the tables and never read past console RAM.
 #include "game/scripting/task_progress.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdio>
 
@@ -46,16 +47,20 @@ void for_each_listed(uint8_t* rdram, vaddr list, F&& f) {
 // Tasks whose walk is in progress: a list naming one of them again is a cycle.
 std::bitset<task_count> checking, marking;
 
-bool prereqs_done(uint8_t* rdram, int32_t n) {
+// Each prerequisite's own list is asked of the routine again, through its
+// declaration, so a replacement answers at every depth.
+bool prereqs_done(uint8_t* rdram, recomp_context* ctx, int32_t n) {
     if (!valid_task(n)) return false;
     if (checking[n]) {
         cycle_log.report();
         return false;
     }
     checking[n] = true;
+    StackFrame frame(rdram, ctx, 0x18);
     bool all = true;
     for_each_listed(rdram, load(rdram, record_of(n), task_record::prerequisites), [&](int32_t p) {
-        all = prereqs_done(rdram, p) && progress_bit(rdram, p);
+        const bool below = S32(fn::task_prereqs_done(rdram, ctx, p)) != 0;
+        all = progress_bit(rdram, p) && below;
         return all;
     });
     checking[n] = false;
@@ -114,7 +119,7 @@ RECOMP_FUNC void task_table_count(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = count;
 }
 
-RECOMP_FUNC void task_prereqs_done(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = prereqs_done(rdram, S32(ctx->r4)); }
+RECOMP_FUNC void task_prereqs_done(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = prereqs_done(rdram, ctx, S32(ctx->r4)); }
 
 RECOMP_FUNC void task_mark_prerequisites(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0x18);
@@ -181,13 +186,13 @@ RECOMP_FUNC void progress_table_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r4);
     const vaddr count_out = U32(ctx->r5);
     StackFrame frame(rdram, ctx, 0x30);
-    const RecordField<uint32_t> size_slot{0x20}, count_slot{0x24};
-    frame.set(rdram, size_slot, 0u);
+    const RecordField<uint32_t> count_slot{0x24};
     frame.set(rdram, count_slot, 0u);
-    const vaddr t =
-        U32(fn::asset_download(rdram, ctx, into(frame.at(size_slot)), 0u, into(frame.at(count_slot)), 3u, 8u, 0u, set));
+    const vaddr t = U32(fn::asset_download(rdram, ctx, nullptr, 0u, into(frame.at(count_slot)), 3u, 8u, 0u, set));
     write_u32(rdram, progress_table, t);
-    const uint32_t size = frame.get(rdram, size_slot);
+    // The table lies in a heap block of its own: its walk stays inside it.
+    constexpr uint32_t header = heap_globals::block_header_size;
+    const uint32_t size = t != 0 && in_ram(t - header, header) ? std::min(heap::data_size(rdram, t), ram_end - t) : 0;
     uint32_t k = frame.get(rdram, count_slot);
     if (t == 0 || k == 0 || !in_ram(t, size) || 8ull * k > size) {
         if (t != 0 && k != 0) std::fprintf(stderr, "[game] progress table %u: %u entries do not fit its %u bytes\n", set, k, size);

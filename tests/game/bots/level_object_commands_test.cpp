@@ -324,6 +324,25 @@ TEST_F(Billboards, ThePlacementAndTheBaseReachTheTransformInTheirPlaces) {
     EXPECT_EQ(base[0].words({"x", "y", "z"}), (std::vector<uint32_t>{bits(1.0f), bits(2.0f), bits(3.0f)}));
 }
 
+TEST_F(Billboards, TheQuadStandsAtTheTransformedBaseTruncatedTowardZero) {
+    // The view's yaw off the axes (a = 8, b = 6) and a base away from the
+    // origin with fractions on both sides of zero.
+    write_f32(game::billboards::view_yaw_sin + 8, 0.6f);
+    write_f32(game::billboards::view_yaw_cos + 8, 0.8f);
+    neighbours.fake(game::fn::mtx_xform_point, [this](uint8_t*, recomp_context*) {
+        const auto c = neighbours.last(game::fn::mtx_xform_point);
+        write_f32(c.address("out_x"), 100.6f);
+        write_f32(c.address("out_y"), 40.3f);
+        write_f32(c.address("out_z"), -7.8f);
+    });
+    const vaddr q = U32(call(game::billboard_quad_vertices, o, 2u));
+    ASSERT_EQ(q, scratch);
+    const int16_t expected[4][3] = {{108, 40, -13}, {92, 40, -1}, {92, 60, -1}, {108, 60, -13}};
+    for (uint32_t v = 0; v < 4; v++) {
+        for (uint32_t k = 0; k < 3; k++) EXPECT_EQ(read_s16(q + 16 * v + 2 * k), expected[v][k]) << v << " " << k;
+    }
+}
+
 TEST_F(Billboards, AMissingScratchBlockGivesNoVertices) {
     fail = true;
     EXPECT_EQ(call(game::billboard_quad_vertices, o, 0u), 0u);

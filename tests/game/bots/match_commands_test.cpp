@@ -145,7 +145,11 @@ TEST_F(ScriptDispatchers, QueriesAnswerStateAndPassWordsOn) {
         std::vector<int32_t> words;
         int32_t result;
     } cases[] = {
-        {1, {0, 0, 3, 4}, 5}, {1, {10, 10, 10, 10}, 0}, {5, {}, -2}, {8, {}, 0}, {15, {}, 0x40}, {16, {7}, -3}, {16, {8}, 0},
+        {1, {0, 0, 3, 4}, 5}, {1, {10, 10, 10, 10}, 0},
+        // w1 with w3 and w2 with w4 (the other pairing gives 12); truncated (rounding gives 6).
+        {1, {2, 3, 14, 8}, 13}, {1, {0, 0, 3, 5}, 5},
+        // The differences wrap as the squares and the sum do: 0x80000000 squared is 0.
+        {1, {0x7FFFFFFF, 0, -1, 0}, 0}, {5, {}, -2}, {8, {}, 0}, {15, {}, 0x40}, {16, {7}, -3}, {16, {8}, 0},
         {18, {5}, static_cast<int32_t>(0xFFFE000A)}, {18, {6}, 0}, {19, {5}, static_cast<int16_t>(-70000 & 0xFFFF)},
         {19, {6}, 0}, {22, {}, 0},
     };

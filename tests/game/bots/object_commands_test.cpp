@@ -171,13 +171,18 @@ TEST_F(ObjectCommands, PositionedEffects) {
     write_f32(oc::burst_floor_y, 500.0f);
     write_f32(oc::burst_floor_depth, -1000.0f);
     bool found = false;
+    vaddr contact = 0;
     neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* m, recomp_context* x) {
-        game::write_f32(m, U32(x->r7), 42.0f);
+        contact = U32(x->r7);
+        game::write_f32(m, contact, 42.0f);
         x->r2 = found;
     });
-    std::vector<float> impact_at;
+    std::vector<float> impact_at, direction;
+    vaddr triangle = 0;
     neighbours.fake(game::fn::impact_burst_surface, [&](uint8_t*, recomp_context* x) {
+        triangle = U32(x->r4);
         for (uint32_t k = 0; k < 3; k++) impact_at.push_back(game::read_f32(rdram, U32(x->r5) + 4 * k));
+        for (uint32_t k = 0; k < 3; k++) direction.push_back(game::read_f32(rdram, U32(x->r6) + 4 * k));
     });
     objects(34, {7, 8});
     EXPECT_EQ(neighbours.count(game::fn::impact_burst_surface), 0u);
@@ -185,6 +190,11 @@ TEST_F(ObjectCommands, PositionedEffects) {
     found = true;
     objects(34, {7, 8});
     EXPECT_EQ(impact_at, (std::vector<float>{7.0f, 42.0f, 8.0f}));
+    // The triangle the contact holds in place, and straight down.
+    EXPECT_EQ(triangle, contact + game::floor_contact::triangle.offset);
+    EXPECT_EQ(direction, (std::vector<float>{0.0f, -1.0f, 0.0f}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::impact_burst_surface).at(0).words({"extras", "tag", "group"}),
+              (std::vector<uint32_t>{1, 0xFF, 1}));
 
     // Effects attached by id: only with the one-byte kind table's entry.
     write_u8(oc::attach_kinds, 9);

@@ -3,6 +3,7 @@
 #include "game/scripting/script_lists.h"
 #include "game/scripting/script_timers.h"
 #include "game/scripting/task_progress.h"
+#include "game/framework/asset_tree.h"
 #include "script_fixture.h"
 #include "support/level_builder.h"
 #include "game/framework/save_records.h"
@@ -439,6 +440,29 @@ TEST_F(TaskRecords, CyclicListsAndTasksBeyondTheTableEndTheWalk) {
     EXPECT_EQ(U32(call(game::task_record_room, 204u)), 0u);
 }
 
+TEST_F(TaskRecords, EachPrerequisitesOwnListIsAskedOfTheRoutineAgain) {
+    record(20, {21, 23}, {});
+    record(21, {22}, {});
+    record(22, {}, {});
+    record(23, {}, {});
+    game::set_progress_bit(rdram, 21);
+    game::set_progress_bit(rdram, 23);
+    // A replacement at the routine's address answers for the inner tasks:
+    // 21's undone 22 no longer holds 20 back.
+    std::vector<uint32_t> asked;
+    neighbours.fake(game::fn::task_prereqs_done, [&](uint8_t*, recomp_context* x) {
+        asked.push_back(U32(x->r4));
+        x->r2 = 1;
+    });
+    EXPECT_EQ(U32(call(game::task_prereqs_done, 20u)), 1u);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{21, 23}));
+    // It is asked even of a prerequisite that is not done.
+    asked.clear();
+    record(24, {22}, {});
+    EXPECT_EQ(U32(call(game::task_prereqs_done, 24u)), 0u);
+    EXPECT_EQ(asked, (std::vector<uint32_t>{22}));
+}
+
 // An entry of the progress table: a value halfword and a task list, behind
 // two records whose info words carry stray top bits.
 Bytes progress_entry(int16_t value, const std::vector<uint16_t>& tasks) {
@@ -487,7 +511,20 @@ TEST_F(ScriptListsTest, TheProgressTableLoadsRelocatedAndAnswersByItsLists) {
     EXPECT_EQ(read_u32(tp::progress_table), 0u);
     EXPECT_EQ(query(0), (std::vector<uint32_t>{0, none, 0}));
 
+    // The download gets its service's words: no size word, no relocation
+    // count, the pair count, and the path (8, 0, set).
+    std::vector<uint32_t> handed;
+    neighbours.fake(game::fn::asset_download, [&](uint8_t* m, recomp_context* x) {
+        handed = {U32(x->r4), U32(x->r5), U32(x->r6), U32(x->r7)};
+        for (uint32_t k = 0; k < 3; k++) handed.push_back(game::read_u32(m, U32(x->r29) + 0x10 + 4 * k));
+        game::asset_download(m, x);
+    });
     ASSERT_EQ(U32(call(game::progress_table_load, 2u, out + 8)), 1u);
+    ASSERT_EQ(handed.size(), 7u);
+    EXPECT_EQ(handed[0], 0u);
+    EXPECT_EQ(handed[1], 0u);
+    EXPECT_NE(handed[2], 0u);
+    EXPECT_EQ(std::vector<uint32_t>(handed.begin() + 3, handed.end()), (std::vector<uint32_t>{3, 8, 0, 2}));
     EXPECT_EQ(read_u32(out + 8), 4u);
     const vaddr t = read_u32(tp::progress_table);
     ASSERT_NE(t, 0u);

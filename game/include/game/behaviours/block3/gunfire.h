@@ -146,7 +146,7 @@ GAME_ROUTINE(strafe_sound_callback, 0x150E33CC, uint32_t(uint32_t not_read_a, ui
 GAME_ROUTINE(strafe_finish, 0x150E3514, void(Out fire));
 // A handle of 0 finishes them all.
 GAME_ROUTINE(strafe_finish_by_handle, 0x150E35DC, void(uint32_t handle));
-GAME_ROUTINE(strafe_aim_by_handle, 0x150E36BC, void(uint32_t handle, OutTo<float> x, OutTo<float> y, OutTo<float> z));
+GAME_ROUTINE(strafe_aim_by_handle, 0x150E36BC, void(uint32_t handle, OutTo<int32_t> x, OutTo<int32_t> y, OutTo<int32_t> z));
 GAME_ROUTINE(strafe_update, 0x150E3738, void(Out fire));
 
 GAME_ROUTINE(stray_shot_ambience, 0x150E5AE0, void());
