@@ -156,7 +156,7 @@ RECOMP_FUNC void current_char_puff_ahead(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void current_char_emitter_if_room(uint8_t* rdram, recomp_context* ctx) {
-    if (fn::camera_above_level_limit(rdram, ctx, 0u) == 0) return;
+    if (fn::camera_above_level_limit(rdram, ctx, read_u32(rdram, current_room)) == 0) return;
     fn::emitter_preset_spawn_d(rdram, ctx, slot(rdram), word(rdram), 0xFFu, 0u);
 }
 

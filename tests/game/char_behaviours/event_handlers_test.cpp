@@ -227,6 +227,14 @@ TEST_F(EventHandlers, EmptyHandlersChangeNoMemory) {
     }
 }
 
+TEST_F(EventHandlers, TheSwirlCueSkipsType0x8C) {
+    for (uint8_t type : {0x8B, 0x8C, 0x8D}) {
+        c = plant(slot, type);
+        const std::vector<CallWords> swirl = {{game::fn::char_shed_particle.address, {c}}};
+        EXPECT_EQ(ran(0x1506EFC8), type == 0x8C ? std::vector<CallWords>{} : swirl) << int{type};
+    }
+}
+
 TEST_F(EventHandlers, TwinHandlersBehaveAlike) {
     for (auto [a, b] : {std::pair{0x1506FDF0u, 0x1506FE48u}, std::pair{0x1506FE1Cu, 0x1506FE74u}}) {
         EXPECT_EQ(ran(a, 7, 3), ran(b, 7, 3)) << std::hex << a;
@@ -312,10 +320,13 @@ TEST_F(EventHandlers, APuffAheadStopsTheStanceOnlyWhenAskedAndFast) {
         EXPECT_EQ(read_u8(c + cr::landing_stance), k.stance) << k.w << " " << k.step_speed << " " << k.speed;
         EXPECT_EQ(calls_like(puff), puff);
     }
-    // The emitter waits for the camera test.
+    // The emitter waits for the camera test, which is handed the room.
+    write_u32(0x800BE9F0, 0x2B);
     for (uint32_t above : {0u, 1u}) {
         neighbours.fake(game::fn::camera_above_level_limit, above);
         run(0x1506DDC0, 0x21);
+        EXPECT_EQ(calls_to(game::fn::camera_above_level_limit, 1),
+                  (std::vector<CallWords>{{game::fn::camera_above_level_limit.address, {0x2B}}}));
         const std::vector<CallWords> emitter = {{game::fn::emitter_preset_spawn_d.address, {slot, 0x21, 0xFF, 0}}};
         EXPECT_EQ(calls_to(game::fn::emitter_preset_spawn_d, 4), above ? emitter : std::vector<CallWords>{}) << above;
     }
@@ -365,21 +376,30 @@ TEST_F(EventHandlers, DustRingsNeedJointMatrices) {
     EXPECT_TRUE(ran(0x1506E0EC).empty());
     EXPECT_TRUE(ran(0x1506E2CC).empty());
     give_joints();
+    game::write_vec3(rdram, c + cr::pos, {40.0f, 9.0f, -60.0f});
     write_f32(c + cr::floor_y, -7.0f);
     write_f32(c + cr::scale_x, 2.0f);
+    neighbours.fake(game::fn::mtx_xform_point, game::mtx_xform_point);
+    // The corner array lives in the ring's frame: read while the burst runs.
+    std::vector<float> corners;
+    neighbours.fake(game::fn::particle_burst_spawn, [&corners](uint8_t* r, recomp_context* x) {
+        corners.clear();
+        for (uint32_t i = 0; i < 12; i++) corners.push_back(game::read_f32(r, U32(x->r4) + 4 * i));
+    });
     run(0x1506E2CC, 0);
-    // The small ring: four corners of joint 0 at 100 units, the burst at the floor.
+    // The small ring: four corners of joint 0 at 100 units, each at the
+    // floor's height, the burst about the character's x and z.
     const std::vector<CallWords> burst = calls_to(game::fn::particle_burst_spawn, 10);
     ASSERT_EQ(burst.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>(burst[0].words.begin() + 3, burst[0].words.end()),
-              (std::vector<uint32_t>{5, fbits(1.0f), 0, 4, 4, 0xFF, 0}));
+    EXPECT_EQ(std::vector<uint32_t>(burst[0].words.begin() + 1, burst[0].words.end()),
+              (std::vector<uint32_t>{fbits(40.0f), fbits(-60.0f), 5, fbits(1.0f), 0, 4, 4, 0xFF, 0}));
+    EXPECT_EQ(corners, (std::vector<float>{100, -7, 100, -100, -7, 100, -100, -7, -100, 100, -7, -100}));
     EXPECT_EQ(neighbours.count(game::fn::mtx_xform_point), 4u);
     EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), 0u);
     // The large ring: dust at each corner of joint 0, 270 units out, the
     // ring's two sizes the second first.
     write_f32(0x80099D98, 0.25f);
     write_f32(0x80099D9C, 0.75f);
-    neighbours.fake(game::fn::mtx_xform_point, game::mtx_xform_point);
     run(0x1506E0EC, 0);
     std::vector<std::vector<uint32_t>> dusts;
     for (const auto& d : neighbours.calls_to(game::fn::effect_class6_create))

@@ -328,8 +328,9 @@ TEST_F(MoveOperations, GroundJumpOnlyFromTheGround) {
         float vel_y;
     } const cases[] = {
         {"class 22 without speed", 22, 10.0f, 10.0f, 0.0f, 13, 0.0f},
-        {"class 22: spread 13 mod 8", 22, 10.0f, 10.0f, 20.0f, 13, 52.5f},      // (100 + 5) x 0.5
-        {"class 22: negative spread", 22, 10.0f, 10.0f, 20.0f, -13, 47.5f},     // (100 - 5) x 0.5
+        // (100 + 5) x (3 / 40): the quotient first, one ulp above 105 x 3 / 40 = 7.875.
+        {"class 22: spread 13 mod 8", 22, 10.0f, 10.0f, 3.0f, 13, 0x1.f80002p+2f},
+        {"class 22: negative spread", 22, 10.0f, 10.0f, 3.0f, -13, 0x1.c80002p+2f},  // (100 - 5) x (3 / 40)
         {"class 22 in the air", 22, 11.0f, 10.0f, 20.0f, 0, 7.0f},
         {"other class 4 above", 4, 14.0f, 10.0f, 0.0f, 0, 100.0f},
         {"other class 6 above", 4, 16.0f, 10.0f, 0.0f, 0, 7.0f},

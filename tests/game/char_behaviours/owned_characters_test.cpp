@@ -50,6 +50,7 @@ using game::vaddr;
 using namespace test;
 namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
+namespace launched = game::launched_items;
 using game::character_of_slot;
 
 constexpr vaddr multiplayer_flag = 0x800BE616;
@@ -956,9 +957,11 @@ TEST_F(OwnedCharacters, TheLaunchHandlerTakesItsKindsSpeedsGravityAndBlock) {
     constexpr vaddr kind15_pitch_factor = 0x80099D30, kind15_gravity = 0x80099D34, kind1_gravity = 0x80099D38;
     constexpr vaddr joint_kind_speed = 0x80099D3C, pitch_units = 0x80099D40;
     write_f32(default_speed, 300.0f);
-    write_f32(aim_pitch_low, 0.5f);
-    write_f32(aim_pitch_high, 0.5f);
-    write_f32(kind15_pitch_factor, 0.5f);
+    // Factors apart from each other and from -0.5, so a swap of the two
+    // aim floats or a lost term shows.
+    write_f32(aim_pitch_low, 0.375f);
+    write_f32(aim_pitch_high, 0.625f);
+    write_f32(kind15_pitch_factor, 0.75f);
     write_f32(kind15_gravity, 1.25f);
     write_f32(kind1_gravity, 2.5f);
     write_f32(joint_kind_speed, 700.0f);
@@ -997,10 +1000,10 @@ TEST_F(OwnedCharacters, TheLaunchHandlerTakesItsKindsSpeedsGravityAndBlock) {
         {"kind 4 is slower", 4, 0, 0.0f, 80, 90.0f, 250.0f, 0.0f, 0.5f, 0, 0, 0},
         {"kind 5 without joints", 5, 0, 0.0f, 450, 90.0f, 700.0f, 5.0f, 1.5f, 0, 0, 1},
         {"kind 6 goes level", 6, 0, 0.0f, 0, 90.0f, 500.0f, 0.0f, 0.5f, 0, 0, 1},
-        {"kind 15 lobs", 15, 0, 0.0f, 110, 90.0f, 300.0f, 1.25f, 0.5f, 0, 0, 0},
+        {"kind 15 lobs", 15, 0, 0.0f, 130, 90.0f, 300.0f, 1.25f, 0.5f, 0, 0, 0},
         {"another kind", 7, 0, 0.0f, 80, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
-        {"aiming low", 7, 0x100, -10.0f, 98, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
-        {"aiming high", 7, 0x100, 20.0f, 140, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
+        {"aiming low", 7, 0x100, -10.0f, 116, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
+        {"aiming high", 7, 0x100, 20.0f, 210, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
         {"a camera in another view", 7, 0x80, 20.0f, 80, 90.0f, 300.0f, 0.0f, 0.5f, 0, 0, 0},
     };
     for (const Row& r : rows) {
@@ -1077,6 +1080,87 @@ TEST_F(OwnedCharacters, AMultiplayerLaunchAimsAtATargetItFinds) {
         EXPECT_EQ(read_f32(item + cr::speed_y), r.aims ? r.vel_y : -7.0f);
         EXPECT_EQ(read_f32(item + cr::gravity), r.aims ? 0.0f : 3.0f);
         EXPECT_EQ(read_u16(item + cr::heading), r.aims ? 0x1234 : 0xC000) << "else the thrown yaw (no units per degree planted)";
+    }
+}
+
+// The aim flags, each alone, from an item 50 above a thrower without joints
+// at (100, 20, -50): at the player, to the player's height, a random spread
+// and a lead on the thrower's target. Every fake reads what it is handed.
+TEST_F(OwnedCharacters, TheAimFlagsTurnTheItemAtThePlayerOrItsTarget) {
+    constexpr vaddr units_per_degree = 0x80099C90, lead_pitch_factor = 0x80099C94;
+    write_f32(units_per_degree, 100.0f);  // 90 degrees: 9000 - 0x4000 = 0xE328
+    write_f32(lead_pitch_factor, 4000.0f);
+    write_u8(multiplayer_flag, 0);
+    neighbours.fake(game::fn::char_alloc_slot, character_of_slot(12));
+    neighbours.fake(game::fn::yaw16_from_delta, uint16_t{0x3456});
+    neighbours.fake(game::fn::char_distance_xz, 600.0f);
+    neighbours.fake(game::fn::atan2f_positive, 0.25f);
+    // Half the length across, a quarter of it negated along z.
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [](uint8_t* r, recomp_context* x) {
+        const float length = game::bits_float(x->r5);
+        game::write_f32(r, U32(x->r7), length * 0.5f);
+        game::write_f32(r, game::arg_word(r, x, 4), length * -0.25f);
+        game::write_f32(r, game::arg_word(r, x, 5), 0.0f);
+    });
+    const vaddr player = other(0, 1);
+    game::write_vec3(rdram, player + cr::pos, {400.0f, 160.0f, -450.0f});
+    // The target ahead: its lead point (250 + 10, 40 + 30 + 2.5 x 4, -165 - 5)
+    // lies (160, 10, -120) from the item.
+    const vaddr target = other(6, 70);
+    game::write_vec3(rdram, target + cr::pos, {250.0f, 40.0f, -165.0f});
+    write_u16(target + cr::heading, 0x1111);
+    write_f32(target + cr::speed, 5.0f);
+    write_f32(target + cr::speed_y, 2.5f);
+    struct Row {
+        const char* what;
+        uint32_t flags;
+        uint16_t yaw;
+        float vel_y, speed;
+    };
+    const Row rows[] = {
+        {"at the player", launched::aim_at_player, 0x3456, -7.0f, 30.0f},
+        {"to the player's height: 150 up in 600 / 30 updates", launched::reach_player_height, 0xE328, 7.5f, 30.0f},
+        {"a spread of 0x12345 mod 0x1200 - 0x900", launched::random_spread, 0xDD6D, -7.0f, 30.0f},
+        {"a lead on the target", launched::lead_target, 0x3456, 7.5f, 15.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr c = plant(2, 10);
+        game::write_vec3(rdram, c + cr::pos, {100.0f, 20.0f, -50.0f});
+        write_u8(c + cr::target_slot, 6);
+        const bool spread = r.flags == launched::random_spread;
+        if (spread) random->script_u32({0x12345});
+        random->clear();
+        neighbours.clear_calls();
+        const vaddr item =
+            game::fn::func_1506C460(rdram, &ctx, 90.0f, 30.0f, -7.0f, 3.0f, 100u, 7u, 0.0f, 0.5f, nullptr, r.flags, 0u);
+        EXPECT_EQ(read_u16(item + cr::heading), r.yaw);
+        EXPECT_EQ(read_f32(item + cr::speed_y), r.vel_y);
+        EXPECT_EQ(read_f32(item + cr::speed), r.speed);
+        EXPECT_EQ(random->u32_draws(), spread ? 1u : 0u) << "one draw, for the spread only";
+        EXPECT_EQ(random->unused(), 0u);
+        const auto deltas = neighbours.calls_to(game::fn::yaw16_from_delta);
+        const auto splits = neighbours.calls_to(game::fn::vec_from_yaw16_pitch);
+        if (r.flags == launched::aim_at_player) {
+            ASSERT_EQ(deltas.size(), 1u);
+            EXPECT_EQ((std::vector<float>{deltas[0].f32("a"), deltas[0].f32("b")}), (std::vector<float>{300.0f, 400.0f}));
+        }
+        if (r.flags == launched::reach_player_height) {
+            EXPECT_EQ(calls_to(game::fn::char_distance_xz, 2),
+                      (std::vector<CallWords>{{game::fn::char_distance_xz.address, {item, player}}}));
+        }
+        if (r.flags == launched::lead_target) {
+            ASSERT_EQ(splits.size(), 2u);
+            EXPECT_EQ((std::vector<uint32_t>{splits[0].u32("yaw"), fbits(splits[0].f32("length")), fbits(splits[0].f32("pitch"))}),
+                      (std::vector<uint32_t>{0x1111, fbits(20.0f), fbits(0.0f)})) << "ahead by four of the target's steps";
+            const auto pitch = neighbours.calls_to(game::fn::atan2f_positive);
+            ASSERT_EQ(pitch.size(), 1u);
+            EXPECT_EQ((std::vector<float>{pitch[0].f32("y"), pitch[0].f32("x")}), (std::vector<float>{10.0f, 200.0f}));
+            EXPECT_EQ((std::vector<uint32_t>{splits[1].u32("yaw"), fbits(splits[1].f32("length"))}),
+                      (std::vector<uint32_t>{1000, fbits(30.0f)})) << "0.25 x 4000, the speed split";
+            ASSERT_EQ(deltas.size(), 1u);
+            EXPECT_EQ((std::vector<float>{deltas[0].f32("a"), deltas[0].f32("b")}), (std::vector<float>{160.0f, 120.0f}));
+        }
     }
 }
 

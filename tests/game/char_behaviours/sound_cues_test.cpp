@@ -358,6 +358,17 @@ TEST_F(SoundCues, FootstepsFollowTheSurfaceTheWaterAndTheSpeed) {
             EXPECT_EQ(asked[0].u32("action"), 5u) << k.name;
         }
     }
+    // Without a PlayerState the speed is the vertical speed, not the
+    // horizontal one: 15 of 30 gives three quarters of the volume.
+    write_u32(c + cr::player_state, 0);
+    write_u32(game::last_view_index, 0);
+    write_u32(c + cr::floor_word, 0x1003);
+    write_f32(c + cr::water_y, no_water);
+    write_f32(c + cr::speed_y, 15.0f);
+    write_f32(c + cr::speed, 80.0f);
+    surface_sound = 0x77;
+    run(game::char_step_sound, 0x00002005);
+    EXPECT_EQ(plays(), (std::vector<Play>{{voice, 0x77, 15000, 500, 2500}}));
 }
 
 TEST_F(SoundCues, StepsAboveWaterAndSplashes) {
