@@ -690,6 +690,19 @@ TEST_F(Races, TracksideCameraAndRacersWithoutCameras) {
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye), 3000.0f, 0.01f);
     EXPECT_EQ(read_f32(camera(0) + 0x19C), 30.0f);
     EXPECT_EQ(game::load(rdram, m, pm::cam_next), 6u);
+    // Off every axis: the unit vector D / r first, then scaled by 1000 (the
+    // reciprocal factor 1000 / r rounds each coordinate otherwise here).
+    put(0, 2100.25f, 106.0f, 600.0f);
+    call(game::race_cameras_update);
+    EXPECT_EQ(game::load(rdram, m, pm::cam_anchor), 5u);
+    {
+        const float here[3] = {2100.25f, 106.0f, 600.0f}, d[3] = {2100.25f - 3000.0f, 106.0f, 600.0f - 2000.0f};
+        const float r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (uint32_t a = 0; a < 3; a++) {
+            EXPECT_EQ(read_f32(m + pm::cam_block + cp::eye + 4 * a), here[a] - d[a] / r * 1000.0f) << a;
+            EXPECT_EQ(read_f32(m + pm::cam_block + cp::look + 4 * a), here[a]) << a;
+        }
+    }
 
     // Nearer the next marker than the anchor, the camera moves on one.
     put(0, 3000, 0, -1500);
