@@ -57,9 +57,9 @@ void project(uint8_t* rdram, recomp_context* ctx, vaddr m, Spline& spline, float
         if (-50.0f <= err && err <= 50.0f) return;
         if (std::fabs(err) > previous) gain *= 0.5f;
         previous = std::fabs(err);
-        // A segment of no length cannot be stepped along.
-        if (length == 0.0f) return;
-        const float step = std::clamp(err * gain / length, -0.5f, 0.5f);
+        // Over a segment of no length the step is as large as the limit
+        // lets it be (the quotient would be an infinity of err's sign).
+        const float step = length != 0.0f ? std::clamp(err * gain / length, -0.5f, 0.5f) : (err < 0.0f ? -0.5f : 0.5f);
         rebuild = fn::path_mover_advance(rdram, ctx, into(m), -step) != 0;
     }
 }

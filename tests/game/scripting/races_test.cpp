@@ -300,6 +300,31 @@ TEST_F(Races, TheProjectionHalvesItsGainWhenTheErrorGrows) {
     }
 }
 
+// Two chain markers on one spot (their side markers too): the segment
+// between them has no length, and the projection still steps half a
+// segment a pass towards the character, as the limit of an unbounded step.
+TEST_F(Races, ASegmentOfNoLengthIsSteppedByTheLimit) {
+    std::vector<MarkerSpec> markers;
+    const auto x_of = [](uint32_t i) { return static_cast<int16_t>(i == 4 ? 300 : 100 * i); };
+    for (uint32_t i = 0; i < 10; i++) {
+        markers.push_back({.x = x_of(i), .id = static_cast<uint8_t>(i == 3 ? 50 : 0),
+                           .links = {static_cast<uint8_t>((i + 9) % 10), static_cast<uint8_t>((i + 1) % 10), static_cast<uint8_t>(10 + i)}});
+    }
+    for (uint32_t i = 0; i < 10; i++) markers.push_back({.x = x_of(i), .z = 40, .kind = 4});
+    load_markers(markers);
+    write_u8(rg::human_players, 1);
+    write_f32(rg::projection_error_start, 1e6f);
+    const vaddr m = setup(1);
+    ASSERT_EQ(game::load(rdram, m, pm::window[2]), 4u);
+    put(0, 390, 0, 20);
+    put_previous(0, 390, 0, 20);
+    // 90 ahead of the spot: each pass goes half a segment on or back as the
+    // error changes sign, eleven passes in all.
+    call(game::racer_update, 0u, 0u, game::float_bits(0.1f));
+    EXPECT_EQ(game::load(rdram, m, pm::t), 0.5f);
+    EXPECT_EQ(game::load(rdram, m, pm::window[1]), 3u);
+}
+
 // On a track across both axes every horizontal length is the square-root
 // routine's: the segment (100 between nodes (60, 80) apart), the direction
 // back along the track, and the width of the lane (40) the human racer's
