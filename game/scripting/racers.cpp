@@ -176,7 +176,7 @@ RECOMP_FUNC void racer_update(uint8_t* rdram, recomp_context* ctx) {
     if (state != pm::human) computer_goal(rdram, ctx, index, started, look_ahead, m, c);
     store(rdram, m, pm::race_started, static_cast<uint8_t>(started));
     write_u8(rdram, rg::movers_ticked, 1);
-    if (state == pm::human && started != 0 && !out_of_match(rdram, load(rdram, m, pm::char_slot))) {
+    if (state == pm::human && load(rdram, m, pm::race_started) != 0 && !out_of_match(rdram, load(rdram, m, pm::char_slot))) {
         store(rdram, m, pm::clock, load(rdram, m, pm::clock) + read_s32(rdram, frame_ticks));
     }
     const int8_t now = load(rdram, m, pm::state);

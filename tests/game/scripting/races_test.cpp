@@ -359,13 +359,14 @@ TEST_F(Races, HumanClocksAndTheFinishMoveOfTheStep) {
         put(i, 300, 0, 20);
         put_previous(i, 300, 0, 20);
     }
-    // The clock runs for a started human racer still in the match.
+    // The clock runs for a started human racer still in the match; started
+    // is the byte the step keeps (a word of 0x100 keeps 0).
     write_u32(0x800BE9E4, 3);
     struct Clock {
         uint32_t started;
         uint16_t out;
         int32_t clock;
-    } clocks[] = {{1, 0, 103}, {0, 0, 100}, {1, 1, 100}, {1, 2, 103}};
+    } clocks[] = {{1, 0, 103}, {0, 0, 100}, {1, 1, 100}, {1, 2, 103}, {0x100, 0, 100}};
     for (const Clock& k : clocks) {
         SCOPED_TRACE(testing::Message() << k.started << " " << k.out);
         game::store(rdram, m, pm::clock, 100);
