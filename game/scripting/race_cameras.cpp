@@ -218,9 +218,10 @@ RECOMP_FUNC void race_trackside_camera(uint8_t* rdram, recomp_context* ctx) {
         const V3 p = marker_pos(rdram, anchor);
         const V3 d{here.x - p.x, here.y - p.y, here.z - p.z};
         const float r = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        // On the marker itself D has no direction: the eye stays on the character.
         if (r > 0.0f) {
-            const float k = std::min(r, 1000.0f) / r;
-            eye = {here.x - d.x * k, here.y - d.y * k, here.z - d.z * k};
+            const float reach = std::min(r, 1000.0f);
+            eye = {here.x - d.x / r * reach, here.y - d.y / r * reach, here.z - d.z / r * reach};
         }
     }
     place(rdram, ctx, m, camera, eye, here);

@@ -57,9 +57,9 @@ void project(uint8_t* rdram, recomp_context* ctx, vaddr m, Spline& spline, float
         if (-50.0f <= err && err <= 50.0f) return;
         if (std::fabs(err) > previous) gain *= 0.5f;
         previous = std::fabs(err);
-        // A segment of no length cannot be stepped along.
-        if (length == 0.0f) return;
-        const float step = std::clamp(err * gain / length, -0.5f, 0.5f);
+        // Over a segment of no length the step is as large as the limit
+        // lets it be (the quotient would be an infinity of err's sign).
+        const float step = length != 0.0f ? std::clamp(err * gain / length, -0.5f, 0.5f) : (err < 0.0f ? -0.5f : 0.5f);
         rebuild = fn::path_mover_advance(rdram, ctx, into(m), -step) != 0;
     }
 }
@@ -176,7 +176,7 @@ RECOMP_FUNC void racer_update(uint8_t* rdram, recomp_context* ctx) {
     if (state != pm::human) computer_goal(rdram, ctx, index, started, look_ahead, m, c);
     store(rdram, m, pm::race_started, static_cast<uint8_t>(started));
     write_u8(rdram, rg::movers_ticked, 1);
-    if (state == pm::human && started != 0 && !out_of_match(rdram, load(rdram, m, pm::char_slot))) {
+    if (state == pm::human && load(rdram, m, pm::race_started) != 0 && !out_of_match(rdram, load(rdram, m, pm::char_slot))) {
         store(rdram, m, pm::clock, load(rdram, m, pm::clock) + read_s32(rdram, frame_ticks));
     }
     const int8_t now = load(rdram, m, pm::state);

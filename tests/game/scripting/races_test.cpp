@@ -300,6 +300,31 @@ TEST_F(Races, TheProjectionHalvesItsGainWhenTheErrorGrows) {
     }
 }
 
+// Two chain markers on one spot (their side markers too): the segment
+// between them has no length, and the projection still steps half a
+// segment a pass towards the character, as the limit of an unbounded step.
+TEST_F(Races, ASegmentOfNoLengthIsSteppedByTheLimit) {
+    std::vector<MarkerSpec> markers;
+    const auto x_of = [](uint32_t i) { return static_cast<int16_t>(i == 4 ? 300 : 100 * i); };
+    for (uint32_t i = 0; i < 10; i++) {
+        markers.push_back({.x = x_of(i), .id = static_cast<uint8_t>(i == 3 ? 50 : 0),
+                           .links = {static_cast<uint8_t>((i + 9) % 10), static_cast<uint8_t>((i + 1) % 10), static_cast<uint8_t>(10 + i)}});
+    }
+    for (uint32_t i = 0; i < 10; i++) markers.push_back({.x = x_of(i), .z = 40, .kind = 4});
+    load_markers(markers);
+    write_u8(rg::human_players, 1);
+    write_f32(rg::projection_error_start, 1e6f);
+    const vaddr m = setup(1);
+    ASSERT_EQ(game::load(rdram, m, pm::window[2]), 4u);
+    put(0, 390, 0, 20);
+    put_previous(0, 390, 0, 20);
+    // 90 ahead of the spot: each pass goes half a segment on or back as the
+    // error changes sign, eleven passes in all.
+    call(game::racer_update, 0u, 0u, game::float_bits(0.1f));
+    EXPECT_EQ(game::load(rdram, m, pm::t), 0.5f);
+    EXPECT_EQ(game::load(rdram, m, pm::window[1]), 3u);
+}
+
 // On a track across both axes every horizontal length is the square-root
 // routine's: the segment (100 between nodes (60, 80) apart), the direction
 // back along the track, and the width of the lane (40) the human racer's
@@ -334,13 +359,14 @@ TEST_F(Races, HumanClocksAndTheFinishMoveOfTheStep) {
         put(i, 300, 0, 20);
         put_previous(i, 300, 0, 20);
     }
-    // The clock runs for a started human racer still in the match.
+    // The clock runs for a started human racer still in the match; started
+    // is the byte the step keeps (a word of 0x100 keeps 0).
     write_u32(0x800BE9E4, 3);
     struct Clock {
         uint32_t started;
         uint16_t out;
         int32_t clock;
-    } clocks[] = {{1, 0, 103}, {0, 0, 100}, {1, 1, 100}, {1, 2, 103}};
+    } clocks[] = {{1, 0, 103}, {0, 0, 100}, {1, 1, 100}, {1, 2, 103}, {0x100, 0, 100}};
     for (const Clock& k : clocks) {
         SCOPED_TRACE(testing::Message() << k.started << " " << k.out);
         game::store(rdram, m, pm::clock, 100);
@@ -690,6 +716,19 @@ TEST_F(Races, TracksideCameraAndRacersWithoutCameras) {
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye), 3000.0f, 0.01f);
     EXPECT_EQ(read_f32(camera(0) + 0x19C), 30.0f);
     EXPECT_EQ(game::load(rdram, m, pm::cam_next), 6u);
+    // Off every axis: the unit vector D / r first, then scaled by 1000 (the
+    // reciprocal factor 1000 / r rounds each coordinate otherwise here).
+    put(0, 2100.25f, 106.0f, 600.0f);
+    call(game::race_cameras_update);
+    EXPECT_EQ(game::load(rdram, m, pm::cam_anchor), 5u);
+    {
+        const float here[3] = {2100.25f, 106.0f, 600.0f}, d[3] = {2100.25f - 3000.0f, 106.0f, 600.0f - 2000.0f};
+        const float r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (uint32_t a = 0; a < 3; a++) {
+            EXPECT_EQ(read_f32(m + pm::cam_block + cp::eye + 4 * a), here[a] - d[a] / r * 1000.0f) << a;
+            EXPECT_EQ(read_f32(m + pm::cam_block + cp::look + 4 * a), here[a]) << a;
+        }
+    }
 
     // Nearer the next marker than the anchor, the camera moves on one.
     put(0, 3000, 0, -1500);

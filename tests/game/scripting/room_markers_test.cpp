@@ -101,6 +101,8 @@ TEST_F(RoomMarkers, LookUpsAndNearest) {
     EXPECT_EQ(ctx.f0.fl, 20.0f);
     call(game::marker_distance, 0u, 0xFFu);
     EXPECT_EQ(ctx.f0.fl, 0.0f);
+    call(game::marker_distance, 2u, 3u);  // 0 - 0, 0 - 0, 30 - -30: one axis only
+    EXPECT_EQ(ctx.f0.fl, 60.0f);
 
     // Equal distances: the earlier marker.
     EXPECT_EQ(nearest(0, 0, 0, -1, -1), 0u);
@@ -123,6 +125,27 @@ TEST_F(RoomMarkers, LookUpsAndNearest) {
     EXPECT_EQ(distance(), 30);                     // trunc(sqrt(910))
 }
 
+// Distances in all three axes: the height counts in the distance between
+// two markers, in the nearest search and in the bound a hint sets.
+TEST_F(RoomMarkers, DistancesCountTheHeight) {
+    load({{.x = 3, .y = -7, .z = 11}, {.x = -9, .y = 5, .z = -6}});
+    call(game::marker_distance, 0u, 1u);  // (12, -12, 17)
+    EXPECT_EQ(ctx.f0.fl, std::sqrt(577.0f));
+
+    // Level with the query the first is nearer; counting the height, the second.
+    load({{.x = 0, .y = 50, .z = 20}, {.x = 30, .y = 0, .z = 0}});
+    EXPECT_EQ(nearest(0, 0, 0), 1u);
+    EXPECT_EQ(distance(), 30);
+    EXPECT_EQ(nearest(0, 45, 0), 0u);
+    EXPECT_EQ(distance(), 20);  // trunc(sqrt(20² + 5²))
+
+    // A hint that fails the kind filter, 30 away with 24 of it upwards, bounds
+    // the search at 30² + 10: a route node 901 away is found.
+    load({{.x = 18, .y = 24, .kind = 3}, {.x = 30, .z = 1, .kind = 0}});
+    write_u8(rm::nearest_hint, 0);
+    EXPECT_EQ(nearest(0, 0, 0, 0, -1), 1u);
+}
+
 TEST_F(RoomMarkers, BarrierLinesCountFromBeyondAUpToB) {
     // A barrier line from (0, 0) to (100, 0), and one to a route node.
     load({{.x = 0, .z = 0, .links = {1, 2}, .kind = 1}, {.x = 100, .z = 0, .kind = 1}, {.x = 0, .z = 100, .kind = 0}});
@@ -131,6 +154,7 @@ TEST_F(RoomMarkers, BarrierLinesCountFromBeyondAUpToB) {
         float x, z, dx, dz, result;
     } cases[] = {
         {"through the middle", 50, -10, 0, 20, 10},
+        {"across the line slantwise", 40, -30, 40, 60, 0.5f * std::sqrt(5200.0f)},
         {"ending on the line from the far side", 50, 10, 0, -10, 10},
         {"starting on the line", 50, 0, 0, 10, 0},
         {"at A", 0, -10, 0, 20, -1},
@@ -209,8 +233,9 @@ TEST_F(RoomMarkers, LargeGraphsWithCyclesFinishAndLongRoutesAreRefused) {
 }
 
 TEST_F(RoomMarkers, RouteStepFromAPosition) {
-    // Node 0 with links to 1 (east) and 2 (north); the target lies east.
-    load({{.x = 0, .links = {1, 2}}, {.x = 200, .links = {0, 3}}, {.x = 0, .z = 200, .links = {0}}, {.x = 400}});
+    // Node 0 with links to 1 (east, 150 higher: the link's direction is
+    // taken level) and 2 (north); the target lies east.
+    load({{.x = 0, .links = {1, 2}}, {.x = 200, .y = 150, .links = {0, 3}}, {.x = 0, .z = 200, .links = {0}}, {.x = 400}});
     write_u8(lists, 3);
     const auto step = [&](float x, float z, int32_t targets) {
         ctx.f12.fl = x;
