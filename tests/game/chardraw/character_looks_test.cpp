@@ -1556,6 +1556,70 @@ TEST_F(Looks, TheTurnedMatrixForms) {
     }
 }
 
+// The turned joint's products go through the matrix routine, its rows and
+// the turned rows are measured by the length routine, and the blended
+// matrix is copied over joint A whole by the library's copy; the additive
+// form turns A in place and copies nothing. The joint is slanted and
+// unevenly scaled, so every row has a length of its own.
+TEST_F(Looks, TheTurnedJointGoesThroughTheMatrixLengthAndCopyRoutines) {
+    write_u8(look_hook_counter, 1);
+    const vaddr joints = read_u32(c + cr::joints), joint_a = joints + 64;
+    const float rows[3][3] = {{1.7f, 0.3f, -0.4f}, {-0.2f, 2.6f, 0.5f}, {0.6f, -0.1f, 1.3f}};
+    game::FloatMatrix slanted = identity();
+    for (int row = 0; row < 3; row++) {
+        for (int col = 0; col < 3; col++) slanted.at(row, col) = rows[row][col];
+    }
+    slanted.at(3, 0) = 4.0f;
+    slanted.at(3, 1) = -6.0f;
+    slanted.at(3, 2) = 9.0f;
+    struct Product {
+        vaddr a, b, out;
+        game::FloatMatrix result;
+    };
+    std::vector<Product> products;
+    neighbours.fake(game::fn::mtx_mul, [&](uint8_t* m, recomp_context* x) {
+        const test::DeclaredCall d = neighbours.last(game::fn::mtx_mul);
+        game::mtx_mul(m, x);
+        products.push_back({d.address("a"), d.address("b"), d.address("out"), game::read_float_matrix(m, d.address("out"))});
+    });
+    test::watch_library_copies(neighbours);
+    const vaddr t = data(12);
+    for (const uint32_t additive : {0u, 1u}) {
+        SCOPED_TRACE(additive ? "additive" : "blended");
+        products.clear();
+        write_f32(state + ls::yaw[0], 25.0f);
+        write_f32(state + ls::pitch[0], -5.0f);
+        write_u8(state + ls::blend[0], 6);
+        write_matrix(joint_a, slanted);
+        game::write_vec3(rdram, t, {60.0f, 30.0f, 80.0f});
+        test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+        neighbours.clear_calls();
+        call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, additive, 0u);
+        ASSERT_EQ(products.size(), 2u);
+        EXPECT_EQ(products[0].out, products[0].a) << "T = M1 x M2 in M1's slot";
+        EXPECT_EQ(products[1].a, products[0].out) << "then T first";
+        const auto copies = test::library_copies(neighbours, stack_top);
+        if (additive != 0) {
+            EXPECT_EQ(products[1].b, joint_a);
+            EXPECT_EQ(products[1].out, joint_a) << "A = T x A in place";
+            EXPECT_TRUE(lengths.seen().empty()) << "the additive form blends nothing";
+            EXPECT_TRUE(copies.empty());
+            continue;
+        }
+        EXPECT_EQ(products[1].b, joints) << "W = T x B";
+        EXPECT_NE(products[1].out, joint_a) << "W is made apart from A";
+        ASSERT_EQ(lengths.seen().size(), 6u);
+        for (int row = 0; row < 3; row++) {
+            EXPECT_TRUE(lengths.saw({rows[row][0], rows[row][1], rows[row][2]})) << "A's row " << row;
+            const game::FloatMatrix& w = products[1].result;
+            EXPECT_TRUE(lengths.saw({w.at(row, 0), w.at(row, 1), w.at(row, 2)})) << "W's row " << row;
+        }
+        EXPECT_EQ(copies, std::vector<std::string>{test::library_copy(joint_a, test::on_stack, 64)});
+        EXPECT_EQ(read_f32(joint_a + 48), 4.0f) << "A's place kept";
+        EXPECT_EQ(read_f32(joint_a + 56), 9.0f);
+    }
+}
+
 // Targets: the look mode's fixed ones, then the nearest other character
 // whose head lies within the yaw limit (90 degrees about +z here: the
 // identity joints stand at the origin).
