@@ -87,10 +87,10 @@ bool camera_aiming(uint8_t* rdram, vaddr c) {
 
 RECOMP_FUNC void char_look_state_alloc(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
+    // The request may not fail: a full heap stops the game.
     const vaddr s = heap::alloc(rdram, ctx, {ls::size, heap::Owner::level, heap::Align::mode0, heap::Direction::lowest,
-                                             heap::Policy::may_fail});
+                                             heap::Policy::fatal});
     store(rdram, c, cr::look_state, s);
-    if (s == 0) return;  // no room: the character does not look
     fn::bzero(rdram, ctx, into(s), S32(ls::size));
     const float none = read_f32(rdram, none_alloc);
     for (uint32_t ch = 0; ch < channels; ch++) {

@@ -23,6 +23,7 @@
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/collision/height_queries.h"
 #include "game/collision/world.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
@@ -721,12 +722,16 @@ TEST_F(ModelParts, MasksAddUpAndPartsAreNamedByJoint) {
     EXPECT_EQ(call(game::char_part_group_broken, 0u, 1u, 0u), 0u);
 }
 
-TEST_F(ModelParts, ABufferFailureStaysPendingAndRetries) {
+// The part buffer's request may not fail: a full heap stops the game with
+// the record still pending; with room the parts start.
+TEST_F(ModelParts, AFullHeapStopsTheGameElseThePartsStart) {
     parts_table(8, {-2, -1, 0});
     write_u32(rec() + mp::mask_lo, 0x7);
     write_u8(rec() + mp::state, game::part_state::pending);
     starve({}, 0);
-    call(game::char_parts_update, 0u);
+    const auto stop = stop_of([&] { call(game::char_parts_update, 0u); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::pending);
     EXPECT_EQ(read_u32(rec() + mp::parts), 0u);
     EXPECT_EQ(read_u8(c + cr::idle_bits) & parts_present, parts_present);
@@ -997,6 +1002,18 @@ TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     for (int i = 0; i < 16; i++) EXPECT_EQ(mirrored.m[i], i % 4 == 1 ? -from.m[i] : from.m[i]) << "the buffer's, y turned over: " << i;
 }
 
+// An attachment's mirror block may not fail: a full heap stops the game.
+TEST_F(Reflections, AFullHeapStopsTheGameForAnAttachmentsMirrorBlock) {
+    plant_model(20);
+    const vaddr a = create(c, {});
+    call(game::attachments_update);
+    starve({}, 0);
+    const auto stop = stop_of([&] { add(); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
+    EXPECT_EQ(read_u32(a + game::char_attachment::mirror_matrices[read_u8(game::frame_parity) & 1]), 0u);
+}
+
 // The owner's hidden joints are collapsed in its mirrored copies too, its
 // own matrices left as they are; an attachment whose matrix cannot be had
 // gives its record back.
@@ -1249,9 +1266,14 @@ TEST_F(Looks, ANewLookStateIsClearedByTheLibrary) {
     EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(made, 72)});
 }
 
-TEST_F(Looks, FullHeapsLeaveNoLookAndNoChain) {
+// A look state's request may not fail: a full heap stops the game; a
+// character without one does not look, and the chain takes no block.
+TEST_F(Looks, AFullHeapStopsTheGameForALookStateAndLeavesNoChain) {
     starve({}, 0);
-    call(game::char_look_state_alloc, c);
+    write_u32(c + cr::look_state, 0);
+    const auto stop = stop_of([&] { call(game::char_look_state_alloc, c); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(read_u32(c + cr::look_state), 0u);
     write_u8(look_hook_counter, 1);
     const vaddr t = data(12);
