@@ -1554,8 +1554,11 @@ TEST_F(Looks, TheTurnedMatrixForms) {
     EXPECT_NEAR(read_f32(state + ls::yaw[0]), -180.0f, 1e-2) << "-190 first, then half way to -170";
 
     const vaddr turned = read_u32(c + cr::joints) + 64;
+    // Three scales of their own: a row scaled in place of its column, or
+    // one column's scale on another, fails.
+    const float scales[3] = {2.0f, 3.0f, 1.5f};
     game::FloatMatrix scaled = identity();
-    for (int i = 0; i < 3; i++) scaled.at(i, i) = 2.0f;
+    for (int i = 0; i < 3; i++) scaled.at(i, i) = scales[i];
     scaled.at(3, 0) = 5.0f;
     const vaddr t = data(12);
     const float half = 30.0f * 3.14159265f / 180.0f;
@@ -1570,9 +1573,10 @@ TEST_F(Looks, TheTurnedMatrixForms) {
         call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, additive, 0u);
         const game::FloatMatrix m = read_matrix(turned);
         const float turn = additive ? half : 0.5f * half;  // blend 5: half way from the turn to the pose
-        EXPECT_NEAR(m.at(2, 0), 2.0f * std::sin(turn), 1e-3);
-        EXPECT_NEAR(m.at(2, 2), 2.0f * std::cos(turn), 1e-3);
-        EXPECT_NEAR(m.at(1, 1), 2.0f, 1e-3) << "the scale kept";
+        EXPECT_NEAR(m.at(2, 0), scales[0] * std::sin(turn), 1e-3);
+        EXPECT_NEAR(m.at(2, 2), scales[2] * std::cos(turn), 1e-3);
+        EXPECT_NEAR(m.at(0, 2), -scales[2] * std::sin(turn), 1e-3);
+        EXPECT_NEAR(m.at(1, 1), scales[1], 1e-3) << "the scale kept";
         EXPECT_EQ(m.at(3, 0), 5.0f);
         EXPECT_EQ(read_u8(state + ls::blend[0]), 4u) << "the counter runs down either way";
     }
