@@ -6,6 +6,7 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/chardraw/looks.h"
+#include "game/chardraw/pose.h"
 #include "game/frame.h"
 #include "game/kernel/standard_library.h"
 #include "game/gfx/matrix.h"
@@ -86,10 +87,10 @@ bool camera_aiming(uint8_t* rdram, vaddr c) {
 
 RECOMP_FUNC void char_look_state_alloc(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
+    // The request may not fail: a full heap stops the game.
     const vaddr s = heap::alloc(rdram, ctx, {ls::size, heap::Owner::level, heap::Align::mode0, heap::Direction::lowest,
-                                             heap::Policy::may_fail});
+                                             heap::Policy::fatal});
     store(rdram, c, cr::look_state, s);
-    if (s == 0) return;  // no room: the character does not look
     fn::bzero(rdram, ctx, into(s), S32(ls::size));
     const float none = read_f32(rdram, none_alloc);
     for (uint32_t ch = 0; ch < channels; ch++) {
@@ -183,26 +184,10 @@ struct Apply {
     uint32_t axis;
 };
 
-FloatMatrix mul(const FloatMatrix& a, const FloatMatrix& b) {
-    FloatMatrix out{};
-    for (int r = 0; r < 4; r++) {
-        for (int col = 0; col < 4; col++) {
-            float v = 0.0f;
-            for (int k = 0; k < 4; k++) v += a.at(r, k) * b.at(k, col);
-            out.at(r, col) = v;
-        }
-    }
-    return out;
-}
-
 FloatMatrix identity_matrix() {
     FloatMatrix m{};
     for (int i = 0; i < 4; i++) m.at(i, i) = 1.0f;
     return m;
-}
-
-float row_length(const FloatMatrix& m, int row) {
-    return std::sqrt(m.at(row, 0) * m.at(row, 0) + m.at(row, 1) * m.at(row, 1) + m.at(row, 2) * m.at(row, 2));
 }
 
 void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
@@ -215,8 +200,9 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     if (first) store(rdram, c, cr::head_yaw, 0);
     write_u8(rdram, look_override_active, 0);
 
-    StackFrame frame(rdram, ctx, 0xC8);
-    const vaddr angles_out = frame.at(0x10), m1 = frame.at(0x20), m2 = frame.at(0x60), pair = frame.at(0xC0);
+    StackFrame frame(rdram, ctx, 0x110);
+    const vaddr angles_out = frame.at(0x10), m1 = frame.at(0x20), m2 = frame.at(0x60), pair = frame.at(0xC0),
+                turned = frame.at(0xD0);
     const auto pair_read = [&] { return Angles{read_f32(rdram, pair), read_f32(rdram, pair + 4)}; };
     const auto to_angles = [&](const Vec3& local) {
         fn::look_dir_to_angles(rdram, ctx, into(pair), into(pair + 4), local.x, local.y, local.z, in.axis % 4);
@@ -383,7 +369,8 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     }
     if (first) store(rdram, c, cr::head_yaw, static_cast<int8_t>(trunc_w_s(now.yaw * read_f32(rdram, bias_final))));
 
-    // The turned matrix.
+    // The turned matrix: T = M1 x M2 in m1, then either T x A in place, or
+    // W = T x B in its own slot, blended, and copied over A whole.
     const float y = now.yaw + load(rdram, s, ls::yaw_offset[ch]), p = now.pitch + load(rdram, s, ls::pitch_offset[ch]);
     struct Turn {
         float a[3], b[3];
@@ -392,21 +379,20 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     const Turn& turn = turns[axis];
     fn::mtx_from_angles(rdram, ctx, into(m1), turn.a[0], turn.a[1], turn.a[2]);
     fn::mtx_from_angles(rdram, ctx, into(m2), turn.b[0], turn.b[1], turn.b[2]);
-    const FloatMatrix rotation = mul(read_float_matrix(rdram, m1), read_float_matrix(rdram, m2));
+    fn::mtx_mul(rdram, ctx, ptr(m1), ptr(m2), into(m1));
     if (in.additive) {
-        write_float_matrix(rdram, ma, mul(rotation, a));
+        fn::mtx_mul(rdram, ctx, ptr(m1), ptr(ma), into(ma));
     } else {
-        FloatMatrix w = mul(rotation, b);
-        w.at(3, 0) = pos.x;
-        w.at(3, 1) = pos.y;
-        w.at(3, 2) = pos.z;
-        float sa[3] = {1.0f, 1.0f, 1.0f};
+        fn::mtx_mul(rdram, ctx, ptr(m1), ptr(mb), into(turned));
+        write_vec3(rdram, turned + 48, pos);
         if (mode != 0) {
+            FloatMatrix w = read_float_matrix(rdram, turned);
             FloatMatrix old = identity_matrix(), fresh = identity_matrix();
             // Each column is measured by the length of the row of its number.
+            float sa[3];
             for (int col = 0; col < 3; col++) {
-                sa[col] = row_length(a, col);
-                const float sw = row_length(w, col);
+                sa[col] = fn::fast_vec3_length(rdram, ctx, ptr(ma + 16 * col));
+                const float sw = fn::fast_vec3_length(rdram, ctx, ptr(turned + 16 * col));
                 for (int row = 0; row < 3; row++) {
                     old.at(row, col) = sa[col] != 0.0f ? a.at(row, col) / sa[col] : 0.0f;
                     fresh.at(row, col) = sw != 0.0f ? w.at(row, col) / sw : 0.0f;
@@ -429,8 +415,9 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
                 if (sa[col] == 1.0f) continue;
                 for (int row = 0; row < 3; row++) w.at(row, col) *= sa[col];
             }
+            write_float_matrix(rdram, turned, w);
         }
-        write_float_matrix(rdram, ma, w);
+        fn::memcpy(rdram, ctx, into(ma), ptr(turned), pose_data::matrix_size);
     }
     store(rdram, s, ls::yaw[ch], now.yaw);
     store(rdram, s, ls::pitch[ch], now.pitch);

@@ -240,9 +240,9 @@ RECOMP_FUNC void char_parts_update(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, c, cr::joints) == 0) return;
         const uint32_t n = part_count(rdram, rec);
         if (load(rdram, rec, mp::parts) == 0) {
+            // The request may not fail: a full heap stops the game.
             const vaddr buffer = heap::alloc(rdram, ctx, {n * part::size, heap::Owner::level, heap::Align::mode0,
-                                                          heap::Direction::lowest, heap::Policy::may_fail});
-            if (buffer == 0) return;  // still pending: the next frame tries again
+                                                          heap::Direction::lowest, heap::Policy::fatal});
             store(rdram, rec, mp::parts, buffer);
             for (uint32_t i = 0; i < n; i++) store(rdram, buffer + part::size * i, part::initialised, 0);
         }

@@ -217,13 +217,9 @@ void add(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t slot, floa
         const uint32_t joints_n = inst != 0 ? load(rdram, inst, model_instance::joint_count) : 1u;
         vaddr block = load(rdram, a, ca::mirror_matrices[parity]);
         if (block == 0) {
+            // The request may not fail: a full heap stops the game.
             block = heap::alloc(rdram, ctx, {matrix_bytes * joints_n, heap::Owner::level, heap::Align::mode2,
-                                             heap::Direction::lowest, heap::Policy::may_fail});
-            // Without room the attachment has no reflection this frame.
-            if (block == 0) {
-                give_back(rdram);
-                continue;
-            }
+                                             heap::Direction::lowest, heap::Policy::fatal});
             store(rdram, a, ca::mirror_matrices[parity], block);
         }
         store(rdram, ea, rr::matrices, block);

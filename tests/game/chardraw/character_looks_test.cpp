@@ -23,6 +23,7 @@
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/collision/height_queries.h"
 #include "game/collision/world.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/external_routines.h"
@@ -722,12 +723,16 @@ TEST_F(ModelParts, MasksAddUpAndPartsAreNamedByJoint) {
     EXPECT_EQ(call(game::char_part_group_broken, 0u, 1u, 0u), 0u);
 }
 
-TEST_F(ModelParts, ABufferFailureStaysPendingAndRetries) {
+// The part buffer's request may not fail: a full heap stops the game with
+// the record still pending; with room the parts start.
+TEST_F(ModelParts, AFullHeapStopsTheGameElseThePartsStart) {
     parts_table(8, {-2, -1, 0});
     write_u32(rec() + mp::mask_lo, 0x7);
     write_u8(rec() + mp::state, game::part_state::pending);
     starve({}, 0);
-    call(game::char_parts_update, 0u);
+    const auto stop = stop_of([&] { call(game::char_parts_update, 0u); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(read_u8(rec() + mp::state), game::part_state::pending);
     EXPECT_EQ(read_u32(rec() + mp::parts), 0u);
     EXPECT_EQ(read_u8(c + cr::idle_bits) & parts_present, parts_present);
@@ -998,6 +1003,18 @@ TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     for (int i = 0; i < 16; i++) EXPECT_EQ(mirrored.m[i], i % 4 == 1 ? -from.m[i] : from.m[i]) << "the buffer's, y turned over: " << i;
 }
 
+// An attachment's mirror block may not fail: a full heap stops the game.
+TEST_F(Reflections, AFullHeapStopsTheGameForAnAttachmentsMirrorBlock) {
+    plant_model(20);
+    const vaddr a = create(c, {});
+    call(game::attachments_update);
+    starve({}, 0);
+    const auto stop = stop_of([&] { add(); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
+    EXPECT_EQ(read_u32(a + game::char_attachment::mirror_matrices[read_u8(game::frame_parity) & 1]), 0u);
+}
+
 // The owner's hidden joints are collapsed in its mirrored copies too, its
 // own matrices left as they are; an attachment whose matrix cannot be had
 // gives its record back.
@@ -1250,9 +1267,14 @@ TEST_F(Looks, ANewLookStateIsClearedByTheLibrary) {
     EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_clear(made, 72)});
 }
 
-TEST_F(Looks, FullHeapsLeaveNoLookAndNoChain) {
+// A look state's request may not fail: a full heap stops the game; a
+// character without one does not look, and the chain takes no block.
+TEST_F(Looks, AFullHeapStopsTheGameForALookStateAndLeavesNoChain) {
     starve({}, 0);
-    call(game::char_look_state_alloc, c);
+    write_u32(c + cr::look_state, 0);
+    const auto stop = stop_of([&] { call(game::char_look_state_alloc, c); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(read_u32(c + cr::look_state), 0u);
     write_u8(look_hook_counter, 1);
     const vaddr t = data(12);
@@ -1533,8 +1555,11 @@ TEST_F(Looks, TheTurnedMatrixForms) {
     EXPECT_NEAR(read_f32(state + ls::yaw[0]), -180.0f, 1e-2) << "-190 first, then half way to -170";
 
     const vaddr turned = read_u32(c + cr::joints) + 64;
+    // Three scales of their own: a row scaled in place of its column, or
+    // one column's scale on another, fails.
+    const float scales[3] = {2.0f, 3.0f, 1.5f};
     game::FloatMatrix scaled = identity();
-    for (int i = 0; i < 3; i++) scaled.at(i, i) = 2.0f;
+    for (int i = 0; i < 3; i++) scaled.at(i, i) = scales[i];
     scaled.at(3, 0) = 5.0f;
     const vaddr t = data(12);
     const float half = 30.0f * 3.14159265f / 180.0f;
@@ -1549,11 +1574,76 @@ TEST_F(Looks, TheTurnedMatrixForms) {
         call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, additive, 0u);
         const game::FloatMatrix m = read_matrix(turned);
         const float turn = additive ? half : 0.5f * half;  // blend 5: half way from the turn to the pose
-        EXPECT_NEAR(m.at(2, 0), 2.0f * std::sin(turn), 1e-3);
-        EXPECT_NEAR(m.at(2, 2), 2.0f * std::cos(turn), 1e-3);
-        EXPECT_NEAR(m.at(1, 1), 2.0f, 1e-3) << "the scale kept";
+        EXPECT_NEAR(m.at(2, 0), scales[0] * std::sin(turn), 1e-3);
+        EXPECT_NEAR(m.at(2, 2), scales[2] * std::cos(turn), 1e-3);
+        EXPECT_NEAR(m.at(0, 2), -scales[2] * std::sin(turn), 1e-3);
+        EXPECT_NEAR(m.at(1, 1), scales[1], 1e-3) << "the scale kept";
         EXPECT_EQ(m.at(3, 0), 5.0f);
         EXPECT_EQ(read_u8(state + ls::blend[0]), 4u) << "the counter runs down either way";
+    }
+}
+
+// The turned joint's products go through the matrix routine, its rows and
+// the turned rows are measured by the length routine, and the blended
+// matrix is copied over joint A whole by the library's copy; the additive
+// form turns A in place and copies nothing. The joint is slanted and
+// unevenly scaled, so every row has a length of its own.
+TEST_F(Looks, TheTurnedJointGoesThroughTheMatrixLengthAndCopyRoutines) {
+    write_u8(look_hook_counter, 1);
+    const vaddr joints = read_u32(c + cr::joints), joint_a = joints + 64;
+    const float rows[3][3] = {{1.7f, 0.3f, -0.4f}, {-0.2f, 2.6f, 0.5f}, {0.6f, -0.1f, 1.3f}};
+    game::FloatMatrix slanted = identity();
+    for (int row = 0; row < 3; row++) {
+        for (int col = 0; col < 3; col++) slanted.at(row, col) = rows[row][col];
+    }
+    slanted.at(3, 0) = 4.0f;
+    slanted.at(3, 1) = -6.0f;
+    slanted.at(3, 2) = 9.0f;
+    struct Product {
+        vaddr a, b, out;
+        game::FloatMatrix result;
+    };
+    std::vector<Product> products;
+    neighbours.fake(game::fn::mtx_mul, [&](uint8_t* m, recomp_context* x) {
+        const test::DeclaredCall d = neighbours.last(game::fn::mtx_mul);
+        game::mtx_mul(m, x);
+        products.push_back({d.address("a"), d.address("b"), d.address("out"), game::read_float_matrix(m, d.address("out"))});
+    });
+    test::watch_library_copies(neighbours);
+    const vaddr t = data(12);
+    for (const uint32_t additive : {0u, 1u}) {
+        SCOPED_TRACE(additive ? "additive" : "blended");
+        products.clear();
+        write_f32(state + ls::yaw[0], 25.0f);
+        write_f32(state + ls::pitch[0], -5.0f);
+        write_u8(state + ls::blend[0], 6);
+        write_matrix(joint_a, slanted);
+        game::write_vec3(rdram, t, {60.0f, 30.0f, 80.0f});
+        test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+        neighbours.clear_calls();
+        call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, additive, 0u);
+        ASSERT_EQ(products.size(), 2u);
+        EXPECT_EQ(products[0].out, products[0].a) << "T = M1 x M2 in M1's slot";
+        EXPECT_EQ(products[1].a, products[0].out) << "then T first";
+        const auto copies = test::library_copies(neighbours, stack_top);
+        if (additive != 0) {
+            EXPECT_EQ(products[1].b, joint_a);
+            EXPECT_EQ(products[1].out, joint_a) << "A = T x A in place";
+            EXPECT_TRUE(lengths.seen().empty()) << "the additive form blends nothing";
+            EXPECT_TRUE(copies.empty());
+            continue;
+        }
+        EXPECT_EQ(products[1].b, joints) << "W = T x B";
+        EXPECT_NE(products[1].out, joint_a) << "W is made apart from A";
+        ASSERT_EQ(lengths.seen().size(), 6u);
+        for (int row = 0; row < 3; row++) {
+            EXPECT_TRUE(lengths.saw({rows[row][0], rows[row][1], rows[row][2]})) << "A's row " << row;
+            const game::FloatMatrix& w = products[1].result;
+            EXPECT_TRUE(lengths.saw({w.at(row, 0), w.at(row, 1), w.at(row, 2)})) << "W's row " << row;
+        }
+        EXPECT_EQ(copies, std::vector<std::string>{test::library_copy(joint_a, test::on_stack, 64)});
+        EXPECT_EQ(read_f32(joint_a + 48), 4.0f) << "A's place kept";
+        EXPECT_EQ(read_f32(joint_a + 56), 9.0f);
     }
 }
 
