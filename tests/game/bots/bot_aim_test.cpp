@@ -110,12 +110,49 @@ TEST_F(BotAim, TheYawErrorBecomesAStickDeflectionOrLookAngles) {
     EXPECT_EQ(read_u32(ps + 0x174), read_u32(ps + 0x16C));  // the copies follow a direct aim
 }
 
-TEST_F(BotAim, WobbleShiftsTheAimSidewaysAndCloseUpNeverLowersIt) {
+// The eye 100 above the aim point 500 away: the pitch error tilts the stick
+// (its y the negated deflection) or sets the look pitch, and the stick's
+// length sets the steadiness target.
+TEST_F(BotAim, ThePitchErrorTiltsTheStickOrSetsTheLookPitch) {
+    write_f32(ps + 0x140, 140.0f);
+    const float pitch = static_cast<float>(std::lround(std::atan2(100.0, 500.0) / (2 * M_PI) * 65536.0)) * 360.0f / 65536.0f;
     struct Case {
         uint8_t kind;
-        float target_x;
+        float look_pitch;
+        int8_t stick_y;
+        float steadiness;
+    } cases[] = {
+        {21, 0.0f, 30, -25.0f * 0.125f},  // 8 x -11.3 clamped to -30; 1.5 x |(40, -30)| - 20 = 55 over -80
+        {21, 10.0f, 10, (-80.0f + 1.5f * std::sqrt(1600.0f + 8.0f * (pitch - 10.0f) * 8.0f * (pitch - 10.0f)) - 20.0f) * 0.125f},
+        {20, 0.0f, 0, -25.0f * 0.125f},  // a direct aim takes the pitch at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.kind} << " " << c.look_pitch);
+        write_f32(ps + 0x90, 0.0f);
+        write_f32(ps + 0x170, c.look_pitch);
+        write_u32(ps + 0x178, 0);
+        write_u8(ps + 0x86, 0x55);
+        hold(c.kind, 5.0f);
+        step();
+        ASSERT_EQ(deltas.size(), 2u);
+        EXPECT_FLOAT_EQ(deltas[1].a, 500.0f);
+        EXPECT_FLOAT_EQ(deltas[1].b, 100.0f) << "eye height less the aim point's";
+        EXPECT_EQ(s8(ps + 0x86), c.stick_y);
+        EXPECT_NEAR(read_f32(ps + 0x90), c.steadiness, 1e-3);
+        const bool direct = c.kind == 20;
+        EXPECT_FLOAT_EQ(read_f32(ps + 0x170), direct ? pitch : c.look_pitch);
+        EXPECT_EQ(read_u32(ps + 0x178), direct ? read_u32(ps + 0x170) : 0u);
+    }
+}
+
+TEST_F(BotAim, WobbleShiftsTheAimSidewaysAndCloseUpNeverLowersIt) {
+    // The target at distance d along (0.8, 0.6) in (x, z): a sideways shift s
+    // turns the line to (0.8d - 0.6s, 0.6d + 0.8s).
+    struct Case {
+        uint8_t kind;
+        float distance;
         int32_t side, up;
-        float shift, aim_y;  // sideways shift along z; aim height
+        float shift, aim_y;  // sideways shift; aim height
     } cases[] = {
         {20, 500.0f, 50, 0, 50.0f, 40.0f},
         {9, 500.0f, -50, 0, -62.5f, 40.0f},   // kind 9 shifts a quarter more
@@ -124,34 +161,47 @@ TEST_F(BotAim, WobbleShiftsTheAimSidewaysAndCloseUpNeverLowersIt) {
         {20, 80.0f, -30, 20, -30.0f, 40.0f},
     };
     for (const Case& c : cases) {
-        write_f32(rec(1) + 0x14, c.target_x);
-        write_f32(rec(1) + 0x2C, c.target_x);
+        const float x = 0.8f * c.distance, z = 0.6f * c.distance;
+        write_f32(rec(1) + 0x14, x);
+        write_f32(rec(1) + 0x2C, x);
+        write_f32(rec(1) + 0x1C, z);
+        write_f32(rec(1) + 0x34, z);
         write_f32(board + bd::aim_point + 0x40, 40.0f);
         hold(c.kind, 0.0f);
         step(0, 0, c.side, c.up);
         ASSERT_EQ(deltas.size(), 2u);
-        EXPECT_FLOAT_EQ(deltas[0].a, c.target_x) << c.side;
-        EXPECT_FLOAT_EQ(deltas[0].b, -c.shift) << c.side;
+        EXPECT_NEAR(deltas[0].a, x - 0.6f * c.shift, 1e-3) << c.side;
+        EXPECT_NEAR(deltas[0].b, -(z + 0.8f * c.shift), 1e-3) << c.side;
         EXPECT_FLOAT_EQ(aim(1), c.aim_y) << c.up;
     }
 }
 
 TEST_F(BotAim, ProjectilesAreLedOnlyInTheHarderMatches) {
-    write_f32(0x8009DA70, 0.01f);  // kind 20: 500 away, so 5 ticks ahead
-    write_f32(rec(1) + 0x2C, 490.0f);
+    // The target 560 away in three dimensions (160, 240, 480), 506 across;
+    // moved (10, 5) in x and z since the last frame; last pass 2 ticks long.
+    write_f32(0x8009DA70, 0.01f);  // kind 20: 560 x 0.01 / 2 = 2.8 ticks ahead
+    write_f32(rec(1) + 0x14, 160.0f);
+    write_f32(rec(1) + 0x18, 240.0f);
+    write_f32(rec(1) + 0x1C, 480.0f);
+    write_f32(rec(1) + 0x2C, 150.0f);
+    write_f32(rec(1) + 0x34, 475.0f);
+    write_f32(board + bd::tick_scale, 2.0f);
     struct Case {
         int8_t level;
         int16_t script;
         uint8_t kind;
-        float aim_x;
-    } cases[] = {{2, 0xB7, 20, 500.0f}, {3, 0xB7, 20, 550.0f}, {2, 0xB9, 20, 550.0f}, {3, 0xB7, 21, 500.0f}};
+        float aim_x, aim_z;
+    } cases[] = {{2, 0xB7, 20, 160.0f, 480.0f}, {3, 0xB7, 20, 188.0f, 494.0f}, {2, 0xB9, 20, 188.0f, 494.0f},
+                 {3, 0xB7, 21, 160.0f, 480.0f}};
     for (const Case& c : cases) {
         write_f32(board + bd::aim_point, 0.0f);
+        write_f32(board + bd::aim_point + 0x80, 0.0f);
         write_u8(bb::bot_level, static_cast<uint8_t>(c.level));
         write_u16(board + bd::script_id, static_cast<uint16_t>(c.script));
         hold(c.kind, 0.0f);
         step();
-        EXPECT_FLOAT_EQ(aim(0), c.aim_x) << int{c.level} << " " << int{c.kind};
+        EXPECT_NEAR(aim(0), c.aim_x, 1e-3) << int{c.level} << " " << int{c.kind};
+        EXPECT_NEAR(aim(2), c.aim_z, 1e-3) << int{c.level} << " " << int{c.kind};
     }
     // A low aim rate trails the goal.
     write_u8(bb::bot_level, 0);
@@ -159,7 +209,7 @@ TEST_F(BotAim, ProjectilesAreLedOnlyInTheHarderMatches) {
     write_f32(board + bd::aim_rate, 0.125f);
     write_u32(frame_ticks, 2);
     step();
-    EXPECT_FLOAT_EQ(aim(0), 125.0f);
+    EXPECT_FLOAT_EQ(aim(0), 40.0f);
 }
 
 // A class-31 target is aimed at 80 above its position and never at its
@@ -275,6 +325,9 @@ TEST_F(BotAim, AViewedCharacterSteersThroughItsControllerPad) {
 TEST_F(BotAim, AThrowTurnsTheBodyAndSendsItsStrength) {
     write_f32(0x8009DA84, 2.0f);  // scale
     write_f32(0x8009DA88, 1.0f);  // base
+    write_f32(0x8009DA7C, 0.25f);  // phase per tick
+    write_f32(0x8009DA80, 0.1f);   // wobble
+    write_u32(0x800BE9AC, 70);     // the tick count's low 6 bits: 6
     write_u8(ps + 0x78, 3);
     write_u16(rec(0) + 0x76, 0x4000);
     write_f32(rec(0) + 0x40, 95.0f);  // body yaw 5 degrees off the target
@@ -290,7 +343,7 @@ TEST_F(BotAim, AThrowTurnsTheBodyAndSendsItsStrength) {
     const auto sent = neighbours.calls_to(game::fn::msg_send_type2_code68);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address("character"), rec(0));
-    EXPECT_FLOAT_EQ(sent[0].f32("speed"), (500.0f - 136.0f) / 664.0f * 2.0f + 1.0f);
+    EXPECT_FLOAT_EQ(sent[0].f32("speed"), ((500.0f - 136.0f) / 664.0f + std::sin(6.0f * 0.25f) * 0.1f) * 2.0f + 1.0f);
 }
 
 TEST_F(BotAim, NoTargetOrAMissingOneChangesNothing) {

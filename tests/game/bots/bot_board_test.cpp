@@ -19,6 +19,7 @@
 #include "game/characters/player_stats.h"
 #include "game/characters/motion.h"
 #include "game/camera/camera.h"
+#include "game/char_behaviours/behaviour_frame.h"
 
 namespace {
 
@@ -216,12 +217,14 @@ TEST_F(BotBoard, MatchCountersBelongToHumans) {
 
 TEST_F(BotBoard, SightBitsFollowWallsAndBarriers) {
     match_of(2, 1);
+    // The eyes 25 apart along a line off every axis (12, 9, 20): a wall at 24
+    // hides the bot, one at 26 lies past it.
     place(0, 0, 0, 0);
-    place(1, 30, 0, 0);
+    place(1, 12, 9, 20);
     struct Case {
         float wall, barrier;
         uint32_t bits;  // on both sides
-    } cases[] = {{0, -1.0f, 0x10001}, {10.0f, -1.0f, 0}, {40.0f, -1.0f, 0x10001}, {0, 5.0f, 0x10000}};
+    } cases[] = {{0, -1.0f, 0x10001}, {24.0f, -1.0f, 0}, {26.0f, -1.0f, 0x10001}, {0, 5.0f, 0x10000}};
     for (const Case& c : cases) {
         write_u32(board + bd::sight_mask, 0);
         write_u32(board + bd::sight_mask + 4, 0);
@@ -277,38 +280,40 @@ TEST_F(BotBoard, EyePointsDependOnWhoLooks) {
 }
 
 TEST_F(BotBoard, SightUpdateLinksNearestBotsThenRoundRobin) {
-    // Humans 0 and 1, bots 2..5; bot 5 is on human 0's team.
-    match_of(6, 2);
-    for (uint32_t s = 0; s < 6; s++) write_u32(board + bd::team + 4 * s, s);
+    // Humans 0 and 1, bots 2..6; bot 5 is on human 0's team. Every bot
+    // stands off the axes, so the ranking needs both x and z.
+    match_of(7, 2);
+    for (uint32_t s = 0; s < 7; s++) write_u32(board + bd::team + 4 * s, s);
     write_u32(board + bd::team + 4 * 5, 0);
     place(0, 0, 0, 0);
-    place(1, 1000, 0, 0);
-    place(2, 100, 0, 0);  // last aimed at human 0: ranked at 50
-    place(3, 60, 0, 0);
-    place(4, 80, 0, 0);
-    place(5, 10, 0, 0);
+    place(1, 1000, 0, 500);
+    place(2, 60, 0, 80);    // 100 from human 0, but last aimed at it: ranked at 50
+    place(3, 0, 0, 60);     // 60
+    place(4, -48, 0, 64);   // 80
+    place(5, 6, 0, 8);      // 10, a team mate of human 0
+    place(6, -54, 0, -72);  // 90: the fourth of human 0's candidates, dropped
     write_u32(board + bd::last_target + 4 * 2, 0);
-    write_u32(board + bd::last_target + 4 * 3, 0xFFFFFFFF);
-    write_u32(board + bd::last_target + 4 * 4, 0xFFFFFFFF);
+    for (uint32_t s : {3u, 4u, 6u}) write_u32(board + bd::last_target + 4 * s, 0xFFFFFFFF);
     write_u32(board + bd::sight_mask + 4 * 1, (1u << 4) | (1u << 3));  // human 1 already sees 3 and 4
     write_f32(bb::sight_search_start, 1.0e9f);
     write_u16(bb::head_aim_times, 0xFFFF);  // eyes above the positions
-    // Each tested pair is known by the x of its first eye.
+    // Each tested pair is known by the x of its line (second eye less first).
     neighbours.fake(game::fn::col_segment_test, 0u);
     EXPECT_EQ(call(game::bot_sight_update, 0u, 1u) & 0xFFFF, (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4));
-    std::vector<float> firsts;
-    for (const auto& test : neighbours.calls_to(game::fn::col_segment_test)) firsts.push_back(test.f32("x"));
-    // Human 0: bots 2 (ranked 50), 3 (60), 4 (80), never its teammate 5;
-    // human 1: bots 2 and 5, as it sees 3 and 4; then the round-robin pair
-    // (0, 1).
-    EXPECT_EQ(firsts, (std::vector<float>{0, 0, 0, 1000, 1000, 0}));
+    std::vector<float> lines;
+    for (const auto& test : neighbours.calls_to(game::fn::col_segment_test)) lines.push_back(test.f32("dx"));
+    // Human 0: bots 2 (50), 3 (60), 4 (80), nearest first, never its team
+    // mate 5 and not 6 (90); human 1: bots 2, 5 and 6, as it sees 3 and 4;
+    // then the round-robin pair (0, 1).
+    EXPECT_EQ(lines, (std::vector<float>{60, 0, -48, -940, -994, -1054, 1000}));
     EXPECT_EQ(sight(5) & 1, 0u);
+    EXPECT_EQ(sight(6) & 1, 0u);
     EXPECT_EQ(read_u8(board + bd::pair_i), 0);
     EXPECT_EQ(read_u8(board + bd::pair_j), 1);
 
-    firsts.clear();
+    neighbours.clear_calls();
     call(game::bot_sight_update, 0u, 0u);
-    EXPECT_TRUE(firsts.empty());
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 0u);
 }
 
 TEST_F(BotBoard, RoundRobinVisitsEveryPairAndSkipsGroupsAndOuts) {
@@ -354,20 +359,21 @@ TEST_F(BotBoard, BotsInsideASphereFleeToAMarkerOnTheirSide) {
     neighbours.fake(game::fn::marker_layer_of_height, 0);
     neighbours.fake(game::fn::marker_find_nearest, 0);
     write_f32(bb::flee_search_start, 1.0e9f);
-    plant_marker(0, 0, 0, 40, {1, 2});
-    plant_marker(1, 30, 0, 41, {});
-    plant_marker(2, -30, 0, 42, {});
-    // Bots: 1 above by 150 (in), 2 below by 100 (out), 3 at 14 (in), 4 at
-    // 14.2 (out), 5 near marker 2 (in); the human 0 stands at the centre.
-    place(0, 0, 0, 0);
-    place(1, 5, 150, 0);
-    place(2, 5, -100, 0);
-    place(3, 14, 0, 0);
-    place(4, 14.2f, 0, 0);
-    place(5, -5, 0, 0);
+    // The sphere at (20, 5, -40); its markers 30 away along z on either side.
+    plant_marker(0, 20, -40, 40, {1, 2});
+    plant_marker(1, 20, -10, 41, {});
+    plant_marker(2, 20, -70, 42, {});
+    // Bots: 1 above by 150 (in), 2 below by 100 (out), 3 at 14 along z (in),
+    // 4 at 14.2 (out), 5 nearer marker 2 (in); the human 0 stands at the centre.
+    place(0, 20, 5, -40);
+    place(1, 23, 155, -36);
+    place(2, 23, -95, -36);
+    place(3, 20, 5, -26);
+    place(4, 20, 5, -25.8f);
+    place(5, 20, 5, -45);
     const int32_t before[6] = {-1, 41, -1, -1, 7, -1};
     for (uint32_t s = 0; s < 6; s++) write_u32(board + bd::flee_marker + 4 * s, static_cast<uint32_t>(before[s]));
-    add_sphere(0, 0, 0, 10.0f);
+    add_sphere(20, 5, -40, 10.0f);
     call(game::danger_flee_pass);
     const int32_t flee[6] = {-1, 41, -1, 41, -1, 42};
     const int32_t replan[6] = {0, 0, 0, 1, 0, 1};
@@ -380,18 +386,17 @@ TEST_F(BotBoard, BotsInsideASphereFleeToAMarkerOnTheirSide) {
 
     // No marker near the sphere: nobody flees.
     neighbours.fake(game::fn::marker_find_nearest, 255);
-    add_sphere(7, 8, 9, 10.0f);
+    add_sphere(22, 6, -38, 10.0f);  // bots 3 and 5 inside
     call(game::danger_flee_pass);
     for (uint32_t s = 0; s < 6; s++) EXPECT_EQ(slot_word(bd::flee_marker, s), -1) << s;
     EXPECT_EQ(neighbours.calls_to(game::fn::marker_find_nearest).back().words({"x", "y", "z"}),
-              (std::vector<uint32_t>{game::float_bits(7.0f), game::float_bits(8.0f), game::float_bits(9.0f)}))
+              (std::vector<uint32_t>{game::float_bits(22.0f), game::float_bits(6.0f), game::float_bits(-38.0f)}))
         << "the nearest marker to the sphere's centre";
 }
 
 TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 17 : 0; });
     neighbours.fake(game::fn::func_15085710);
-    neighbours.fake(game::fn::char_swap_identity);
     neighbours.fake(game::fn::camera_snap_to_object);
     write_u32(rec(1) + 0x318, 0x80450000);
     write_u16(ps_of(1) + 0x1AA, 0x55);
@@ -400,7 +405,22 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     write_u32(board + bd::carried_pickup + 4 * 4, 3);
     write_u32(board + bd::layer + 4 * 4, 2);
     write_u32(board + bd::sight_mask + 4 * 4, 0x50005);
+    write_u32(board + bd::vital + 4 * 4, 6);
+    write_u32(board + bd::vital + 4 * 1, 2);
+    write_u32(board + bd::last_attacker + 4 * 4, 0x83);
+    write_u32(board + bd::last_attacker + 4 * 1, 0x11);
     write_u16(bb::players_out, 1u << 1);
+    // The swap trades the records' contents, PlayerState pointers with them;
+    // each slot keeps its own camera but the bot's is lost.
+    write_u16(ps_of(4) + 0x1AA, 0x66);
+    write_u8(ps_of(4) + 0x84, 1);
+    neighbours.fake(game::fn::char_swap_identity, [](uint8_t* m, recomp_context* c) {
+        const vaddr x = U32(c->r4), y = U32(c->r5);
+        const uint32_t px = game::read_u32(m, x + 0x31C), py = game::read_u32(m, y + 0x31C);
+        game::write_u32(m, x + 0x31C, py);
+        game::write_u32(m, y + 0x31C, px);
+        game::write_u32(m, x + 0x318, 0);
+    });
 
     write_u8(bb::death_image_level + 1, 50);
     const auto before = bytes(board, board_bytes);
@@ -416,6 +436,8 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     EXPECT_EQ(slot_word(bd::carried_pickup, 1), 3);
     EXPECT_EQ(slot_word(bd::pickup_carrier, 3), 1);
     EXPECT_EQ(slot_word(bd::layer, 1), 2);
+    EXPECT_EQ(slot_word(bd::vital, 1), 6);
+    EXPECT_EQ(slot_word(bd::last_attacker, 1), 0x83);
     EXPECT_EQ(sight(1), 0x50005u);
     const auto changes = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(changes.size(), 2u);
@@ -425,9 +447,13 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     ASSERT_EQ(swaps.size(), 1u);
     EXPECT_EQ(swaps[0].address("a"), rec(4));
     EXPECT_EQ(swaps[0].address("b"), rec(1));
-    EXPECT_EQ(read_u8(ps_of(1) + 0x84), 0);
-    EXPECT_EQ(read_u16(ps_of(1) + 0x1AA), 0x55);
-    EXPECT_EQ(read_u8(ps_of(1) + 0x1AF), 64);
+    // The human's slot now holds the bot's former PlayerState, with the
+    // human's +0x1AA read before the swap.
+    EXPECT_EQ(read_u32(rec(1) + 0x31C), ps_of(4));
+    EXPECT_EQ(read_u8(ps_of(4) + 0x84), 0);
+    EXPECT_EQ(read_u16(ps_of(4) + 0x1AA), 0x55);
+    EXPECT_EQ(read_u8(ps_of(4) + 0x1AF), 64);
+    EXPECT_EQ(read_u8(ps_of(1) + 0x84), 1) << "the human's former state is the bot's now";
     EXPECT_EQ(read_u8(rec(1) + 0x125), 90);
     EXPECT_EQ(neighbours.calls_to(game::fn::camera_snap_to_object).at(0).address("camera"), 0x80450000u);
     EXPECT_EQ(read_u8(bb::takeover_count), 1);
@@ -488,6 +514,20 @@ TEST_F(BotBoard, CharacterCommandsReachTheSlotsCharacterByItsPlacement) {
     EXPECT_EQ(read_u16(ps_of(3) + 0x8C), 0x2000);
     EXPECT_EQ(read_u16(ps_of(3) + 0x8A), 0x2000);
     EXPECT_EQ(read_u8(ps_of(3) + 0x8E), 2);
+
+    // The move command sets the move key and restarts the move the key finds.
+    constexpr vaddr move = 0x80470000;
+    neighbours.fake(game::fn::char_type_find_move, move);
+    write_u8(rec(3) + 0x232, 2);
+    write_u32(rec(3) + 0x218, 0x80471111);
+    write_u16(rec(3) + 0x21C, 45);
+    EXPECT_EQ(call(game::char_command_move, 3u, 6u), 1);
+    EXPECT_EQ(read_u8(rec(3) + 0x232), 6);
+    EXPECT_EQ(read_u32(rec(3) + 0x218), move);
+    EXPECT_EQ(read_u16(rec(3) + 0x21C), 0);
+    ASSERT_EQ(neighbours.count(game::fn::char_type_find_move), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_type_find_move)[0].u32("key"), 6u);
+    EXPECT_EQ(read_u16(ps_of(3) + 0x8C), 0x2000) << "no button press";
 
     write_u8(rec(4) + 0x13F, 0x12);  // no character at that placement
     EXPECT_EQ(call(game::char_command_move, 4u, 5u), 0);

@@ -291,6 +291,17 @@ TEST_F(BotPass, BeforeAimingABotWalksUpAndDrawsAnAimPointNearItsTarget) {
     EXPECT_EQ(read_f32(board + bd::aim_point + 0x40), 50.0f);
     EXPECT_EQ(read_f32(board + bd::aim_point + 0x80), 212.5f - 100.0f);
     EXPECT_EQ(read_f32(board + bd::aim_rate), 0.75f);
+
+    // A target in slot 1 (below 2): the point is drawn by the bot alone.
+    set(bd::target_code, 0, 3);
+    place(1, 900, 0, 900);
+    write_u8(rec(0) + 0x232, 5);
+    set(bd::action_timer, 0, 10);
+    random->script_unit({0.5f, 0.25f});
+    update();
+    EXPECT_EQ(read_f32(board + bd::aim_point), 125.0f);
+    EXPECT_EQ(read_f32(board + bd::aim_point + 0x80), 212.5f);
+    EXPECT_EQ(read_u8(rec(0) + 0x222), 1);
 }
 
 TEST_F(BotPass, HitsResetTheActionAndStunsHoldTheCooldown) {
@@ -326,7 +337,8 @@ TEST_F(BotPass, TheCountdownMatchShowsWholeSecondsOnEveryPlayersView) {
     write_u32(last_view_index, 2);
     for (uint32_t v = 0; v < 3; v++) {
         write_f32(views + 384 * v + 0x2C, 10.0f + 160.0f * static_cast<float>(v));  // left
-        write_f32(views + 384 * v + 0x30, 170.0f + 160.0f * static_cast<float>(v));  // right
+        // right: only the first view's width centres the texts
+        write_f32(views + 384 * v + 0x30, v == 1 ? 523.0f : 170.0f + 160.0f * static_cast<float>(v));
         write_f32(views + 384 * v + 0x24, 20.5f);                                    // top
     }
     set(bd::countdown, 0, 119);

@@ -229,6 +229,7 @@ TEST_F(ObjectGroups, RotationAboutTheVerticalAxis) {
     } cases[] = {
         {{1, 7, 0}, {0, 0, 0}, 90.0f, 0.0f, -1.0f},
         {{3, 7, 4}, {1, 2, 1}, 0.0f, 3.0f, 4.0f},
+        {{3, 7, 5}, {1, 2, 1}, 90.0f, 5.0f, -1.0f},  // off both axes: x gains the z offset, z loses the x offset
         {{2, 0, 1}, {1, 0, 1}, 180.0f, 0.0f, 1.0f},
     };
     for (const Case& k : cases) {

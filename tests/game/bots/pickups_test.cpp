@@ -1,5 +1,5 @@
 // Pickups over a planted board: level objects are planted records found by
-// id, room marker n has id 100 + n and stands at (10n + 0.7, 5.2, -3n), and
+// id, room marker n has id 100 + n and stands at (10n + 0.7, -5.2, -3n), and
 // the character, attachment and state services are recording fakes.
 #include <algorithm>
 #include <optional>
@@ -52,7 +52,7 @@ protected:
         neighbours.fake(game::fn::room_marker_position, [](uint8_t* m, recomp_context* c) {
             const float n = static_cast<float>(U32(c->r4));
             game::write_f32(m, U32(c->r5), 10.0f * n + 0.7f);
-            game::write_f32(m, U32(c->r6), 5.2f);
+            game::write_f32(m, U32(c->r6), -5.2f);
             game::write_f32(m, U32(c->r7), -3.0f * n);
             c->r2 = 1;
         });
@@ -126,13 +126,13 @@ TEST_F(Pickups, AfterAResetOnePassShowsEveryPickupAtItsSpot) {
     update();
     EXPECT_EQ(get(bd::pickup_state, 0), 0);
     EXPECT_EQ(get(bd::pickup_spot, 0), 2);
-    EXPECT_EQ(pos(0), (std::vector<int16_t>{30, 65, -9}));  // marker 3, 60 above
+    EXPECT_EQ(pos(0), (std::vector<int16_t>{30, 55, -9}));  // marker 3: its height truncated, then 60 above
     EXPECT_EQ(read_u8(object(1) + 0x6E), 0);                // shown, but never placed
     EXPECT_EQ(pos(1)[0], 77);
     EXPECT_EQ(get(bd::pickup_spot, 1), -1);
     EXPECT_EQ(get(bd::pickup_state, 2), 1);
     EXPECT_EQ(get(bd::pickup_spot, 3), 0);  // 0.6 drew spot 2, held by pickup 0: drawn again
-    EXPECT_EQ(pos(3), (std::vector<int16_t>{10, 65, -3}));
+    EXPECT_EQ(pos(3), (std::vector<int16_t>{10, 55, -3}));
     EXPECT_EQ(random->unused(), 0u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(Pickups, ARandomPickupWithoutCountedSpotsTakesSpotZero) {
     random->script_unit({0.7f});
     update();
     EXPECT_EQ(get(bd::pickup_spot, 0), 0);
-    EXPECT_EQ(pos(0), (std::vector<int16_t>{10, 65, -3}));  // marker 1, 60 above
+    EXPECT_EQ(pos(0), (std::vector<int16_t>{10, 55, -3}));  // marker 1, 60 above
     EXPECT_EQ(random->unit_draws(), 1u);
 }
 
@@ -174,7 +174,7 @@ TEST_F(Pickups, ACarrierGoingDownDropsItForThreeHundredTicks) {
     EXPECT_EQ(read_u32(object(0) + 0x80), 0u);
 
     write_f32(rec(2) + 0x14, 100.6f);
-    write_f32(rec(2) + 0x18, 20.0f);
+    write_f32(rec(2) + 0x18, -20.4f);  // 50 above, then truncated: 29
     write_f32(rec(2) + 0x1C, -30.2f);
     EXPECT_EQ(call(game::pickup_release, 2u, static_cast<uint32_t>(-1)), 1);  // only asks
     EXPECT_EQ(get(bd::carried_pickup, 2), 0);
@@ -183,7 +183,7 @@ TEST_F(Pickups, ACarrierGoingDownDropsItForThreeHundredTicks) {
     EXPECT_EQ(get(bd::pickup_carrier, 0), -1);
     EXPECT_EQ(get(bd::drop_timer, 0), 300);
     EXPECT_EQ(get(bd::pickup_state, 0), 4);
-    const std::vector<int16_t> drop{100, 70, -30}, spot{10, 65, -3};
+    const std::vector<int16_t> drop{100, 29, -30}, spot{10, 55, -3};
     for (int tick = 1; tick <= 303; tick++) {
         update();
         EXPECT_EQ(get(bd::pickup_state, 0) == 0, (tick >= 4 && tick < 300) || tick == 303) << tick;
