@@ -33,7 +33,6 @@ namespace cr = character_record;
 // Routines of other subsystems these bursts hand their work to.
 constexpr vaddr frame_time_inverse = 0x800BE9A8;
 
-constexpr uint32_t trail_block_size = 28;
 constexpr uint32_t ranges_size = 76, decal_template_size = 40;
 
 // Particle object offsets (the template from +0x10).
@@ -307,7 +306,7 @@ RECOMP_FUNC void spray_burst_spawn(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, spp::ring_option, load(rdram, rec, sp::ring_option));
         store(rdram, p, spp::ring_life, load(rdram, rec, sp::ring_life));
         store(rdram, p, spp::ring_life_range, load(rdram, rec, sp::ring_life_range));
-        zero(rdram, trail, trail_block_size);
+        zero(rdram, trail, tracked_emitter::template_size);
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, trail + 4 * k, p + p_position + 4 * k);
         write_f32(rdram, trail + 0x0C, 15.0f * d.size);
         write_u32(rdram, trail + 0x10, read_u32(rdram, sd::trail_rate));

@@ -27,7 +27,7 @@ namespace lb = lamp_light_block;
 namespace sd = swing_lamp_data;
 namespace pt = particle_template;
 
-constexpr uint32_t lamp_template_size = pt::size, follow_size = 96, controller_size = 8;
+constexpr uint32_t lamp_template_size = pt::size;
 constexpr uint32_t lamp_flags = 0x900, lamp_region_flag = 0x400, beam_flags = 0x01CD2006;
 constexpr int16_t life = 300;
 constexpr uint8_t beam_sprite = 105;
@@ -97,7 +97,7 @@ void fill_beam(uint8_t* rdram, vaddr t, vaddr follow, vaddr position, float size
     copy_words(rdram, t + 0x28, position, 3);
     write_f32(rdram, t + 0x2C, read_f32(rdram, position + 4) - beam_length);
 
-    zero_words(rdram, follow, follow_size / 4);
+    zero_words(rdram, follow, halo_tail::fixed_size / 4);
     const float a = size * k(rdram, sd::beam_size_a), b = size * k(rdram, sd::beam_size_b);
     fill_block(rdram, follow,
                {block_float(0x00, a), block_float(0x04, a), block_float(0x08, b), block_float(0x0C, b),
@@ -116,8 +116,8 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = sd::positions + 12 * preset;
     const float size = read_f32(rdram, sd::sizes + 4 * preset);
 
-    StackFrame frame(rdram, ctx, sl::tail_size + lamp_template_size + controller_size);
-    const vaddr state = frame.at(0), t = frame.at(sl::tail_size), controller_template = t + lamp_template_size;
+    StackFrame frame(rdram, ctx, sl::tail_size + lamp_template_size);
+    const vaddr state = frame.at(0), t = frame.at(sl::tail_size);
     const float rest_amplitude = k(rdram, sd::rest_amplitude), rest_speed = k(rdram, sd::rest_speed);
     const float phase = draw_unit(rdram, ctx) * k(rdram, sd::phase_spread);
     zero_words(rdram, state, sl::tail_size / 4);
@@ -136,21 +136,18 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (lamp == 0) return;
     copy_words(rdram, lamp + o, state, sl::tail_size / 4);
 
-    fill_block(rdram, controller_template,
-               {block_byte(0, 0), block_byte(1, lb::follow_routine), block_half(2, life), block_byte(4, lb::channel),
-                block_byte(5, 0)});
-    const vaddr controller = U32(fn::light_controller_create(rdram, ctx, ptr(controller_template), ptr(light), lb::size, tag,
-                                                             group));
+    const vaddr controller =
+        create_light_controller(rdram, ctx, {0, lb::follow_routine, life, lb::channel}, light, lb::size, tag, group);
     if (controller == 0) return;
     store(rdram, controller, lb::lamp, lamp);
     store(rdram, controller, lb::beam, 0u);
     store(rdram, controller, lb::inverse_size, 1.0f / size);
 
-    StackFrame beam_frame(rdram, ctx, sprite_template::size + follow_size);
+    StackFrame beam_frame(rdram, ctx, sprite_template::size + halo_tail::fixed_size);
     const vaddr beam_template = beam_frame.at(0), follow = beam_frame.at(sprite_template::size);
     fill_beam(rdram, beam_template, follow, position, size, region);
-    const vaddr beam =
-        U32(fn::halo_create(rdram, ctx, ptr(follow), follow_size, into(beam_template), 0u, 0u, 0u, 0u, U32(-1), tag, group));
+    const vaddr beam = U32(fn::halo_create(rdram, ctx, ptr(follow), halo_tail::fixed_size, into(beam_template), 0u, 0u, 0u,
+                                           0u, U32(-1), tag, group));
     store(rdram, controller, lb::beam, beam);
 }
 

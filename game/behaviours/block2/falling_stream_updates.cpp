@@ -22,7 +22,6 @@ namespace fd = falling_stream_data;
 namespace lo = lit_object;
 
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
-constexpr uint32_t puff_size = 56;
 constexpr uint8_t ramp[4] = {0, 63, 127, 190};
 
 using stream_ring::Ring;
@@ -99,9 +98,9 @@ void make_puffs(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, cons
                 bool from_floor) {
     float owed = load(rdram, t, k.owed) + load(rdram, t, k.rate);
     if (owed > 1.0f) {
-        StackFrame frame(rdram, ctx, puff_size);
+        StackFrame frame(rdram, ctx, sprite_object::template_size);
         const vaddr p = frame.at(0);
-        for (uint32_t b = 0; b < puff_size; b += 4) write_u32(rdram, p + b, 0);
+        for (uint32_t b = 0; b < sprite_object::template_size; b += 4) write_u32(rdram, p + b, 0);
         write_u32(rdram, p + 0x00, load(rdram, t, k.word));
         write_u16(rdram, p + 0x0E, static_cast<uint16_t>(load(rdram, t, k.h0e)));
         put_s16(rdram, p + 0x12, centre.y);

@@ -1,4 +1,7 @@
 #include "game/behaviours/block2/spray_stream.h"
+
+#include <algorithm>
+
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/attacks.h"
@@ -17,10 +20,11 @@ namespace st = stream_tail;
 namespace sd = spray_stream_data;
 namespace rh = ray_hit;
 namespace lo = lit_object;
+namespace dw = stream_droplet;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t wobble_size = 16, chunk_size = 68, orientation_size = 44;
-constexpr uint32_t droplet_wobble = 0xA8;
+// The facing record of a hit: a cone for a character, a surface otherwise.
+constexpr uint32_t facing_size = std::max(spray_cone::size, surface_source::size);
 
 float f32(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
@@ -53,7 +57,7 @@ void droplet_template(uint8_t* rdram, vaddr t, const Vec3& point) {
 void droplets(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32_t tag, uint32_t group) {
     const float rate = f32(rdram, sd::droplet_rate) + draw_unit(rdram, ctx) * f32(rdram, sd::droplet_rate_range);
     float owed = load(rdram, tail, st::droplets) + rate * f32(rdram, frame_time);
-    StackFrame frame(rdram, ctx, effect_template::size + wobble_size);
+    StackFrame frame(rdram, ctx, effect_template::size + dw::tail_size);
     const vaddr t = frame.at(0), wobble = frame.at(effect_template::size);
     droplet_template(rdram, t, read_vec3(rdram, hit + rh::point));
     while (owed > 1.0f) {
@@ -71,10 +75,10 @@ void droplets(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32
         const float size = 131.0f + 116.0f * draw_unit(rdram, ctx);
         write_f32(rdram, t + 0x28, size);
         write_f32(rdram, t + 0x2C, size);
-        const vaddr droplet = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, wobble_size, tag, group));
+        const vaddr droplet = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, dw::tail_size, tag, group));
         if (droplet != 0) {
-            for (uint32_t i = 0; i < wobble_size; i += 4) {
-                write_u32(rdram, droplet + droplet_wobble + i, read_u32(rdram, wobble + i));
+            for (uint32_t i = 0; i < dw::tail_size; i += 4) {
+                write_u32(rdram, droplet + dw::tail + i, read_u32(rdram, wobble + i));
             }
         }
         owed -= 1.0f;
@@ -83,7 +87,7 @@ void droplets(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32
 }
 
 void chunk_descriptor(uint8_t* rdram, vaddr d, const Vec3& point) {
-    clear(rdram, d, chunk_size);
+    clear(rdram, d, debris_ranges::size);
     write_vec3(rdram, d, point);
     for (uint32_t i = 0; i < 6; i++) write_f32(rdram, d + 0x0C + 4 * i, f32(rdram, sd::chunk_floats + 4 * i));
     const int16_t counts[] = {1, 2, 3, 1, 20, 10, 200, 55};
@@ -98,12 +102,13 @@ void debris(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, const Ve
     const float k = f32(rdram, sd::debris_rate);
     float owed = load(rdram, tail, st::debris) + (k + draw_unit(rdram, ctx) * k) * f32(rdram, frame_time);
     if (owed > 1.0f) {
-        StackFrame frame(rdram, ctx, floor_contact::size + chunk_size + orientation_size);
-        const vaddr contact = frame.at(0), chunk = frame.at(floor_contact::size), facing = frame.at(floor_contact::size + chunk_size);
+        StackFrame frame(rdram, ctx, floor_contact::size + debris_ranges::size + facing_size);
+        const vaddr contact = frame.at(0), chunk = frame.at(floor_contact::size),
+                    facing = frame.at(floor_contact::size + debris_ranges::size);
         clear(rdram, contact, floor_contact::size);
         fn::floor_contact_from_ray_hit(rdram, ctx, into(contact), ptr(hit));
         chunk_descriptor(rdram, chunk, read_vec3(rdram, hit + rh::point));
-        clear(rdram, facing, orientation_size);
+        clear(rdram, facing, facing_size);
         const Vec3 back{-u.x, -u.y, -u.z};
         const bool on_character = load(rdram, hit, rh::kind) >= 2;
         if (on_character) {
@@ -163,8 +168,9 @@ RECOMP_FUNC void stream_impact_effects(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void stream_droplet_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr droplet = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, into(droplet), ptr(droplet + 0xAC), into(droplet + 0xA8), ptr(droplet + 0xAA));
-    fn::vec3_damp_per_tick(rdram, ctx, into(droplet + 0x58), read_f32(rdram, droplet + 0xB4));
+    fn::wobble_2axis_update(rdram, ctx, into(droplet), ptr(droplet + dw::amplitudes), into(droplet + dw::phases),
+                           ptr(droplet + dw::speeds));
+    fn::vec3_damp_per_tick(rdram, ctx, into(droplet + 0x58), load(rdram, droplet, dw::damping));
     ctx->r2 = 1;
 }
 

@@ -114,11 +114,10 @@ RECOMP_FUNC void beam_glow_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
     const uint8_t image =
         static_cast<uint8_t>(call_address(rdram, ctx, read_u32(rdram, bd::glow_image_routine), owner, k));
-    constexpr uint32_t block_size = 108;
-    StackFrame frame(rdram, ctx, sprite_template::size + block_size + 4);
+    StackFrame frame(rdram, ctx, sprite_template::size + beam_glow_follow::size + 4);
     const vaddr t = frame.at(0), b = frame.at(sprite_template::size);
     zero(rdram, t, sprite_template::size);
-    zero(rdram, b, block_size);
+    zero(rdram, b, beam_glow_follow::size);
     write_u8(rdram, t + 0x00, image);
     write_u8(rdram, t + 0x01, 3);
     write_u16(rdram, t + 0x02, 0x2203);
@@ -141,7 +140,8 @@ RECOMP_FUNC void beam_glow_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, b + 0x54, 0xFFFFFFFF);
     write_u8(rdram, b + 0x58, 10);
     write_u8(rdram, b + 0x59, 255);
-    const vaddr sprite = U32(fn::halo_create(rdram, ctx, ptr(b), block_size, into(t), 30u, 0u, 0u, 0u, 0xFFFFFFFFu, tag, group));
+    const vaddr sprite = U32(
+        fn::halo_create(rdram, ctx, ptr(b), beam_glow_follow::size, into(t), 30u, 0u, 0u, 0u, 0xFFFFFFFFu, tag, group));
     ctx->r2 = reg_of(sprite);
     if (sprite == 0) return;
     write_u32(rdram, sprite + glow_link, owner);
@@ -310,10 +310,9 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     // Bad input: only beams 0 and 1 have offsets, joints and masks.
     if (c == 0 || k >= 2) return;
-    constexpr uint32_t trail_size = 80;
-    StackFrame frame(rdram, ctx, bp::size + 4 + sprite_template::size + trail_size);
+    StackFrame frame(rdram, ctx, bp::size + 4 + sprite_template::size + bolt::block_size);
     const vaddr q = frame.at(0), t = frame.at(bp::size + 4), tr = frame.at(bp::size + 4 + sprite_template::size);
-    zero(rdram, q, bp::size + 4 + sprite_template::size + trail_size);
+    zero(rdram, q, bp::size + 4 + sprite_template::size + bolt::block_size);
     write_u32(rdram, q + bp::owner, c);
     write_u8(rdram, q + bp::owner_id, read_u8(rdram, c + char_id));
     const float range = read_f32(rdram, bd::phase_range);

@@ -38,7 +38,6 @@ namespace xd = explosion_data;
 namespace cr = character_record;
 namespace pr = particle_ranges;
 
-constexpr uint32_t spray_spec_size = 92, ground_spec_size = 72;
 constexpr uint32_t payload = 0x28;
 
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
@@ -112,7 +111,7 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
                          read_u32(rdram, xd::current_view_index) * camera_record::size;
     const int32_t yaw = trunc_w_s(read_f32(rdram, camera + xd::camera_yaw) * datum(rdram, xd::yaw_to_byte));
 
-    StackFrame frame(rdram, ctx, particle_template::size + spray_spec_size + 4);
+    StackFrame frame(rdram, ctx, particle_template::size + spray_params::laid_size + 4);
     const vaddr t = frame.at(0), s = frame.at(particle_template::size);
     zero(rdram, t, particle_template::size);
     write_f32(rdram, t + 0x00, 15.0f);
@@ -153,7 +152,7 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     explosion_ring(rdram, ctx, position, tag, group);
 
     // A half circle of spray centred on the camera's yaw.
-    zero(rdram, s, spray_spec_size);
+    zero(rdram, s, spray_params::laid_size);
     write_u16(rdram, s + 0x00, static_cast<uint16_t>((draw_u32(rdram, ctx) & 3) + 3));
     write_vec3(rdram, s + 0x04, p);
     write_u16(rdram, s + 0x10, 190);
@@ -203,9 +202,9 @@ RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 3) & 0xFF, group = arg_word(rdram, ctx, 4);
     const auto k = [&](uint32_t low) { return datum(rdram, xd::scorch_constants - 0x28 + low); };
     const Vec3 p = read_vec3(rdram, position);
-    StackFrame frame(rdram, ctx, ground_spec_size + 8);
-    const vaddr d = frame.at(0), xz = frame.at(ground_spec_size);
-    zero(rdram, d, ground_spec_size);
+    StackFrame frame(rdram, ctx, ground_sprite_desc::size + 8);
+    const vaddr d = frame.at(0), xz = frame.at(ground_sprite_desc::size);
+    zero(rdram, d, ground_sprite_desc::size);
     write_vec3(rdram, d, p);
     const float s = draw_unit(rdram, ctx) * 0.5f + 1.0f;
     const float t = draw_unit(rdram, ctx) * 0.5f + 1.0f;

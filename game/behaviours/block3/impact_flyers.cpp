@@ -23,7 +23,6 @@ constexpr uint32_t object_tag = 0x0C, object_group = 0x01;
 // The launched sprite: its position and its 40-byte flight block.
 constexpr uint32_t sprite_position = 0x34, flight = 0x110;
 constexpr uint32_t flight_velocity = 0x110, flight_time = 0x11C, side_axis = 0x120, travel_axis = 0x12C;
-constexpr uint32_t flight_size = 40;
 constexpr uint32_t step_callback = 40, quad_callback = 38;
 constexpr uint8_t slow_sprite = 0xBF;
 
@@ -59,9 +58,9 @@ void fill_template(uint8_t* rdram, vaddr p, uint8_t sprite, vaddr a) {
 void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
     const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) & 1;
     const uint8_t sprite = read_u8(rdram, sd::launcher_sprites + 4 * pick + 3);
-    StackFrame frame(rdram, ctx, 64 + flight_size + sprite_template::size);
+    StackFrame frame(rdram, ctx, 64 + sprite_flight::size + sprite_template::size);
     const vaddr a = frame.at(0), b = frame.at(12), d = frame.at(24), h = frame.at(36), length = frame.at(48);
-    const vaddr block = frame.at(64), tmpl = frame.at(64 + flight_size);
+    const vaddr block = frame.at(64), tmpl = frame.at(64 + sprite_flight::size);
     fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + start_entity)), into(a));
     fn::func_1514470C(rdram, ctx, ptr(read_u32(rdram, launcher + end_entity)), into(b));
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, d + 4 * k, read_f32(rdram, b + 4 * k) - read_f32(rdram, a + 4 * k));
@@ -82,10 +81,10 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
     }
     fill_template(rdram, tmpl, sprite, a);
     const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, ptr(tmpl), ptr(sd::sprite_vertices), step_callback, 0, 0,
-                                                 quad_callback, 0, 3, 255, flight_size,
+                                                 quad_callback, 0, 3, 255, sprite_flight::size,
                                                  read_u8(rdram, launcher + object_tag),
                                                  read_u8(rdram, launcher + object_group)));
-    if (s != 0) fn::memcpy(rdram, ctx, into(s + flight), ptr(block), flight_size);
+    if (s != 0) fn::memcpy(rdram, ctx, into(s + flight), ptr(block), sprite_flight::size);
 }
 
 } // namespace

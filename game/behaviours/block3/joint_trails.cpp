@@ -16,7 +16,6 @@ namespace {
 namespace ef = emitter_frame;
 namespace ws = wave_streak;
 
-constexpr uint32_t glow_tail_size = 40;
 constexpr uint32_t class41_template_size = 60, record_id = 0x3B;
 constexpr uint32_t glow_kind = 2;  // class-71 effect objects
 
@@ -72,7 +71,7 @@ struct GlowTail {
 };
 
 void glow_tail(uint8_t* rdram, recomp_context* ctx, vaddr tail, float s, const GlowTail& g) {
-    zero_words(rdram, tail, glow_tail_size / 4);
+    zero_words(rdram, tail, joint_glow_tail::size / 4);
     write_f32(rdram, tail + 0x00, s);
     write_u8(rdram, tail + 0x06, static_cast<uint8_t>(draw_range(rdram, ctx, 4, 4)));
     write_u8(rdram, tail + 0x07, static_cast<uint8_t>(draw_range(rdram, ctx, 4, 4)));
@@ -87,8 +86,8 @@ void glow_tail(uint8_t* rdram, recomp_context* ctx, vaddr tail, float s, const G
 }
 
 void make_glow(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr tail) {
-    const vaddr glow = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), glow_kind, glow_tail_size));
-    if (glow != 0) fn::memcpy(rdram, ctx, into(glow + 0xA8), ptr(tail), glow_tail_size);
+    const vaddr glow = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), glow_kind, joint_glow_tail::size));
+    if (glow != 0) fn::memcpy(rdram, ctx, into(glow + 0xA8), ptr(tail), joint_glow_tail::size);
 }
 
 } // namespace
@@ -116,7 +115,7 @@ RECOMP_FUNC void type_spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void trail_puff_emit(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p{ctx->f12.fl, ctx->f14.fl, arg_float(rdram, ctx, 2)};
     const float mx = arg_float(rdram, ctx, 3), mz = arg_float(rdram, ctx, 5);
-    StackFrame frame(rdram, ctx, effect_template::size + glow_tail_size);
+    StackFrame frame(rdram, ctx, effect_template::size + joint_glow_tail::size);
     const vaddr t = frame.at(0), tail = frame.at(effect_template::size);
     uint32_t mirror = 0;
     const float s = glow_template(rdram, ctx, t, {106, 50, 62.0f, 41.0f, 30, 8, 0x3207}, mirror);
@@ -186,7 +185,7 @@ RECOMP_FUNC void streak_piece_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = arg_word(rdram, ctx, 5);
     const float k = load(rdram, o, ws::value);
     const Vec3 v{(b.x - a.x) * k, (b.y - a.y) * k, (b.z - a.z) * k};
-    StackFrame frame(rdram, ctx, effect_template::size + glow_tail_size);
+    StackFrame frame(rdram, ctx, effect_template::size + joint_glow_tail::size);
     const vaddr t = frame.at(0), tail = frame.at(effect_template::size);
     uint32_t mirror = 0;
     const float s = glow_template(rdram, ctx, t, {50, 50, 39.0f, 31.0f, 20, 12, 0x1207}, mirror);

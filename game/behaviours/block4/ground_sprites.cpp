@@ -28,7 +28,7 @@ namespace se = sprite_effect;
 namespace rd = ring_descriptor;
 
 inline constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr uint32_t quad_size = 64;
+constexpr uint32_t quad_size = quad_vertex::size * quad_vertex::count;
 constexpr uint8_t variant_plain = 1, variant_b = 2;
 
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, frame_ticks); }

@@ -33,7 +33,6 @@ namespace tsd = tracer_shot_data;
 namespace ts = tracer_shot;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr uint32_t pulse_tail_size = 44;
 // Object offsets of a particle: its template sits at +0x10.
 constexpr uint32_t p_angles = 0x20, p_position = 0x38, p_velocity = 0x44, p_shooter = 0x7C, p_sound = 0x88,
                    p_tail = 0x170;
@@ -64,7 +63,7 @@ struct PulseLook {
 // made is left out.
 void lay_pulse(uint8_t* rdram, recomp_context* ctx, vaddr at, vaddr right, vaddr up, float age, const PulseLook& look,
                uint32_t tag, uint32_t group) {
-    StackFrame frame(rdram, ctx, sprite_template::size + pulse_tail_size);
+    StackFrame frame(rdram, ctx, sprite_template::size + pulse_sprite_tail::size);
     const vaddr t = frame.at(0), tail = frame.at(sprite_template::size);
     clear(rdram, t, sprite_template::size);
     write_u8(rdram, t, 122);
@@ -88,8 +87,8 @@ void lay_pulse(uint8_t* rdram, recomp_context* ctx, vaddr at, vaddr right, vaddr
     write_u32(rdram, tail + 0x24, read_u32(rdram, look.base));
     write_u32(rdram, tail + 0x28, read_u32(rdram, look.amplitude));
     const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(tsd::corner_colours), 36u, 0u, 0u, 33u, 0u, 0u, 0u,
-                                                      pulse_tail_size, tag, group));
-    if (sprite != 0) copy_bytes(rdram, sprite + 0x110, tail, pulse_tail_size);
+                                                      pulse_sprite_tail::size, tag, group));
+    if (sprite != 0) copy_bytes(rdram, sprite + 0x110, tail, pulse_sprite_tail::size);
 }
 
 // A particle template of the trail and the projectile: the fields they share.

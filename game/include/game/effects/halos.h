@@ -21,7 +21,8 @@ inline constexpr RecordField<uint16_t> depth_sample{0x4C};  // per viewport
 inline constexpr RecordField<uint8_t> visibility{0x54};     // per viewport
 inline constexpr RecordField<uint8_t> kind{0x58};
 inline constexpr RecordField<int8_t> gate{0x59};
-inline constexpr uint32_t block = 0x60;  // the kind's own block
+// The tail without a kind's block; the kind's own block follows it.
+inline constexpr uint32_t fixed_size = 0x60, block = fixed_size;
 inline constexpr uint8_t behaviour_kind = 3;
 } // namespace halo_tail
 

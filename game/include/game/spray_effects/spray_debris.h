@@ -8,9 +8,10 @@
 
 namespace game {
 
-// The spray parameter record a caller builds (90 bytes, read only).
+// The spray parameter record a caller builds (90 bytes, read only), laid and
+// cleared in whole words.
 namespace spray_params {
-inline constexpr uint32_t size = 0x5A;
+inline constexpr uint32_t size = 0x5A, laid_size = (size + 3) & ~3u;
 inline constexpr RecordField<int16_t> count{0x00};
 inline constexpr uint32_t centre = 0x04;  // 3 floats
 inline constexpr RecordField<int16_t> life{0x10};

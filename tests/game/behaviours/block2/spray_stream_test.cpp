@@ -624,6 +624,38 @@ TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
     EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 0u);
 }
 
+// A droplet's tail drives its wobble and damping through the real routines:
+// each amplitude swings the draw offset by the sine of its own phase, each
+// phase moves by its own speed per tick, and the velocity loses the damping
+// factor once a tick.
+TEST_F(SprayStream, ADropletWobblesAndSlowsByItsTail) {
+    namespace dw = game::stream_droplet;
+    test::plant_game_maths(rdram);
+    frame(2, 2.0f);
+    constexpr vaddr droplet = 0x80570000;
+    for (uint32_t i = 0; i < dw::tail + dw::tail_size; i += 4) write_u32(droplet + i, 0);
+    const uint8_t phases[] = {10, 200}, speeds[] = {3, 7};
+    for (uint32_t i = 0; i < 2; i++) {
+        write_u8(droplet + dw::phases + i, phases[i]);
+        write_u8(droplet + dw::speeds + i, speeds[i]);
+    }
+    write_f32(droplet + dw::amplitudes, 2.5f);
+    write_f32(droplet + dw::amplitudes + 4, -4.0f);
+    game::store(rdram, droplet, dw::damping, 0.5f);
+    game::write_vec3(rdram, droplet + 0x58, {1.0f, -2.0f, 6.0f});
+
+    EXPECT_EQ(U32(call(game::stream_droplet_update, droplet, 0u)), 1u);
+    const auto sine = [](uint8_t phase) { return std::sin(static_cast<float>(phase) * 6.2831853f / 256.0f); };
+    EXPECT_NEAR(read_f32(droplet + 0x4C), 2.5f * sine(10), 0.01f) << "the first amplitude, the first phase";
+    EXPECT_NEAR(read_f32(droplet + 0x54), -4.0f * sine(200), 0.01f) << "the second amplitude, the second phase";
+    EXPECT_EQ(std::vector<int>({read_u8(droplet + dw::phases), read_u8(droplet + dw::phases + 1)}),
+              std::vector<int>({16, 214}));
+    EXPECT_EQ(std::vector<int>({read_u8(droplet + dw::speeds), read_u8(droplet + dw::speeds + 1)}),
+              std::vector<int>({3, 7}));
+    const Vec3 v = game::read_vec3(rdram, droplet + 0x58);
+    EXPECT_EQ(std::vector<float>({v.x, v.y, v.z}), std::vector<float>({0.25f, -0.5f, 1.5f}));
+}
+
 } // namespace
 
 namespace {

@@ -42,6 +42,14 @@ inline constexpr RecordField<uint8_t> alpha{0x1C};
 inline constexpr RecordField<float> coordinate{0x20};
 } // namespace stream_point
 
+// A droplet's 16-byte tail at +0xA8: two wobble phases and two phase speeds
+// (byte angles), two amplitudes and the velocity's damping per tick.
+namespace stream_droplet {
+inline constexpr uint32_t tail = 0xA8, tail_size = 16;
+inline constexpr uint32_t phases = 0xA8, speeds = 0xAA, amplitudes = 0xAC;
+inline constexpr RecordField<float> damping{0xB4};
+} // namespace stream_droplet
+
 // Game-data values the stream reads.
 namespace spray_stream_data {
 inline constexpr vaddr aim_pitch_room_flag = 0x800A0B40, aim_pitch = 0x800A0B44;  // floats

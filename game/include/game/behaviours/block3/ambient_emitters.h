@@ -92,7 +92,11 @@ inline constexpr uint32_t rotation = 0x20, position = 0x38, velocity = 0x44, spi
 inline constexpr uint8_t fade = 1, with_sound = 2, muted = 4, motion_routine = 22;
 } // namespace helix
 
-// Joint puffs and the wave streak.
+// Joint puffs and the wave streak. Both lay their glows with a 40-byte tail,
+// copied to the class-71 effect at +0xA8.
+namespace joint_glow_tail {
+inline constexpr uint32_t size = 40;
+} // namespace joint_glow_tail
 GAME_ROUTINE(type_spawn_joint_effect, 0x150EA500,
              void(Ptr character, int16_t lifetime, uint32_t not_read_a, uint32_t not_read_b));
 GAME_ROUTINE(trail_puff_emit, 0x150EA5CC,

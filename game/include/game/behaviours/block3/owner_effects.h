@@ -51,7 +51,12 @@ GAME_ROUTINE(beam_composite_create, 0x150EEF80,
 GAME_ROUTINE(beam_composite_update, 0x150EF38C, uint32_t(Out parent));
 GAME_ROUTINE(broadcast_message4_code67, 0x150EEF40, void(Ptr character, uint8_t beam));
 GAME_ROUTINE(char_is_type40, 0x150EF784, uint32_t(Ptr character, uint32_t not_read_a, uint32_t not_read_b));
-// Its children.
+// Its children. The glow sprite's 108-byte follow block, its tail at +0x110:
+// a halo tail, then the glow's own 12 bytes at +0x170 naming its owner, beam
+// and parent.
+namespace beam_glow_follow {
+inline constexpr uint32_t size = 108;
+} // namespace beam_glow_follow
 GAME_ROUTINE(beam_glow_sprite_create, 0x150EFEC8,
              PtrOrNull(Ptr owner, uint8_t beam, uint8_t red, uint8_t green, uint8_t blue, Ptr parent, uint8_t tag,
                        uint32_t group));

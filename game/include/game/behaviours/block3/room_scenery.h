@@ -58,6 +58,11 @@ GAME_ROUTINE(dbobj_distance_fade, 0x150E05F8, void(Out dbobj));
 // Shots landing in the room's trigger volumes.
 GAME_ROUTINE(room_impact_entity_hook, 0x150DE32C, void(int32_t x, int32_t y, int32_t z));
 GAME_ROUTINE(sprite_launcher_update, 0x150DE7C0, void(Out launcher));
+// A launched sprite's 40-byte flight block, its tail at +0x110: velocity,
+// flight time left, side and travel axes.
+namespace sprite_flight {
+inline constexpr uint32_t size = 40;
+} // namespace sprite_flight
 // -> 1 to keep the sprite.
 GAME_ROUTINE(flying_sprite_step, 0x150DEACC, uint32_t(Out sprite));
 // -> 0 or the quad's vertices.

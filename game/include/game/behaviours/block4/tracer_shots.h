@@ -43,6 +43,11 @@ GAME_ROUTINE(tracer_shot_fire, 0x150F7470,
                   uint32_t group));
 // -> 1 on, 0 ended.
 GAME_ROUTINE(tracer_shot_update, 0x150F78B4, uint32_t(Out particle));
+// A pulsing quad's 44-byte tail at sprite +0x110: its right and up axes,
+// time left, pulse phase and phase speed, base half size and amplitude.
+namespace pulse_sprite_tail {
+inline constexpr uint32_t size = 44;
+} // namespace pulse_sprite_tail
 // -> 1 on, 0 expired.
 GAME_ROUTINE(sprite_pulse_update, 0x150F7E20, uint32_t(Out sprite));
 // -> four vertices or 0.
