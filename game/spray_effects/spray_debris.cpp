@@ -33,7 +33,7 @@ namespace cr = character_record;
 // Routines of other subsystems these bursts hand their work to.
 constexpr vaddr frame_time_inverse = 0x800BE9A8;
 
-constexpr uint32_t ranges_size = 76, decal_template_size = 40;
+constexpr uint32_t ranges_size = 76;
 
 // Particle object offsets (the template from +0x10).
 constexpr RecordField<float> p_radius{0x10}, p_bounce{0x14}, p_size{0x18}, p_y{0x3C};
@@ -506,7 +506,7 @@ RECOMP_FUNC void random_decal_b(uint8_t* rdram, recomp_context* ctx) {
     if (lifetime <= 0 || !in_ram(point, 12)) return;
     StackFrame frame(rdram, ctx, 0x40);
     const vaddr t = frame.at(0x10);
-    zero(rdram, t, decal_template_size);
+    zero(rdram, t, decal_template::size);
     const int32_t life = lifetime + 20;
     write_u32(rdram, t + 0x00, 0x0002B301u | (alternate ? 0x400u : 0u));
     write_u16(rdram, t + 0x04, static_cast<uint16_t>(life));

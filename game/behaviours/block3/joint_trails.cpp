@@ -16,7 +16,7 @@ namespace {
 namespace ef = emitter_frame;
 namespace ws = wave_streak;
 
-constexpr uint32_t class41_template_size = 60, record_id = 0x3B;
+constexpr uint32_t record_id = 0x3B;
 constexpr uint32_t glow_kind = 2;  // class-71 effect objects
 
 // Game data of the puffs and the streak pieces.
@@ -136,9 +136,9 @@ RECOMP_FUNC void trail_puff_emit(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_class41_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const auto lifetime = static_cast<int16_t>(U32(ctx->r5));
-    StackFrame frame(rdram, ctx, class41_template_size + 4 + ws::block_size);
-    const vaddr t = frame.at(0), wave = frame.at(class41_template_size + 4) - ws::block;  // by object offsets
-    zero_words(rdram, t, (class41_template_size + 4) / 4);
+    StackFrame frame(rdram, ctx, ribbon_emitter::template_size + 4 + ws::block_size);
+    const vaddr t = frame.at(0), wave = frame.at(ribbon_emitter::template_size + 4) - ws::block;  // by object offsets
+    zero_words(rdram, t, (ribbon_emitter::template_size + 4) / 4);
     write_u8(rdram, t + 0x00, read_u8(rdram, character + record_id));
     write_u32(rdram, t + 0x04, character);
     write_u8(rdram, t + 0x08, 8);
