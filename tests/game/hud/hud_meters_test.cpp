@@ -113,12 +113,49 @@ TEST_F(HudMeters, TwoTicksRunTwoSpringStepsEachMovingTwice) {
     meter_shown(3);
     write_u32(hs::meter_timer, 100);
     write_f32(hs::meter_shake, 1.0f);
+    write_f32(hs::meter_shake + 4, 7.0f);
+    write_f32(hs::shake_velocity + 4, 3.0f);
+    write_f32(hs::meter_shake + 8, -2.0f);
     test::FrameStepper(rdram, 2).run(1, [&] { frame(); });
     // v = (0 + 1 x -0.5) x 0.9 = -0.45, o = 1 - 0.9; then v = (-0.45 + 0.1 x
     // -0.5) x 0.9 = -0.45, o = 0.1 - 0.9.
     EXPECT_FLOAT_EQ(read_f32(hs::shake_velocity), -0.45f);
     EXPECT_FLOAT_EQ(read_f32(hs::meter_shake), -0.8f);
+    // Element 2 alike from -2: v = 0.9, o = -0.2; v = 0.9, o = 1.6.
+    EXPECT_FLOAT_EQ(read_f32(hs::shake_velocity + 8), 0.9f);
+    EXPECT_FLOAT_EQ(read_f32(hs::meter_shake + 8), 1.6f);
+    // Element 1 is not shaken.
+    EXPECT_EQ(read_f32(hs::meter_shake + 4), 7.0f);
+    EXPECT_EQ(read_f32(hs::shake_velocity + 4), 3.0f);
     EXPECT_EQ(read_u32(hs::meter_timer), 98u);
+}
+
+// The first piece recovers at its own rate, the others at theirs, both by
+// the frame's ticks: from 0 at two ticks, 2 x 0.25 and 2 x 0.125.
+TEST_F(HudMeters, NewPiecesRecoverByTheTicksTheFirstAtItsOwnRate) {
+    meter_shown(0);
+    write_u8(hs::player + hs::health, 2);
+    test::FrameStepper(rdram, 2).run(1, [&] { frame(); });
+    EXPECT_EQ(read_u8(hs::pieces_drawn), 2u);
+    EXPECT_EQ(read_f32(hs::piece_scale), 0.5f);
+    EXPECT_EQ(read_f32(hs::piece_scale + 4), 0.25f);
+    EXPECT_EQ(read_f32(hs::piece_scale + 8), 1.0f);
+}
+
+// Sliding out from a shown x of 30 at two ticks a frame: the speed is the
+// distance from the shown place times 0.25, at least 10, until the meter
+// stops at its hidden x of -100.
+TEST_F(HudMeters, TheSlideOutSpeedsUpWithItsDistanceFromTheShownPlace) {
+    meter_shown(3);
+    write_u16(hs::shown_pos, 30);
+    write_f32(hs::meter_pos, 30.0f);
+    std::vector<float> xs;
+    test::FrameStepper(rdram, 2).run(6, [&] {
+        frame();
+        xs.push_back(read_f32(hs::meter_pos));
+    });
+    // Speeds 10 (minimum over 0), 10 (over 5), 10, 15, 22.5 (clamped).
+    EXPECT_EQ(xs, (std::vector<float>{10, -10, -30, -60, -100, -100}));
 }
 
 TEST_F(HudMeters, AFollowedHealthAboveSixIsClampedToTheSixSlots) {
