@@ -77,6 +77,36 @@ TEST_F(HudMeters, LosingWhileShownLaunchesTheTopPiecesWithOneSound) {
     }
 }
 
+// One launch takes six draws in order: the kick (7 % 5 = 2: velocity 2
+// across, sqrt(21) in depth), velocity x (0x23 & 15, + 10), velocity y (0x45
+// & 31, + 20), then the three spins (& 15); the piece starts where piece 3
+// was drawn, unturned.
+TEST_F(HudMeters, ALaunchTakesItsKickVelocitiesAndSpinsFromTheDrawsInOrder) {
+    const uint32_t draws[] = {7, 0x33, 0x5A, 0x1E, 0x21, 0x37};
+    size_t next = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* c) { c->r2 = draws[next++ % 6]; });
+    write_u8(hs::pieces_drawn, 4);
+    write_f32(hs::shake_velocity + 4, 9.0f);
+    plant_piece_matrices();
+    call(game::hud_health_piece_launch);
+    EXPECT_EQ(next, 6u);
+    EXPECT_EQ(read_u8(hs::pieces_drawn), 3u);
+    EXPECT_EQ((std::vector<float>{read_f32(hs::shake_velocity), read_f32(hs::shake_velocity + 4),
+                                  read_f32(hs::shake_velocity + 8)}),
+              (std::vector<float>{2.0f, 9.0f, std::sqrt(21.0f)}));
+    const vaddr p = read_u32(hs::flying_pieces);
+    ASSERT_NE(p, 0u);
+    auto floats = [&](uint32_t at) {
+        return std::vector<float>{read_f32(p + at), read_f32(p + at + 4), read_f32(p + at + 8)};
+    };
+    EXPECT_EQ(floats(fp::position), (std::vector<float>{103.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(floats(fp::angles), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(floats(fp::velocity), (std::vector<float>{13.0f, 46.0f, 0.0f}));
+    EXPECT_EQ(floats(fp::spin), (std::vector<float>{14.0f, 1.0f, 7.0f}));
+    EXPECT_EQ(read_u8(p + fp::life), 120u);
+    EXPECT_EQ(read_u32(p + fp::next), 0u);
+}
+
 TEST_F(HudMeters, LosingWhileHiddenSoundsAtOnceAndAgainOnArrival) {
     meter_hidden(6);
     plant_piece_matrices();
