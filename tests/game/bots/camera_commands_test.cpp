@@ -97,7 +97,8 @@ TEST_F(CameraCommands, OperationsSetFieldsAndPassWordsOn) {
     EXPECT_EQ(read_f32(cam1 + cam::view_angle_b.offset), 0.5f);
     op(1, 24, {1, 2, 3});
     EXPECT_EQ(read_u8(cam1 + 0x78C), 1);
-    EXPECT_EQ(read_f32(cam1 + 0x790), 2.0f);
+    EXPECT_EQ((std::vector<float>{read_f32(cam1 + 0x794), read_f32(cam1 + 0x790), read_f32(cam1 + 0x798)}),
+              (std::vector<float>{1.0f, 2.0f, 3.0f}));
     op(1, 24, {1});
     EXPECT_EQ(read_u8(cam1 + 0x78C), 0);
     op(1, 25, {0x28000});
@@ -374,14 +375,19 @@ TEST_F(ScriptCharacters, EnsurePresentFindsOrCreatesThePlacedCharacter) {
     neighbours.fake(game::fn::room_placement_index, [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? index_answer : -1; });
     vaddr present = 0;
     neighbours.fake(game::fn::char_lookup, [&](uint8_t*, recomp_context* x) { x->r2 = present; });
+    // Once created, the character's placement is looked up again: here it
+    // answers another index than before.
     gpr created = 1;
-    neighbours.fake(game::fn::char_init_from_placement, [&](uint8_t*, recomp_context* x) { x->r2 = created; });
+    neighbours.fake(game::fn::char_init_from_placement, [&](uint8_t*, recomp_context* x) {
+        x->r2 = created;
+        if (created != 0) index_answer = 4;
+    });
 
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x22u)), -1);
     EXPECT_EQ(neighbours.count(game::fn::char_init_from_placement), 0u);
 
     write_u8(placements + 3 * 48 + 2, 1);
-    EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x121u)), 0x2003);
+    EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x121u)), 0x2004);
     EXPECT_EQ(read_u8(placements + 3 * 48 + 2), 0);
     const auto create = neighbours.calls_to(game::fn::char_init_from_placement).at(0);
     EXPECT_EQ(create.address("placement"), placements + 3 * 48);
@@ -389,6 +395,7 @@ TEST_F(ScriptCharacters, EnsurePresentFindsOrCreatesThePlacedCharacter) {
     EXPECT_EQ(create.u32("given_slot"), 0u) << "any free slot";
 
     created = 0;
+    index_answer = 3;
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x21u)), -1);
 
     present = character;

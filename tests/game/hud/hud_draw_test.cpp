@@ -92,12 +92,17 @@ TEST_F(HudDraw, TheSizeTableFollowsTheLayoutScale) {
     }
 }
 
+// The limit counts the frame's whole list: this frame's (parity 1) starts
+// 24 commands before the HUD; the other frame's lies elsewhere.
 TEST_F(HudDraw, AHudPastTheLimitByOneCommandIsDropped) {
+    write_u8(hs::frame_parity, 1);
+    write_u32(hd::frame_display_lists, list + 0x10000);
+    write_u32(hd::frame_display_lists + 4, list - 24 * 8);
     for (uint8_t multiplayer : {0, 1}) {
         write_u8(hd::multiplayer_mode, multiplayer);
         write_u32(hd::frame_display_list_limit, 1000);
         const vaddr end = draw();
-        const auto used = static_cast<uint32_t>((end - list) / 8);
+        const auto used = static_cast<uint32_t>((end - list) / 8) + 24;
         ASSERT_GT(used, 2u);
         write_u32(hd::frame_display_list_limit, used - 1);
         EXPECT_EQ(draw(), list) << int{multiplayer};

@@ -77,6 +77,36 @@ TEST_F(HudMeters, LosingWhileShownLaunchesTheTopPiecesWithOneSound) {
     }
 }
 
+// One launch takes six draws in order: the kick (7 % 5 = 2: velocity 2
+// across, sqrt(21) in depth), velocity x (0x23 & 15, + 10), velocity y (0x45
+// & 31, + 20), then the three spins (& 15); the piece starts where piece 3
+// was drawn, unturned.
+TEST_F(HudMeters, ALaunchTakesItsKickVelocitiesAndSpinsFromTheDrawsInOrder) {
+    const uint32_t draws[] = {7, 0x33, 0x5A, 0x1E, 0x21, 0x37};
+    size_t next = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* c) { c->r2 = draws[next++ % 6]; });
+    write_u8(hs::pieces_drawn, 4);
+    write_f32(hs::shake_velocity + 4, 9.0f);
+    plant_piece_matrices();
+    call(game::hud_health_piece_launch);
+    EXPECT_EQ(next, 6u);
+    EXPECT_EQ(read_u8(hs::pieces_drawn), 3u);
+    EXPECT_EQ((std::vector<float>{read_f32(hs::shake_velocity), read_f32(hs::shake_velocity + 4),
+                                  read_f32(hs::shake_velocity + 8)}),
+              (std::vector<float>{2.0f, 9.0f, std::sqrt(21.0f)}));
+    const vaddr p = read_u32(hs::flying_pieces);
+    ASSERT_NE(p, 0u);
+    auto floats = [&](uint32_t at) {
+        return std::vector<float>{read_f32(p + at), read_f32(p + at + 4), read_f32(p + at + 8)};
+    };
+    EXPECT_EQ(floats(fp::position), (std::vector<float>{103.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(floats(fp::angles), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(floats(fp::velocity), (std::vector<float>{13.0f, 46.0f, 0.0f}));
+    EXPECT_EQ(floats(fp::spin), (std::vector<float>{14.0f, 1.0f, 7.0f}));
+    EXPECT_EQ(read_u8(p + fp::life), 120u);
+    EXPECT_EQ(read_u32(p + fp::next), 0u);
+}
+
 TEST_F(HudMeters, LosingWhileHiddenSoundsAtOnceAndAgainOnArrival) {
     meter_hidden(6);
     plant_piece_matrices();
@@ -113,12 +143,49 @@ TEST_F(HudMeters, TwoTicksRunTwoSpringStepsEachMovingTwice) {
     meter_shown(3);
     write_u32(hs::meter_timer, 100);
     write_f32(hs::meter_shake, 1.0f);
+    write_f32(hs::meter_shake + 4, 7.0f);
+    write_f32(hs::shake_velocity + 4, 3.0f);
+    write_f32(hs::meter_shake + 8, -2.0f);
     test::FrameStepper(rdram, 2).run(1, [&] { frame(); });
     // v = (0 + 1 x -0.5) x 0.9 = -0.45, o = 1 - 0.9; then v = (-0.45 + 0.1 x
     // -0.5) x 0.9 = -0.45, o = 0.1 - 0.9.
     EXPECT_FLOAT_EQ(read_f32(hs::shake_velocity), -0.45f);
     EXPECT_FLOAT_EQ(read_f32(hs::meter_shake), -0.8f);
+    // Element 2 alike from -2: v = 0.9, o = -0.2; v = 0.9, o = 1.6.
+    EXPECT_FLOAT_EQ(read_f32(hs::shake_velocity + 8), 0.9f);
+    EXPECT_FLOAT_EQ(read_f32(hs::meter_shake + 8), 1.6f);
+    // Element 1 is not shaken.
+    EXPECT_EQ(read_f32(hs::meter_shake + 4), 7.0f);
+    EXPECT_EQ(read_f32(hs::shake_velocity + 4), 3.0f);
     EXPECT_EQ(read_u32(hs::meter_timer), 98u);
+}
+
+// The first piece recovers at its own rate, the others at theirs, both by
+// the frame's ticks: from 0 at two ticks, 2 x 0.25 and 2 x 0.125.
+TEST_F(HudMeters, NewPiecesRecoverByTheTicksTheFirstAtItsOwnRate) {
+    meter_shown(0);
+    write_u8(hs::player + hs::health, 2);
+    test::FrameStepper(rdram, 2).run(1, [&] { frame(); });
+    EXPECT_EQ(read_u8(hs::pieces_drawn), 2u);
+    EXPECT_EQ(read_f32(hs::piece_scale), 0.5f);
+    EXPECT_EQ(read_f32(hs::piece_scale + 4), 0.25f);
+    EXPECT_EQ(read_f32(hs::piece_scale + 8), 1.0f);
+}
+
+// Sliding out from a shown x of 30 at two ticks a frame: the speed is the
+// distance from the shown place times 0.25, at least 10, until the meter
+// stops at its hidden x of -100.
+TEST_F(HudMeters, TheSlideOutSpeedsUpWithItsDistanceFromTheShownPlace) {
+    meter_shown(3);
+    write_u16(hs::shown_pos, 30);
+    write_f32(hs::meter_pos, 30.0f);
+    std::vector<float> xs;
+    test::FrameStepper(rdram, 2).run(6, [&] {
+        frame();
+        xs.push_back(read_f32(hs::meter_pos));
+    });
+    // Speeds 10 (minimum over 0), 10 (over 5), 10, 15, 22.5 (clamped).
+    EXPECT_EQ(xs, (std::vector<float>{10, -10, -30, -60, -100, -100}));
 }
 
 TEST_F(HudMeters, AFollowedHealthAboveSixIsClampedToTheSixSlots) {

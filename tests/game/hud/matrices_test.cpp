@@ -61,6 +61,16 @@ TEST_F(GameMaths, LookAtViews) {
     EXPECT_NEAR(target[0], 0.0f, 1e-5f);
     EXPECT_NEAR(target[1], 0.0f, 1e-5f);
     EXPECT_NEAR(target[2], -5.0f, 1e-5f);
+    // Right handed: f = (-0.6, -0.8, 0), r = up × f = (0, 0, 1), u = f × r =
+    // (-0.8, 0.6, 0); a frame with r and u turned round maps the eye and the
+    // target alike but not these.
+    const auto above = through(1, 3, 3), beside = through(1, 2, 4);
+    EXPECT_NEAR(above[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(above[1], 0.6f, 1e-5f);
+    EXPECT_NEAR(above[2], -0.8f, 1e-5f);
+    EXPECT_NEAR(beside[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(beside[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(beside[2], 0.0f, 1e-5f);
     // The placing form keeps the same axes as rows and the eye as translation.
     const Matrix placing = look_at(game::mtx_look_at_unguarded, mtx_b, {1, 2, 3, 4, 6, 3, 0, 1, 0});
     for (int r = 0; r < 3; r++) {
@@ -414,8 +424,9 @@ TEST_F(GameMaths, VertexSlots) {
             EXPECT_EQ(read_u32(slots + 4 * k), want) << "span " << int(r.span) << " slot " << k;
         }
     }
-    // The software transform: filled slots through the matrix, others kept.
-    write_u32(command, 0x01100000);  // slots 0 and 1
+    // The software transform: filled slots through the matrix into their
+    // own places, others kept.
+    write_u32(command, 0x01320000);  // slots 2 and 3
     const int16_t points[2][3] = {{1, 2, 3}, {-4, 5, -6}};
     for (uint32_t v = 0; v < 2; v++) {
         for (uint32_t c = 0; c < 3; c++) write_u16(vertices + 16 * v + 2 * c, static_cast<uint16_t>(points[v][c]));
@@ -425,9 +436,9 @@ TEST_F(GameMaths, VertexSlots) {
     const game::vaddr out = 0x80220000;
     for (uint32_t i = 0; i < 48; i++) write_u32(out + 4 * i, 0x7F7F7F7F);
     call(game::vtx_cmd_transform, command, out);
-    EXPECT_EQ(vec(out), (std::array<float, 3>{11, 2, 3}));
-    EXPECT_EQ(vec(out + 12), (std::array<float, 3>{6, 5, -6}));
-    EXPECT_EQ(read_u32(out + 24), 0x7F7F7F7Fu);
+    EXPECT_EQ(vec(out + 24), (std::array<float, 3>{11, 2, 3}));
+    EXPECT_EQ(vec(out + 36), (std::array<float, 3>{6, 5, -6}));
+    for (uint32_t i : {0u, 12u, 48u}) EXPECT_EQ(read_u32(out + i), 0x7F7F7F7Fu) << i;
 }
 
 TEST_F(GameMaths, TextureCoordinatesTurnAboutTheCentre) {

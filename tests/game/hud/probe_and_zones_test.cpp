@@ -42,10 +42,17 @@ protected:
             const test::DeclaredCall sweep = neighbours.last(game::fn::col_sweep_dynamic);
             swept = {sweep.f32("x"), sweep.f32("y"), sweep.f32("z")};
             log += "sweep; ";
+            handed.push_back({sweep.address("character"), sweep.u32("mark_objects")});
             game::write_u8(r, sweep_mode, 9);
             c->r2 = 2;
         });
-        neighbours.fake(game::fn::ledge_search, [this](uint8_t*, recomp_context*) { log += "ledge; "; });
+        neighbours.fake(game::fn::ledge_search, [this](uint8_t*, recomp_context*) {
+            const test::DeclaredCall ledge = neighbours.last(game::fn::ledge_search);
+            log += "ledge; ";
+            EXPECT_EQ((std::vector<float>{ledge.f32("x"), ledge.f32("y"), ledge.f32("z")}),
+                      (std::vector<float>{10.0f, 20.0f, 30.0f}));
+            handed.push_back({ledge.address("character"), ledge.u32("zero") + ledge_mark});
+        });
         character = game::character_of_slot(5);
         write_u32(character + cr::class_word, 7);
         write_u8(character + cr::type, 10);
@@ -55,9 +62,12 @@ protected:
         write_u8(game::character_data::player_count, 1);
     }
 
-    // Probes at (10, 20, 30): three distinct coordinates.
+    // Probes at (10, 20, 30): three distinct coordinates; the sweep option 6
+    // differs from every ledges word handed.
+    static constexpr int32_t sweep_option = 6;
     int32_t probe(uint32_t ledges) {
-        return game::fn::char_col_probe_sets(rdram, &ctx, 10.0f, 20.0f, 30.0f, game::into(character), 0, ledges);
+        return game::fn::char_col_probe_sets(rdram, &ctx, 10.0f, 20.0f, 30.0f, game::into(character), sweep_option,
+                                             ledges);
     }
 
     void set_probe(float probe_y) { call(game::char_probe_height_set, character, 0u, float_bits(probe_y), 0u); }
@@ -66,6 +76,10 @@ protected:
     int32_t selected = -1;
     std::string log;
     std::vector<float> swept;  // the point of the last sweep
+    // Each sweep's and ledge search's character and last word (a ledge
+    // search's marked by ledge_mark), in order.
+    static constexpr uint32_t ledge_mark = 0x1000;
+    std::vector<std::pair<vaddr, uint32_t>> handed;
 };
 
 TEST_F(CharacterProbe, SetsInTheirOrder) {
@@ -96,6 +110,7 @@ TEST_F(CharacterProbe, SetsInTheirOrder) {
         SCOPED_TRACE(r.what);
         log.clear();
         swept.clear();
+        handed.clear();
         for (uint32_t s = 0; s < 4; s++) write_u8(col_set_enabled + s, r.enabled[s]);
         write_u8(col_ready, r.ready);
         write_u32(character + cr::flags, r.flags);
@@ -111,6 +126,12 @@ TEST_F(CharacterProbe, SetsInTheirOrder) {
         EXPECT_EQ(read_f32(sweep_contacts), no_contact);
         EXPECT_EQ(read_f32(sweep_contacts + 4), no_contact);
         if (!swept.empty()) { EXPECT_EQ(swept, (std::vector<float>{10.0f, 20.0f, 30.0f})) << "each sweep at the probe's point"; }
+        // The sweeps are handed the caller's option, the ledge searches 0;
+        // both the probed character.
+        for (const auto& [who, word] : handed) {
+            EXPECT_EQ(who, character);
+            EXPECT_TRUE(word == U32(sweep_option) || word == ledge_mark) << std::hex << word;
+        }
     }
 }
 
@@ -156,10 +177,11 @@ TEST_F(CharacterProbe, TriangleToATurnedLocalFrame) {
     const int16_t corners[9] = {10, 5, 0, 0, 6, 10, -10, 7, 0};
     for (uint32_t i = 0; i < 9; i++) write_u16(v + 2 * i + 100, static_cast<uint16_t>(corners[i]));
     for (uint32_t k = 0; k < 3; k++) write_u32(record + 4 * k, v + 6 * k);
-    // A quarter turn (a = sin = 1, b = cos = 0) about (0, 1, 0), base 100.
-    game::call(rdram, &ctx, game::col_tri_to_local, record, out, float_bits(1.0f), float_bits(0.0f), float_bits(0.0f),
-               float_bits(1.0f), float_bits(0.0f), 100u);
-    const float want[9] = {0, 4, -10, 10, 5, 0, 0, 6, 10};
+    // a = 0.5, b = 0.75 about (3, 1, -4), base 100: every term and both
+    // origin coordinates count (dx = x - 3, dz = z + 4).
+    game::call(rdram, &ctx, game::col_tri_to_local, record, out, float_bits(0.5f), float_bits(0.75f), float_bits(3.0f),
+               float_bits(1.0f), float_bits(-4.0f), 100u);
+    const float want[9] = {7.25f, 4, -0.5f, 4.75f, 5, 12, -7.75f, 6, 9.5f};
     for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(read_f32(out + 4 * i), want[i]) << i;
 }
 
@@ -255,10 +277,20 @@ TEST_F(TimedZones, CreateLinksToItsSource) {
     ASSERT_NE(e, 0u);
     EXPECT_EQ(read_u8(e + tb::test_kind), game::timed_zone_data::linked_test);
     EXPECT_EQ(read_u8(e + tb::effect_kind), 2);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(e + tb::timer)), -1);
+    EXPECT_EQ(read_u8(e + tb::delay), 0);
+    EXPECT_EQ(read_u16(e + tb::half_length), 20);
     EXPECT_EQ(read_u16(e + tb::half_width), 21);
+    EXPECT_EQ(read_u16(e + tb::half_height), 22);
     EXPECT_EQ(read_u8(e + tb::yaw), 64);
+    EXPECT_EQ(read_u32(e + tb::linked_position), position);
     EXPECT_EQ(read_u32(e + tb::linked_size), size);
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(read_u16(e + tb::centre[i]), 0u) << i;
     EXPECT_EQ(list(), std::vector<vaddr>{e});
+    // A delay and a timer of their own reach their fields.
+    const vaddr later = U32(call(game::timed_block_create, 90u, 7u, 1u, 20u, 21u, 22u, 0u, position, size));
+    EXPECT_EQ(read_u16(later + tb::timer), 90u);
+    EXPECT_EQ(read_u8(later + tb::delay), 7);
 }
 
 TEST_F(TimedZones, AFullHeapStopsTheGameAndLeavesTheList) {
@@ -324,6 +356,48 @@ TEST_F(TimedZones, BoxTestAgainstThePlayer) {
         EXPECT_EQ(call(game::timed_block_test_box, e), inside) << centre_x;
         EXPECT_EQ(static_cast<int16_t>(read_u16(e + tb::centre[0])), centre_x);
         EXPECT_EQ(read_u16(e + tb::half_length), 2u);
+    }
+}
+
+// A turned zone: along = dz c + dx s, across = dx c - dz s at yaw 21
+// (s = 0.4929, c = 0.8701). Half length 20, width 2, height 10, widened by
+// the player's along 5, across 10 and half height 20: |along| < 25 and
+// |across| < 12. Each point lies inside the turned box and outside it for a
+// wrong form: the yaw ignored, the sine's sign flipped, sine and cosine
+// swapped.
+TEST_F(TimedZones, ATurnedBoxTestsAlongAndAcrossItsFacing) {
+    namespace ps = game::player_state;
+    const vaddr player = game::character_of_slot(0);
+    const vaddr state = 0x80400100;
+    write_u32(player + cr::player_state, state);
+    write_u16(state + ps::aim_height, 40);
+    write_u16(state + ps::size_radius, 10);
+    write_u16(state + ps::size_radius_b, 5);
+    const vaddr e = alloc(-1, 0, 100);
+    write_u16(e + tb::centre[2], static_cast<uint16_t>(-50));
+    write_u16(e + tb::half_length, 20);
+    write_u16(e + tb::half_width, 2);
+    write_u16(e + tb::half_height, 10);
+    write_u8(e + tb::yaw, 21);
+    struct Row {
+        const char* what;
+        float dx, dz;
+        uint32_t inside;
+    };
+    const Row rows[] = {
+        // along 22.33, across -1.16; flipped: across 18.56; swapped: across -12.47.
+        {"far along the facing", 10, 20, 1},
+        // along 13.37, across 7.37; unturned: across 13; flipped: across 15.25.
+        {"to the side of the facing", 13, 8, 1},
+        // along 4.29, across 13.66: outside however near the centre.
+        {"past the width", 14, -3, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_f32(player + cr::pos[0], 100.0f + r.dx);
+        write_f32(player + cr::pos[1], -20.0f);
+        write_f32(player + cr::pos[2], -50.0f + r.dz);
+        EXPECT_EQ(call(game::timed_block_test_box, e), r.inside);
     }
 }
 

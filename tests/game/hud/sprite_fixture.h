@@ -86,11 +86,12 @@ protected:
         return U32(call(game::sprite_draw_scaled, at, params, game::float_bits(x), game::float_bits(y)));
     }
 
-    // View 0 with w = -z, near plane 10, and this frame's depth terms; a
-    // 16 × 16 sprite at scale 1 loaded.
+    // View 0 with w = -z and depth = z / 2 + 25, near plane 10, this
+    // frame's depth terms (scale 0x180, offset 0x1C0; the other frame's
+    // differ); a 16 × 16 sprite at scale 1 loaded.
     void world_view() {
         write_f32(game::near_plane, 10.0f);
-        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0};
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, -1, 0, 0, 25, 0};
         for (uint32_t i = 0; i < 16; i++) write_f32(game::sprite_view_matrices + 4 * i, m[i]);
         write_f32(records + game::viewport_record::half_width, 155.0f);
         write_f32(records + game::viewport_record::half_height, 115.0f);
@@ -99,8 +100,10 @@ protected:
         write_f32(records + game::viewport_record::proj_factor_x, 0.05f);
         write_f32(records + game::viewport_record::proj_factor_y, 0.05f);
         write_u8(game::frame_parity, 1);
-        write_u16(records + game::viewport_record::rsp_viewports + 16 + 4, 0x1FF);   // depth scale
-        write_u16(records + game::viewport_record::rsp_viewports + 16 + 12, 0x1FF);  // depth offset
+        write_u16(records + game::viewport_record::rsp_viewports + 16 + 4, 0x180);   // depth scale
+        write_u16(records + game::viewport_record::rsp_viewports + 16 + 12, 0x1C0);  // depth offset
+        write_u16(records + game::viewport_record::rsp_viewports + 4, 0x7FF);        // the other frame's
+        write_u16(records + game::viewport_record::rsp_viewports + 12, 0x3FF);
         write_f32(game::sprite_world_depth_half, 16383.5f);
         load({.image = 100, .width = 16, .height = 16});
         write_u16(params + game::sprite_params::scale_x, 4096);
@@ -126,10 +129,10 @@ protected:
         std::vector<Words> load;  // the image, tile, load and size commands before the rectangle
     };
     std::vector<Tile> draw_sheet(const SpriteHeader& sheet, float sx, float sy, float x, float y, int32_t w,
-                                 int32_t h, uint32_t flags, int32_t frame = 0) {
+                                 int32_t h, uint32_t flags, int32_t frame = 0, int32_t s_offset = 0, int32_t extra = 0) {
         sheet.write(rdram, header);
         const game::vaddr end = U32(call(game::sprite_draw_transformed, list, header, game::float_bits(sx), game::float_bits(sy),
-                                         game::float_bits(x), game::float_bits(y), w, h, flags, 0, 0, frame));
+                                         game::float_bits(x), game::float_bits(y), w, h, flags, s_offset, extra, frame));
         const std::vector<Words> all = words(end);
         std::vector<Tile> tiles;
         for (size_t i = 0; i + 9 <= all.size(); i += 9) {

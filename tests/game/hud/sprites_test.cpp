@@ -246,8 +246,9 @@ TEST_F(SpriteWords, WorldBillboardsShrinkWithDistance) {
     const std::vector<Words> near = words(draw_at(0, 0, -100));
     ASSERT_EQ(near.size(), 2u + 4u);
     EXPECT_EQ(near[0], (Words{0xE7000000, 0}));
-    // z = 32 × (0x1FF + 0x1FF × depth / w) with depth = -100, w = 100.
-    EXPECT_EQ(near[1], (Words{0xEE000000, 0})) << "0x1FF - 0x1FF";
+    // z = 32 × (0x1C0 + 0x180 × depth / w) with depth = -25, w = 100:
+    // 32 × (448 - 96) = 0x2C00.
+    EXPECT_EQ(near[1], (Words{0xEE000000, 0x2C000000}));
     const float width_near = read_f32(game::sprite_place_width);
     EXPECT_EQ(width_near, (16.0f * (4096.0f * 0.05f)) * (1.0f / 100.0f));
     draw_at(0, 0, -200);
@@ -266,8 +267,8 @@ TEST_F(SpriteWords, PreparedWorldBillboards) {
     game::vaddr end = U32(call(game::sprite_world_prepare, list, params, visible));
     EXPECT_EQ(read_u32(visible), 1u);
     EXPECT_EQ(read_f32(game::sprite_place_width), (16.0f * (4096.0f * 0.05f)) * (1.0f / 100.0f)) << "placed at its depth";
-    // (depth / w) × K + K = (-1 × 16383.5) + 16383.5 = 0.
-    EXPECT_EQ(words(end), (std::vector<Words>{{0xE7000000, 0}, {0xEE000000, 0}}));
+    // (depth / w) × K + K = (-0.25 × 16383.5) + 16383.5 = 12287.625: 0x2FFF.
+    EXPECT_EQ(words(end), (std::vector<Words>{{0xE7000000, 0}, {0xEE000000, 0x2FFF0000}}));
     end = U32(call(game::sprite_emit_rect, end, params));
     EXPECT_EQ(only(words(end), 0xE4).size(), 1u) << "the caller draws the rectangle";
 
@@ -320,6 +321,25 @@ TEST_F(SpriteWords, TiledSheetInColumns) {
     // Frame 1 of the sheet starts 12 tiles on.
     EXPECT_EQ(draw_sheet({.image = 300, .width = 32, .height = 32}, 4096.0f, 4096.0f, 160.0f, 120.0f, 100, 70, 0, 1)[0].image,
               tile_image(312));
+}
+
+// Scales of their own across and down, an s offset and an extra width: 40 ×
+// 40 of 32 × 32 tiles at scale 2 across and 0.5 down on (160, 120), so
+// left = 160 - 40 = 120, top = 120 - 10 = 110; columns 120-184 and
+// 184-200, rows 110-114 (the top row's 8 texels) and 114-130.
+TEST_F(SpriteWords, TiledSheetScalesOffsetAndExtraWidth) {
+    plant_tiles();
+    const auto tiles = draw_sheet({.image = 300, .width = 32, .height = 32}, 8192.0f, 2048.0f, 160.0f, 120.0f, 40, 40, 0,
+                                  0, 5, 3);
+    ASSERT_EQ(tiles.size(), 4u);
+    EXPECT_EQ((std::vector<uint32_t>{tiles[0].width, tiles[0].height, tiles[1].height, tiles[2].width}),
+              (std::vector<uint32_t>{32, 8, 32, 8}));
+    // x 120-187 (the extra 3), y 110-114; s from 256 plus the offset, steps
+    // 0.5 across and 2 down.
+    EXPECT_EQ(tiles[0].rect, (std::vector<Words>{{0xE42EC1C8, 0x001E01B8}, {0xE1000000, 0x20052000},
+                                                 {0xF1000000, 0x02000800}}));
+    EXPECT_EQ(tiles[1].rect[0], (Words{0xE42EC208, 0x001E01C8})) << "y 114-130";
+    EXPECT_EQ(tiles[2].rect[0], (Words{0xE432C1C8, 0x002E01B8})) << "x 184-203";
 }
 
 TEST_F(SpriteWords, TiledSheetBordersAndEdges) {
