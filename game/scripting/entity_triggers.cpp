@@ -2,6 +2,7 @@
 // and warp zones for other characters.
 #include "entity_kit.h"
 #include "game/kit.h"
+#include "game/audio/names.h"
 #include "game/camera/camera.h"
 #include "game/characters/character_life.h"
 #include "game/characters/talk.h"
@@ -160,7 +161,7 @@ void Pass::act(vaddr e, uint32_t i, uint64_t was_inside) const {
         if (p != no_player && entered) music_change_enter(rdram, ctx, e);
         break;
     case 25:
-        if (load(rdram, e, ent::sub_kind) == 0) write_u8(rdram, 0x80041FD8, static_cast<uint8_t>(load(rdram, e, ent::param_a)));
+        if (load(rdram, e, ent::sub_kind) == 0) write_u8(rdram, audio_at::sound_fx_offset, static_cast<uint8_t>(load(rdram, e, ent::param_a)));
         break;
     default: break;
     }

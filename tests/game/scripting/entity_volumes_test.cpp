@@ -107,6 +107,50 @@ TEST_F(EntityVolumes, GatesCountOnlyCrossingsFromBehind) {
     }
 }
 
+// Volumes turned by both angles, the heading in a unit of its own (half a
+// degree) so the two factors differ. Each point lies where one wrong form of
+// the frame change gives the other answer: a sign flipped in either turn, the
+// tilt turned first, the two factors swapped, the box's z1 cut between the
+// turns or the gate's left whole. The cylinder turns only for an angle above
+// the threshold: by 45 degrees its approximate distance grows from 10 to 11.
+TEST_F(EntityVolumes, TurnedVolumesTurnByHeadingThenTilt) {
+    write_f32(eg::tilt_to_radians, degree);
+    write_f32(eg::yaw_to_radians, degree / 2);
+    struct Case {
+        const char* name;
+        EntityShape shape;
+        float tilt, yaw, threshold;
+        float from[3], to[3];
+        bool inside;
+    };
+    const EntityShape box{100, -50, 200, 20, 40, 6, ent::box};
+    const EntityShape gate{-300, 40, 500, 15, 30, 0, ent::gate};
+    const EntityShape cylinder{-40, 10, 60, 11, 40, 0, ent::upright_cylinder};
+    const Case cases[] = {
+        {"box: tilt lifts the point above its base", box, 25, 70, 0, {108, -50, 198}, {108, -50, 198}, true},
+        {"box: and leaves this one below", box, 25, 70, 0, {97, -47, 196}, {97, -47, 196}, false},
+        {"gate: crossed from behind", gate, 20, 50, 0, {-295, 55, 503}, {-289, 54, 508}, true},
+        {"gate: still behind", gate, 20, 50, 0, {-306, 46, 498}, {-300, 46, 502}, false},
+        {"cylinder: heading at the threshold, world axes", cylinder, 0, 90, 90, {-30, 15, 60}, {-30, 15, 60}, true},
+        {"cylinder: both angles at the threshold", cylinder, 90, 90, 90, {-30, 15, 60}, {-30, 15, 60}, true},
+        {"cylinder: heading above it turns", cylinder, 0, 90, 89.5f, {-30, 15, 60}, {-30, 15, 60}, false},
+        {"cylinder: tilt alone above it turns", cylinder, 90, 0, 89.5f, {-30, 15, 60}, {-30, 15, 60}, false},
+        {"cylinder: both below it", cylinder, 0, 0, 89.5f, {-30, 15, 60}, {-30, 15, 60}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelEntities t = table(1);
+        t.place(0, c.shape);
+        store(rdram, t[0], ent::tilt, c.tilt);
+        store(rdram, t[0], ent::yaw, c.yaw);
+        call(game::entity_dir_from_angles, t[0]);
+        write_f32(eg::cylinder_turn_threshold, c.threshold);
+        put_previous(0, c.from[0], c.from[1], c.from[2]);
+        put(0, c.to[0], c.to[1], c.to[2]);
+        EXPECT_EQ(outside(), c.inside ? 0u : 1u);
+    }
+}
+
 TEST_F(EntityVolumes, SwitchingOffClearsTheIdFromEveryMask) {
     LevelEntities t = table(10);
     for (uint32_t slot = 0; slot < 16; slot++) {
@@ -249,6 +293,70 @@ TEST_F(EntityVolumes, CamerasGatesAndSegments) {
     store(rdram, t[1], ent::state, uint8_t{1});
     EXPECT_EQ(U32(call(game::entity_segment_test, t[1], start, end, out)), 0u);
     EXPECT_EQ(read_f32(out), -7.0f);
+}
+
+// A cylinder and a gate turned by both angles, the heading in half degrees
+// with its own factors for the cached turn and for the way back. A segment
+// along a local line enters where that line meets the radius; one that
+// starts inside gives its start back, which only the exact inverse of the
+// turn does. The plane side's points each tell one term: the heading's sign,
+// the tilt's, and a fraction no truncation may drop.
+TEST_F(EntityVolumes, TurnedSegmentsAndPlaneSides) {
+    write_f32(eg::tilt_to_radians, degree);
+    write_f32(eg::segment_tilt_to_radians, degree);
+    write_f32(eg::yaw_to_radians, degree / 2);
+    write_f32(eg::segment_yaw_to_radians, degree / 2);
+    LevelEntities t = table(2);
+    t.place(0, {40, -20, 70, 12, 30, 0, ent::upright_cylinder});
+    t.place(1, {-300, 40, 500, 15, 30, 0, ent::gate});
+    for (uint32_t i = 0; i < 2; i++) {
+        store(rdram, t[i], ent::tilt, 20.0f);
+        store(rdram, t[i], ent::yaw, 50.0f);
+        call(game::entity_dir_from_angles, t[i]);
+    }
+    // A point of the cylinder's own frame in world units: the tilt turned
+    // back, then the heading, then the base added.
+    const auto world = [&](float x, float y, float z) {
+        const vaddr e = t[0];
+        const double ts = load(rdram, e, ent::tilt_sin), tc = load(rdram, e, ent::tilt_cos);
+        const double ys = load(rdram, e, ent::yaw_sin), yc = load(rdram, e, ent::yaw_cos);
+        const double z1 = z * tc + y * ts, dy = y * tc - z * ts;
+        return std::vector<float>{static_cast<float>(x * yc + z1 * ys + 40), static_cast<float>(dy - 20),
+                                  static_cast<float>(z1 * yc - x * ys + 70)};
+    };
+    const vaddr start = 0x80740000, end = start + 12, out = start + 24;
+    const struct {
+        const char* name;
+        std::vector<float> from, to, entry;
+    } segments[] = {
+        {"across the axis", world(-30, 10, 2), world(30, 10, 2), world(-std::sqrt(140.0f), 10, 2)},
+        {"from inside", world(3, 10, 2), world(30, 25, -4), world(3, 10, 2)},
+    };
+    for (const auto& s : segments) {
+        SCOPED_TRACE(s.name);
+        for (uint32_t a = 0; a < 3; a++) {
+            write_f32(start + 4 * a, s.from[a]);
+            write_f32(end + 4 * a, s.to[a]);
+        }
+        ASSERT_EQ(U32(call(game::entity_segment_test, t[0], start, end, out)), 1u);
+        for (uint32_t a = 0; a < 3; a++) EXPECT_NEAR(read_f32(out + 4 * a), s.entry[a], 2e-3f) << "axis " << a;
+    }
+
+    const struct {
+        const char* name;
+        float dx, dy, dz;
+        uint32_t behind;
+    } points[] = {
+        {"the heading turns it in front", 10, 0, -4, 0},
+        {"the tilt turns it behind", 0, 10, 3, 1},
+        {"a fraction in front", 0.6f, 0, 0, 0},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(U32(call(game::entity_plane_side, t[1], game::float_bits(-300 + p.dx), game::float_bits(40 + p.dy),
+                           game::float_bits(500 + p.dz))),
+                  p.behind);
+    }
 }
 
 TEST_F(EntityVolumes, ScriptChangesAndQueries) {

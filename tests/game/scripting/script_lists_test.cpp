@@ -620,4 +620,43 @@ TEST_F(ScriptVm, TimersStepOncePerUnitPeriodAndWrap) {
     EXPECT_EQ(read_u32(st::timers + 5 * st::size + 8), 3u);
 }
 
+// A paused timer holds its value and its ticks; operations past the ones a
+// command knows answer 0 and change nothing; the reset frees a running timer,
+// which keeps its run bit and unit but is advanced no more; a value set on a
+// free timer is cleared by the next start, which waits for a run.
+TEST_F(ScriptVm, TimersPauseHoldAndFreedTimersRest) {
+    write_u16(st::unit_periods + 6, 3);
+    write_u16(st::unit_moduli + 6, 0);
+    write_u32(st::frame_ticks, 1);
+    const vaddr block = 0x80720000, t = st::timers + 4 * st::size;
+    write_u32(block + 4, 0x13);  // unit 3, the bits above cut
+    write_u32(block + 8, 55);
+    const auto state = [&] { return std::vector<uint32_t>{read_u8(t), read_u32(t + 4), read_u32(t + 8)}; };
+    const auto frames = [&](int n) {
+        for (int f = 0; f < n; f++) call(game::script_timers_update);
+    };
+    EXPECT_EQ(U32(call(game::script_timer_start, 4u, block)), 1u);
+    EXPECT_EQ(U32(call(game::script_timer_control, 4u, 0u, block)), 1u);
+    frames(4);
+    EXPECT_EQ(state(), (std::vector<uint32_t>{0xCC, 1, 1}));
+    EXPECT_EQ(U32(call(game::script_timer_control, 4u, 1u, block)), 1u);
+    frames(5);
+    EXPECT_EQ(state(), (std::vector<uint32_t>{0x8C, 1, 1})) << "paused";
+    EXPECT_EQ(U32(call(game::script_timer_control, 4u, 3u, block)), 0u);
+    EXPECT_EQ(U32(call(game::script_timer_query, 4u, 2u, block)), 0u);
+    EXPECT_EQ(state(), (std::vector<uint32_t>{0x8C, 1, 1})) << "unknown operations";
+    call(game::script_timer_control, 4u, 0u, block);
+    frames(2);
+    EXPECT_EQ(state(), (std::vector<uint32_t>{0xCC, 2, 0})) << "run again";
+
+    call(game::script_timers_reset);
+    frames(6);
+    EXPECT_EQ(state(), (std::vector<uint32_t>{0x4C, 0, 0})) << "freed while running";
+    EXPECT_EQ(U32(call(game::script_timer_control, 4u, 2u, block)), 1u);
+    EXPECT_EQ(U32(call(game::script_timer_query, 4u, 3u, block)), 55u);
+    EXPECT_EQ(U32(call(game::script_timer_start, 4u, block)), 1u);
+    frames(4);
+    EXPECT_EQ(state(), (std::vector<uint32_t>{0x8C, 0, 0})) << "started, waiting for a run";
+}
+
 } // namespace script_lists_test

@@ -539,6 +539,63 @@ TEST_F(TriggerPass, DrainZoneReentryAndCameraFocusAndFullEffectSlots) {
     EXPECT_EQ(neighbours.count(game::fn::func_15183290), 2u);  // kept alive, not restarted
 }
 
+// An effect-set zone hands its place and its parameter bytes to the set's
+// start, each from its own field, keeps the set's slot and a countdown of
+// 240 upkeep passes, and once the player has left ends the slot when the
+// countdown runs out; switched off it ends at the next upkeep. Kind 9 starts
+// afresh on every pass and keeps nothing; a player without a view starts none.
+TEST_F(TriggerPass, EffectSetZonesCountDownAndEndTheirSlot) {
+    namespace ad = game::ambient_data;
+    LevelEntities t = table(1);
+    t.place(0, {300, 20, -40, 50, 100, 0, ent::upright_cylinder});
+    t.set_kind(0, 4, 3);
+    store(rdram, t[0], ent::param_a, 0xFB2E5A6Bu);  // s16 -1234, bytes 0x5A and 0x6B
+    store(rdram, t[0], ent::param_b, 0x7C030000u);  // byte 0x7C, 3 steps of 16 up, slot, countdown
+    store(rdram, t[0], ent::param_c, 0x0BADF00Du);
+    build(t, 1);
+    make_player(2);
+    neighbours.fake(game::fn::func_15183290, 1);
+    write_u8(ad::ambient_set_in_use + 1, 1);
+    put(2, 300, 30, -40);
+    frame({2});
+    const auto starts = neighbours.calls_to(game::fn::func_15183290);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].words({"x", "y", "z", "count", "kind", "not_read_a", "camera", "size1", "size2", "size3", "extra"}),
+              (std::vector<uint32_t>{300, 68, static_cast<uint32_t>(-40), 0x6B, 3, 50, 2, static_cast<uint32_t>(-1234), 0x5A,
+                                     0x7C, 0x0BADF00D}));
+    EXPECT_EQ(load(rdram, t[0], ent::param_b), 0x7C0301F0u);
+
+    put(2, 900, 30, -40);
+    for (int f = 0; f < 239; f++) frame({2});
+    EXPECT_EQ(load(rdram, t[0], ent::param_b), 0x7C030101u);
+    EXPECT_EQ(read_u8(ad::ambient_set_in_use + 1), 1u);
+    frame({2});
+    EXPECT_EQ(load(rdram, t[0], ent::param_b), 0x7C030000u) << "slot and countdown cleared";
+    EXPECT_EQ(read_u8(ad::ambient_set_in_use + 1), 0u);
+
+    // Started again and switched off: the next upkeep ends it.
+    put(2, 300, 30, -40);
+    frame({2});
+    write_u8(ad::ambient_set_in_use + 1, 1);
+    store(rdram, t[0], ent::state, uint8_t{1});
+    frame({2});
+    EXPECT_EQ(load(rdram, t[0], ent::param_b), 0x7C030000u);
+    EXPECT_EQ(read_u8(ad::ambient_set_in_use + 1), 0u);
+
+    // Kind 9: a start on every pass inside, nothing kept.
+    store(rdram, t[0], ent::state, uint8_t{0});
+    store(rdram, t[0], ent::sub_kind, uint8_t{9});
+    neighbours.clear_calls();
+    for (int f = 0; f < 3; f++) frame({2});
+    EXPECT_EQ(neighbours.count(game::fn::func_15183290), 3u);
+    EXPECT_EQ(load(rdram, t[0], ent::param_b), 0x7C030000u);
+
+    // No view, no player index: no start.
+    write_u32(character(2) + 0x318, 0);
+    frame({2});
+    EXPECT_EQ(neighbours.count(game::fn::func_15183290), 3u);
+}
+
 } // namespace trigger_pass_test
 
 namespace trigger_pass_test {

@@ -72,7 +72,7 @@ GAME_ROUTINE(entity_set_state, 0x150A2864, void(uint32_t id, uint8_t state));
 GAME_ROUTINE(entity_set_params, 0x150A2940, void(uint32_t id, int32_t value_a, int32_t sub_kind));
 GAME_ROUTINE(entity_set_params_masked, 0x150A3398, void(int32_t index, uint16_t mask, uint8_t sub_kind, uint32_t value_a, uint32_t value_b, uint32_t value_c));
 GAME_ROUTINE(entity_find_by_position, 0x150A3444, void(int32_t index, int16_t x, int16_t y, int16_t z));
-GAME_ROUTINE(entity_get_params, 0x150A3330, void(int32_t index, Out sub_kind, Out value_a, Out value_b, Out value_c));
+GAME_ROUTINE(entity_get_params, 0x150A3330, void(int32_t index, OutTo<uint32_t> sub_kind, OutTo<uint32_t> value_a, OutTo<uint32_t> value_b, OutTo<uint32_t> value_c));
 
 // Trigger pass.
 GAME_ROUTINE(func_150A11C4, 0x150A11C4, void(Out character));
@@ -101,8 +101,8 @@ GAME_ROUTINE(entity_plane_side, 0x150A2E4C, int32_t(Ptr entity, float x, float y
 GAME_ROUTINE(char_gate_side, 0x150A2EE4, int32_t(int32_t slot, uint32_t id));
 GAME_ROUTINE(camera_gate_side, 0x150A2FA4, int32_t(int32_t camera, uint32_t id));
 // -> 1 with the entry point
-GAME_ROUTINE(entity_segment_test, 0x150A34B0, int32_t(Ptr entity, Ptr start, Ptr end, Out out));
-GAME_ROUTINE(entity_segment_test_rotated, 0x150A3504, int32_t(Ptr entity, Ptr start, Ptr end, Out out));
+GAME_ROUTINE(entity_segment_test, 0x150A34B0, int32_t(Ptr entity, Ptr start, Ptr end, OutTo<float[3]> out));
+GAME_ROUTINE(entity_segment_test_rotated, 0x150A3504, int32_t(Ptr entity, Ptr start, Ptr end, OutTo<float[3]> out));
 
 // Script dispatchers -> result
 GAME_ROUTINE(func_150A03B0, 0x150A03B0, int32_t(uint32_t id, uint32_t operation, Ptr block));
