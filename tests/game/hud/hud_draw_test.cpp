@@ -142,6 +142,10 @@ TEST_F(HudDraw, TheClockShowsMinutesAndSeconds) {
         {-30, {4525, 4525, 4525, 4525}},     // negative: 00:00
     };
     for (const Case& c : cases) EXPECT_EQ(clock_digits(c.value), c.assets) << c.value;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::asset_load_inflate)) {
+        EXPECT_EQ(c.address("size"), 0u) << "no size word";
+        EXPECT_EQ(c.words({"retain", "add_ref"}), (std::vector<uint32_t>{3, 0}));
+    }
     const vaddr m = clock_block + 64 * read_u8(hs::frame_parity);
     EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(m + 0x18)), static_cast<int16_t>(read_u16(m + 0x1A)),
                                     static_cast<int16_t>(read_u16(m + 0x1C))}),
@@ -384,6 +388,9 @@ TEST_F(HudRadar, TheDiscAndABlipSitWhereTheSizesAndTheTurnPutThem) {
         }
         got.resize(want.size());  // with two views, player 1's radar follows
         EXPECT_EQ(got, want);
+        const test::DeclaredCall image = neighbours.last(game::fn::asset_load_inflate);
+        EXPECT_EQ(image.address("size"), 0u) << "no size word";
+        EXPECT_EQ(image.words({"n", "retain", "add_ref"}), (std::vector<uint32_t>{hr::image, 3, 0}));
     }
 }
 
