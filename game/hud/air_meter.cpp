@@ -280,10 +280,10 @@ RECOMP_FUNC void hud_air_meter_draw(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xD9F1FDFE, 0);
     out.put(0xD9BDFFFF, 0);
     out.put(0xDB060020, alpha < 255 ? 0x80083440 : 0x800835C0);
-    const float k = read_f32(rdram, 0x8009DD40);
+    const float k = read_f32(rdram, hs::air_draw_scale);
     fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), -1.0f - read_f32(rdram, m + air::drop),
-                                  -11.0f + read_f32(rdram, m + air::sway), 0.0f, k, k, k, read_f32(rdram, 0x8009DD44),
-                                  152.0f, read_f32(rdram, 0x8009DD48));
+                                  -11.0f + read_f32(rdram, m + air::sway), 0.0f, k, k, k,
+                                  read_f32(rdram, hs::air_draw_x), 152.0f, read_f32(rdram, hs::air_draw_z));
     out.put(0xDA380003, matrix);
     out.put(0xF8000000, 0xFF);
     out.put(0xFA00F200, 0);
@@ -312,7 +312,7 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr instance = frame.at(0x18), scratch = frame.at(0x10);
     write_u8(rdram, instance + sprite_params::alpha, 255);
     write_u8(rdram, instance + sprite_params::flips, 0);
-    const float kx = read_f32(rdram, 0x8009DD24), ky = read_f32(rdram, 0x8009DD20);
+    const float kx = read_f32(rdram, hs::bubble_wobble_x), ky = read_f32(rdram, hs::bubble_wobble_y);
     constexpr vaddr bubble_sprite = 0x800903D4, popped_sprite = 0x80091840;
     auto scale = [&](int32_t h, int32_t v) {
         write_u16(rdram, instance + sprite_params::scale_x, static_cast<uint16_t>(h));

@@ -172,9 +172,10 @@ void draw_blips(uint8_t* rdram, recomp_context* ctx, DisplayListWriter& out, con
         const uint8_t colour_plus_one = read_u8(rdram, c + 0x328);
         if (read_s32(rdram, c) == 0 || colour_plus_one == 0) continue;
         if (static_cast<int32_t>(i) < participants) {
+            // Out of lives or health, marked by the round HUD, down, or in trigger kind 33.
             const vaddr state = read_u32(rdram, c + 0x31C);
             if (stats(rdram, ctx, i, 3) <= 0 || stats(rdram, ctx, i, 4) <= 0) continue;
-            if ((read_u16(rdram, hr::hidden_players) >> i & 1) != 0 || read_u8(rdram, c + 0x1CA) == 0) continue;
+            if ((read_u16(rdram, mp_marker_players) >> i & 1) != 0 || read_u8(rdram, c + 0x1CA) == 0) continue;
             if (state != 0 && (read_u8(rdram, state + 0x75) & 0x7F) == 33) continue;
         }
         const float dx = (read_f32(rdram, c + 0x14) - vx) * r.scale, dz = (read_f32(rdram, c + 0x1C) - vz) * r.scale;

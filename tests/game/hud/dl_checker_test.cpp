@@ -270,9 +270,16 @@ TEST_F(DisplayListChecker, DebugFontGlyphsAndText) {
     EXPECT_EQ(columns, (std::vector<uint32_t>{100, 108, 124}));
 
     EXPECT_EQ(U32(call(game::debug_font_setup, lists)), lists + 12 * 8);
-    EXPECT_EQ(read_u32(lists + 8 * 4), 0xFD90003Fu);
-    EXPECT_EQ(read_u32(lists + 8 * 4 + 4), game::debug_font::image);
-    EXPECT_EQ(read_u32(lists + 8 * 11 + 4), 0x000FC1FCu);
+    const uint32_t setup[12][2] = {
+        {0xD7000002, 0xFFFFFFFF}, {0xE7000000, 0},          {0xFCFFFFFF, 0xFFFCF279},
+        {0xEF002C0F, 0x0055204C}, {0xFD90003F, 0x80084930}, {0xFD900000, 0x80084930},
+        {0xF5900000, 0x07000000}, {0xE6000000, 0},          {0xF3000000, 0x077FF200},
+        {0xE7000000, 0},          {0xF5800800, 0},          {0xF2000000, 0x000FC1FC},
+    };
+    for (uint32_t i = 0; i < 12; i++) {
+        EXPECT_EQ(read_u32(lists + 8 * i), setup[i][0]) << i;
+        EXPECT_EQ(read_u32(lists + 8 * i + 4), setup[i][1]) << i;
+    }
 }
 
 TEST_F(DisplayListChecker, DebugMarkersPaintBothBuffersWithinTheirRows) {

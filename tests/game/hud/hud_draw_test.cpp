@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "game/host_hooks.h"
 #include "game/hud/hud_draw.h"
 #include "game/hud/mp_hud.h"
+#include "game/hud/trig.h"
+#include "game/menus/screen_rects.h"
 #include "game/scripting/room_markers.h"
 #include "hud/hud_fixture.h"
 #include "support/hook_recorder.h"
@@ -144,6 +147,10 @@ TEST_F(HudDraw, TheClockShowsMinutesAndSeconds) {
         {-30, {4525, 4525, 4525, 4525}},     // negative: 00:00
     };
     for (const Case& c : cases) EXPECT_EQ(clock_digits(c.value), c.assets) << c.value;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::asset_load_inflate)) {
+        EXPECT_EQ(c.address("size"), 0u) << "no size word";
+        EXPECT_EQ(c.words({"retain", "add_ref"}), (std::vector<uint32_t>{3, 0}));
+    }
     const vaddr m = clock_block + 64 * read_u8(hs::frame_parity);
     EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(m + 0x18)), static_cast<int16_t>(read_u16(m + 0x1A)),
                                     static_cast<int16_t>(read_u16(m + 0x1C))}),
@@ -312,6 +319,129 @@ TEST_F(HudRadar, AControlledCharacterSeesThroughAnother) {
         write_u32(own + 0x318, k.controller);
         write_u8(controller + 0x23D, k.camera);
         EXPECT_EQ(rectangles(radar()), k.rectangles);
+    }
+}
+
+// The disc and one blip exactly, at factors, sizes and a turn where each
+// step shows: one view or two, either form, a layout of 1.0 or not.
+TEST_F(HudRadar, TheDiscAndABlipSitWhereTheSizesAndTheTurnPutThem) {
+    const vaddr viewer = hr::characters, other = hr::characters + game::character_record::size;
+    write_f32(hr::scale, 0.5f);
+    write_f32(hr::scale_one_view, 0.75f);
+    write_f32(hr::spread, 1.5f);
+    write_f32(hr::disc_size, 1.25f);
+    write_f32(hr::disc_step, 0.75f);
+    write_f32(hr::turn_to_radians, 0.0174533f);
+    write_f32(cameras + 0x37C, 30.0f);
+    write_f32(views + 0x30, 300.0f);
+    write_f32(views + 0x24, 20.0f);
+    write_f32(viewer + 0x14, 100.0f);
+    write_f32(viewer + 0x1C, -40.0f);
+    write_f32(other + 0x14, 130.0f);
+    write_f32(other + 0x1C, -20.0f);
+    write_u8(other + 0x328, 3);  // colour 2
+    for (uint32_t i = 0; i < 9; i++) write_u8(hr::colours + i, static_cast<uint8_t>(0x40 + i));
+    write_u8(hr::colours + 6, 0x11);
+    write_u8(hr::colours + 7, 0x22);
+    write_u8(hr::colours + 8, 0x33);
+    const float a = 30.0f * 0.0174533f;
+    const float sn = game::fn::sinf(rdram, &ctx, a), co = game::fn::cosf(rdram, &ctx, a);
+    ASSERT_GT(sn, 0.4f);
+    auto rect = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t step) {
+        return std::vector<test::Words>{
+            {0xE4000000 | U32(x1) << 12 | U32(y1), U32(x0) << 12 | U32(y0)},
+            {0xE1000000, 0},
+            {0xF1000000, U32(step) << 16 | U32(step)}};
+    };
+    struct Case {
+        int8_t humans;
+        uint32_t form;
+        float layout;
+    } const cases[] = {{1, 1, 1.0f}, {1, 0, 1.25f}, {2, 1, 1.25f}, {2, 0, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.humans} << " " << c.form << " " << c.layout);
+        write_u8(hr::human_player_count, static_cast<uint8_t>(c.humans));
+        write_f32(hd::layout_scale_x, c.layout);
+        const int32_t r = c.humans == 1 ? 24 : 16, disc_step = c.humans == 1 ? 2 * 1024 / 3 : 1024;
+        int32_t cx = (300 - 7 - r) * 4, cy = (20 + 21 + r) * 4;
+        if (c.form) {
+            cx -= 454;
+            cy -= 70;
+        }
+        const int32_t d = c.form ? static_cast<int32_t>(static_cast<float>(r * 4) * 1.25f) : r * 4;
+        const int32_t t = c.form ? static_cast<int32_t>(static_cast<float>(disc_step) * 0.75f) : disc_step;
+        const float scale = (c.humans == 1 ? 0.75f : 0.5f) * c.layout, f = c.form ? 1.5f : 1.0f;
+        const float dx = 30.0f * scale, dz = 20.0f * scale;
+        const int32_t bx = static_cast<int32_t>((dx * co - dz * sn) * f) + cx;
+        const int32_t by = static_cast<int32_t>((dx * sn + dz * co) * f) + cy;
+        const int32_t h = c.layout == 1.0f ? 4 : 6;
+        std::vector<test::Words> want = {
+            {0xFD700000, 0x80100000 + 0x10 * hr::image}, {0xF5700000, 0x07094250}, {0xE6000000, 0},
+            {0xF3000000, 0x071FF000}, {0xE7000000, 0}, {0xF5680800, 0x00094250}, {0xF2000000, 0x0007C07C},
+            {0xEF002C3F, 0x00504244}, {0xE7000000, 0}, {0xFB000000, 0xFFFFFF80}, {0xFC129A25, 0xFF37FFFF}};
+        for (const test::Words& w : rect(cx - d, cy - d, cx + d, cy + d, t)) want.push_back(w);
+        for (const test::Words& w : std::vector<test::Words>{{0xE7000000, 0}, {0xFC62FEC5, 0xFFFFFBFD},
+                                                             {0xFB000000, 0xFF0000FF}, {0xE7000000, 0},
+                                                             {0xFB000000, 0x112233FF}}) {
+            want.push_back(w);
+        }
+        for (const test::Words& w : rect(bx - h, by - h, bx + h, by + h, 1024)) want.push_back(w);
+        std::vector<test::Words> got = commands(U32(call(game::hud_radar_draw, list, 1024, sizes, 0x2C30, c.form)));
+        ASSERT_GE(got.size(), want.size());
+        if (c.humans == 1) {
+            EXPECT_EQ(got.size(), want.size()) << "one radar";
+        }
+        got.resize(want.size());  // with two views, player 1's radar follows
+        EXPECT_EQ(got, want);
+        const test::DeclaredCall image = neighbours.last(game::fn::asset_load_inflate);
+        EXPECT_EQ(image.address("size"), 0u) << "no size word";
+        EXPECT_EQ(image.words({"n", "retain", "add_ref"}), (std::vector<uint32_t>{hr::image, 3, 0}));
+    }
+}
+
+// Who a radar leaves out: an empty slot, no radar colour, and of the
+// participants one out of lives or health, marked by the round HUD, down
+// or in trigger kind 33; a character past the participants keeps its blip.
+TEST_F(HudRadar, ParticipantsOutOfTheFightAreLeftOff) {
+    const vaddr other = hr::characters + game::character_record::size, state = 0x80345000;
+    std::map<std::pair<int16_t, int16_t>, int32_t> stats;
+    neighbours.fake(game::fn::func_150859AC, [&stats](uint8_t*, recomp_context* c) {
+        c->r2 = static_cast<gpr>(stats[{static_cast<int16_t>(c->r4), static_cast<int16_t>(c->r5)}]);
+    });
+    write_f32(other + 0x14, 20.0f);
+    write_u32(other + 0x31C, state);
+    struct Case {
+        const char* what;
+        int8_t participants;
+        uint32_t mode_word;
+        uint8_t colour, health, kind;
+        int32_t lives, stats_health;
+        uint16_t marked;
+        bool shown;
+    } const cases[] = {
+        {"shown", 2, 1, 1, 3, 0x80 | 32, 1, 1, 0, true},
+        {"an empty slot", 2, 0, 1, 3, 0, 1, 1, 0, false},
+        {"no radar colour", 2, 1, 0, 3, 0, 1, 1, 0, false},
+        {"out of lives", 2, 1, 1, 3, 0, 0, 1, 0, false},
+        {"no health in its stats", 2, 1, 1, 3, 0, 1, 0, 0, false},
+        {"marked by the round HUD", 2, 1, 1, 3, 0, 1, 1, 1 << 1, false},
+        {"another's mark", 2, 1, 1, 3, 0, 1, 1, 1 << 2, true},
+        {"down", 2, 1, 1, 0, 0, 1, 1, 0, false},
+        {"trigger kind 33", 2, 1, 1, 3, 0x80 | 33, 1, 1, 0, false},
+        {"not a participant: its stats are not asked", 1, 1, 1, 0, 33, 0, 0, 1 << 1, true},
+    };
+    stats[{0, 3}] = 1;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        write_u8(hr::participant_count, static_cast<uint8_t>(k.participants));
+        write_u32(other, k.mode_word);
+        write_u8(other + 0x328, k.colour);
+        write_u8(other + 0x1CA, k.health);
+        write_u8(state + 0x75, k.kind);
+        stats[{1, 3}] = k.lives;
+        stats[{1, 4}] = k.stats_health;
+        write_u16(game::mp_marker_players, k.marked);
+        EXPECT_EQ(rectangles(radar()), k.shown ? 2u : 1u);
     }
 }
 

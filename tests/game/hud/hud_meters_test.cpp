@@ -11,6 +11,9 @@
 #include "game/chardraw/model_assets.h"
 #include "game/framework/asset_tree.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/matrices.h"
+#include "game/hud/sprites.h"
 #include "game/kernel/segment_library.h"
 #include "hud/hud_fixture.h"
 #include "support/random_draws.h"
@@ -465,6 +468,13 @@ TEST_F(HudAir, TheMeterIsDrawnTranslucentOrOpaqueWithTheTexturesItNames) {
     const vaddr m = hs::air_meter;
     const uint16_t ids[4] = {31, 0, 33, 34};  // the second segment is left as it was
     for (uint32_t i = 0; i < 4; i++) write_u16(m + air::images + 2 * i, ids[i]);
+    // The two wobble angles, the scale and the place all apart, so a sign,
+    // a swap or a dropped factor shows in the matrix.
+    write_f32(m + air::drop, 3.5f);
+    write_f32(m + air::sway, -1.25f);
+    write_f32(hs::air_draw_scale, 0.8f);
+    write_f32(hs::air_draw_x, 40.0f);
+    write_f32(hs::air_draw_z, -250.0f);
     write_u8(m + air::active, 0);
     EXPECT_EQ(U32(call(game::hud_air_meter_draw, list)), list) << "a meter not shown writes nothing";
     struct Case {
@@ -472,24 +482,32 @@ TEST_F(HudAir, TheMeterIsDrawnTranslucentOrOpaqueWithTheTexturesItNames) {
         uint32_t render_mode;
     };
     for (const Case& c : {Case{200, 0x80083440}, Case{255, 0x800835C0}}) {
+        SCOPED_TRACE(int{c.alpha});
         write_u8(m + air::active, c.alpha);
-        std::vector<test::Words> segments;
-        uint32_t env = 0;
-        for (const test::Words& w : commands(U32(call(game::hud_air_meter_draw, list)))) {
-            if ((w.w0 & 0xFFFF0000) == 0xDB060000) segments.push_back(w);
-            if (w.w0 == 0xFB000000) env = w.w1;
-        }
         const vaddr matrix = m + 64 * read_u8(hs::frame_parity);
         const vaddr vertices = read_u32(m + air::vertices + 4 * read_u8(hs::frame_parity));
-        EXPECT_EQ(segments, (std::vector<test::Words>{{0xDB060020, c.render_mode},
-                                                      {0xDB06000C, matrix},
-                                                      {0xDB060004, vertices},
-                                                      {0xDB060018, 0x80100000 + 0x10 * 31},
-                                                      {0xDB060028, 0x80100000 + 0x10 * 33},
-                                                      {0xDB06002C, 0x80100000 + 0x10 * 34}}))
-            << int{c.alpha};
-        EXPECT_EQ(env, c.alpha);
-        EXPECT_EQ(static_cast<int16_t>(read_u16(matrix + 0x1A)), 152) << "the meter's height, in the fixed matrix";
+        EXPECT_EQ(commands(U32(call(game::hud_air_meter_draw, list))),
+                  (std::vector<test::Words>{{0xDE000000, 0x80084160},
+                                            {0xD9FFFFFF, 0x00000400},
+                                            {0xD9F1FDFE, 0},
+                                            {0xD9BDFFFF, 0},
+                                            {0xDB060020, c.render_mode},
+                                            {0xDA380003, matrix},
+                                            {0xF8000000, 0xFF},
+                                            {0xFA00F200, 0},
+                                            {0xFB000000, c.alpha},
+                                            {0xDB06000C, matrix},
+                                            {0xDB060004, vertices},
+                                            {0xDB060018, 0x80100000 + 0x10 * 31},
+                                            {0xDB060028, 0x80100000 + 0x10 * 33},
+                                            {0xDB06002C, 0x80100000 + 0x10 * 34},
+                                            {0xDE000000, 0x80360000},
+                                            {0xDE000000, 0x80084190}}));
+        // The matrix as its builder makes it from the words the steps name.
+        const vaddr expected = 0x80370000;
+        game::fn::mtx_fixed_rot_scale_trans(rdram, &ctx, game::into(expected), -1.0f - 3.5f, -11.0f + -1.25f, 0.0f,
+                                            0.8f, 0.8f, 0.8f, 40.0f, 152.0f, -250.0f);
+        for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(matrix + i), read_u32(expected + i)) << i;
     }
 }
 
@@ -545,6 +563,80 @@ TEST_F(HudAir, GrowingAndRisingBubblesAreDrawnBeforeThePoppingOnes) {
     EXPECT_EQ(lefts, (std::vector<uint32_t>{100 - 8, 200 - 8, 40 - 8}));
     EXPECT_EQ(read_u16(bubble(0) + bb::timer), 4u);
     EXPECT_EQ(read_u16(bubble(1) + bb::timer), 6u) << "a rising bubble's life is the update's";
+}
+
+// What the bubble drawer hands the sprite drawers: the popped image made
+// resident before the first rising bubble's load, each rising bubble's
+// scales widened and heightened by its own wobble (the two factors and the
+// angles apart, the sway angle beside it planted to show a wrong read), a
+// pop at its plain size.
+TEST_F(HudAir, EachRisingBubbleWobblesByItsOwnAngleAcrossAndUp) {
+    constexpr vaddr bubble_sprite = 0x800903D4, popped_sprite = 0x80091840;
+    write_u32(bubble_sprite, 7);
+    write_u32(popped_sprite, 9);
+    write_f32(hs::bubble_wobble_x, 0.25f);
+    write_f32(hs::bubble_wobble_y, -0.5f);
+    neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    neighbours.fake(game::fn::sprite_draw_scaled, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    test::RandomDraws draws(neighbours);
+    draws.script_u32({0, 0});
+    struct Bubble {
+        uint8_t state, wobble, sway;
+        int16_t x, y, size;
+    } const bubbles[] = {{2, 200, 50, 60, 70, 2000}, {3, 90, 10, 150, 45, 1500}, {1, 64, 120, 210, 130, 3000}};
+    for (uint32_t i = 0; i < 3; i++) {
+        const Bubble& b = bubbles[i];
+        write_u8(bubble(i) + bb::state, b.state);
+        write_u8(bubble(i) + bb::wobble, b.wobble);
+        write_u8(bubble(i) + bb::sway, b.sway);
+        write_u16(bubble(i) + bb::x, static_cast<uint16_t>(b.x));
+        write_u16(bubble(i) + bb::y, static_cast<uint16_t>(b.y));
+        write_u16(bubble(i) + bb::size, static_cast<uint16_t>(b.size));
+        write_u16(bubble(i) + bb::timer, 6);
+    }
+    call(game::hud_bubbles_draw, list);
+
+    const std::vector<test::DeclaredCall> preload = neighbours.calls_to(game::fn::asset_load_inflate);
+    ASSERT_EQ(preload.size(), 1u);
+    EXPECT_EQ(preload[0].words({"n", "retain", "add_ref"}), (std::vector<uint32_t>{9, 3, 0}));
+    EXPECT_NE(preload[0].address("size"), 0u) << "a scratch word";
+    const std::vector<test::DeclaredCall> loads = neighbours.calls_to(game::fn::sprite_draw);
+    ASSERT_EQ(loads.size(), 2u);
+    for (size_t k = 0; k < 2; k++) {
+        EXPECT_EQ(loads[k].address("header"), k == 0 ? bubble_sprite : popped_sprite);
+        EXPECT_EQ(loads[k].words({"frame", "tmem", "tile", "s_offset", "clamp", "tag"}),
+                  (std::vector<uint32_t>{0, 0, 0, 0, 2, 3}));
+    }
+    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::asset_load_inflate.address)
+        << "made resident before the first load";
+
+    struct Drawn {
+        int16_t scale_x, scale_y;
+        float x, y;
+    };
+    std::vector<Drawn> drawn, want;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sprite_draw_scaled)) {
+        const std::vector<int16_t> fields = c.held<int16_t>("instance", 5);
+        drawn.push_back({fields[3], fields[4], c.f32("x"), c.f32("y")});
+        EXPECT_EQ(c.address("instance"), loads[0].address("instance"));
+    }
+    for (uint32_t i : {0u, 2u}) {
+        const Bubble& b = bubbles[i];
+        const float s = game::fn::byte_angle_sinf(rdram, &ctx, b.wobble);
+        const float size = static_cast<float>(b.size);
+        want.push_back({static_cast<int16_t>(std::trunc(size * (0.25f * s + 1.0f))),
+                        static_cast<int16_t>(std::trunc(size * (-0.5f * s + 1.0f))), static_cast<float>(b.x),
+                        static_cast<float>(b.y)});
+    }
+    want.push_back({1500, 1500, 150.0f, 45.0f});
+    ASSERT_EQ(drawn.size(), want.size());
+    for (size_t k = 0; k < want.size(); k++) {
+        EXPECT_EQ(drawn[k].scale_x, want[k].scale_x) << k;
+        EXPECT_EQ(drawn[k].scale_y, want[k].scale_y) << k;
+        EXPECT_EQ(drawn[k].x, want[k].x) << k;
+        EXPECT_EQ(drawn[k].y, want[k].y) << k;
+    }
+    EXPECT_NE(want[0].scale_x, want[0].scale_y) << "the fixture keeps the two factors apart";
 }
 
 TEST_F(HudAir, TheBlendBouncesOffTheUpperBound) {

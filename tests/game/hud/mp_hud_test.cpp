@@ -53,6 +53,41 @@ TEST_F(MultiplayerHud, AViewWithoutAPlayerKeepsOnlyItsTimerBar) {
                                               {0xF6000000 | 290 << 14 | 14 << 2, (290 - 40) << 14 | 10 << 2}}));
 }
 
+// The lives digit: the image loaded once for the first view, its cell
+// picked by lives AND 3 across and lives >> 2 down, at S[5] right of the
+// view's left and S[6] down; without the image the render state is still
+// written and no digit drawn.
+TEST_F(MultiplayerHud, TheLivesDigitTakesItsCellFromTheLivesCount) {
+    draw_flags(0x0002);
+    const uint8_t across[4] = {2, 9, 17, 24}, down[4] = {1, 12, 23, 30};
+    for (uint32_t i = 0; i < 4; i++) {
+        write_u8(mh::lives_s + i, across[i]);
+        write_u8(mh::lives_t + i, down[i]);
+    }
+    stats[{0, 3}] = 6;  // cell (2, 1)
+    stats[{1, 3}] = 9;  // cell (1, 2)
+    const std::vector<Words> state = {{0xEF002C3F, 0x00504244}, {0xE7000000, 0}, {0xFB000000, 0xFFFFFF80}};
+    std::vector<Words> want = {{0xDE000000, mh::setup_dl},  {0xFD180000, digits},           {0xF5180000, 0x07094250},
+                               {0xE6000000, 0},             {0xF3000000, 0x073FF000},       {0xE7000000, 0},
+                               {0xF5181000, 0x00094250},    {0xF2000000, 0x0007C07C}};
+    want.insert(want.end(), state.begin(), state.end());
+    const game::vaddr end = draw();
+    const std::vector<Words> all = words(end);
+    ASSERT_GE(all.size(), want.size());
+    EXPECT_EQ(std::vector<Words>(all.begin(), all.begin() + static_cast<long>(want.size())), want);
+    const std::vector<Rect> r = rects(end);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ((std::vector<int32_t>{r[0].x0, r[0].y0, r[0].x1, r[0].y1, r[0].s, r[0].t}),
+              (std::vector<int32_t>{4 * 5, 4 * 6, 4 * 10, 4 * 13, 17, 12}));
+    EXPECT_EQ((std::vector<int32_t>{r[1].x0, r[1].y0, r[1].x1, r[1].y1, r[1].s, r[1].t}),
+              (std::vector<int32_t>{4 * 165, 4 * 6, 4 * 170, 4 * 13, 9, 23}));
+
+    test::plant_loaded_asset(rdram, game::score_assets::digits, game::assets::NULL_ASSET, 0);
+    std::vector<Words> without = {{0xDE000000, mh::setup_dl}};
+    without.insert(without.end(), state.begin(), state.end());
+    EXPECT_EQ(words(draw()), without);
+}
+
 TEST_F(MultiplayerHud, HealthBarsSplitTheUnits) {
     draw_flags(0x0010);
     views(1);
@@ -266,6 +301,25 @@ TEST_F(MultiplayerHud, AWideLayoutGrowsTheMapAndItsDots) {
         const std::vector<Words> loads = only(words(draw()), 0xFD);
         EXPECT_EQ(loads, (std::vector<Words>{{0xFD700000, image}})) << "option bit 0x40 picks the second map";
     }
+}
+
+// A dot's corners: the map's centre moved by the two game-data offsets
+// (x by 0x8009DE78, y by 0x8009DE74), then by the truncated world x and z
+// at the map's scale, truncated last.
+TEST_F(MultiplayerHud, AMapDotSitsAtItsWorldPlaceFromTheMapsOffsetCentre) {
+    draw_flags(0x1000);
+    views(1);
+    write_u8(hr::human_player_count, 1);
+    write_u8(hr::participant_count, 1);
+    write_f32(mh::map_scale, 1.5f);
+    write_f32(mh::map_offset_x, 2.75f);
+    write_f32(mh::map_offset_y, -3.5f);
+    write_f32(character(0) + 0x14, 10.6f);
+    write_f32(character(0) + 0x1C, -7.3f);
+    const std::vector<Rect> r = rects(draw());
+    ASSERT_EQ(r.size(), 2u);
+    // Centre (512, 180) in 10.2 units: x 512 + 2.75 + 15, y 180 - 3.5 - 10.
+    EXPECT_EQ((std::vector<int32_t>{r[1].x0, r[1].y0, r[1].x1, r[1].y1}), (std::vector<int32_t>{525, 162, 533, 170}));
 }
 
 TEST_F(MultiplayerHud, TheRadarTakesTheCursorWhileTheMapIsShown) {

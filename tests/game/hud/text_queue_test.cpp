@@ -52,8 +52,10 @@ TEST_F(TextQueue, LinesOfAFormat) {
 }
 
 TEST_F(TextQueue, Conversions) {
+    // The two texts a float conversion prints ahead of its value differ, so
+    // their order shows.
     put_text(td::float_format, "%s%s");
-    put_text(td::float_text_a, "");
+    put_text(td::float_text_a, "<");
     put_text(td::float_text_b, "=");
     write_f32(0x80350000, 3.25f);
     put_text(0x80350010, "fox");
@@ -68,7 +70,7 @@ TEST_F(TextQueue, Conversions) {
         {"%x %X", {255, 171}, "ff AB"},
         {"[%s]", {0x80350010}, "[fox]"},
         {"%-4s.", {0x80350010}, "fox ."},
-        {"%.2f", {0x80350000}, "=3.25"},
+        {"%.2f", {0x80350000}, "<=3.25"},
         {"%d %d", {1, 2}, "1 2"},
         {"%", {}, ""},            // the format ends inside a conversion
         {"a%5", {}, "a"},

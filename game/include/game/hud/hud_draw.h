@@ -38,7 +38,6 @@ inline constexpr vaddr participant_count = 0x8008FD8C;   // s8
 inline constexpr vaddr viewports = 0x800BE628;           // word
 inline constexpr vaddr camera_records = 0x800DBFF0;      // word
 inline constexpr vaddr characters = 0x800CC2D0;
-inline constexpr vaddr hidden_players = 0x800E0BCC;      // u16
 inline constexpr vaddr colours = 0x800AB62C;             // 3 bytes per colour
 inline constexpr uint32_t image = 3315;
 // Game data floats.

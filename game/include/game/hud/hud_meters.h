@@ -59,6 +59,13 @@ inline constexpr vaddr air_image_b = 0x80090262;
 inline constexpr vaddr air_image_c = 0x80090266;
 inline constexpr vaddr air_image_d = 0x8009026E;
 inline constexpr vaddr air_image_e = 0x80090272;
+// Game data: the drawn meter's scale and its x and z in the HUD projection,
+// and how far the bubbles' wobble widens them and makes them taller.
+inline constexpr vaddr air_draw_scale = 0x8009DD40;
+inline constexpr vaddr air_draw_x = 0x8009DD44;
+inline constexpr vaddr air_draw_z = 0x8009DD48;
+inline constexpr vaddr bubble_wobble_x = 0x8009DD24;
+inline constexpr vaddr bubble_wobble_y = 0x8009DD20;
 
 // The player character's fields the meters read.
 inline constexpr vaddr player = 0x800CC2D0;
