@@ -5,7 +5,10 @@
 // collision layer's walkers are scripted fakes at their addresses that list
 // the surfaces in the order they were added and count their calls (a moving
 // object's only once an update placed its mesh); the cached-triangle test is
-// a fake that interpolates the triangle's plane.
+// a fake that interpolates the triangle's plane. The vertices of moving
+// objects and character meshes lie in a buffer of their own, which their
+// hits hand on as the vertex base their triangle records' words are added
+// to; the world's records hold whole addresses (base 0).
 #include <algorithm>
 #include <map>
 #include <set>
@@ -31,7 +34,10 @@ protected:
     static constexpr game::vaddr surfaces = 0x80318000;   // world surface words
     static constexpr game::vaddr objects = 0x80320000;    // DbObjects
     static constexpr game::vaddr object_surfaces = 0x80328000;
-    static constexpr game::vaddr mesh_vertices = 0x80330000;  // a character mesh's world buffer
+    static constexpr game::vaddr mesh_vertices = 0x80330000;  // the world buffer of object and mesh vertices
+    // The vertex base of object and mesh hits: a record's word plus the base
+    // is the vertex (a word read without its base points at empty memory).
+    static constexpr uint32_t mesh_base = mesh_vertices - 0x80000000;
     static constexpr game::vaddr scratch = 0x80340000;
     static constexpr float floor_start = -30000.0f;
     static constexpr float ceiling_start = 30000.0f;
@@ -99,9 +105,9 @@ protected:
                                     static_cast<int16_t>(cx + 3 * half), h, static_cast<int16_t>(cz - half),
                                     static_cast<int16_t>(cx - half), h, static_cast<int16_t>(cz + 3 * half)};
         for (uint32_t k = 0; k < 3; k++) {
-            const game::vaddr v = vertices + 6 * (3 * n + k);
+            const game::vaddr v = (where == Where::world ? vertices : mesh_vertices) + 6 * (3 * n + k);
             for (uint32_t i = 0; i < 3; i++) write_u16(v + 2 * i, static_cast<uint16_t>(corners[3 * k + i]));
-            write_u32(triangles + 12 * n + 4 * k, v);
+            write_u32(triangles + 12 * n + 4 * k, v - base_of(where));
         }
         if (where == Where::world) write_u32(surfaces + 4 * n, surface_word);
         if (where == Where::object_a || where == Where::object_b) {
@@ -146,6 +152,15 @@ protected:
                neighbours.count(game::fn::col_query_dynamic_list);
     }
 
+    static uint32_t base_of(Where where) { return where == Where::world ? 0 : mesh_base; }
+
+    // The nine coordinates the contact record holds.
+    std::vector<int16_t> triangle_of(game::vaddr c) {
+        std::vector<int16_t> out;
+        for (uint32_t i = 0; i < 9; i++) out.push_back(static_cast<int16_t>(read_u16(c + game::floor_contact::triangle[i])));
+        return out;
+    }
+
     int32_t selected_set = -1;
 
 private:
@@ -158,7 +173,7 @@ private:
 
     bool over(const Listed& s, int32_t x, int32_t z) {
         const game::vaddr record = triangles + 12 * s.triangle;
-        const game::vaddr a = read_u32(record), b = read_u32(record + 4);
+        const game::vaddr a = read_u32(record) + base_of(s.where), b = read_u32(record + 4) + base_of(s.where);
         const auto s16 = [&](game::vaddr at) { return static_cast<int32_t>(static_cast<int16_t>(read_u16(at))); };
         const int32_t x0 = s16(a), z0 = s16(a + 4), size = s16(b) - x0;
         return x >= x0 && z >= z0 && (x - x0) + (z - z0) <= size;
@@ -177,13 +192,13 @@ private:
         if (where == Where::object_a) {
             for (uint32_t id : ids) {
                 for (const Listed& s : listed) {
-                    if ((s.where == Where::object_a || s.where == Where::object_b) && s.object == id) add(s, 0, id);
+                    if ((s.where == Where::object_a || s.where == Where::object_b) && s.object == id) add(s, mesh_base, id);
                 }
             }
             return n;
         }
         for (const Listed& s : listed) {
-            if (s.where == where) add(s, 0, 0);
+            if (s.where == where) add(s, base_of(where), 0);
         }
         return n;
     }

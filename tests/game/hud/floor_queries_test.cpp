@@ -108,6 +108,41 @@ TEST_F(FloorQueries, CombinationsBreakTiesByTheirRule) {
     }
 }
 
+// The surface word is the chosen triangle's own: the world's from the
+// table entry of its record's number, an object's from its own table
+// counted from its first triangle (else its one word); the triangle is
+// read through the hit's vertex base.
+TEST_F(FloorQueries, SurfaceWordAndTriangleAreTheChosenTrianglesOwn) {
+    const std::vector<int16_t> corners_at_130 = {-500, 130, -500, 1500, 130, -500, -500, 130, 1500};
+    surface(Where::world, 40, 11);
+    surface(Where::world, 90, 22);  // triangle 1, the higher
+    const vaddr c = contact();
+    EXPECT_EQ(query(game::floor_search_static, point(10, 200, 10), 0, c), 1);
+    EXPECT_EQ(height_of(c), 90.0f);
+    EXPECT_EQ(read_u32(c + fc::surface), 22u);
+
+    surface(Where::object_a, 60, 0x99, 2);   // triangle 2
+    surface(Where::object_a, 130, 0x99, 2);  // triangle 3, the higher
+    const vaddr o = objects + game::dbobj::size * 2;
+    write_u32(o + game::floor_data::object_surface_table, object_surfaces);
+    write_u16(o + game::floor_data::object_first_triangle, 2);
+    write_u32(object_surfaces, 0x31);
+    write_u32(object_surfaces + 4, 0x32);
+    EXPECT_EQ(query(game::floor_search_dynamic, point(10, 200, 10), 0, 0, c), 1);
+    EXPECT_EQ(height_of(c), 130.0f);
+    EXPECT_EQ(read_u32(c + fc::surface), 0x32u) << "entry 3 - 2 of the object's table";
+    EXPECT_EQ(triangle_of(c), corners_at_130);
+    write_u32(o + game::floor_data::object_surface_table, 0);
+    EXPECT_EQ(query(game::floor_search_dynamic, point(10, 200, 10), 0, 0, c), 1);
+    EXPECT_EQ(read_u32(c + fc::surface), 0x99u) << "without a table: the object's word";
+
+    surface(Where::character, 130);
+    EXPECT_EQ(query(game::floor_search_chars, point(10, 200, 10), 0, c), 1);
+    EXPECT_EQ(source_of(c), fc::character_mesh);
+    EXPECT_EQ(triangle_of(c), corners_at_130);
+    EXPECT_EQ(read_u32(c + fc::surface), 0u);
+}
+
 TEST_F(FloorQueries, ExcludeRemovesOnlyThatObject) {
     // Off the diagonal, so the gathering's x and z are told apart.
     surface(Where::object_a, 150, 0, 0, 700, -300, 200);

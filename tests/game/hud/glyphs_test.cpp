@@ -126,6 +126,73 @@ TEST_F(TextQueue, ControlCodesChangeTheColourForTheRestOfTheString) {
     EXPECT_EQ(U32(call(game::func_150417AC, list, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1)), list) << "no text";
 }
 
+// The pulse: each byte after 0xA6 gets a colour of its own whose alpha is
+// (A - 127) x pulse + 127, pulse = (cos(phase x k2) + 1) / 2 with the phase
+// 8 on a tick; the colour remembered keeps the call's alpha.
+TEST_F(TextQueue, ThePulseLowersTheAlphaByItsPhase) {
+    const float k2 = 0.19634954f;  // a turn over 32: phase 8 is a quarter turn on from 0
+    write_f32(game::font_data::pulse_factor, k2);
+    write_u8(game::glyph_state::pulse_phase, 0);
+    write_u32(game::frame_ticks, 1);
+    const std::vector<Command> colours =
+        only(commands(glyphs(std::string("\xA6" "AA", 3), 10.0f, 20.0f, 0x102030F0)), 0xFA);
+    EXPECT_EQ(read_u8(game::glyph_state::pulse_phase), 8u);
+    const float pulse = (game::fn::cosf(rdram, &ctx, 8.0f * k2) + 1.0f) * 0.5f;
+    const uint32_t p = U32(trunc_w_s(113.0f * pulse + 127.0f));
+    ASSERT_GT(p, 127u);
+    ASSERT_LT(p, 240u) << "a pulse value where the formula shows";
+    EXPECT_EQ(colours, (std::vector<Command>{{0xFA000100, 0x102030F0}, {0xFA000100, 0x10203000 | p},
+                                              {0xFA000100, 0x10203000 | p}}));
+    uint32_t remembered = 0;
+    for (uint32_t i = 0; i < 4; i++) remembered = remembered << 8 | read_u8(game::glyph_state::prim_rgba + i);
+    EXPECT_EQ(remembered, 0x102030F0u);
+}
+
+// Every step takes its axis' own factors: the scale arguments, the view's
+// 2-D scales and the 2-D pixel sizes each differ between x and y.
+// SX = 8192 x 1.25 x 1.5 = 15360, SY = 6144 x 0.75 x 0.5 = 2304.
+TEST_F(TextQueue, EachAxisTakesItsOwnFactors) {
+    namespace vr = game::viewport_record;
+    write_f32(view_records + vr::scale_x, 1.25f);
+    write_f32(view_records + vr::scale_y, 0.75f);
+    write_f32(game::draw2d_scale_x, 1.5f);
+    write_f32(game::draw2d_scale_y, 0.5f);
+    write_f32(game::font_data::raise_a8, 3.0f);
+    struct Placed {
+        float x, y;
+        int16_t scale_x, scale_y;
+    };
+    std::vector<Placed> placed;
+    neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    neighbours.fake(game::fn::sprite_draw_scaled, [&](uint8_t* m, recomp_context* c) {
+        const test::DeclaredCall d = neighbours.last(game::fn::sprite_draw_scaled);
+        const vaddr instance = d.address("instance");
+        placed.push_back({d.f32("x"), d.f32("y"), game::read_s16(m, instance + game::sprite_params::scale_x),
+                          game::read_s16(m, instance + game::sprite_params::scale_y)});
+        c->r2 = c->r4;
+    });
+    put_text(strings, std::string("A\xA8" "A", 3));
+    const vaddr end = U32(call(game::func_150417AC, list, game::float_bits(10.0f), game::float_bits(20.0f), strings,
+                               0xFF, 0xFF, 0xFF, 0xFF, game::float_bits(8192.0f), game::float_bits(6144.0f), 3));
+    const std::vector<Command> all = commands(end);
+    // "A" (8 x 10, left 1, top 2) at x 10 + 1 x 1.5 x 3.75 = 15.625, y 20 +
+    // 2 x 0.5 x 0.5625 = 20.5625: 30 pixels wide (8 x 15360 / 4096), 5 high.
+    const std::vector<Command> rectangles = only(all, 0xE4);
+    ASSERT_EQ(rectangles.size(), 2u);
+    EXPECT_EQ(rectangles[0], (Command{0xE4000000 | 182 << 12 | 100, 0x03000000 | 62 << 12 | 80}));
+    EXPECT_EQ(only(all, 0xE1)[0], (Command{0xE1000000, 24})) << "(0x20000 - (18 << 12)) / 2304";
+    EXPECT_EQ(only(all, 0xF1)[0], (Command{0xF1000000, 273 << 16 | 1820})) << "0x400000 / 15360, / 2304";
+    // The pen then moves 7 x 1.5 x 3.75 to 55; the picture (32 x 18) sits
+    // its half size on, 1.25 x 16 x 1.5 = 30 and 0.75 x 9 x 0.5 = 3.375,
+    // raised 3, and moves the pen on by 15 more.
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].x, 85.0f);
+    EXPECT_EQ(placed[0].y, 20.375f);
+    EXPECT_EQ(placed[0].scale_x, 15360);
+    EXPECT_EQ(placed[0].scale_y, 2304);
+    EXPECT_EQ(rectangles[1].w1 >> 12 & 0xFFF, 422u) << "the last A at 100 + 5.625";
+}
+
 // With the wave on, a glyph is drawn (cos(phase * k) + 1) * 1.5 pixels
 // higher, its phase the drawer's (6 on a tick at every call, wrapping) plus
 // 78 for each waving byte before it in the string; 0xA1 ends the wave.
@@ -268,6 +335,7 @@ TEST_F(TextQueue, MeasuredSizes) {
         {std::string("A\xBC" "AA", 4), 1.0f, 1.0f, 16, 12, 0},  // the escape takes the byte after it
         {std::string("A\xBC", 2), 1.0f, 1.0f, 8, 12, 0},         // but never the end
         {"AW", 2.0f, 1.0f, 40, 12, 0},
+        {std::string("A\xA8", 2), 2.0f, 1.5f, 80, 24, 6},  // the raise by the x factor
     };
     put_text(0x80351000, "ZZZZZZZZ");  // what would follow a string read past its end
     for (const Case& c : cases) {

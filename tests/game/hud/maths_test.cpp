@@ -293,6 +293,29 @@ TEST_F(GameMaths, SpringsStopOnTheTarget) {
         EXPECT_EQ(read_f32(value), r.value) << r.start << " to " << r.target;
         EXPECT_EQ(read_f32(velocity), r.velocity);
     }
+    // Moving already, with a step of 2: the velocity eases by its own
+    // difference, and both it and the move scale with the step.
+    struct Moving {
+        recomp_func_t* spring;
+        float start, target, gain, response, dt, velocity_before;
+        float value, velocity;
+    };
+    const Moving moving[] = {
+        {game::spring_approach, 2, 10, 0.5f, 0.25f, 2, 1, 7, 2.5f},
+        {game::spring_approach, 2, 10, 0.5f, 0.25f, 2, -3, 3, 0.5f},
+        {game::spring_approach, 2, 10, 1, 0.5f, 2, 4, 10, 0},          // would reach 18: stops on the target
+        {game::angle_spring_approach, 350, 2, 0.5f, 0.25f, 2, 1, 357, 3.5f},  // 12 the short way
+        {game::angle_spring_approach, 356, 2, 0.5f, 0.5f, 2, 1, 2, 3},    // near: 362 wraps to 2
+        {game::angle_spring_approach, 356, 2, 2, 0.5f, 2, 2, 2, 0},       // near, would pass it: lands
+    };
+    for (const Moving& r : moving) {
+        write_f32(value, r.start);
+        write_f32(velocity, r.velocity_before);
+        call(r.spring, value, float_bits(r.target), velocity, float_bits(r.gain), float_bits(r.response),
+             float_bits(r.dt));
+        EXPECT_EQ(read_f32(value), r.value) << r.start << " to " << r.target << " moving " << r.velocity_before;
+        EXPECT_EQ(read_f32(velocity), r.velocity) << r.start << " to " << r.target << " moving " << r.velocity_before;
+    }
 }
 
 TEST_F(GameMaths, CatmullRomSpline) {
@@ -311,6 +334,13 @@ TEST_F(GameMaths, CatmullRomSpline) {
     EXPECT_EQ(ctx.f0.fl, 4.0f) << "and the value";
     call(game::catmull_rom_tangent_f, scratch, 0, float_bits(1.0f), out);
     EXPECT_NEAR(read_f32(out), 1.5f, 1e-6f) << "(p3 - p1) / 2";
+    // Between the points the cubic's terms show: K3 12, K2 -16.5, K1 -1.5
+    // for the first segment, -14, 21.5, 1.5 for the second.
+    EXPECT_EQ(value(0, 0.5f), 0.625f);
+    EXPECT_EQ(value(1, 0.25f), -0.5f);
+    call(game::catmull_rom_tangent_f, scratch, 0, float_bits(0.5f), out);
+    EXPECT_EQ(read_f32(out), -9.0f);
+    EXPECT_EQ(ctx.f0.fl, 0.625f);
 }
 
 TEST_F(GameMaths, VectorsMayWriteOverTheirInputs) {
@@ -359,6 +389,15 @@ TEST_F(GameMaths, ProbeBoxAndPlane) {
          float_bits(0.0f), float_bits(2.0f), float_bits(1.0f));
     EXPECT_EQ(vec(game::col_plane), (std::array<float, 3>{0, -1, 0}));
     EXPECT_EQ(read_f32(game::col_plane + 12), -2.0f);
+    // Points in general position: every component of the normal has terms
+    // of its own. a (1, 2, 3), b (4, 0, -1), c (-2, 5, 1): u = a - b =
+    // (-3, 2, 4), v = a - c = (3, -3, 2).
+    ctx.f12.fl = 1.0f;
+    ctx.f14.fl = 2.0f;
+    call(game::plane_from_points, 0, 0, float_bits(3.0f), float_bits(4.0f), float_bits(0.0f), float_bits(-1.0f),
+         float_bits(-2.0f), float_bits(5.0f), float_bits(1.0f));
+    EXPECT_EQ(vec(game::col_plane), (std::array<float, 3>{16, 18, 3}));
+    EXPECT_EQ(read_f32(game::col_plane + 12), 61.0f) << "16 + 36 + 9";
 }
 
 } // namespace

@@ -280,6 +280,30 @@ TEST_F(GameMaths, ViewCullPoint) {
                                float_bits(50.0f), float_bits(50.0f));
         EXPECT_EQ(S32(depth), r.expected) << r.x << "," << r.y << "," << r.z;
     }
+    // A turned and moved view, with radii and limits of their own per axis:
+    // depth = x - 30 (column 2), view x = z + 10 (column 0), view y =
+    // 2y - 20 (column 1); radii 4 and 6, limits 40 and 60, near 10, far 500.
+    write_matrix(mtx_a, {0, 0, -1, 0, 0, 2, 0, 0, 1, 0, 0, 0, 10, -20, 30, 1});
+    const Row turned[] = {
+        {130, 15, -5, 10, 100},
+        {130.75f, 15, -5, 10, 100},  // truncated
+        {40, 15, -5, 10, 10},        // at the near distance
+        {39, 15, -5, 10, 0},
+        {530, 15, -5, 10, 500},      // at the far distance
+        {531, 15, -5, 10, 0},
+        {130, 15, 34, 10, 100},      // view x 44: 44 - 4 reaches the limit 40
+        {130, 15, 35, 10, 0},
+        {130, 15, -55, 10, 0},       // view x -45: -45 + 4 below -40
+        {130, 42.5f, -5, 10, 100},   // view y 65: 65 - 6 within 60
+        {130, 43.5f, -5, 10, 0},
+        {130, -23.5f, -5, 10, 0},    // view y -67: -67 + 6 below -60
+    };
+    for (const Row& r : turned) {
+        const gpr depth = call(game::view_cull_point, mtx_a, float_bits(r.x), float_bits(r.y), float_bits(r.z),
+                               float_bits(4.0f), float_bits(6.0f), float_bits(r.near), float_bits(500.0f),
+                               float_bits(40.0f), float_bits(60.0f));
+        EXPECT_EQ(S32(depth), r.expected) << "turned view: " << r.x << "," << r.y << "," << r.z;
+    }
 }
 
 TEST_F(GameMaths, Quaternions) {

@@ -9,6 +9,7 @@
 #include "game/hud/time_displays.h"
 #include "game/gfx/view_setup.h"
 #include "game/kernel/heap.h"
+#include "game/menus/panels.h"
 #include "hud/text_fixture.h"
 #include "support/mutator.h"
 
@@ -261,6 +262,23 @@ TEST_F(TextQueue, FlushDrawsCentredShadowedAndScaledTexts) {
     }
 }
 
+// Each axis by its own layout factor, the centring by the width at the
+// text's scale, and the shadow one pixel right and one down: "A" at
+// (100, 30) becomes (200, 45) less half of 8 x 1.5, drawn at scale 1.5
+// (offsets 1 x 1.5 and 2 x 1.5).
+TEST_F(TextQueue, FlushPlacesEachAxisByItsOwnFactor) {
+    write_f32(game::layout_scale_x, 2.0f);
+    write_f32(game::layout_scale_y, 1.5f);
+    ctx.f12.fl = 1.5f;
+    game::text_set_scale(rdram, &ctx);
+    print(100, 30, 0x81, "A");
+    std::vector<std::pair<uint32_t, uint32_t>> corners;
+    for (const Command& e : only(commands(U32(call(game::text_flush, list))), 0xE4))
+        corners.emplace_back(e.w1 >> 12 & 0xFFF, e.w1 & 0xFFF);
+    EXPECT_EQ(corners, (std::vector<std::pair<uint32_t, uint32_t>>{{786, 196}, {782, 192}}))
+        << "the shadow at (195 + 1.5, 46 + 3), then the text at (194 + 1.5, 45 + 3), in quarter pixels";
+}
+
 TEST_F(TextQueue, AnchoredTextsFollowTheirObjectOrAreDropped) {
     // View 0 with w = -z and near plane 10 (as the sprite projection reads it).
     const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0};
@@ -301,6 +319,11 @@ TEST_F(TextQueue, AnchoredTextsFollowTheirObjectOrAreDropped) {
     write_f32(object + 0x14, 20.0f);
     write_f32(object + 0x18, -40.0f);
     EXPECT_EQ(anchored(10), (std::vector<std::pair<uint32_t, uint32_t>>{{(192u - 4 + 1) * 4, centred[0].second + 36 * 4}}));
+    // The rise is the record's y, scaled by the layout like any y before the
+    // point is projected: 10 at 1.5 is 15, so the point lies at -25.
+    write_f32(game::layout_scale_x, 2.0f);
+    write_f32(game::layout_scale_y, 1.5f);
+    EXPECT_EQ(anchored(10), (std::vector<std::pair<uint32_t, uint32_t>>{{(192u - 4 + 1) * 4, centred[0].second + 30 * 4}}));
 }
 
 TEST_F(TextQueue, PictureBoxesAreDrawnAsPanels) {
@@ -349,6 +372,31 @@ TEST_F(TextQueue, PictureBoxesAreDrawnAsPanels) {
         images.push_back(read_u32(td::picture_panel) - 0x0500);
     }
     EXPECT_EQ(images, (std::vector<uint32_t>{0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0}));
+}
+
+// The panel drawer is handed the box's own position, unscaled (it applies
+// the layout itself), the entries' columns and rows and the box's scale;
+// past half its period the pulse folds back: tick 40 gives v = 80, so 47.
+TEST_F(TextQueue, BoxesGoToThePanelDrawerUnscaledAndTheirPulseFolds) {
+    write_f32(game::layout_scale_x, 2.0f);
+    write_f32(game::layout_scale_y, 1.5f);
+    write_bytes(td::picture_table, {2, 1, 128, 0, 0, 0, 0x03, 0x00});
+    write_bytes(td::picture_table + 8, {3, 2, 64, 0x03, 0, 0, 0x04, 0x00});
+    neighbours.fake(game::fn::frontend_panel_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    write_u32(td::tick_count, 40);
+    call(game::text_colour, 9, 9, 9, 200);
+    print(50, 60, 0, "#", 2);
+    const std::vector<Command> all = commands(U32(call(game::text_flush, list)));
+    EXPECT_EQ(only(all, 0xFB), (std::vector<Command>{{0xFB000000, 0xFFFFFFC8}, {0xFB000000, 0xFFFFFF9F}}))
+        << "200 x (3 x 47 + 63) / 256";
+    const auto panels = neighbours.calls_to(game::fn::frontend_panel_draw);
+    ASSERT_EQ(panels.size(), 2u);
+    const std::vector<std::vector<uint32_t>> words = {{50, 60, 2, 1}, {50, 60, 3, 2}};
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(panels[i].words({"centre_x", "centre_y", "columns", "rows"}), words[i]) << (i == 0 ? "backdrop" : "box");
+        EXPECT_EQ(panels[i].f32("scale"), 0.5f);
+        EXPECT_EQ(panels[i].address("header"), td::picture_panel);
+    }
 }
 
 TEST_F(TextQueue, TimesInMinutesSecondsAndHundredths) {
