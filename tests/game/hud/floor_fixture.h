@@ -101,7 +101,7 @@ protected:
         for (uint32_t k = 0; k < 3; k++) {
             const game::vaddr v = vertices + 6 * (3 * n + k);
             for (uint32_t i = 0; i < 3; i++) write_u16(v + 2 * i, static_cast<uint16_t>(corners[3 * k + i]));
-            write_u32(triangles + 12 * n + 4 * k, v);
+            write_u32(triangles + 12 * n + 4 * k, v - vertex_base(where));
         }
         if (where == Where::world) write_u32(surfaces + 4 * n, surface_word);
         if (where == Where::object_a || where == Where::object_b) {
@@ -156,9 +156,14 @@ private:
         uint32_t object;
     };
 
+    // The world's triangles name their vertices by address (vertex base 0);
+    // a mesh's, moving objects' and characters', by their offsets in the
+    // vertex buffer, whose address each hit carries as its vertex base.
+    static game::vaddr vertex_base(Where where) { return where == Where::world ? 0 : vertices; }
+
     bool over(const Listed& s, int32_t x, int32_t z) {
-        const game::vaddr record = triangles + 12 * s.triangle;
-        const game::vaddr a = read_u32(record), b = read_u32(record + 4);
+        const game::vaddr record = triangles + 12 * s.triangle, base = vertex_base(s.where);
+        const game::vaddr a = read_u32(record) + base, b = read_u32(record + 4) + base;
         const auto s16 = [&](game::vaddr at) { return static_cast<int32_t>(static_cast<int16_t>(read_u16(at))); };
         const int32_t x0 = s16(a), z0 = s16(a + 4), size = s16(b) - x0;
         return x >= x0 && z >= z0 && (x - x0) + (z - z0) <= size;
@@ -177,13 +182,15 @@ private:
         if (where == Where::object_a) {
             for (uint32_t id : ids) {
                 for (const Listed& s : listed) {
-                    if ((s.where == Where::object_a || s.where == Where::object_b) && s.object == id) add(s, 0, id);
+                    if ((s.where == Where::object_a || s.where == Where::object_b) && s.object == id) {
+                        add(s, vertex_base(s.where), id);
+                    }
                 }
             }
             return n;
         }
         for (const Listed& s : listed) {
-            if (s.where == where) add(s, 0, 0);
+            if (s.where == where) add(s, vertex_base(where), 0);
         }
         return n;
     }

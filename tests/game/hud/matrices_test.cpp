@@ -281,10 +281,15 @@ TEST_F(GameMaths, RotationsAndComposedMatrices) {
     from_angles(mtx_a, 10, 20, 30);
     const Matrix before = matrix(mtx_a);
     for (uint32_t i : {3u, 7u, 11u, 15u}) write_f32(mtx_a + 4 * i, 9.0f);
-    call(game::mtx_scale_rows_set_trans, mtx_a, float_bits(1.0f), float_bits(2.0f), float_bits(1.0f), float_bits(4.0f),
+    // Each row its own factor, so a swap of two scales shows.
+    call(game::mtx_scale_rows_set_trans, mtx_a, float_bits(1.5f), float_bits(2.0f), float_bits(0.75f), float_bits(4.0f),
          float_bits(5.0f), float_bits(6.0f));
     Matrix want = before;
-    for (int c = 0; c < 3; c++) want[4 + c] *= 2.0f;
+    for (int c = 0; c < 3; c++) {
+        want[c] *= 1.5f;
+        want[4 + c] *= 2.0f;
+        want[8 + c] *= 0.75f;
+    }
     want[12] = 4, want[13] = 5, want[14] = 6;
     want[3] = want[7] = want[11] = want[15] = 9.0f;
     EXPECT_EQ(matrix(mtx_a), want);
@@ -388,6 +393,15 @@ TEST_F(GameMaths, Quaternions) {
     EXPECT_EQ(slerp(id, opposite, 1), (std::array<float, 4>{1, 0, 0, 0})) << "nearly opposite: towards -b";
     EXPECT_EQ(slerp(id, opposite, 0), id);
     EXPECT_EQ(slerp(id, id, 0.3f), id) << "equal: linear, unchanged";
+    // Pairs that differ, a quarter of the way: the weights (1 - t) and t and
+    // the sign of b's term show.
+    const std::array<float, 4> near_opposite = {-0.9998f, 0.02f, 0, 0}, near_equal = {0.9998f, 0.02f, 0, 0};
+    const auto away = slerp(id, near_opposite, 0.25f);
+    EXPECT_FLOAT_EQ(away[0], 0.75f - 0.25f * -0.9998f) << "nearly opposite: (1 - t) a - t b";
+    EXPECT_FLOAT_EQ(away[1], -0.25f * 0.02f);
+    const auto close = slerp(id, near_equal, 0.25f);
+    EXPECT_FLOAT_EQ(close[0], 0.75f + 0.25f * 0.9998f) << "nearly equal: (1 - t) a + t b";
+    EXPECT_FLOAT_EQ(close[1], 0.25f * 0.02f);
     const auto half = slerp(id, turned, 0.5f);
     EXPECT_NEAR(half[0], std::cos(std::numbers::pi / 8), 2e-3);
     EXPECT_NEAR(half[3], std::sin(std::numbers::pi / 8), 2e-3);
