@@ -37,14 +37,14 @@ float squared(const Vec3& v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
 
 float square_root(uint8_t* rdram, recomp_context* ctx, float v) { return fn::sqrtf(rdram, ctx, v); }
 
-// A view matrix: the axes r, u and f in columns 0-2 and the eye moved into
-// the view by the translation row.
-FloatMatrix view_matrix(const Vec3& eye, const Vec3& r, const Vec3& u, const Vec3& f) {
+// A view matrix: the axes r, u and f in columns 0-2 and the translation row
+// t that moves the eye into the view.
+FloatMatrix view_matrix(const Vec3& r, const Vec3& u, const Vec3& f, const Vec3& t) {
     return {{
         r.x, u.x, f.x, 0.0f,
         r.y, u.y, f.y, 0.0f,
         r.z, u.z, f.z, 0.0f,
-        -dot(eye, r), -dot(eye, u), -dot(eye, f), 1.0f,
+        t.x, t.y, t.z, 1.0f,
     }};
 }
 
@@ -84,7 +84,7 @@ RECOMP_FUNC void mtx_look_at(uint8_t* rdram, recomp_context* ctx) {
     r = divided(r, length(r, look_at_zero_right));
     Vec3 u = cross(f, r);
     u = divided(u, length(u, look_at_zero_up));
-    write_float_matrix(rdram, m, view_matrix(a.eye, r, u, f));
+    write_float_matrix(rdram, m, view_matrix(r, u, f, {-dot(a.eye, r), -dot(a.eye, u), -dot(a.eye, f)}));
 }
 
 RECOMP_FUNC void mtx_look_at_fixed(uint8_t* rdram, recomp_context* ctx) {
@@ -99,11 +99,11 @@ RECOMP_FUNC void mtx_look_at_unguarded(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
     const LookAt a = look_at_args(rdram, ctx, 1);
     Vec3 f = difference(a.target, a.eye);
-    f = scaled(f, -1.0f / square_root(rdram, ctx, squared(f)));
+    f = scaled(f, -1.0f / fast_vec3_length_of(rdram, ctx, f));
     Vec3 r = cross(a.up, f);
-    r = divided(r, square_root(rdram, ctx, squared(r)));
+    r = divided(r, fast_vec3_length_of(rdram, ctx, r));
     Vec3 u = cross(f, r);
-    u = divided(u, square_root(rdram, ctx, squared(u)));
+    u = divided(u, fast_vec3_length_of(rdram, ctx, u));
     write_float_matrix(rdram, m, {{
         r.x, r.y, r.z, 0.0f,
         u.x, u.y, u.z, 0.0f,
@@ -115,19 +115,31 @@ RECOMP_FUNC void mtx_look_at_unguarded(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void mtx_look_at_reflect_f(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), record = U32(ctx->r5);
     const LookAt a = look_at_args(rdram, ctx, 2);
+    // The eye and the axes lie in the frame, where the length and dot
+    // product routines read them.
+    StackFrame frame(rdram, ctx, 0x48);
+    const vaddr eye = frame.at(0x18), l_at = frame.at(0x24), r_at = frame.at(0x30), u_at = frame.at(0x3C);
+    auto length = [&](vaddr at, const Vec3& v) {
+        write_vec3(rdram, at, v);
+        return fn::fast_vec3_length(rdram, ctx, ptr(at));
+    };
     fn::mtx_identity(rdram, ctx, into(m));
     Vec3 l = difference(a.target, a.eye);
     if (a.target.x == a.eye.x && l.y == 0.0f && l.z == 0.0f) l = {0.0f, 0.0f, 1.0f};
-    l = scaled(l, -1.0f / square_root(rdram, ctx, squared(l)));
+    l = scaled(l, -1.0f / length(l_at, l));
     Vec3 r = cross(a.up, l);
-    const float r2 = squared(r);
-    r = r2 == 0.0f ? Vec3{1.0f, 0.0f, 0.0f} : divided(r, square_root(rdram, ctx, r2));
+    r = squared(r) == 0.0f ? Vec3{1.0f, 0.0f, 0.0f} : divided(r, length(r_at, r));
     Vec3 u = cross(l, r);
-    const float u2 = squared(u);
-    u = u2 == 0.0f ? Vec3{0.0f, 1.0f, 0.0f} : divided(u, square_root(rdram, ctx, u2));
+    u = squared(u) == 0.0f ? Vec3{0.0f, 1.0f, 0.0f} : divided(u, length(u_at, u));
     write_look_at_light(rdram, record, 0x00, r);
     write_look_at_light(rdram, record + 16, 0x80, u);
-    write_float_matrix(rdram, m, view_matrix(a.eye, r, u, l));
+    write_vec3(rdram, eye, a.eye);
+    write_vec3(rdram, l_at, l);
+    write_vec3(rdram, r_at, r);
+    write_vec3(rdram, u_at, u);
+    auto away = [&](vaddr axis) { return -fn::fast_vec3_dot(rdram, ctx, ptr(eye), ptr(axis)); };
+    const Vec3 t{away(r_at), away(u_at), away(l_at)};
+    write_float_matrix(rdram, m, view_matrix(r, u, l, t));
 }
 
 RECOMP_FUNC void mtx_look_at_reflect(uint8_t* rdram, recomp_context* ctx) {

@@ -45,8 +45,7 @@ RECOMP_FUNC void vec3_scale(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void vec3_normalize_to(uint8_t* rdram, recomp_context* ctx) {
     const vaddr v = U32(ctx->r4), out = U32(ctx->r5);
-    fn::fast_vec3_length(rdram, ctx, ptr(v));
-    const float length = ctx->f0.fl;
+    const float length = fn::fast_vec3_length(rdram, ctx, ptr(v));
     scale_into(rdram, v, length == 0.0f ? 0.0f : 1.0f / length, out);
 }
 

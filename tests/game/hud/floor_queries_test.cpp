@@ -99,6 +99,9 @@ TEST_F(FloorQueries, CombinationsBreakTiesByTheirRule) {
         EXPECT_EQ(query(r.fn, point(0, 200, 0), 0, limit, c), 1);
         EXPECT_EQ(source_of(c), r.source);
         EXPECT_EQ(height_of(c), r.height);
+        // The triangle read at the hit's vertex base: its first corner.
+        EXPECT_EQ(triangle_x0(c), -500);
+        EXPECT_EQ(triangle_y(c), static_cast<int16_t>(r.height));
         const vaddr object = read_u32(c + fc::object);
         if (r.source == fc::objects_a || r.source == fc::objects_b) {
             EXPECT_NE(object, 0u);
@@ -405,7 +408,8 @@ TEST_F(FloorQueries, ContactFromACharactersFloorState) {
 TEST_F(FloorQueries, ContactFromARayHit) {
     const vaddr hit = scratch + 0x400;
     write_f32(hit + 0x0C, 77.0f);
-    write_u16(hit + 0x44, 5);
+    const int16_t corners[9] = {5, -120, 33, 700, -118, -41, 6, -119, 902};
+    for (uint32_t i = 0; i < 9; i++) write_u16(hit + 0x44 + 2 * i, static_cast<uint16_t>(corners[i]));
     write_u32(hit + 0x5C, 0x80123450);
     write_u32(hit + 0x60, 0x1F);
     for (const uint8_t kind : {uint8_t{1}, uint8_t{2}}) {
@@ -414,7 +418,9 @@ TEST_F(FloorQueries, ContactFromARayHit) {
         const vaddr c = contact();
         call(game::floor_contact_from_ray_hit, c, hit);
         EXPECT_EQ(height_of(c), 77.0f);
-        EXPECT_EQ(triangle_x0(c), 5);
+        for (uint32_t i = 0; i < 9; i++) {
+            EXPECT_EQ(static_cast<int16_t>(read_u16(c + fc::triangle[i])), corners[i]) << "corner word " << i;
+        }
         EXPECT_EQ(read_u32(c + fc::surface), 0x1Fu);
         EXPECT_EQ(read_u32(c + fc::object), 0x80123450u);
         EXPECT_EQ(flags_of(c), kind == 1 ? 7 : 0);

@@ -355,16 +355,19 @@ TEST_F(GameMaths, VectorsMayWriteOverTheirInputs) {
     EXPECT_EQ(vec(a), (std::array<float, 3>{10, 20, 30}));
     call(game::vec3_scale, a, float_bits(0.5f), a);
     EXPECT_EQ(vec(a), (std::array<float, 3>{5, 10, 15}));
-    vec(a, 3, 0, -4);
+    // Length 7: each part times 1/7 differs from the part divided by 7 in y.
+    vec(a, 2, -3, 6);
     call(game::vec3_normalize_to, a, a);
-    EXPECT_EQ(vec(a), (std::array<float, 3>{0.6f, 0, -0.8f}));
+    const float seventh = 1.0f / 7.0f;
+    EXPECT_EQ(vec(a), (std::array<float, 3>{2 * seventh, -3 * seventh, 6 * seventh}));
+    EXPECT_NE(read_f32(a + 4), -3.0f / 7.0f) << "the reciprocal is what multiplies";
     vec(a, 0, 0, 0);
     call(game::vec3_normalize_to, a, b);
     EXPECT_EQ(vec(b), (std::array<float, 3>{0, 0, 0})) << "a zero vector stays zero";
     vec(a, 1, 1, 1);
-    vec(b, 1, 1, 3);
+    vec(b, 3, -2, 7);
     call(game::vec3_direction, a, b, b);
-    EXPECT_EQ(vec(b), (std::array<float, 3>{0, 0, 1}));
+    EXPECT_EQ(vec(b), (std::array<float, 3>{2 * seventh, -3 * seventh, 6 * seventh}));
 }
 
 TEST_F(GameMaths, ProbeBoxAndPlane) {

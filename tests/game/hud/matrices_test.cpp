@@ -11,6 +11,7 @@
 #include "game/hud/projection.h"
 #include "game/kernel/standard_library.h"
 #include "maths_fixture.h"
+#include "support/length_spy.h"
 
 namespace matrices_test {
 
@@ -131,6 +132,74 @@ TEST_F(GameMaths, ReflectingLookAtAndItsLightRecord) {
     for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(mtx_c + i), read_u32(mtx_b + i));
 }
 
+// Eye, target and up off every axis, so each term of the cross products
+// counts: the axes and the eye's row against the steps worked in double, and
+// every length and dot product taken by the vector routines.
+TEST_F(GameMaths, LookAtsOffTheAxesMeasureThroughTheVectorRoutines) {
+    using V = std::array<double, 3>;
+    const V eye = {1.5, -2, 3.25}, target = {4, 1, -0.5}, up = {0.3, 1, -0.2};
+    auto cross = [](const V& a, const V& b) {
+        return V{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto unit = [&](const V& v, double k) {
+        const double l = std::sqrt(dot(v, v));
+        return V{k * v[0] / l, k * v[1] / l, k * v[2] / l};
+    };
+    const V f = unit({target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]}, -1.0);
+    const V r = unit(cross(up, f), 1.0), u = unit(cross(f, r), 1.0);
+
+    const test::LengthSpy lengths(neighbours, game::fn::fast_vec3_length, game::fast_vec3_length);
+    std::vector<std::pair<game::Vec3, game::Vec3>> dots;
+    neighbours.fake(game::fn::fast_vec3_dot, [&](uint8_t* memory, recomp_context* c) {
+        const test::DeclaredCall d = neighbours.last(game::fn::fast_vec3_dot);
+        dots.emplace_back(game::read_vec3(memory, d.address("a")), game::read_vec3(memory, d.address("b")));
+        game::fast_vec3_dot(memory, c);
+    });
+    std::vector<uint32_t> words;
+    for (const V* v : {&eye, &target, &up}) {
+        for (double c : *v) words.push_back(float_bits(static_cast<float>(c)));
+    }
+    auto expect_axis = [](const Matrix& m, int first, int step, const V& axis, const char* what) {
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(m[first + step * i], axis[i], 1e-6) << what << " " << i;
+    };
+
+    // The placing form: rows r, u and f, the eye as translation.
+    call(game::mtx_look_at_unguarded, mtx_a, words[0], words[1], words[2], words[3], words[4], words[5], words[6],
+         words[7], words[8]);
+    const Matrix placing = matrix(mtx_a);
+    expect_axis(placing, 0, 1, r, "placing r");
+    expect_axis(placing, 4, 1, u, "placing u");
+    expect_axis(placing, 8, 1, f, "placing f");
+    ASSERT_EQ(lengths.seen().size(), 3u) << "f, r and u each measured";
+    EXPECT_TRUE(lengths.saw({2.5f, 3.0f, -3.75f})) << "target - eye";
+    EXPECT_TRUE(dots.empty());
+
+    // The view: columns r, u and l, the row that moves the eye to the origin.
+    const game::vaddr record = scratch;
+    call(game::mtx_look_at_reflect_f, mtx_b, record, words[0], words[1], words[2], words[3], words[4], words[5],
+         words[6], words[7], words[8]);
+    const Matrix view = matrix(mtx_b);
+    expect_axis(view, 0, 4, r, "view r");
+    expect_axis(view, 1, 4, u, "view u");
+    expect_axis(view, 2, 4, f, "view l");
+    EXPECT_NEAR(view[12], -dot(eye, r), 1e-5);
+    EXPECT_NEAR(view[13], -dot(eye, u), 1e-5);
+    EXPECT_NEAR(view[14], -dot(eye, f), 1e-5);
+    ASSERT_EQ(lengths.seen().size(), 6u) << "l, r and u each measured";
+    EXPECT_EQ(lengths.seen()[3].x, 2.5f);
+    ASSERT_EQ(dots.size(), 3u);
+    const float e[3] = {1.5f, -2.0f, 3.25f};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ((std::array<float, 3>{dots[k].first.x, dots[k].first.y, dots[k].first.z}),
+                  (std::array<float, 3>{e[0], e[1], e[2]}));
+        // Against column k of the view: r, u, then l.
+        EXPECT_EQ((std::array<float, 3>{dots[k].second.x, dots[k].second.y, dots[k].second.z}),
+                  (std::array<float, 3>{view[k], view[4 + k], view[8 + k]}));
+    }
+}
+
 TEST_F(GameMaths, PerspectiveProjection) {
     const game::vaddr norm = scratch;
     // Horizontal 60 and vertical 45, with factors that make the first half
@@ -222,10 +291,15 @@ TEST_F(GameMaths, RotationsAndComposedMatrices) {
     from_angles(mtx_a, 10, 20, 30);
     const Matrix before = matrix(mtx_a);
     for (uint32_t i : {3u, 7u, 11u, 15u}) write_f32(mtx_a + 4 * i, 9.0f);
-    call(game::mtx_scale_rows_set_trans, mtx_a, float_bits(1.0f), float_bits(2.0f), float_bits(1.0f), float_bits(4.0f),
+    // Each row its own factor, so a swap of two scales shows.
+    call(game::mtx_scale_rows_set_trans, mtx_a, float_bits(1.5f), float_bits(2.0f), float_bits(0.75f), float_bits(4.0f),
          float_bits(5.0f), float_bits(6.0f));
     Matrix want = before;
-    for (int c = 0; c < 3; c++) want[4 + c] *= 2.0f;
+    for (int c = 0; c < 3; c++) {
+        want[c] *= 1.5f;
+        want[4 + c] *= 2.0f;
+        want[8 + c] *= 0.75f;
+    }
     want[12] = 4, want[13] = 5, want[14] = 6;
     want[3] = want[7] = want[11] = want[15] = 9.0f;
     EXPECT_EQ(matrix(mtx_a), want);
@@ -353,6 +427,15 @@ TEST_F(GameMaths, Quaternions) {
     EXPECT_EQ(slerp(id, opposite, 1), (std::array<float, 4>{1, 0, 0, 0})) << "nearly opposite: towards -b";
     EXPECT_EQ(slerp(id, opposite, 0), id);
     EXPECT_EQ(slerp(id, id, 0.3f), id) << "equal: linear, unchanged";
+    // Pairs that differ, a quarter of the way: the weights (1 - t) and t and
+    // the sign of b's term show.
+    const std::array<float, 4> near_opposite = {-0.9998f, 0.02f, 0, 0}, near_equal = {0.9998f, 0.02f, 0, 0};
+    const auto away = slerp(id, near_opposite, 0.25f);
+    EXPECT_FLOAT_EQ(away[0], 0.75f - 0.25f * -0.9998f) << "nearly opposite: (1 - t) a - t b";
+    EXPECT_FLOAT_EQ(away[1], -0.25f * 0.02f);
+    const auto close = slerp(id, near_equal, 0.25f);
+    EXPECT_FLOAT_EQ(close[0], 0.75f + 0.25f * 0.9998f) << "nearly equal: (1 - t) a + t b";
+    EXPECT_FLOAT_EQ(close[1], 0.25f * 0.02f);
     const auto half = slerp(id, turned, 0.5f);
     EXPECT_NEAR(half[0], std::cos(std::numbers::pi / 8), 2e-3);
     EXPECT_NEAR(half[3], std::sin(std::numbers::pi / 8), 2e-3);

@@ -146,6 +146,7 @@ TEST_F(CharacterProbe, ProbeHeightRules) {
     const Row rows[] = {
         {"class 45 keeps its size however far above", 5, 45, 10, 0, 0, 0, 5000, 180, 90},
         {"other classes add the distance to the probe", 5, 7, 10, 0, 0, 0, 40, 140, 70},
+        {"a probe below the feet adds its distance too", 5, 7, 10, 0, 0, 0, -40, 140, 70},
         {"the single-matrix kind has its centre at the feet", 5, 7, 10, 5, 0, 0, 0, 100, 0},
         {"type 0x28", 5, 7, 0x28, 0, 0, 0, 0, 80, 60},
         {"type 0x25 halves an odd height", 5, 7, 0x25, 0, 0, 0, 31, 51, 75.5f},
@@ -437,6 +438,7 @@ TEST_F(TimedZones, PlayerHitsHonourTheirGuards) {
         {"kind 4 waits for a cutscene", game::timed_block_hit_player, 0, 0, 1, 0},
         {"kind 5 does not", game::timed_block_hit_player_f5, 0, 0, 1, 5},
         {"kind 0x40", game::timed_block_hit_player_f40, 0, 0, 0, 0x40},
+        {"kind 1", game::timed_block_hit_player_f1, 0, 0, 0, 1},
         {"kind 1 in a hit reaction: nothing", game::timed_block_hit_player_f1, 0, 1, 0, 0},
         {"a busy player: nothing", game::timed_block_hit_player_f1, 1, 0, 0, 0},
     };
