@@ -11,6 +11,7 @@
 #include "game/chardraw/model_assets.h"
 #include "game/framework/asset_tree.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/matrices.h"
 #include "game/kernel/segment_library.h"
 #include "hud/hud_fixture.h"
 #include "support/random_draws.h"
@@ -196,11 +197,18 @@ TEST_F(HudMeterDraw, TheHudMeterGrowsItsSegmentsAndDrawsTheFlyingPiecesAfter) {
     const vaddr piece = 0x80390000;
     write_u32(hs::flying_pieces, piece);
     write_u32(piece + fp::next, 0);
-    const float piece_at[3] = {100, 50, -7};
+    const float piece_at[3] = {100, 50, -7}, piece_turn[3] = {10, 25, -40};
     for (uint32_t i = 0; i < 3; i++) {
         write_f32(piece + fp::position + 4 * i, piece_at[i]);
-        write_f32(piece + fp::angles + 4 * i, 0.0f);
+        write_f32(piece + fp::angles + 4 * i, piece_turn[i]);
     }
+    // The matrix services run as they are, each call seen.
+    neighbours.fake(game::fn::mtx_scale, [](uint8_t* r, recomp_context* c) { game::mtx_scale(r, c); });
+    neighbours.fake(game::fn::mtx_to_fixed, [](uint8_t* r, recomp_context* c) { game::mtx_to_fixed(r, c); });
+    neighbours.fake(game::fn::mtx_from_angles, [](uint8_t* r, recomp_context* c) { game::mtx_from_angles(r, c); });
+    neighbours.fake(game::fn::mtx_fixed_rot_trans, [](uint8_t* r, recomp_context* c) { game::mtx_fixed_rot_trans(r, c); });
+    neighbours.fake(game::fn::mtx_fixed_rot_scale_trans,
+                    [](uint8_t* r, recomp_context* c) { game::mtx_fixed_rot_scale_trans(r, c); });
 
     std::vector<test::Words> expected = state;
     for (const test::Words& w : std::vector<test::Words>{{0xEF08AC0F, 0x0055204C}, {0xFC127E24, 0xFFFFF9FC}, {0xFB000000, 0}}) {
@@ -215,6 +223,24 @@ TEST_F(HudMeterDraw, TheHudMeterGrowsItsSegmentsAndDrawsTheFlyingPiecesAfter) {
     EXPECT_EQ(neighbours.last(game::fn::effect_asset_load).u32("n"), 184u);
     EXPECT_EQ(read_u32(hs::piece_model), model);
 
+    // Each segment's scale matrix is the frame's mtx_scale and goes to fixed
+    // point through mtx_to_fixed; a flying piece's matrix is the fixed
+    // rotate-and-translate matrix of its angles and position.
+    EXPECT_EQ(neighbours.count(game::fn::mtx_from_angles), 2u) << "the base turn and, inside its builder, the piece's";
+    ASSERT_EQ(neighbours.count(game::fn::mtx_scale), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::mtx_scale)[1].f32("y"), 0.5f);
+    const auto conversions = neighbours.calls_to(game::fn::mtx_to_fixed);
+    ASSERT_EQ(conversions.size(), 3u) << "two segments, then the piece's inside its builder";
+    EXPECT_EQ(conversions[0].address("dst"), hs::piece_matrices + 64);
+    EXPECT_EQ(conversions[1].address("dst"), hs::piece_matrices + 128 + 64);
+    EXPECT_EQ(neighbours.count(game::fn::mtx_fixed_rot_scale_trans), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::mtx_fixed_rot_trans), 1u);
+    const test::DeclaredCall turned = neighbours.last(game::fn::mtx_fixed_rot_trans);
+    EXPECT_EQ(turned.address("fixed"), piece + 64);
+    EXPECT_EQ((std::vector<float>{turned.f32("angle_x"), turned.f32("angle_y"), turned.f32("angle_z"), turned.f32("x"),
+                                  turned.f32("y"), turned.f32("z")}),
+              (std::vector<float>{10, 25, -40, 100, 50, -7}));
+
     // The base turn is (angle 0 + 50, -20, angle 2 - 20) at the meter's position.
     const std::array<float, 3> turn = {55, -20, -13};
     for (uint32_t i = 0; i < 2; i++) {
@@ -227,6 +253,18 @@ TEST_F(HudMeterDraw, TheHudMeterGrowsItsSegmentsAndDrawsTheFlyingPiecesAfter) {
     }
     const Placed flying = placed(piece + 64);
     for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(flying.at[k], piece_at[k], 1e-3f);
+
+    // Each segment: the scale matrix with its offset as the translation, times
+    // the base, converted by the frame's float-to-fixed service, to the bit.
+    const vaddr base = scratch + 0x100, segment = scratch + 0x140, fixed = scratch + 0x180;
+    call(game::mtx_from_angles, base, game::float_bits(turn[0]), game::float_bits(turn[1]), game::float_bits(turn[2]));
+    for (uint32_t k = 0; k < 3; k++) write_f32(base + 48 + 4 * k, pos[k]);
+    const int16_t offset1[3] = {0, 6, 8};
+    call(game::mtx_scale, segment, game::float_bits(0.5f), game::float_bits(0.5f), game::float_bits(0.5f));
+    for (uint32_t k = 0; k < 3; k++) write_f32(segment + 48 + 4 * k, offset1[k]);
+    call(game::mtx_mul, segment, base, segment);
+    call(game::mtx_to_fixed, segment, fixed);
+    for (uint32_t b = 0; b < 64; b += 4) EXPECT_EQ(read_u32(hs::piece_matrices + 128 + 64 + b), read_u32(fixed + b)) << b;
 
     neighbours.clear_calls();
     draw(0);
