@@ -232,21 +232,23 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         auto offset = [&](uint32_t k) {
             return static_cast<float>(read_s16(rdram, hs::piece_offsets + 6 * i + 2 * k));
         };
-        fn::mtx_from_angles(rdram, ctx, into(piece), 0.0f, 0.0f, 0.0f);
-        fn::mtx_scale_rows_set_trans(rdram, ctx, into(piece), g, g, g, offset(0), offset(1), offset(2));
+        // The segment's scale with its offset as the translation, then the
+        // meter's turn and place.
+        fn::mtx_scale(rdram, ctx, into(piece), g, g, g);
+        for (uint32_t k = 0; k < 3; k++) write_f32(rdram, piece + 4 * (12 + k), offset(k));
         fn::mtx_mul(rdram, ctx, ptr(piece), ptr(base), into(piece));
         const vaddr fixed = hs::piece_matrices + 128 * i + 64 * parity;
-        fn::util_mtx_float_to_fixed(rdram, ctx, ptr(piece), into(fixed));
+        fn::mtx_to_fixed(rdram, ctx, ptr(piece), into(fixed));
         out.put(0xDA380003, fixed);
         out.put(0xDE000000, model);
     }
     if (mode == 0) {
         for (vaddr p = read_u32(rdram, hs::flying_pieces); p != 0; p = read_u32(rdram, p + fp::next)) {
             const vaddr fixed = p + 64 * parity;
-            fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(fixed), read_f32(rdram, p + fp::angles),
-                                          read_f32(rdram, p + fp::angles + 4), read_f32(rdram, p + fp::angles + 8),
-                                          1.0f, 1.0f, 1.0f, read_f32(rdram, p + fp::position),
-                                          read_f32(rdram, p + fp::position + 4), read_f32(rdram, p + fp::position + 8));
+            fn::mtx_fixed_rot_trans(rdram, ctx, into(fixed), read_f32(rdram, p + fp::angles),
+                                    read_f32(rdram, p + fp::angles + 4), read_f32(rdram, p + fp::angles + 8),
+                                    read_f32(rdram, p + fp::position), read_f32(rdram, p + fp::position + 4),
+                                    read_f32(rdram, p + fp::position + 8));
             out.put(0xDA380003, fixed);
             out.put(0xDE000000, model);
         }

@@ -266,11 +266,18 @@ TEST_F(HudMeterDraw, TheHudMeterGrowsItsSegmentsAndDrawsTheFlyingPiecesAfter) {
     const vaddr piece = 0x80390000;
     write_u32(hs::flying_pieces, piece);
     write_u32(piece + fp::next, 0);
-    const float piece_at[3] = {100, 50, -7};
+    const float piece_at[3] = {100, 50, -7}, piece_turn[3] = {10, 25, -40};
     for (uint32_t i = 0; i < 3; i++) {
         write_f32(piece + fp::position + 4 * i, piece_at[i]);
-        write_f32(piece + fp::angles + 4 * i, 0.0f);
+        write_f32(piece + fp::angles + 4 * i, piece_turn[i]);
     }
+    // The matrix services run as they are, each call seen.
+    neighbours.fake(game::fn::mtx_scale, [](uint8_t* r, recomp_context* c) { game::mtx_scale(r, c); });
+    neighbours.fake(game::fn::mtx_to_fixed, [](uint8_t* r, recomp_context* c) { game::mtx_to_fixed(r, c); });
+    neighbours.fake(game::fn::mtx_from_angles, [](uint8_t* r, recomp_context* c) { game::mtx_from_angles(r, c); });
+    neighbours.fake(game::fn::mtx_fixed_rot_trans, [](uint8_t* r, recomp_context* c) { game::mtx_fixed_rot_trans(r, c); });
+    neighbours.fake(game::fn::mtx_fixed_rot_scale_trans,
+                    [](uint8_t* r, recomp_context* c) { game::mtx_fixed_rot_scale_trans(r, c); });
 
     std::vector<test::Words> expected = state;
     for (const test::Words& w : std::vector<test::Words>{{0xEF08AC0F, 0x0055204C}, {0xFC127E24, 0xFFFFF9FC}, {0xFB000000, 0}}) {
@@ -285,6 +292,24 @@ TEST_F(HudMeterDraw, TheHudMeterGrowsItsSegmentsAndDrawsTheFlyingPiecesAfter) {
     EXPECT_EQ(neighbours.last(game::fn::effect_asset_load).u32("n"), 184u);
     EXPECT_EQ(read_u32(hs::piece_model), model);
 
+    // Each segment's scale matrix is the frame's mtx_scale and goes to fixed
+    // point through mtx_to_fixed; a flying piece's matrix is the fixed
+    // rotate-and-translate matrix of its angles and position.
+    EXPECT_EQ(neighbours.count(game::fn::mtx_from_angles), 2u) << "the base turn and, inside its builder, the piece's";
+    ASSERT_EQ(neighbours.count(game::fn::mtx_scale), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::mtx_scale)[1].f32("y"), 0.5f);
+    const auto conversions = neighbours.calls_to(game::fn::mtx_to_fixed);
+    ASSERT_EQ(conversions.size(), 3u) << "two segments, then the piece's inside its builder";
+    EXPECT_EQ(conversions[0].address("dst"), hs::piece_matrices + 64);
+    EXPECT_EQ(conversions[1].address("dst"), hs::piece_matrices + 128 + 64);
+    EXPECT_EQ(neighbours.count(game::fn::mtx_fixed_rot_scale_trans), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::mtx_fixed_rot_trans), 1u);
+    const test::DeclaredCall turned = neighbours.last(game::fn::mtx_fixed_rot_trans);
+    EXPECT_EQ(turned.address("fixed"), piece + 64);
+    EXPECT_EQ((std::vector<float>{turned.f32("angle_x"), turned.f32("angle_y"), turned.f32("angle_z"), turned.f32("x"),
+                                  turned.f32("y"), turned.f32("z")}),
+              (std::vector<float>{10, 25, -40, 100, 50, -7}));
+
     // The base turn is (angle 0 + 50, -20, angle 2 - 20) at the meter's position.
     const std::array<float, 3> turn = {55, -20, -13};
     for (uint32_t i = 0; i < 2; i++) {
@@ -297,6 +322,18 @@ TEST_F(HudMeterDraw, TheHudMeterGrowsItsSegmentsAndDrawsTheFlyingPiecesAfter) {
     }
     const Placed flying = placed(piece + 64);
     for (uint32_t k = 0; k < 3; k++) EXPECT_NEAR(flying.at[k], piece_at[k], 1e-3f);
+
+    // Each segment: the scale matrix with its offset as the translation, times
+    // the base, converted by the frame's float-to-fixed service, to the bit.
+    const vaddr base = scratch + 0x100, segment = scratch + 0x140, fixed = scratch + 0x180;
+    call(game::mtx_from_angles, base, game::float_bits(turn[0]), game::float_bits(turn[1]), game::float_bits(turn[2]));
+    for (uint32_t k = 0; k < 3; k++) write_f32(base + 48 + 4 * k, pos[k]);
+    const int16_t offset1[3] = {0, 6, 8};
+    call(game::mtx_scale, segment, game::float_bits(0.5f), game::float_bits(0.5f), game::float_bits(0.5f));
+    for (uint32_t k = 0; k < 3; k++) write_f32(segment + 48 + 4 * k, offset1[k]);
+    call(game::mtx_mul, segment, base, segment);
+    call(game::mtx_to_fixed, segment, fixed);
+    for (uint32_t b = 0; b < 64; b += 4) EXPECT_EQ(read_u32(hs::piece_matrices + 128 + 64 + b), read_u32(fixed + b)) << b;
 
     neighbours.clear_calls();
     draw(0);
@@ -380,10 +417,11 @@ protected:
         const vaddr buffer = read_u32(hs::air_meter + air::vertices + 4 * read_u8(hs::frame_parity));
         return read_u8(buffer + 16 * 208 + 12);
     }
-    std::array<uint32_t, 3> first_colour() {
-        const vaddr buffer = read_u32(hs::air_meter + air::vertices + 4 * read_u8(hs::frame_parity));
-        return {read_u8(buffer + 16 * 220 + 12), read_u8(buffer + 16 * 220 + 13), read_u8(buffer + 16 * 220 + 14)};
+    std::array<uint32_t, 3> colour_of(uint32_t vertex) {
+        const vaddr v = read_u32(hs::air_meter + air::vertices + 4 * read_u8(hs::frame_parity)) + 16 * vertex;
+        return {read_u8(v + 12), read_u8(v + 13), read_u8(v + 14)};
     }
+    std::array<uint32_t, 3> first_colour() { return colour_of(220); }
     // The meter already shown, its sway and drop as given.
     void shown_air_meter(float sway, float speed, int16_t kick, float drop = 0.0f, float drop_speed = 0.0f) {
         const vaddr m = hs::air_meter;
@@ -412,6 +450,25 @@ TEST_F(HudAir, BubblesAreBornFromNinetyOneTicksWithALifeByTheTime) {
             EXPECT_EQ(read_u32(hs::bubble_timer), 10u);
         }
     }
+
+    // A birth's record: the sway angle is the random word's low byte, the
+    // centre 252 less sin × 1280 shifted arithmetically (-1255 >> 8 = -5; a
+    // division would give -4).
+    neighbours.fake(game::fn::rand_u32, 0x123456C8u);
+    call(game::hud_reset);
+    underwater(500);
+    const vaddr b = bubble(0);
+    for (uint32_t k = 0; k < 16; k++) write_u8(b + k, 0x5A);
+    write_u8(b + bb::state, 0);
+    bubbles_frame();
+    const auto s16 = [&](uint32_t field) { return static_cast<int16_t>(read_u16(b + field)); };
+    EXPECT_EQ(read_u8(b + bb::state), 1u);
+    EXPECT_EQ(read_u8(b + bb::sway), 0xC8u);
+    EXPECT_EQ(s16(bb::centre), 257);
+    EXPECT_EQ((std::vector<int16_t>{s16(bb::x), s16(bb::y), s16(bb::size), s16(bb::amplitude), s16(bb::timer)}),
+              (std::vector<int16_t>{252, 96, 0, 1280, 36}));
+    EXPECT_EQ(read_u8(b + bb::speed), 0u);
+    EXPECT_EQ(read_u8(b + bb::wobble), 0u);
 }
 
 TEST_F(HudAir, ANewbornBubbleSwellsIntoRisingAfterFiveFramesAtTwoTicks) {
@@ -447,6 +504,10 @@ TEST_F(HudAir, SixBubblesAliveLeaveNoRoomForABirth) {
 
 TEST_F(HudAir, TheMeterDarkensBetweenSevenTwentyAndTwelveHundredTicks) {
     plant_air_model();
+    // Vertex 207 keeps a colour of its own, tinted channel by channel.
+    const vaddr base = read_u32(hs::air_meter + air::base);
+    const uint8_t own[3] = {200, 100, 50};
+    for (uint32_t k = 0; k < 3; k++) write_u8(base + 10 * 207 + 6 + k, own[k]);
     struct Case {
         uint32_t ticks, red;  // 255 + ((-k x 97) >> 8) for k = 0, 127, 255
     };
@@ -458,6 +519,12 @@ TEST_F(HudAir, TheMeterDarkensBetweenSevenTwentyAndTwelveHundredTicks) {
         EXPECT_EQ(second_colour_red(), c.red) << c.ticks;
         EXPECT_EQ(first_colour(), first[(c.ticks - 720) / 240]) << c.ticks << ": vertices from 220 on";
     }
+    // At k = 127: R 180, G 173 over vertex 207's own (200, 100, 50); vertex
+    // 208 the fixed (R2, G2, B2).
+    underwater(960);
+    call(game::hud_air_meter_update);
+    EXPECT_EQ(colour_of(207), (std::array<uint32_t, 3>{140, 67, 49}));
+    EXPECT_EQ(colour_of(208), (std::array<uint32_t, 3>{206, 208, 209}));
     underwater(90);
     call(game::hud_air_meter_update);
     EXPECT_EQ(read_u8(hs::air_meter + air::active), 0u);
@@ -648,6 +715,59 @@ TEST_F(HudAir, TheBlendBouncesOffTheUpperBound) {
     call(game::hud_air_meter_update);
     EXPECT_FLOAT_EQ(read_f32(hs::air_meter + air::blend), 0.95f);
     EXPECT_FLOAT_EQ(read_f32(hs::air_meter + air::blend_speed), -0.1f);
+}
+
+// At 360 ticks the fill is 0.5 (an integer division would give 0), so the
+// bounds are 0.2 and 0.6.
+TEST_F(HudAir, TheBlendBouncesOffTheLowerBoundAndShapesTheVertices) {
+    plant_air_model();
+    const vaddr m = hs::air_meter;
+    shown_air_meter(0.5f, 0.0f, 5);
+    underwater(360);
+    write_f32(m + air::blend, 0.22f);
+    write_f32(m + air::blend_speed, -0.05f);
+    call(game::hud_air_meter_update);
+    EXPECT_FLOAT_EQ(read_f32(m + air::fill), 0.5f);
+    EXPECT_FLOAT_EQ(read_f32(m + air::blend), 0.23f) << "0.17 bounced off 0.2";
+    EXPECT_FLOAT_EQ(read_f32(m + air::blend_speed), 0.05f);
+
+    // Between the bounds the blend stays; each coordinate is the base moved a
+    // quarter of the way to the target, truncated toward zero.
+    const vaddr base = read_u32(m + air::base), target = read_u32(m + air::target);
+    const int16_t from[3] = {100, -40, 7}, to[3] = {20, -91, 8};
+    for (uint32_t k = 0; k < 3; k++) {
+        write_u16(base + 2 * k, static_cast<uint16_t>(from[k]));
+        write_u16(target + 2 * k, static_cast<uint16_t>(to[k]));
+    }
+    write_f32(m + air::blend, 0.25f);
+    write_f32(m + air::blend_speed, 0.0f);
+    for (uint8_t parity : {0, 1}) {
+        write_u8(hs::frame_parity, parity);
+        call(game::hud_air_meter_update);
+        const vaddr v = read_u32(m + air::vertices + 4 * parity);
+        EXPECT_EQ((std::array<int16_t, 3>{static_cast<int16_t>(read_u16(v)), static_cast<int16_t>(read_u16(v + 2)),
+                                          static_cast<int16_t>(read_u16(v + 4))}),
+                  (std::array<int16_t, 3>{80, -52, 7}))
+            << "parity " << int{parity};
+    }
+}
+
+TEST_F(HudAir, TheImagesFollowTheTimeUnderWater) {
+    plant_air_model();
+    const vaddr ids[5] = {hs::air_image_a, hs::air_image_b, hs::air_image_c, hs::air_image_d, hs::air_image_e};
+    for (uint32_t i = 0; i < 5; i++) write_u16(ids[i], static_cast<uint16_t>(11 + i));
+    struct Case {
+        uint32_t ticks;
+        uint16_t first, second;
+    };
+    for (const Case& c : {Case{479, 11, 14}, {480, 11, 15}, {959, 11, 15}, {960, 13, 15}, {1199, 13, 15}, {1200, 12, 15}}) {
+        shown_air_meter(0.5f, 0.0f, 5);
+        underwater(c.ticks);
+        call(game::hud_air_meter_update);
+        std::array<uint16_t, 4> shown{};
+        for (uint32_t i = 0; i < 4; i++) shown[i] = read_u16(hs::air_meter + air::images + 2 * i);
+        EXPECT_EQ(shown, (std::array<uint16_t, 4>{c.first, c.first, c.second, c.second})) << c.ticks;
+    }
 }
 
 TEST_F(HudAir, ARisingBubbleSpeedsUpSwellsAndSwaysUntilItsLifeRunsOut) {

@@ -512,6 +512,9 @@ TEST_F(GameMaths, PointsOnTheScreen) {
     EXPECT_EQ(project(0, 0, -3999)[0], 1.0f);
     EXPECT_EQ(project(3, 4, -10), (std::array<float, 5>{0, 3, 4, -10, 10})) << "on the near plane: not projected";
     EXPECT_EQ(project(0, 0, -10.001f)[0], 1.0f) << "just beyond it";
+    // (half + 5) × x' times 1 / w: here a division, or x' × (1 / w) first,
+    // would end one float step away (242.962952, -97.777771).
+    EXPECT_EQ(project(14, 49, -27), (std::array<float, 5>{1, 242.962967f, -97.7777863f, -27, 27}));
 }
 
 TEST_F(GameMaths, VertexSlots) {
@@ -567,6 +570,8 @@ TEST_F(GameMaths, TextureCoordinatesTurnAboutTheCentre) {
     rotate(2, 30.0f);
     EXPECT_EQ(read_u16(out + 16 + 8), 535);
     EXPECT_EQ(read_u16(out + 16 + 10), 277);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(out + 8)), 303);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(out + 10)), -206) << "-206.34 truncated toward zero";
     rotate(0, 30.0f);
     EXPECT_EQ(read_u32(out + 8), 0x11111111u) << "a count of 0 writes nothing";
     rotate(-3, 30.0f);

@@ -98,7 +98,7 @@ protected:
         write_f32(records + game::viewport_record::centre_x, 160.0f);
         write_f32(records + game::viewport_record::centre_y, 120.0f);
         write_f32(records + game::viewport_record::proj_factor_x, 0.05f);
-        write_f32(records + game::viewport_record::proj_factor_y, 0.05f);
+        write_f32(records + game::viewport_record::proj_factor_y, 0.0625f);
         write_u8(game::frame_parity, 1);
         write_u16(records + game::viewport_record::rsp_viewports + 16 + 4, 0x180);   // depth scale
         write_u16(records + game::viewport_record::rsp_viewports + 16 + 12, 0x1C0);  // depth offset

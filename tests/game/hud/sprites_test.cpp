@@ -103,6 +103,23 @@ TEST_F(SpriteWords, ImagesFramesAndStrips) {
     };
     EXPECT_EQ(strip_load(0), image) << "a still image ignores the strip";
     EXPECT_EQ(strip_load(4), image + 6 * 256);
+    // Below 16 bits the texel count gets its increment before the shift:
+    // 15 four-bit texels are (15 + 3) >> 2 = 4 units, 15 and 16 eight-bit
+    // texels (15 + 1) >> 1 = 8 and (16 + 1) >> 1 = 8; a strip is 2 bytes a unit.
+    struct Units {
+        uint16_t width, height;
+        uint8_t texel_size;
+        uint32_t units;
+    };
+    for (const Units& u : {Units{5, 3, 0, 4}, {5, 3, 1, 8}, {4, 4, 1, 8}}) {
+        test::SpriteHeader{.image = 100, .anim = 2, .width = u.width, .height = u.height, .texel_size = u.texel_size}
+            .write(rdram, header);
+        call(game::sprite_desc_set, header, 0, 0);
+        const std::vector<Words> w =
+            words(U32(call(game::sprite_desc_draw, list, game::sprite_desc, 0, 0, 3, 0, 2, 256, 256, 3)));
+        EXPECT_EQ(w[3], (Words{0xF3000000, 0x07000000 | (u.units - 1) << 12})) << u.width << "x" << u.height;
+        EXPECT_EQ(w[1].w1, image + 2 * u.units * 3) << u.width << "x" << u.height;
+    }
 
     // The caller's tile, origin and s fraction.
     test::SpriteHeader{.image = 100, .width = 32, .height = 32}.write(rdram, header);
@@ -110,6 +127,10 @@ TEST_F(SpriteWords, ImagesFramesAndStrips) {
     all = words(end);
     EXPECT_EQ(all[4], (Words{0xF5101100, 0x03054150})) << "tile 3, mirror, tmem 0x100";
     EXPECT_EQ(all[5], (Words{0xF2002020, 0x0307E09C}));
+    // The keep level reaches the loader (raised from the earlier loads' 3),
+    // with no use counted.
+    EXPECT_EQ(read_u8(game::assets::texture_slot_state + 100), 62u);
+    EXPECT_EQ(read_u8(game::assets::texture_ref_counts + 100), 0u);
 }
 
 TEST_F(SpriteWords, SetUpCalls) {
@@ -164,6 +185,26 @@ TEST_F(SpriteWords, ScaledRectangles) {
     EXPECT_EQ(inset[2].w1, 0x20202040u);
     EXPECT_EQ(read_f32(game::sprite_place_width), 14.0f) << "stored back";
 
+    // The s offset moves the starting s; the extra width widens the
+    // rectangle by whole pixels.
+    draw_scaled(16, 16, 4096, 100.0f, 50.0f);
+    const std::vector<DlRecord> offset =
+        test::decode_display_list(rdram, list + 0x200, U32(call(game::sprite_rect_emit, list + 0x200, params, 5, 0, 3)));
+    ASSERT_EQ(offset.size(), 4u);
+    EXPECT_EQ((Words{offset[1].w0, offset[1].w1}), (Words{0xE41B80E4, 0x001700A8})) << "lower right x 107 + 3";
+    EXPECT_EQ(offset[2].w1, 0x20252020u) << "s 0x2020 + 5";
+
+    // Unequal scales: half the height, so t steps twice as fast and starts
+    // from the vertical scale.
+    write_u16(params + game::sprite_params::scale_y, 2048);
+    const game::vaddr half = U32(call(game::sprite_draw_scaled, list + 0x200, params, float_bits(100.0f), float_bits(50.5f)));
+    const std::vector<DlRecord> unequal = test::decode_display_list(rdram, list + 0x200, half);
+    ASSERT_EQ(unequal.size(), 4u);
+    EXPECT_EQ((Words{unequal[1].w0, unequal[1].w1}), (Words{0xE41AC0D4, 0x001700B8})) << "8 high from y 46.5";
+    EXPECT_EQ(unequal[2].w1, 0x20202020u) << "t from (32 - 0.5 x 32) x 4096 / 2048, not / 4096";
+    EXPECT_EQ(unequal[3].w1, 0x04000800u);
+    EXPECT_EQ(read_f32(game::sprite_place_height), 8.0f);
+
     // Scale 0, or a sprite wholly off the view: nothing.
     EXPECT_EQ(draw_scaled(16, 16, 0, 100.0f, 50.0f), list + 6 * 8);
     EXPECT_EQ(draw_scaled(16, 16, 4096, 400.0f, 50.0f), list + 6 * 8);
@@ -177,6 +218,31 @@ TEST_F(SpriteWords, ScaledRectangles) {
     draw_scaled(16, 16, 256, 100.0f, 50.0f);
     EXPECT_EQ((std::vector<float>{read_f32(game::sprite_place_scale_x), read_f32(game::sprite_place_scale_y)}),
               (std::vector<float>{256 * 2 * 0.75f, 256 * 4 * 1.5f}));
+}
+
+// A 16 × 16 sprite at scale 1 reaches into the 320 × 240 view while any of
+// it touches the view: its far edges may lie on the view's near edges, its
+// near edges must lie inside the far ones.
+TEST_F(SpriteWords, PlacementsJustOnAndJustOffTheViewsEdges) {
+    load({.image = 100, .width = 16, .height = 16});
+    write_u16(params + game::sprite_params::scale_x, 4096);
+    write_u16(params + game::sprite_params::scale_y, 4096);
+    const game::vaddr visible = 0x80340000;
+    struct Case {
+        float x, y;
+        uint32_t visible;
+    };
+    const Case cases[] = {
+        {-8.0f, 120.0f, 1}, {-8.5f, 120.0f, 0},  // right edge on the view's left, then past it
+        {327.5f, 120.0f, 1}, {328.0f, 120.0f, 0}, // left edge inside the right, then on it
+        {160.0f, -8.0f, 1}, {160.0f, -8.5f, 0},  // bottom edge on the view's top
+        {160.0f, 247.5f, 1}, {160.0f, 248.0f, 0}, // top edge on the view's bottom
+    };
+    for (const Case& c : cases) {
+        write_u32(visible, 7);
+        call(game::sprite_screen_place, params, float_bits(c.x), float_bits(c.y), float_bits(4096.0f), 0, visible);
+        EXPECT_EQ(read_u32(visible), c.visible) << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(SpriteWords, RectangleHookPoints) {
@@ -251,6 +317,7 @@ TEST_F(SpriteWords, WorldBillboardsShrinkWithDistance) {
     EXPECT_EQ(near[1], (Words{0xEE000000, 0x2C000000}));
     const float width_near = read_f32(game::sprite_place_width);
     EXPECT_EQ(width_near, (16.0f * (4096.0f * 0.05f)) * (1.0f / 100.0f));
+    EXPECT_EQ(read_f32(game::sprite_place_height), (16.0f * (4096.0f * 0.0625f)) * (1.0f / 100.0f)) << "the world pair's y factor";
     draw_at(0, 0, -200);
     EXPECT_EQ(read_f32(game::sprite_place_width), width_near / 2) << "twice the distance, half the size";
 

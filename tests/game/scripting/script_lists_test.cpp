@@ -1,4 +1,5 @@
 #include <map>
+#include <tuple>
 
 #include "game/scripting/script_lists.h"
 #include "game/scripting/script_timers.h"
@@ -235,6 +236,47 @@ TEST_F(ScriptListsTest, RunPassUnloadsFinishedScriptsAndForceEmptiesTheList) {
     call(game::scripts_run_pass, 1u);
     EXPECT_TRUE(list_ids().empty());
     EXPECT_EQ(live_blocks(), blocks);
+}
+
+// A script leaves through its entry 3, run under the leaving phase word:
+// when it is finished (bit 15), bound to another room, or the pass is
+// forced; its state is then 3 when its progress bit is set, else 0.
+TEST_F(ScriptListsTest, LeavingScriptsRunTheirLeaveEntryUnderTheLeavingPhase) {
+    // (script id, entry, run_phase during the run, the entry's runs so far)
+    using Run = std::tuple<int, int32_t, uint32_t, uint32_t>;
+    std::vector<Run> runs;
+    neighbours.fake(game::fn::func_150ADAF0, [&](uint8_t* r, recomp_context* c) {
+        const vaddr s = U32(c->r4);
+        const int32_t entry = S32(c->r5);
+        const uint32_t phase = game::read_u32(r, game::run_phase);
+        game::func_150ADAF0(r, c);
+        runs.emplace_back(game::read_u16(r, s) & 0x3FF, entry, phase, runs_of(s, 3));
+    });
+    const std::vector<vaddr> in_heap =
+        listed_in_heap({place(counting_script(4 | sl::finished), 0x80730000), place(counting_script(5 | sl::room_bound), 0x80730400),
+                        place(counting_script(6 | sl::room_bound), 0x80730800), place(counting_script(7), 0x80730C00)});
+    write_u32(sl::current_room, 1);
+    write_u16(in_heap[1] + 2, 1);
+    write_u16(in_heap[2] + 2, 2);
+    for (uint32_t id = 4; id <= 7; id++) write_u8(tp::task_states + id, 9);
+
+    call(game::scripts_run_pass, 0u);
+    const uint32_t leaving = game::script_lists::phase_entry + 1;
+    EXPECT_EQ(runs, (std::vector<Run>{{4, 3, leaving, 1}, {6, 3, leaving, 1}}));
+    EXPECT_EQ(read_u32(game::run_phase), 0u);
+    EXPECT_EQ(list_ids(), (std::vector<int>{5, 7})) << "a script of the current room stays";
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(tp::task_states + 4), read_u8(tp::task_states + 5), read_u8(tp::task_states + 6),
+                                     read_u8(tp::task_states + 7)}),
+              (std::vector<uint32_t>{0, 9, 0, 9}));
+
+    // Forced: a script whose bit is set leaves too, through its entry, done.
+    runs.clear();
+    game::set_progress_bit(rdram, 7);
+    call(game::scripts_run_pass, 1u);
+    EXPECT_EQ(runs, (std::vector<Run>{{5, 3, leaving, 1}, {7, 3, leaving, 1}}));
+    EXPECT_TRUE(list_ids().empty());
+    EXPECT_EQ(read_u8(tp::task_states + 5), sl::state_unloaded);
+    EXPECT_EQ(read_u8(tp::task_states + 7), sl::state_done);
 }
 
 TEST_F(ScriptListsTest, AnAutosaveWaitsForARoomThatAllowsIt) {
