@@ -182,7 +182,11 @@ TEST_F(ScriptConditions, DirectionsAreUnwrappedSixteenSixteenDegrees) {
     const auto turn = neighbours.last(game::fn::yaw16_from_delta);
     EXPECT_EQ(turn.f32("a"), -10.0f);
     EXPECT_EQ(turn.f32("b"), 10.0f);
-    EXPECT_EQ(ask(157, {0, 0}), 11796480u);
+    EXPECT_EQ(ask(157, {25, -4}), 11796480u);
+    // The point's x less ours across, our z less the point's along.
+    const auto to_point = neighbours.last(game::fn::yaw16_from_delta);
+    EXPECT_EQ(to_point.f32("a"), 15.0f);
+    EXPECT_EQ(to_point.f32("b"), 14.0f);
     EXPECT_EQ(ask(156, {missing}), 0u);
     EXPECT_EQ(ask(205, {missing, 0}), 0u);
     EXPECT_EQ(ask(206, {missing, 0}), 0u);
@@ -287,11 +291,14 @@ TEST_F(ScriptConditions, PositionQuestions) {
         {235, {0, 0, 100}, (30u << 16) | 0xFFD8},  // inside
     };
     expect_answers(rows);
-    place(rec, 30.0f, 0.0f, -40.0f);
-    EXPECT_EQ(ask(235, {0, 0, 50}), (30u << 16) | 0xFFD8);  // exactly on the circle
-    place(rec, 60.0f, 0.0f, -80.0f);
-    EXPECT_EQ(ask(235, {0, 0, 50}), (30u << 16) | 0xFFD8);
-    EXPECT_EQ(ask(235, {10, 0, 0}), (10u << 16));
+    // A circle of 50 about (-17, 23): the character on it stays; one twice
+    // as far out along (60, -80) comes back to the same point of the rim.
+    const uint32_t on_rim = (13u << 16) | 0xFFEF;
+    place(rec, 13.0f, 0.0f, -17.0f);
+    EXPECT_EQ(ask(235, {-17, 23, 50}), on_rim);
+    place(rec, 43.0f, 0.0f, -57.0f);
+    EXPECT_EQ(ask(235, {-17, 23, 50}), on_rim);
+    EXPECT_EQ(ask(235, {10, -6, 0}), (10u << 16) | 0xFFFA);
 }
 
 TEST_F(ScriptConditions, RoutePointsAndTheirRing) {
@@ -327,10 +334,11 @@ TEST_F(ScriptConditions, MarkerQuestions) {
     neighbours.fake(game::fn::room_marker_position, [this](uint8_t*, recomp_context* c) {
         const uint32_t m = U32(c->r4);
         if (m != 1 && m != 2) return void(c->r2 = 0);
-        // 50 and 40 from the character, x, y and z apart so a swap shows.
-        write_f32(U32(c->r5), m == 1 ? 130.0f : 60.0f);
-        write_f32(U32(c->r6), 5.0f);
-        write_f32(U32(c->r7), m == 1 ? 40.0f : 0.0f);
+        // 70 and 45 from the character through space, (20, 30, 60) and
+        // (-5, 20, -40) away, so a swap or a distance over the ground shows.
+        write_f32(U32(c->r5), m == 1 ? 120.0f : 95.0f);
+        write_f32(U32(c->r6), m == 1 ? 35.0f : 25.0f);
+        write_f32(U32(c->r7), m == 1 ? 60.0f : -40.0f);
         c->r2 = 1;
     });
     place(rec, 100.0f, 5.0f, 0.0f);
@@ -363,7 +371,7 @@ TEST_F(ScriptConditions, MarkerQuestions) {
     EXPECT_EQ(ask(200), 0u);
     EXPECT_EQ(ask(202), 0x32u);  // the route step's marker
     EXPECT_EQ(read_u8(rec + 0x213), 2);
-    EXPECT_EQ(ask(208, {0x31}), 50u);
+    EXPECT_EQ(ask(208, {0x31}), 63u) << "over the ground: the square root of 4000";
     EXPECT_EQ(ask(208, {0x77}), 30000u);
     EXPECT_EQ(ask(207, {2, 0x77, 0x32}), 0x31u);
     EXPECT_EQ(ask(207, {1, 0x77}), 0xFFFFFFFF);
@@ -380,14 +388,15 @@ TEST_F(ScriptConditions, MarkerQuestions) {
     EXPECT_EQ(ask(219, {1}), 0x31u);
     EXPECT_EQ(ask(219, {2}), 0x32u);
     EXPECT_EQ(ask(202), 0x31u);
-    EXPECT_EQ(ask(200), 47u);  // 50 - 3 against 40
-    write_u16(rec + 0x216, static_cast<uint16_t>(-20));
-    EXPECT_EQ(ask(200), 40u);
+    EXPECT_EQ(ask(200), 67u);  // 70 - 3 against 45
+    write_u16(rec + 0x216, static_cast<uint16_t>(-30));
+    EXPECT_EQ(ask(200), 45u);
 }
 
 TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
+    // The other 70 away through space, (20, 30, 60): 63 over the ground.
     place(rec, 10.0f, 3.0f, 7.0f);
-    place(other, 40.0f, 3.0f, 47.0f);
+    place(other, 30.0f, 33.0f, 67.0f);
     float wall = 0.0f;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rdram, recomp_context* c) {
         if (wall == 0.0f) return void(c->r2 = 0);
@@ -396,20 +405,22 @@ TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
     });
     float barrier = -1.0f;
     neighbours.fake(game::fn::marker_barrier_crossing, [&](uint8_t*, recomp_context* c) { c->f0.fl = barrier; });
-    EXPECT_EQ(ask(203, {other_placement}), 50u);
+    EXPECT_EQ(ask(203, {other_placement}), 70u);
     const auto sight = neighbours.last(game::fn::col_segment_test);
     EXPECT_EQ((std::vector<float>{sight.f32("x"), sight.f32("y"), sight.f32("z"), sight.f32("dx"), sight.f32("dy"),
                                   sight.f32("dz"), sight.f32("max_distance")}),
-              (std::vector<float>{10, 103, 7, 30, 0, 40, 0}))
+              (std::vector<float>{10, 103, 7, 20, 30, 60, 0}))
         << "from a metre above the character, towards the other";
     wall = 20.0f;
     EXPECT_EQ(ask(203, {other_placement}), 0u);
+    wall = 70.0f;
+    EXPECT_EQ(ask(203, {other_placement}), 0u) << "a wall at the other's distance hides it";
     wall = 80.0f;
-    EXPECT_EQ(ask(203, {other_placement}), 50u);
+    EXPECT_EQ(ask(203, {other_placement}), 70u);
     const auto crossing = neighbours.last(game::fn::marker_barrier_crossing);
     EXPECT_EQ((std::vector<float>{crossing.f32("x"), crossing.f32("y"), crossing.f32("z"), crossing.f32("dx"),
                                   crossing.f32("dz")}),
-              (std::vector<float>{10, 3, 7, 30, 40}));
+              (std::vector<float>{10, 3, 7, 20, 60}));
     barrier = 1.0f;
     EXPECT_EQ(ask(203, {other_placement}), 0u);
 }
