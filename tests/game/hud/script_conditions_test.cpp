@@ -92,6 +92,70 @@ TEST_F(ScriptConditions, StateQuestionsReadTheirFieldsWithTheirWidths) {
     }
 }
 
+// The questions that answer one field as it is: each field planted with a
+// value of its own width between bytes of other values, every other field
+// clear, so a question reading another offset or another width is seen.
+TEST_F(ScriptConditions, PlainFieldQuestionsReadTheirOwnField) {
+    enum class At : uint8_t { record, player_state, global };
+    struct Row {
+        uint32_t code;
+        At at;
+        uint32_t offset;  // into the record or the PlayerState, or an address
+        uint32_t width;
+    } const rows[] = {
+        {146, At::record, 0x21C, 2}, {147, At::record, 0x1CA, 1}, {160, At::record, 0x223, 1},
+        {161, At::record, 0x234, 1}, {173, At::record, 0x251, 1}, {180, At::record, 0x10A, 1},
+        {188, At::record, 0x13C, 1}, {194, At::record, 0x03B, 1}, {195, At::record, 0x0F4, 4},
+        {196, At::record, 0x25C, 4}, {197, At::record, 0x089, 1}, {216, At::record, 0x0AD, 1},
+        {225, At::record, 0x125, 1}, {229, At::record, 0x275, 1}, {232, At::record, 0x084, 2},
+        {239, At::record, 0x000, 4}, {169, At::player_state, 0x77, 1}, {171, At::player_state, 0x79, 1},
+        {192, At::player_state, 0x1B, 1}, {193, At::player_state, 0x4E, 1}, {212, At::player_state, 0x78, 1},
+        {226, At::player_state, 0x7D, 1}, {233, At::player_state, 0x51, 1}, {236, At::player_state, 0x95, 1},
+        {227, At::global, sc::respawn_flag, 1},
+    };
+    const uint32_t values[] = {0, 0xA7, 0xB1C2, 0, 0x8D1E2F30};
+    for (const Row& r : rows) {
+        plant_characters();
+        const vaddr base = r.at == At::record ? rec : r.at == At::player_state ? ps : 0;
+        const vaddr a = base + r.offset;
+        write_u8(a - 1, 0x5A);
+        write_u8(a + r.width, 0x3C);
+        if (r.width == 1) write_u8(a, static_cast<uint8_t>(values[1]));
+        if (r.width == 2) write_u16(a, static_cast<uint16_t>(values[2]));
+        if (r.width == 4) write_u32(a, values[4]);
+        EXPECT_EQ(ask(r.code), values[r.width]) << "code " << r.code;
+    }
+    // The float fields, whole or 16.16, and the tests of one byte.
+    const struct {
+        uint32_t code;
+        vaddr at;
+        float value;
+        uint32_t answer;
+    } floats[] = {
+        {159, rec + 0x48, -3.75f, 0xFFFFFFFD}, {190, rec + 0x20, 12.5f, 12},
+        {218, rec + 0x180, -40.25f, 0xFFFFFFD8}, {224, rec + 0x150, 0.75f, 0xC000},
+    };
+    for (const auto& f : floats) {
+        plant_characters();
+        write_f32(f.at, f.value);
+        EXPECT_EQ(ask(f.code), f.answer) << "code " << f.code;
+    }
+    const struct {
+        uint32_t code;
+        vaddr at;
+        uint8_t value;
+        uint32_t answer;
+    } tests[] = {
+        {162, ps + 0x57, 0x40, 1}, {162, ps + 0x56, 0x40, 0}, {168, rec + 0x104, 0x80, 1}, {168, rec + 0x105, 1, 0},
+        {217, rec + 0xA9, 2, 1}, {217, rec + 0xA9, 3, 0}, {217, rec + 0xAA, 2, 0},
+    };
+    for (const auto& t : tests) {
+        plant_characters();
+        write_u8(t.at, t.value);
+        EXPECT_EQ(ask(t.code), t.answer) << "code " << t.code << " at 0x" << std::hex << t.at;
+    }
+}
+
 // Questions that ask the stats, the match and the attachments.
 TEST_F(ScriptConditions, QuestionsOfTheStatsTheMatchAndTheAttachments) {
     neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) {
