@@ -9,6 +9,7 @@
 #include "game/kit.h"
 #include "game/camera/camera.h"
 #include "game/characters/character_services.h"
+#include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
 #include "game/hud/vectors.h"
 #include "game/scripting/camera_commands.h"
@@ -93,10 +94,18 @@ int32_t query(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t q, const d
     case 33: {
         const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, operand & 0xFFF));
         if (c == 0 || !in_ram(c, 0x20)) return -1;
+        // The facing d and the way to the character v, both flat, as
+        // 3-vectors for the dot product.
         const float a = load(rdram, cam, camera_record::yaw_radians) + read_f32(rdram, facing_offset);
-        const float dx = fn::sinf(rdram, ctx, a), dz = fn::cosf(rdram, ctx, a);
-        const float dot = dx * (read_f32(rdram, c + 0x14) - x) + dz * (read_f32(rdram, c + 0x1C) - z);
-        return dot >= 0.0f ? -1 : 1;
+        StackFrame frame(rdram, ctx, 24);
+        const vaddr d = frame.at(0), v = frame.at(12);
+        write_f32(rdram, d, fn::sinf(rdram, ctx, a));
+        write_f32(rdram, d + 4, 0.0f);
+        write_f32(rdram, d + 8, fn::cosf(rdram, ctx, a));
+        write_f32(rdram, v, read_f32(rdram, c + 0x14) - x);
+        write_f32(rdram, v + 4, 0.0f);
+        write_f32(rdram, v + 8, read_f32(rdram, c + 0x1C) - z);
+        return fn::fast_vec3_dot(rdram, ctx, ptr(d), ptr(v)) >= 0.0f ? -1 : 1;
     }
     default: return 0;
     }

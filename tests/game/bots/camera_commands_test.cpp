@@ -228,6 +228,8 @@ TEST_F(CameraShots, AShotStartsAtOnceRunsItsTimeAndHandsTheCameraBack) {
     EXPECT_EQ(read_u32(cc::camera_shot_speeds), 2u);
     EXPECT_EQ(read_f32(cc::camera_shot_saved), 7.0f);
     EXPECT_EQ(read_f32(shot(0) + 0x20), 45.0f);
+    EXPECT_EQ(read_u8(cc::camera_timers + 1), 3) << "the timer of the shot's camera";
+    EXPECT_EQ(read_u8(cc::camera_timers), 0) << "not of its slot";
     EXPECT_EQ(read_u8(player + 7), 0);
     EXPECT_EQ(read_u32(player + 0x25C), 0x200u);
 
@@ -315,12 +317,17 @@ TEST_F(CameraShots, Queries) {
     write_f32(cam1 + cam::eye.offset, 103.0f);
     write_f32(cam1 + cam::eye.offset + 8, 304.0f);
     write_u8(shot(1), 2);
+    // The camera faces (sin 0.8, cos 0.8), its yaw 0.5 and the game's offset
+    // 0.3 added; the character lies 100 across and 100 back, just ahead of
+    // that facing, but behind it without the offset, with it subtracted, with
+    // sine and cosine swapped or with the across term lost.
     const vaddr c = game::character_of_slot(5);
-    write_f32(c + 0x14, 103.0f);
-    write_f32(c + 0x1C, 404.0f);  // ahead along +z
+    write_f32(c + 0x14, 203.0f);
+    write_f32(c + 0x18, -50.0f);
+    write_f32(c + 0x1C, 204.0f);
     neighbours.fake(game::fn::char_by_placement_index, [c](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
-    write_f32(0x8009DF4C, 0.0f);
-    write_f32(cam1 + cam::yaw_radians.offset, 0.0f);  // facing +z
+    write_f32(0x8009DF4C, 0.3f);
+    write_f32(cam1 + cam::yaw_radians.offset, 0.5f);
     struct Case {
         int32_t camera;
         uint32_t q;
@@ -332,7 +339,8 @@ TEST_F(CameraShots, Queries) {
     for (const Case& k : cases) {
         EXPECT_EQ(run_code(game::func_1509759C, U32(k.camera), k.q, {k.operand}), k.result) << k.q << " " << k.operand;
     }
-    write_f32(c + 0x1C, 204.0f);  // behind
+    write_f32(c + 0x14, 3.0f);
+    write_f32(c + 0x1C, 404.0f);  // the other way: behind
     EXPECT_EQ(run_code(game::func_1509759C, 1, 33, {5}), 1);
 }
 

@@ -89,6 +89,52 @@ TEST_F(ScriptActions, FieldActionsStoreTheirOperands) {
     }
 }
 
+// The actions that store op1 into one field as it is: each leaves its own
+// field with op1 in the field's width and kind, and every other byte of the
+// record and around it as it was.
+TEST_F(ScriptActions, PlainStoresWriteTheirOwnFieldOnly) {
+    enum class Kind : uint8_t { byte, half, fixed, whole };
+    struct Row {
+        uint32_t code;
+        uint32_t offset;
+        Kind kind;
+    } const rows[] = {
+        {11, 0x13D, Kind::byte}, {19, 0x125, Kind::byte}, {24, 0x247, Kind::byte}, {26, 0x20A, Kind::byte},
+        {41, 0x251, Kind::byte}, {45, 0x21E, Kind::byte}, {48, 0x104, Kind::byte}, {49, 0x239, Kind::byte},
+        {50, 0x10A, Kind::byte}, {55, 0x1E4, Kind::byte}, {57, 0x221, Kind::byte}, {63, 0x08A, Kind::byte},
+        {73, 0x1C9, Kind::byte}, {79, 0x03B, Kind::byte}, {83, 0x089, Kind::byte}, {88, 0x140, Kind::byte},
+        {124, 0x23E, Kind::byte}, {129, 0x275, Kind::byte}, {131, 0x238, Kind::byte}, {134, 0x23D, Kind::byte},
+        {104, 0x010, Kind::half}, {137, 0x22E, Kind::half}, {14, 0x020, Kind::fixed}, {15, 0x024, Kind::fixed},
+        {21, 0x0B8, Kind::fixed}, {65, 0x1CC, Kind::whole},
+    };
+    constexpr int32_t op = -0x2A4E5B;  // bytes 0xA5 and 0xB1A5, 16.16 -42.3..., whole -2772571
+    for (const Row& r : rows) {
+        plant_characters();
+        const auto before = snapshot();
+        EXPECT_EQ(act(r.code, {op}), 1u) << "code " << r.code;
+        const vaddr a = rec + r.offset;
+        switch (r.kind) {
+        case Kind::byte:
+            EXPECT_EQ(read_u8(a), 0xA5) << "code " << r.code;
+            write_u8(a, 0);
+            break;
+        case Kind::half:
+            EXPECT_EQ(read_u16(a), 0xB1A5) << "code " << r.code;
+            write_u16(a, 0);
+            break;
+        case Kind::fixed:
+            EXPECT_EQ(f32(a), static_cast<float>(op) / 65536.0f) << "code " << r.code;
+            write_u32(a, 0);
+            break;
+        case Kind::whole:
+            EXPECT_EQ(f32(a), static_cast<float>(op)) << "code " << r.code;
+            write_u32(a, 0);
+            break;
+        }
+        EXPECT_EQ(snapshot(), before) << "code " << r.code << " wrote elsewhere";
+    }
+}
+
 TEST_F(ScriptActions, TwelveAndThirteenSetTheSpeed) {
     for (uint32_t code : {12u, 13u}) {
         plant_characters();

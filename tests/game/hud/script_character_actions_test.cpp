@@ -293,22 +293,32 @@ class RandomSpots : public CharacterActions {
 protected:
     void SetUp() override {
         CharacterActions::SetUp();
+        // Off the axes and apart, so the sine's and the cosine's terms and
+        // their signs each show.
         neighbours.fake(fn::sinf, [this](uint8_t*, recomp_context* c) {
             angles.push_back(c->f12.fl);
-            c->f0.fl = 0.0f;
+            c->f0.fl = sine;
         });
-        neighbours.fake(fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
+        neighbours.fake(fn::cosf, [this](uint8_t*, recomp_context* c) {
+            cosine_angles.push_back(c->f12.fl);
+            c->f0.fl = cosine;
+        });
         random.emplace(neighbours);
     }
+    static constexpr float sine = 0.375f, cosine = 0.625f;
     std::optional<test::RandomDraws> random;
-    std::vector<float> angles;  // what sinf was asked
+    std::vector<float> angles, cosine_angles;  // what sinf and cosf were asked
 };
 
 TEST_F(RandomSpots, SpotBeforeTheCameraIsReflectedIntoTheBoxOnce) {
     write_u32(game::hud_radar::camera_records, camera);
+    // 1800 ahead of the camera's whole x and z along its view yaw: x 100 -
+    // 675, z 2000 - 1125.
     write_f32(camera + 0x2F8, 100.7f);
     write_f32(camera + 0x2FC, 40.0f);
     write_f32(camera + 0x300, 2000.2f);
+    write_f32(camera + 0x39C, 1.75f);  // the camera's other yaw
+    write_f32(camera + 0x3A0, 0.25f);
     write_f32(sa::probe_extent_a, 3.0f);
     write_f32(sa::probe_extent_b, 4.0f);
     neighbours.fake(fn::col_probe_surfaces, [](uint8_t* m, recomp_context* c) { game::write_f32(m,
@@ -318,16 +328,20 @@ TEST_F(RandomSpots, SpotBeforeTheCameraIsReflectedIntoTheBoxOnce) {
         std::vector<int32_t> box;  // min x, max x, min z, max z
         float x, z;
     } cases[] = {
-        {0, 799, {-250, 1000, -1000, 1000}, -200.0f, 599.0f},  // x 100 - 400 = -300 lies 50 below -250
-        {400, 400, {0, 50, 300, 1000}, 0.0f, 400.0f},          // 100 past 50 by 50; 200 below 300 by 100
-        {400, 400, {150, 160, 0, 100}, 200.0f, 0.0f},          // reflected once, even past the other side
+        {0, 799, {-925, 1000, -1000, 1300}, -875.0f, 1274.0f},  // x -575 - 400 lies 50 below -925
+        {400, 400, {-1000, -625, 900, 2000}, -675.0f, 925.0f},  // -575 past -625 by 50; 875 below 900 by 25
+        {400, 400, {-500, -490, 0, 1000}, -425.0f, 875.0f},     // reflected once, even past the other side
     };
     for (const Case& c : cases) {
         random->script_u32({c.x_draw, c.z_draw});
         std::vector<int32_t> ops = c.box;
         ops.push_back(5);
         neighbours.clear_calls();
+        angles.clear();
+        cosine_angles.clear();
         act(52, ops);
+        EXPECT_EQ(angles, std::vector<float>{0.25f}) << "the view yaw";
+        EXPECT_EQ(cosine_angles, std::vector<float>{0.25f});
         EXPECT_EQ(f32(rec + 0x14), c.x);
         EXPECT_EQ(f32(rec + 0x1C), c.z);
         EXPECT_EQ(f32(rec + 0x18), 17.0f);  // 5 above the probed height
@@ -346,11 +360,11 @@ TEST_F(RandomSpots, SpotOnARingOrdersItsAnglesInTheBlock) {
     struct Case {
         std::vector<int32_t> ops;  // cx, cz, min r, max r, angle a, angle b
         std::vector<uint32_t> draws;
-        float angle, z;
+        float angle, x, z;  // x = cx - r sine, z = cz - r cosine
     } cases[] = {
-        {{100, 200, 10, 20, 30, 10}, {19, 3}, 29.0f, 187.0f},  // swapped: angles 10..29
-        {{100, 200, 10, 20, 30, 10}, {20, 9}, 10.0f, 181.0f},
-        {{0, 0, 5, 6, 350, 10}, {1000, 0}, 1010.0f, -5.0f},   // a span of 340 divides by 2^32 - 20
+        {{100, 200, 10, 20, 30, 10}, {19, 3}, 29.0f, 95.125f, 191.875f},  // swapped: angles 10..29, r 13
+        {{100, 200, 10, 20, 30, 10}, {20, 9}, 10.0f, 92.875f, 188.125f},  // r 19
+        {{0, 0, 5, 6, 350, 10}, {1000, 0}, 1010.0f, -1.875f, -3.125f},   // a span of 340 divides by 2^32 - 20
     };
     for (const Case& c : cases) {
         random->script_u32({c.draws[0], c.draws[1]});
@@ -358,8 +372,8 @@ TEST_F(RandomSpots, SpotOnARingOrdersItsAnglesInTheBlock) {
         act(113, c.ops);
         ASSERT_EQ(angles.size(), 1u);
         EXPECT_EQ(angles[0], c.angle);
+        EXPECT_EQ(f32(rec + 0x14), c.x);
         EXPECT_EQ(f32(rec + 0x1C), c.z);
-        EXPECT_EQ(f32(rec + 0x14), static_cast<float>(c.ops[0]));
     }
     EXPECT_EQ(S32(read_u32(block + 4 * 6)), 10);  // the last swapped pair stays swapped
     // An empty span or ring draws nothing and leaves the character.

@@ -92,6 +92,70 @@ TEST_F(ScriptConditions, StateQuestionsReadTheirFieldsWithTheirWidths) {
     }
 }
 
+// The questions that answer one field as it is: each field planted with a
+// value of its own width between bytes of other values, every other field
+// clear, so a question reading another offset or another width is seen.
+TEST_F(ScriptConditions, PlainFieldQuestionsReadTheirOwnField) {
+    enum class At : uint8_t { record, player_state, global };
+    struct Row {
+        uint32_t code;
+        At at;
+        uint32_t offset;  // into the record or the PlayerState, or an address
+        uint32_t width;
+    } const rows[] = {
+        {146, At::record, 0x21C, 2}, {147, At::record, 0x1CA, 1}, {160, At::record, 0x223, 1},
+        {161, At::record, 0x234, 1}, {173, At::record, 0x251, 1}, {180, At::record, 0x10A, 1},
+        {188, At::record, 0x13C, 1}, {194, At::record, 0x03B, 1}, {195, At::record, 0x0F4, 4},
+        {196, At::record, 0x25C, 4}, {197, At::record, 0x089, 1}, {216, At::record, 0x0AD, 1},
+        {225, At::record, 0x125, 1}, {229, At::record, 0x275, 1}, {232, At::record, 0x084, 2},
+        {239, At::record, 0x000, 4}, {169, At::player_state, 0x77, 1}, {171, At::player_state, 0x79, 1},
+        {192, At::player_state, 0x1B, 1}, {193, At::player_state, 0x4E, 1}, {212, At::player_state, 0x78, 1},
+        {226, At::player_state, 0x7D, 1}, {233, At::player_state, 0x51, 1}, {236, At::player_state, 0x95, 1},
+        {227, At::global, sc::respawn_flag, 1},
+    };
+    const uint32_t values[] = {0, 0xA7, 0xB1C2, 0, 0x8D1E2F30};
+    for (const Row& r : rows) {
+        plant_characters();
+        const vaddr base = r.at == At::record ? rec : r.at == At::player_state ? ps : 0;
+        const vaddr a = base + r.offset;
+        write_u8(a - 1, 0x5A);
+        write_u8(a + r.width, 0x3C);
+        if (r.width == 1) write_u8(a, static_cast<uint8_t>(values[1]));
+        if (r.width == 2) write_u16(a, static_cast<uint16_t>(values[2]));
+        if (r.width == 4) write_u32(a, values[4]);
+        EXPECT_EQ(ask(r.code), values[r.width]) << "code " << r.code;
+    }
+    // The float fields, whole or 16.16, and the tests of one byte.
+    const struct {
+        uint32_t code;
+        vaddr at;
+        float value;
+        uint32_t answer;
+    } floats[] = {
+        {159, rec + 0x48, -3.75f, 0xFFFFFFFD}, {190, rec + 0x20, 12.5f, 12},
+        {218, rec + 0x180, -40.25f, 0xFFFFFFD8}, {224, rec + 0x150, 0.75f, 0xC000},
+    };
+    for (const auto& f : floats) {
+        plant_characters();
+        write_f32(f.at, f.value);
+        EXPECT_EQ(ask(f.code), f.answer) << "code " << f.code;
+    }
+    const struct {
+        uint32_t code;
+        vaddr at;
+        uint8_t value;
+        uint32_t answer;
+    } tests[] = {
+        {162, ps + 0x57, 0x40, 1}, {162, ps + 0x56, 0x40, 0}, {168, rec + 0x104, 0x80, 1}, {168, rec + 0x105, 1, 0},
+        {217, rec + 0xA9, 2, 1}, {217, rec + 0xA9, 3, 0}, {217, rec + 0xAA, 2, 0},
+    };
+    for (const auto& t : tests) {
+        plant_characters();
+        write_u8(t.at, t.value);
+        EXPECT_EQ(ask(t.code), t.answer) << "code " << t.code << " at 0x" << std::hex << t.at;
+    }
+}
+
 // Questions that ask the stats, the match and the attachments.
 TEST_F(ScriptConditions, QuestionsOfTheStatsTheMatchAndTheAttachments) {
     neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) {
@@ -182,7 +246,11 @@ TEST_F(ScriptConditions, DirectionsAreUnwrappedSixteenSixteenDegrees) {
     const auto turn = neighbours.last(game::fn::yaw16_from_delta);
     EXPECT_EQ(turn.f32("a"), -10.0f);
     EXPECT_EQ(turn.f32("b"), 10.0f);
-    EXPECT_EQ(ask(157, {0, 0}), 11796480u);
+    EXPECT_EQ(ask(157, {25, -4}), 11796480u);
+    // The point's x less ours across, our z less the point's along.
+    const auto to_point = neighbours.last(game::fn::yaw16_from_delta);
+    EXPECT_EQ(to_point.f32("a"), 15.0f);
+    EXPECT_EQ(to_point.f32("b"), 14.0f);
     EXPECT_EQ(ask(156, {missing}), 0u);
     EXPECT_EQ(ask(205, {missing, 0}), 0u);
     EXPECT_EQ(ask(206, {missing, 0}), 0u);
@@ -287,11 +355,14 @@ TEST_F(ScriptConditions, PositionQuestions) {
         {235, {0, 0, 100}, (30u << 16) | 0xFFD8},  // inside
     };
     expect_answers(rows);
-    place(rec, 30.0f, 0.0f, -40.0f);
-    EXPECT_EQ(ask(235, {0, 0, 50}), (30u << 16) | 0xFFD8);  // exactly on the circle
-    place(rec, 60.0f, 0.0f, -80.0f);
-    EXPECT_EQ(ask(235, {0, 0, 50}), (30u << 16) | 0xFFD8);
-    EXPECT_EQ(ask(235, {10, 0, 0}), (10u << 16));
+    // A circle of 50 about (-17, 23): the character on it stays; one twice
+    // as far out along (60, -80) comes back to the same point of the rim.
+    const uint32_t on_rim = (13u << 16) | 0xFFEF;
+    place(rec, 13.0f, 0.0f, -17.0f);
+    EXPECT_EQ(ask(235, {-17, 23, 50}), on_rim);
+    place(rec, 43.0f, 0.0f, -57.0f);
+    EXPECT_EQ(ask(235, {-17, 23, 50}), on_rim);
+    EXPECT_EQ(ask(235, {10, -6, 0}), (10u << 16) | 0xFFFA);
 }
 
 TEST_F(ScriptConditions, RoutePointsAndTheirRing) {
@@ -327,10 +398,11 @@ TEST_F(ScriptConditions, MarkerQuestions) {
     neighbours.fake(game::fn::room_marker_position, [this](uint8_t*, recomp_context* c) {
         const uint32_t m = U32(c->r4);
         if (m != 1 && m != 2) return void(c->r2 = 0);
-        // 50 and 40 from the character, x, y and z apart so a swap shows.
-        write_f32(U32(c->r5), m == 1 ? 130.0f : 60.0f);
-        write_f32(U32(c->r6), 5.0f);
-        write_f32(U32(c->r7), m == 1 ? 40.0f : 0.0f);
+        // 70 and 45 from the character through space, (20, 30, 60) and
+        // (-5, 20, -40) away, so a swap or a distance over the ground shows.
+        write_f32(U32(c->r5), m == 1 ? 120.0f : 95.0f);
+        write_f32(U32(c->r6), m == 1 ? 35.0f : 25.0f);
+        write_f32(U32(c->r7), m == 1 ? 60.0f : -40.0f);
         c->r2 = 1;
     });
     place(rec, 100.0f, 5.0f, 0.0f);
@@ -363,7 +435,7 @@ TEST_F(ScriptConditions, MarkerQuestions) {
     EXPECT_EQ(ask(200), 0u);
     EXPECT_EQ(ask(202), 0x32u);  // the route step's marker
     EXPECT_EQ(read_u8(rec + 0x213), 2);
-    EXPECT_EQ(ask(208, {0x31}), 50u);
+    EXPECT_EQ(ask(208, {0x31}), 63u) << "over the ground: the square root of 4000";
     EXPECT_EQ(ask(208, {0x77}), 30000u);
     EXPECT_EQ(ask(207, {2, 0x77, 0x32}), 0x31u);
     EXPECT_EQ(ask(207, {1, 0x77}), 0xFFFFFFFF);
@@ -380,14 +452,15 @@ TEST_F(ScriptConditions, MarkerQuestions) {
     EXPECT_EQ(ask(219, {1}), 0x31u);
     EXPECT_EQ(ask(219, {2}), 0x32u);
     EXPECT_EQ(ask(202), 0x31u);
-    EXPECT_EQ(ask(200), 47u);  // 50 - 3 against 40
-    write_u16(rec + 0x216, static_cast<uint16_t>(-20));
-    EXPECT_EQ(ask(200), 40u);
+    EXPECT_EQ(ask(200), 67u);  // 70 - 3 against 45
+    write_u16(rec + 0x216, static_cast<uint16_t>(-30));
+    EXPECT_EQ(ask(200), 45u);
 }
 
 TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
+    // The other 70 away through space, (20, 30, 60): 63 over the ground.
     place(rec, 10.0f, 3.0f, 7.0f);
-    place(other, 40.0f, 3.0f, 47.0f);
+    place(other, 30.0f, 33.0f, 67.0f);
     float wall = 0.0f;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rdram, recomp_context* c) {
         if (wall == 0.0f) return void(c->r2 = 0);
@@ -396,20 +469,22 @@ TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
     });
     float barrier = -1.0f;
     neighbours.fake(game::fn::marker_barrier_crossing, [&](uint8_t*, recomp_context* c) { c->f0.fl = barrier; });
-    EXPECT_EQ(ask(203, {other_placement}), 50u);
+    EXPECT_EQ(ask(203, {other_placement}), 70u);
     const auto sight = neighbours.last(game::fn::col_segment_test);
     EXPECT_EQ((std::vector<float>{sight.f32("x"), sight.f32("y"), sight.f32("z"), sight.f32("dx"), sight.f32("dy"),
                                   sight.f32("dz"), sight.f32("max_distance")}),
-              (std::vector<float>{10, 103, 7, 30, 0, 40, 0}))
+              (std::vector<float>{10, 103, 7, 20, 30, 60, 0}))
         << "from a metre above the character, towards the other";
     wall = 20.0f;
     EXPECT_EQ(ask(203, {other_placement}), 0u);
+    wall = 70.0f;
+    EXPECT_EQ(ask(203, {other_placement}), 0u) << "a wall at the other's distance hides it";
     wall = 80.0f;
-    EXPECT_EQ(ask(203, {other_placement}), 50u);
+    EXPECT_EQ(ask(203, {other_placement}), 70u);
     const auto crossing = neighbours.last(game::fn::marker_barrier_crossing);
     EXPECT_EQ((std::vector<float>{crossing.f32("x"), crossing.f32("y"), crossing.f32("z"), crossing.f32("dx"),
                                   crossing.f32("dz")}),
-              (std::vector<float>{10, 3, 7, 30, 40}));
+              (std::vector<float>{10, 3, 7, 20, 60}));
     barrier = 1.0f;
     EXPECT_EQ(ask(203, {other_placement}), 0u);
 }
