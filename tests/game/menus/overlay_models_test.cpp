@@ -12,6 +12,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/text_queue.h"
@@ -27,6 +28,7 @@
 #include "game/menus/setup_screens.h"
 #include "game/scripting/script_commands.h"
 #include "game/scripting/script_lists.h"
+#include "game/screen_globals.h"
 #include "menus/frontend_fixture.h"
 
 namespace {
@@ -158,6 +160,26 @@ TEST_F(PauseMenuModels, CreationFailsCleanly) {
     }
 }
 
+// The record and the copies are refused while the heap's largest free block
+// is below 30,720 bytes: every request carries that policy.
+TEST_F(PauseMenuModels, CreationIsRefusedWhileTheHeapRunsLow) {
+    std::vector<uint32_t> policies;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* mem, recomp_context* c) {
+        policies.push_back(U32(c->r7));
+        game::heap_alloc(mem, c);
+    });
+    sources = {{{0xDF000000, 0}}, {{0xE7000000, 0}, {0xDF000000, 0}}};
+    ASSERT_NE(create(), 0u);
+    EXPECT_EQ(policies, (std::vector<uint32_t>{1, 1, 1})) << "the record, then each copy";
+
+    const uint32_t largest = read_u32(game::heap_globals::largest_size);
+    write_u32(game::heap_globals::largest_size, 30720 - 16);
+    neighbours.clear_calls();
+    EXPECT_EQ(create(), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::model_instance_create), 0u) << "refused before the instance is made";
+    write_u32(game::heap_globals::largest_size, largest);
+}
+
 TEST_F(PauseMenuModels, FreeingHandsTheRecordAndItsCopiesToTheThreeFrameAgeing) {
     sources = {{{0xDF000000, 0}}, {{0xE7000000, 0}, {0xDF000000, 0}}};
     const game::vaddr r = create();
@@ -180,13 +202,18 @@ TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
     sources = {{{0xDF000000, 0}}};
     const game::vaddr head = create(), other = create();
     write_u32(ov::models, head);
+    // Random bits above the low seven: (0x185 AND 0x7F) + 15 = 20.
+    neighbours.fake(game::fn::rand_u32, 0x185);
     game::vaddr end = draw(head);
     // The countdown (1 after creation) restarts at once: the long phase.
     EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("n"), 0x508u);
-    EXPECT_EQ(read_u8(head + mm::blink), 15u);
+    EXPECT_EQ(read_u8(head + mm::blink), 20u);
     const auto cmds = commands(out, end);
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::array<uint32_t, 2>{0xDB060018, 0x80605080}), cmds.end());
-    for (int i = 0; i < 9; i++) draw(head);
+    for (int i = 0; i < 13; i++) draw(head);
+    EXPECT_EQ(read_u8(head + mm::blink), 7u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("n"), 0x508u) << "7 is still the long phase";
+    draw(head);
     EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("n"), 0x507u);  // countdown 6: the short phase
     resident = 0;
     EXPECT_EQ(draw(head), out);  // no eyes: nothing this frame
@@ -198,6 +225,21 @@ TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
 TEST_F(PauseMenuModels, TheRootMatrixPlacesTheHeadOnTheScaledScreen) {
     sources = {{{0xDF000000, 0}}};
     const game::vaddr r = create();
+    // The root of the frame's parity is set to the identity by the game's
+    // routine before the scale and place go in.
+    std::vector<game::vaddr> identities;
+    neighbours.fake(game::fn::mtx_identity, [&](uint8_t* mem, recomp_context* c) {
+        identities.push_back(U32(c->r4));
+        game::mtx_identity(mem, c);
+    });
+    for (const uint8_t parity : {1, 0}) {
+        write_u8(game::frame_parity, parity);
+        identities.clear();
+        for (uint32_t i = 0; i < 16; i++) write_f32(r + mm::roots + 64 * parity + 4 * i, 7.0f);
+        draw(r, 10.0f, -20.0f, 0.5f);
+        EXPECT_EQ(identities, std::vector<game::vaddr>{r + mm::roots + 64 * parity});
+        EXPECT_EQ(read_f32(r + mm::roots + 64 * parity + 4), 0.0f) << "off the diagonal";
+    }
     struct Case {
         float sx, sy;
         std::array<float, 4> expected;  // x, y, z, scale
