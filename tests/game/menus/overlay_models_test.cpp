@@ -283,11 +283,17 @@ TEST_F(PauseMenuOverlay, BigNumbersSkipLeadingZerosAndStayInRange) {
             EXPECT_EQ(rects[1].u32("x0"), 40u + 96);
         }
     }
-    // A digit that is not resident keeps the others' places.
-    resident = 0;
+    // A digit that is not resident is left out and keeps the others' places:
+    // of 102 with the image of 0 missing, the 2 stands two places after the 1.
+    neighbours.fake(game::fn::asset_load_inflate, [](uint8_t*, recomp_context* ctx) {
+        ctx->r2 = ctx->r4 == 0x900 ? not_resident : 0x80600000 + 16 * ctx->r4;
+    });
     neighbours.clear_calls();
-    call(game::big_number_draw, out, 10, 20, 42);
-    EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);
+    call(game::big_number_draw, out, 10, 20, 102);
+    const auto drawn = neighbours.calls_to(game::fn::hud_texrect);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ((std::array{drawn[0].u32("x0"), drawn[1].u32("x0")}), (std::array{40u, 40u + 2 * 96}));
+    EXPECT_EQ(drawn[0].u32("y0"), 80u);
 }
 
 class PauseMenuOverlayPaused : public Overlays {
@@ -750,6 +756,37 @@ TEST_F(MenuPages, SaveSlotPagesShowTheirChaptersPicture) {
     view();
     EXPECT_EQ(read_u8(0x800900D4), 4u);
     EXPECT_EQ(panels.at(0)[3], 4u);
+}
+
+// A group-0 title fades with the carousel's turn (full at rest, gone midway),
+// never above the pages' own fade-in, and on the options screen with the
+// screen's fade too.
+TEST_F(MenuPages, TheTitlePanelFadesWithTheTurn) {
+    struct Row {
+        float turn;
+        int8_t screen;
+        uint8_t page_alpha, screen_alpha;
+        uint32_t alpha;
+    } const rows[] = {
+        {0.3f, 0, 255, 255, 102},  // |(0.3 - 0.5) x 512| = 102.4
+        {0.9f, 2, 255, 255, 204},  // 204.8, truncated
+        {0.9f, 2, 40, 255, 40},    // the pages' fade-in holds it lower
+        {0.9f, 1, 255, 200, 159},  // 200 x 204 / 256
+        {0.0f, 1, 255, 254, 253},
+        {0.0f, 1, 255, 255, 255},  // 254 and more is full
+    };
+    write_u32(game::frontend::frame_ticks, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.turn << " screen " << int{r.screen});
+        page(0, r.screen, 0.0f);
+        write_f32(record + game::frontend_record::turn_progress, r.turn);
+        write_u8(0x800900D4, r.page_alpha);
+        write_u8(game::frontend::screen_alpha, r.screen_alpha);
+        view();
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(panels[0][0], 0x600u + static_cast<uint32_t>(r.screen));
+        EXPECT_EQ(panels[0][3], r.alpha);
+    }
 }
 
 // The options screen's text page shows the code-entry keyboard in place of
