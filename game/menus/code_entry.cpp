@@ -227,22 +227,21 @@ vaddr draw_keys(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr matrices,
 RECOMP_FUNC void code_keys_load(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, sc::code_keys, 0);
     // A level block like the key assets: the room change that every
-    // front-end entry makes releases both, so nothing piles up.
-    const vaddr b = heap::alloc(rdram, ctx, {.size = sc::code_block_size, .owner = heap::Owner::level,
-                                             .policy = heap::Policy::may_fail});
+    // front-end entry makes releases both, so nothing piles up. The request
+    // may not fail: a full heap stops the game.
+    const vaddr b = heap::alloc(rdram, ctx, {.size = sc::code_block_size, .owner = heap::Owner::level});
     if (b == 0) return;
     write_u32(rdram, sc::code_entry_block, b);
     write_u32(rdram, sc::code_keys, b + sc::key_entries);
-    StackFrame frame(rdram, ctx, 24);
-    const vaddr size_word = frame.at(16);
     for (uint32_t i = 0; i < sc::key_count; i++) {
         const vaddr entry = b + sc::key_entries + sc::key_entry_size * i;
         for (uint32_t w = 0; w < sc::key_entry_size; w += 4) write_u32(rdram, entry + w, 0);
-        write_u32(rdram, size_word, 0);
-        const vaddr base =
-            U32(fn::asset_download(rdram, ctx, into(size_word), 1, nullptr, 2, 9, sc::first_key_asset + i));
-        const uint32_t size = read_u32(rdram, size_word);
-        if (base == 0 || size < 4 || !in_ram(base, size)) continue;
+        const vaddr base = U32(fn::asset_download(rdram, ctx, nullptr, 1, nullptr, 2, 9, sc::first_key_asset + i));
+        // The rewrite stays inside the asset's heap block.
+        constexpr uint32_t header = heap_globals::block_header_size;
+        const uint32_t size =
+            base != 0 && in_ram(base - header, header) ? std::min(heap::data_size(rdram, base), ram_end - base) : 0;
+        if (size < 4 || !in_ram(base, size)) continue;
         const vaddr list = read_u32(rdram, base);
         write_u32(rdram, entry + 4, base);
         write_u32(rdram, entry, list);
@@ -262,9 +261,9 @@ RECOMP_FUNC void code_entry_update(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t input = r != 0 ? read_u16(rdram, r + fr::input) : 0;
     const int32_t selected = move_cursor(rdram, ctx, input);
     // Taken anew every call: it lives until the frame's list has been drawn
-    // and the heap's ageing releases it.
+    // and the heap's ageing releases it. A full heap stops the game.
     const vaddr matrices = heap::alloc(rdram, ctx, {.size = matrix_block, .owner = heap::Owner::three_frames,
-                                                    .align = heap::Align::mode2, .policy = heap::Policy::may_fail});
+                                                    .align = heap::Align::mode2});
     const bool held = (read_u16(rdram, held_buttons) & button_a) != 0;
     write_u8(rdram, sc::code_press, static_cast<uint8_t>(std::clamp(read_s8(rdram, sc::code_press) + (held ? 8 : -8), 0, 12)));
     if ((input & menu_input::confirm) != 0) press_key(rdram, ctx, selected);

@@ -61,7 +61,9 @@ RECOMP_FUNC void menu_model_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t model = U32(ctx->r4), set = U32(ctx->r5), animation = U32(ctx->r6), speed = U32(ctx->r7);
     // Each failure gives 0 after its clean-up, whose calls leave v0 as they please.
     const auto fail = [&] { ctx->r2 = 0; };
-    const vaddr r = heap::alloc(rdram, ctx, {.size = mm::size, .owner = heap::Owner::level, .policy = heap::Policy::may_fail});
+    // The record and its copies are refused while the heap runs low.
+    const vaddr r = heap::alloc(rdram, ctx, {.size = mm::size, .owner = heap::Owner::level,
+                                             .policy = heap::Policy::refuse_when_low});
     if (r == 0) return fail();
     for (uint32_t i = 0; i < mm::size; i += 4) write_u32(rdram, r + i, 0);
     write_u8(rdram, r + mm::blink, 1);
@@ -87,7 +89,7 @@ RECOMP_FUNC void menu_model_create(uint8_t* rdram, recomp_context* ctx) {
         const vaddr source = read_u32(rdram, table + 4 * i);
         const uint32_t length = list_length(rdram, source);
         const vaddr copy = heap::alloc(rdram, ctx, {.size = length, .owner = heap::Owner::level, .align = heap::Align::mode1,
-                                                    .policy = heap::Policy::may_fail});
+                                                    .policy = heap::Policy::refuse_when_low});
         if (copy == 0) {
             undo_create(rdram, ctx, r, i, true);
             return fail();
@@ -119,12 +121,11 @@ RECOMP_FUNC void menu_model_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t p = read_u8(rdram, frame_parity) & 1;
     const vaddr root = r + mm::roots + 64 * p;
-    for (uint32_t i = 0; i < 16; i++) {
-        const uint32_t row = i / 4, col = i % 4;
-        float v = row == col ? (row < 3 ? scale : 1.0f) : 0.0f;
-        if (row == 3 && col < 3) v = col == 0 ? x : (col == 1 ? y : -100.0f);
-        write_f32(rdram, root + 4 * i, v);
-    }
+    fn::mtx_identity(rdram, ctx, into(root));
+    for (uint32_t d = 0; d < 3; d++) write_f32(rdram, root + 20 * d, scale);
+    write_f32(rdram, root + 48, x);
+    write_f32(rdram, root + 52, y);
+    write_f32(rdram, root + 56, -100.0f);
     const vaddr inst = read_u32(rdram, r + mm::instance);
     fn::model_instance_update_pose(rdram, ctx, into(inst));
 

@@ -291,6 +291,47 @@ TEST_F(CodeKeyboard, TheKeysAreDrawnWithTheSelectedOneTintedAndPressed) {
     EXPECT_EQ(neighbours.count(game::fn::print_text), 1u);
 }
 
+// The block and the frame's matrices ask the heap with the fatal policy: a
+// full heap stops the game rather than leaving the page without its keys.
+// The key assets are downloaded with no size word; their lists are
+// rewritten only inside the asset's block.
+TEST_F(CodeKeyboard, HeapRequestsMayNotFailAndKeyAssetsAreAskedAsTheGameAsks) {
+    std::vector<std::array<uint32_t, 4>> requests;  // size, owner, mode, policy
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* mem, recomp_context* c) {
+        requests.push_back({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7)});
+        game::heap_alloc(mem, c);
+    });
+    call(game::code_keys_load);
+    const auto fetched = test::calls_of(neighbours, game::fn::asset_download);
+    ASSERT_EQ(fetched.size(), 30u);
+    for (const auto& f : fetched) EXPECT_EQ(f[0], 0u) << "no size word";
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0], (std::array<uint32_t, 4>{424, 1, 0, 0}));
+    requests.clear();
+    update();
+    EXPECT_EQ(requests, (std::vector<std::array<uint32_t, 4>>{{128, 4, 2, 0}}));
+
+    // A key list that runs to its block's end without an end command: the
+    // rewrite stops there and the next block is left alone.
+    game::vaddr next = 0;
+    neighbours.fake(game::fn::asset_download, [&next](uint8_t* rd, recomp_context* ctx) {
+        const game::vaddr base = game::heap::alloc(rd, ctx, {.size = 24, .owner = game::heap::Owner::level});
+        next = game::heap::alloc(rd, ctx, {.size = 16, .owner = game::heap::Owner::level});
+        game::write_u32(rd, base, base + 8);
+        game::write_u32(rd, base + 8, 0xFC111111);
+        game::write_u32(rd, base + 16, 0xEF000000);
+        game::write_u32(rd, next, 0xFC333333);
+        ctx->r2 = base;
+    });
+    call(game::code_keys_load);
+    const game::vaddr base = read_u32(read_u32(sc::code_keys) + 12 * 29 + 4);  // the last key, before `next`
+    ASSERT_NE(base, 0u) << "the key is loaded";
+    EXPECT_EQ(read_u32(base + 8), 0xFC127E05u);
+    EXPECT_EQ(read_u32(base + 16), 0xEF100000u);
+    EXPECT_EQ(read_u32(next), 0xFC333333u) << "the block after it untouched";
+    EXPECT_TRUE(test::heap_consistent(rdram));
+}
+
 TEST_F(CodeKeyboard, EntriesAndFramesLeaveTheHeapAsItWas) {
     const auto free_bytes = [&] {
         uint32_t n = 0;

@@ -12,6 +12,7 @@
 #include "game/framework/asset_tree.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/text_queue.h"
@@ -27,6 +28,7 @@
 #include "game/menus/setup_screens.h"
 #include "game/scripting/script_commands.h"
 #include "game/scripting/script_lists.h"
+#include "game/screen_globals.h"
 #include "menus/frontend_fixture.h"
 
 namespace {
@@ -158,6 +160,26 @@ TEST_F(PauseMenuModels, CreationFailsCleanly) {
     }
 }
 
+// The record and the copies are refused while the heap's largest free block
+// is below 30,720 bytes: every request carries that policy.
+TEST_F(PauseMenuModels, CreationIsRefusedWhileTheHeapRunsLow) {
+    std::vector<uint32_t> policies;
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* mem, recomp_context* c) {
+        policies.push_back(U32(c->r7));
+        game::heap_alloc(mem, c);
+    });
+    sources = {{{0xDF000000, 0}}, {{0xE7000000, 0}, {0xDF000000, 0}}};
+    ASSERT_NE(create(), 0u);
+    EXPECT_EQ(policies, (std::vector<uint32_t>{1, 1, 1})) << "the record, then each copy";
+
+    const uint32_t largest = read_u32(game::heap_globals::largest_size);
+    write_u32(game::heap_globals::largest_size, 30720 - 16);
+    neighbours.clear_calls();
+    EXPECT_EQ(create(), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::model_instance_create), 0u) << "refused before the instance is made";
+    write_u32(game::heap_globals::largest_size, largest);
+}
+
 TEST_F(PauseMenuModels, FreeingHandsTheRecordAndItsCopiesToTheThreeFrameAgeing) {
     sources = {{{0xDF000000, 0}}, {{0xE7000000, 0}, {0xDF000000, 0}}};
     const game::vaddr r = create();
@@ -180,13 +202,18 @@ TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
     sources = {{{0xDF000000, 0}}};
     const game::vaddr head = create(), other = create();
     write_u32(ov::models, head);
+    // Random bits above the low seven: (0x185 AND 0x7F) + 15 = 20.
+    neighbours.fake(game::fn::rand_u32, 0x185);
     game::vaddr end = draw(head);
     // The countdown (1 after creation) restarts at once: the long phase.
     EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("n"), 0x508u);
-    EXPECT_EQ(read_u8(head + mm::blink), 15u);
+    EXPECT_EQ(read_u8(head + mm::blink), 20u);
     const auto cmds = commands(out, end);
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::array<uint32_t, 2>{0xDB060018, 0x80605080}), cmds.end());
-    for (int i = 0; i < 9; i++) draw(head);
+    for (int i = 0; i < 13; i++) draw(head);
+    EXPECT_EQ(read_u8(head + mm::blink), 7u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("n"), 0x508u) << "7 is still the long phase";
+    draw(head);
     EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("n"), 0x507u);  // countdown 6: the short phase
     resident = 0;
     EXPECT_EQ(draw(head), out);  // no eyes: nothing this frame
@@ -198,6 +225,21 @@ TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
 TEST_F(PauseMenuModels, TheRootMatrixPlacesTheHeadOnTheScaledScreen) {
     sources = {{{0xDF000000, 0}}};
     const game::vaddr r = create();
+    // The root of the frame's parity is set to the identity by the game's
+    // routine before the scale and place go in.
+    std::vector<game::vaddr> identities;
+    neighbours.fake(game::fn::mtx_identity, [&](uint8_t* mem, recomp_context* c) {
+        identities.push_back(U32(c->r4));
+        game::mtx_identity(mem, c);
+    });
+    for (const uint8_t parity : {1, 0}) {
+        write_u8(game::frame_parity, parity);
+        identities.clear();
+        for (uint32_t i = 0; i < 16; i++) write_f32(r + mm::roots + 64 * parity + 4 * i, 7.0f);
+        draw(r, 10.0f, -20.0f, 0.5f);
+        EXPECT_EQ(identities, std::vector<game::vaddr>{r + mm::roots + 64 * parity});
+        EXPECT_EQ(read_f32(r + mm::roots + 64 * parity + 4), 0.0f) << "off the diagonal";
+    }
     struct Case {
         float sx, sy;
         std::array<float, 4> expected;  // x, y, z, scale
@@ -241,11 +283,17 @@ TEST_F(PauseMenuOverlay, BigNumbersSkipLeadingZerosAndStayInRange) {
             EXPECT_EQ(rects[1].u32("x0"), 40u + 96);
         }
     }
-    // A digit that is not resident keeps the others' places.
-    resident = 0;
+    // A digit that is not resident is left out and keeps the others' places:
+    // of 102 with the image of 0 missing, the 2 stands two places after the 1.
+    neighbours.fake(game::fn::asset_load_inflate, [](uint8_t*, recomp_context* ctx) {
+        ctx->r2 = ctx->r4 == 0x900 ? not_resident : 0x80600000 + 16 * ctx->r4;
+    });
     neighbours.clear_calls();
-    call(game::big_number_draw, out, 10, 20, 42);
-    EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);
+    call(game::big_number_draw, out, 10, 20, 102);
+    const auto drawn = neighbours.calls_to(game::fn::hud_texrect);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ((std::array{drawn[0].u32("x0"), drawn[1].u32("x0")}), (std::array{40u, 40u + 2 * 96}));
+    EXPECT_EQ(drawn[0].u32("y0"), 80u);
 }
 
 class PauseMenuOverlayPaused : public Overlays {
@@ -708,6 +756,37 @@ TEST_F(MenuPages, SaveSlotPagesShowTheirChaptersPicture) {
     view();
     EXPECT_EQ(read_u8(0x800900D4), 4u);
     EXPECT_EQ(panels.at(0)[3], 4u);
+}
+
+// A group-0 title fades with the carousel's turn (full at rest, gone midway),
+// never above the pages' own fade-in, and on the options screen with the
+// screen's fade too.
+TEST_F(MenuPages, TheTitlePanelFadesWithTheTurn) {
+    struct Row {
+        float turn;
+        int8_t screen;
+        uint8_t page_alpha, screen_alpha;
+        uint32_t alpha;
+    } const rows[] = {
+        {0.3f, 0, 255, 255, 102},  // |(0.3 - 0.5) x 512| = 102.4
+        {0.9f, 2, 255, 255, 204},  // 204.8, truncated
+        {0.9f, 2, 40, 255, 40},    // the pages' fade-in holds it lower
+        {0.9f, 1, 255, 200, 159},  // 200 x 204 / 256
+        {0.0f, 1, 255, 254, 253},
+        {0.0f, 1, 255, 255, 255},  // 254 and more is full
+    };
+    write_u32(game::frontend::frame_ticks, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.turn << " screen " << int{r.screen});
+        page(0, r.screen, 0.0f);
+        write_f32(record + game::frontend_record::turn_progress, r.turn);
+        write_u8(0x800900D4, r.page_alpha);
+        write_u8(game::frontend::screen_alpha, r.screen_alpha);
+        view();
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(panels[0][0], 0x600u + static_cast<uint32_t>(r.screen));
+        EXPECT_EQ(panels[0][3], r.alpha);
+    }
 }
 
 // The options screen's text page shows the code-entry keyboard in place of

@@ -1,6 +1,7 @@
 // The multiplayer score displays: tally rows, side counters and the round
 // HUD, read back as the marks, icons and numbers their rectangles show.
 #include <algorithm>
+#include <tuple>
 
 #include "game/hud/text_queue.h"
 #include "hud/mp_hud_fixture.h"
@@ -218,6 +219,15 @@ TEST_F(MultiplayerHud, IndicatorsBlinkButTheZoneIsAlwaysReported) {
     write_f32(character(1) + 0x14, 130.0f);
     hud();
     EXPECT_EQ(read_u16(mt::rule_options), 0x0001);
+    // The distance takes x and z, never the height.
+    write_f32(character(1) + 0x18, 500.0f);
+    for (const auto& [x, z, inside] : {std::tuple{112.0f, 170.0f, true}, std::tuple{110.0f, 180.0f, false}}) {
+        write_f32(character(1) + 0x14, x);
+        write_f32(character(1) + 0x1C, z);
+        write_u16(mt::rule_options, 0);
+        hud();
+        EXPECT_EQ(read_u16(mt::rule_options), inside ? 0x0010 : 0) << x << "," << z;
+    }
 }
 
 // The carrier's top icon: its place and texels by the rules.
@@ -241,6 +251,7 @@ TEST_F(MultiplayerHud, TheTopCarrierIconByTheRules) {
             if (each.y0 < 4 * 30) top.push_back(each);
         }
         ASSERT_EQ(top.size(), 1u);
+        EXPECT_EQ(top[0].colour, 0xFFFFFFC0u) << "white with the HUD's alpha";
         EXPECT_EQ((std::vector<int32_t>{top[0].x0, top[0].y0, top[0].x1, top[0].y1, top[0].s, top[0].t}),
                   (std::vector<int32_t>{r.icon.x0, r.icon.y0, r.icon.x1, r.icon.y1, r.icon.s, r.icon.t}));
     }

@@ -69,6 +69,26 @@ TEST_F(SpriteWords, ScoreDisplayRectangles) {
     write_f32(game::layout_scale_y, 1.5f);
     EXPECT_EQ(rect(10, 10, 50, 40, 0, 1024, 1024),
               (std::vector<Words>{{0xE406403C, 0x0001400F}, {0xE1000000, 0}, {0xF1000000, 0x020002AA}}));
+
+    // Both edges cut, from a texture start of (10, 5) texels, steps apart: each
+    // start moves by its own edge times its own step, after the scaling.
+    struct Row {
+        float sx, sy;
+        int32_t x0, y0, x1, y1, dsdx, dtdy;
+        std::vector<Words> expected;
+    } const rows[] = {
+        {1.0f, 1.0f, -8, -12, 56, 64, 1024, 512,
+         {{0xE4038040, 0x02000000}, {0xE1000000, 0x018000D0}, {0xF1000000, 0x04000200}}},
+        {1.5f, 1.25f, -7, -10, 57, 61, 1024, 512,
+         {{0xE405504C, 0x02000000}, {0xE1000000, 0x017600C7}, {0xF1000000, 0x02AA0199}}},
+    };
+    for (const Row& r : rows) {
+        write_f32(game::layout_scale_x, r.sx);
+        write_f32(game::layout_scale_y, r.sy);
+        const game::vaddr end =
+            U32(call(game::hud_texrect, list, r.x0, r.y0, r.x1, r.y1, 2, 10 * 32, 5 * 32, r.dsdx, r.dtdy));
+        EXPECT_EQ(words(end), r.expected) << r.sx;
+    }
 }
 
 TEST_F(SpriteWords, PanelOfPieces) {
