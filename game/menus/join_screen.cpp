@@ -163,7 +163,9 @@ RECOMP_FUNC void join_screen_update(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, fe::fade_speed, 8);
         fn::sound_play(rdram, ctx, entered_sound, 32000, 64, 0, 0);
         write_u8(rdram, fe::screen_fade_request, static_cast<uint8_t>(rules.next_step));
-    } else if (a == 255 && (input & menu_input::back) != 0) {
+    }
+    // B pressed with A on one frame has the last word: the page goes back.
+    if (a == 255 && (input & menu_input::back) != 0) {
         write_u8(rdram, fe::screen_fade_request, static_cast<uint8_t>(setup::kind_step));
         write_u8(rdram, fe::menu_cursor, 0);
     }

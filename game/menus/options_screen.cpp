@@ -31,16 +31,20 @@ constexpr uint32_t code_mode_1 = 0x00400000, code_mode_2 = 0x00800000;
 
 uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
-} // namespace
-
-vaddr presenter_gesture(uint8_t* rdram, recomp_context* ctx, uint8_t key) {
-    const vaddr c = U32(fn::char_lookup(rdram, ctx, sc::presenter_id));
-    if (c == 0) return 0;
+// The presenter c becomes the current character and starts the move of this key.
+void presenter_start_move(uint8_t* rdram, recomp_context* ctx, vaddr c, uint8_t key) {
     write_u8(rdram, c + move_key, key);
     write_u32(rdram, current_character, c);
     write_u8(rdram, current_slot, static_cast<uint8_t>((c - characters) / character_record::size));
     write_u32(rdram, c + move_record, U32(fn::char_type_find_move(rdram, ctx, 0, key)));
     write_u16(rdram, c + move_timer, 0);
+}
+
+} // namespace
+
+vaddr presenter_gesture(uint8_t* rdram, recomp_context* ctx, uint8_t key) {
+    const vaddr c = U32(fn::char_lookup(rdram, ctx, sc::presenter_id));
+    if (c != 0) presenter_start_move(rdram, ctx, c, key);
     return c;
 }
 
@@ -65,7 +69,11 @@ RECOMP_FUNC void options_screen_update(uint8_t* rdram, recomp_context* ctx) {
             const uint8_t key = page == list_page ? 14 : 15;
             const uint32_t line = page == list_page ? 200 + (random(rdram, ctx) & 1) : 190 + random(rdram, ctx) % 3;
             presenter_speech(rdram, ctx, line);
-            if (const vaddr c = presenter_gesture(rdram, ctx, key); c != 0) write_u8(rdram, c + move_start, 20);
+            // The presenter found at the start of the frame answers.
+            if (presenter != 0) {
+                presenter_start_move(rdram, ctx, presenter, key);
+                write_u8(rdram, presenter + move_start, 20);
+            }
             request = no_request;
             write_u8(rdram, fe::screen_fade_request, static_cast<uint8_t>(request));
         }

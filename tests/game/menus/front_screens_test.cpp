@@ -142,6 +142,27 @@ TEST_F(OnePlayerScreens, LongListsScrollAndTheCursorRowPulses) {
     EXPECT_EQ(read_u8(sc::continue_pulse), 1u);
 }
 
+// The title and each row at the drawing alpha: the page's alpha (rising 32 a
+// tick) times the front end's over 256, 255 from 254; a row no brighter.
+TEST_F(OnePlayerScreens, TheChapterTitleAndRowsTakeTheDrawingAlpha) {
+    struct Case {
+        uint8_t frontend_alpha, screen_alpha;
+        uint32_t shown;
+    } const cases[] = {{200, 96, 100}, {128, 240, 127}, {255, 250, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.frontend_alpha} << " x " << int{c.screen_alpha});
+        chapters();
+        write_u8(fe::alpha, c.frontend_alpha);
+        write_u8(fe::screen_alpha, c.screen_alpha);
+        const auto f = chapter_frame();
+        ASSERT_EQ(row_texts(f), Rows{"T1"});
+        const auto colours = calls(game::fn::text_colour);
+        ASSERT_EQ(colours.size(), 3u) << "the title, the list's start and its one row";
+        EXPECT_EQ(colours[0], (std::vector<uint32_t>{255, 255, 255, c.shown}));
+        EXPECT_EQ(colours[2][3], c.shown);
+    }
+}
+
 // ---- The option list editor -------------------------------------------------
 
 constexpr uint32_t sound_and_code = 0x00200200;
@@ -363,6 +384,7 @@ TEST_F(OnePlayerScreens, ThePageChangesOnceTheFadeEndsAndThePresenterAnswers) {
             EXPECT_EQ(read_u8(fe::options_page), frame == 4 ? 1u : 0u) << frame;
         }
         EXPECT_EQ(neighbours.count(game::fn::frontend_setup_save_request), 0u);  // B was ignored
+        EXPECT_EQ(neighbours.count(game::fn::char_lookup), 4u) << "the presenter is looked up once a frame";
         ASSERT_EQ(calls(game::fn::sound_play_speech).size(), 1u);
         EXPECT_EQ(calls(game::fn::sound_play_speech)[0][0], 191u);  // 190 + 7 % 3
         EXPECT_EQ(calls(game::fn::sound_play_speech)[0][1], 32000u);
@@ -416,6 +438,36 @@ TEST_F(OnePlayerScreens, TheListSavesOnBAndOpensTheCodePageOnlyAtRest) {
     EXPECT_EQ(calls(game::fn::music_stop)[0][0], 4u);
     EXPECT_EQ(calls(game::fn::music_frontend_select)[0][0], 2u);
     EXPECT_EQ(read_u8(fe::music), 12u);
+}
+
+// The code page's heading in red at the drawing alpha, the front end's
+// alpha times the page's (rising 32 a tick) over 256, 255 from 254; B turns
+// the page and is taken.
+TEST_F(OnePlayerScreens, TheCodePageHeadingTakesTheDrawingAlphaAndBTurnsThePage) {
+    struct Case {
+        uint8_t frontend_alpha, screen_alpha;
+        uint32_t shown;
+    } const cases[] = {{200, 96, 100}, {128, 240, 127}, {255, 250, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.frontend_alpha} << " x " << int{c.screen_alpha});
+        front_screens();
+        write_u8(fe::options_page, 1);
+        write_u8(fe::alpha, c.frontend_alpha);
+        write_u8(fe::screen_alpha, c.screen_alpha);
+        input(0);
+        call(game::options_screen_update);
+        ASSERT_EQ(calls(game::fn::text_colour).size(), 1u);
+        EXPECT_EQ(calls(game::fn::text_colour)[0], (std::vector<uint32_t>{255, 0, 0, c.shown}));
+        const auto heading = neighbours.calls_to(game::fn::print_text);
+        ASSERT_EQ(heading.size(), 1u);
+        EXPECT_EQ(heading[0].words({"x", "y", "flags", "format"}), (std::vector<uint32_t>{148, 20, 0x81, 0x800AB800}));
+        EXPECT_EQ(heading[0].raw().stack[0], 16u);
+    }
+    input(0x20 | 0x10);
+    call(game::options_screen_update);
+    EXPECT_EQ(read_u8(fe::screen_fade_request), 1u);
+    EXPECT_EQ(read_u16(record + game::frontend_record::input), 0x10u);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_setup_save_request), 0u) << "the code page saves nothing";
 }
 
 TEST_F(OnePlayerScreens, CodeBits22And23PickThePlayersCodeMode) {

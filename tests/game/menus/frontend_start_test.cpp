@@ -123,7 +123,7 @@ TEST_F(FrontEndStart, OptionsOutsideTheirLimitsTakeTheDefault) {
         int8_t value, min, max, def, kept;
     };
     const Case cases[] = {
-        {3, 3, 9, 5, 3}, {9, 3, 9, 5, 9}, {2, 3, 9, 5, 5}, {10, 3, 9, 5, 5},
+        {3, 3, 9, 5, 3}, {9, 3, 9, 6, 9}, {2, 3, 9, 7, 7}, {10, 3, 9, 4, 4},
         {-1, 0, 4, 2, 2}, {7, 0, 4, 12, 12},  // a default outside the limits is still taken
     };
     for (uint32_t i = 0; i < std::size(cases); i++) {
@@ -139,10 +139,47 @@ TEST_F(FrontEndStart, OptionsOutsideTheirLimitsTakeTheDefault) {
         EXPECT_EQ(static_cast<int8_t>(read_u8(fe::options + i)), cases[i].kept) << i;
     }
     EXPECT_EQ(read_u8(fe::options + 23), 0x77u);
-    // frontend_init gives every checked option its default, and only those.
+    // frontend_init gives every checked option its own default, and only those.
     call(game::frontend_init);
-    EXPECT_EQ(read_u8(fe::options + 0), 5u);
+    for (uint32_t i = 0; i < std::size(cases); i++) {
+        EXPECT_EQ(static_cast<int8_t>(read_u8(fe::options + i)), cases[i].def) << i;
+    }
     EXPECT_EQ(read_u8(fe::options + 23), 0x77u);
+}
+
+// Every logo frame hides the first character high above the room; from tick
+// 841 on the frame locks the buttons, asks for the title room and goes black.
+TEST_F(FrontEndStart, TheLogoHidesThePlayerAndItsLastFrameAsksForTheTitleRoomInBlack) {
+    constexpr vaddr player = fe::first_character;
+    std::vector<uint32_t> flag_at_request;
+    neighbours.fake(game::fn::func_1501C730,
+                    [&](uint8_t*, recomp_context*) { flag_at_request.push_back(read_u8(fe::mode_request_flag)); });
+    for (const int32_t tick : {840, 841}) {
+        SCOPED_TRACE(tick);
+        const bool last = tick == 841;
+        neighbours.clear_calls();
+        flag_at_request.clear();
+        write_u32(player + 0x25C, 0x00010041);
+        write_f32(player + 0x18, 25.5f);
+        write_u8(fe::mode_request_flag, 1);
+        write_u8(fe::input_lock, 0);
+        write_u8(fe::screen, 11);
+        write_u8(fe::fade_level, 0);
+        write_u32(fe::room_timer, static_cast<uint32_t>(tick));
+        call(game::intro_room_update);
+        EXPECT_EQ(read_u32(player + 0x25C), 0x00010241u) << "its other bits kept";
+        EXPECT_EQ(read_f32(player + 0x18), 1000.0f);
+        EXPECT_EQ(read_u8(fe::input_lock), last ? 2u : 0u);
+        EXPECT_EQ(read_u8(fe::screen), last ? 1u : 11u);
+        EXPECT_EQ(read_u8(fe::fade_level), last ? 255u : 0u);
+        const auto requests = neighbours.calls_to(game::fn::func_1501C730);
+        ASSERT_EQ(requests.size(), last ? 1u : 0u);
+        if (last) {
+            EXPECT_EQ(requests[0].words({"mode", "room", "entrance", "fourth", "fifth"}),
+                      (std::vector<uint32_t>{6, 33, 0, 0, 1}));
+            EXPECT_EQ(flag_at_request, std::vector<uint32_t>{0}) << "the request flag cleared first";
+        }
+    }
 }
 
 TEST_F(FrontEndStart, APressSkipsALogoStageOnlyFromItsOwnTick) {

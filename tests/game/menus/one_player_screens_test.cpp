@@ -234,6 +234,38 @@ TEST_F(OnePlayerScreens, AnEmptySlotStaysOnContinueAndStartsANewGame) {
     EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});
 }
 
+// A used slot is drawn in its own colour at the front end's alpha and
+// continues from its record index, leaving the resume marks for the load.
+TEST_F(OnePlayerScreens, AUsedSlotContinuesFromItsRecordInItsColour) {
+    const std::array<std::array<uint32_t, 3>, 3> colours = {{{32, 85, 255}, {120, 255, 22}, {255, 55, 55}}};
+    for (uint32_t s = 0; s < 3; s++) {
+        SCOPED_TRACE(s);
+        slot_screen(s, 32000, false);
+        write_u8(game::frontend::alpha, 180);
+        write_u8(game::frontend::fade_speed, 8);
+        write_u8(game::frontend::chosen_slot, 0xFF);
+        write_u16(0x800BE3DC, 0x1234);
+        write_u8(0x80082BC0, 1);
+        slot_frame(game::menu_input::confirm);
+        const auto colour = calls(game::fn::text_colour);
+        ASSERT_EQ(colour.size(), 2u);
+        EXPECT_EQ(colour[0], (std::vector<uint32_t>{colours[s][0], colours[s][1], colours[s][2], 180}));
+        EXPECT_EQ(colour[1], (std::vector<uint32_t>{255, 255, 255, 180}));
+        std::vector<float> scales;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::text_set_scale)) scales.push_back(c.f32("scale"));
+        EXPECT_EQ(scales, (std::vector<float>{0.75f, 1.0f})) << "the capped counter in smaller text, then back";
+        EXPECT_EQ(read_u8(game::frontend::screen), game::frontend::fade_out_screen);
+        EXPECT_EQ(read_u32(game::frontend::deferred_action), game::fn::game_resume_saved.address);
+        EXPECT_EQ(read_u8(game::frontend::fade_speed), 3u);
+        EXPECT_EQ(read_u8(game::frontend::chosen_slot), s);
+        EXPECT_EQ(read_u16(0x800BE3DC), 0xFFFFu);
+        EXPECT_EQ(read_u8(0x80082BC0), 0u);
+        ASSERT_EQ(neighbours.count(game::fn::load_request), 1u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::load_request)[0].u32("index"), 5u) << "the summary's record index";
+        EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});
+    }
+}
+
 TEST_F(OnePlayerScreens, TheCounterAtItsCapShowsAsAMillion) {
     struct Case {
         int32_t counter;

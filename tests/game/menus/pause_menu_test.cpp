@@ -278,6 +278,46 @@ TEST_F(PauseMenu, TheMultiplayerMenuListsItsItemsAboveTheOnePlayerOnes) {
     EXPECT_EQ(at(0x800AB7FC), (std::pair<int32_t, uint32_t>(79, 30)));
 }
 
+// The menu's texts take the low byte of the overlay's alpha halfword; in a
+// one-player room (base 5) the question follows the pen at (148, 90) and the
+// quit item stands at (83, 120), on the pen set there.
+TEST_F(PauseMenu, TheTextsTakeTheOverlaysLowByteAndTheOnePlayerPens) {
+    room(false);
+    write_u16(0x8008FDCC, 0x3CA7);
+    paused();
+    write_u8(fe::menu_cursor, 1);
+    auto pens = [&] {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::text_set_pen)) {
+            out.emplace_back(static_cast<int16_t>(c.u32("x")), static_cast<int16_t>(c.u32("y")));
+        }
+        return out;
+    };
+    auto placed = [&](uint32_t format) {
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            if (c.address("format") == format) return c.words({"x", "y", "flags"});
+        }
+        return std::vector<uint32_t>{};
+    };
+    step();
+    ASSERT_EQ(neighbours.count(game::fn::text_colour), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::text_colour).words({"r", "g", "b", "a"}),
+              (std::vector<uint32_t>{255, 255, 255, 0xA7}));
+    EXPECT_EQ(pens(), (std::vector<std::pair<int32_t, int32_t>>{{148, 90}, {83, 120}}));
+    EXPECT_EQ(texts(), (std::vector<std::pair<uint32_t, uint32_t>>{{0x800AB7E0, 26}, {0x800AB7E4, 12}, {0x800AB7F4, 15}}));
+    EXPECT_EQ(placed(0x800AB7E0), (std::vector<uint32_t>{148, 120, 1}));
+    EXPECT_EQ(placed(0x800AB7E4), (std::vector<uint32_t>{213, 120, 1}));
+    EXPECT_EQ(placed(0x800AB7F4), (std::vector<uint32_t>{83, 120, 1}));
+    // The quit question goes on at the first pen.
+    step(0, button_a);
+    step();
+    ASSERT_EQ(cursor(), 3);
+    EXPECT_EQ(pens(), (std::vector<std::pair<int32_t, int32_t>>{{148, 90}, {83, 120}}));
+    ASSERT_EQ(neighbours.count(game::fn::print_text_cont), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::print_text_cont).address("format"), 0x800AB7ECu);
+    EXPECT_EQ(neighbours.last(game::fn::print_text_cont).raw().args[1], 51u);
+}
+
 TEST_F(PauseMenu, TheRoundClockStandsWhilePausedAndStopsAtZero) {
     struct Case {
         int8_t limit;

@@ -177,6 +177,34 @@ TEST_F(MultiplayerSetupKinds, TheDrumRefusesMovesAndChoicesWhileItTurns) {
     EXPECT_EQ(read_u8(record + m::game_kind), 10u);
 }
 
+// With no request the title shows at the front end's alpha and the rules
+// button at the drawing alpha, the front end's times the page's (rising 32 a
+// tick) over 256, 255 from 254; below 255 moves and A are refused.
+TEST_F(MultiplayerSetupKinds, TheTitleTakesTheFrontEndsAlphaAndTheButtonTheDrawingAlpha) {
+    struct Case {
+        uint8_t frontend_alpha, screen_alpha;
+        uint32_t button;
+    } const cases[] = {{200, 240, 199}, {160, 200, 145}, {255, 250, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.frontend_alpha} << " x " << int{c.screen_alpha});
+        at_station(2);
+        write_u8(fe::alpha, c.frontend_alpha);
+        write_u8(fe::screen_alpha, c.screen_alpha);
+        write_u8(fe::menu_cursor, 0);
+        write_u8(record + fr::kind_cursor, 1);
+        input(0x01 | 0x10);
+        frame(game::game_kind_screen_update);
+        const auto colours = neighbours.calls_to(game::fn::text_colour);
+        ASSERT_EQ(colours.size(), 2u);
+        EXPECT_EQ(colours[0].words({"r", "g", "b", "a"}), (std::vector<uint32_t>{255, 255, 255, c.frontend_alpha}));
+        EXPECT_EQ(colours[1].words({"r", "g", "b", "a"}), (std::vector<uint32_t>{255, 255, 255, c.button}));
+        const bool shown = c.button == 255;
+        EXPECT_EQ(read_u8(record + fr::kind_cursor), shown ? 0u : 1u);
+        EXPECT_EQ(s8(fe::screen_fade_request), shown ? st::join_step : -1);
+        write_u8(fe::screen_fade_request, 0xFF);
+    }
+}
+
 TEST_F(MultiplayerSetupKinds, LeavingForTheRulesOrTheJoinPageLoadsThePreset) {
     struct Case {
         uint16_t press;  // before A: right moves to the rules button
@@ -339,6 +367,64 @@ TEST_F(MultiplayerSetupJoin, LeavingRemovesTheStageFiguresOnceFadedAndGoesByTheK
         EXPECT_EQ(neighbours.count(game::fn::char_remove), 2u);
         EXPECT_EQ(read_u32(st::frontend_figures), 0u);
         EXPECT_EQ(read_u32(st::frontend_figures + 8), 0u);
+    }
+}
+
+// A and B newly pressed on one frame: A's fade speed and sound, then B's
+// request back to the kinds, which is where the page goes.
+TEST_F(MultiplayerSetupJoin, AAndBTogetherGoBackToTheKinds) {
+    write_u8(fe::screen_alpha, 255);
+    write_u8(record + fr::mp_step, st::join_step);
+    write_u8(fe::fade_speed, 3);
+    write_u8(fe::menu_cursor, 1);
+    input(0x10 | 0x20);
+    start_on({});
+    EXPECT_EQ(s8(fe::screen_fade_request), st::kind_step);
+    EXPECT_EQ(read_u8(fe::menu_cursor), 0u);
+    EXPECT_EQ(read_u8(fe::fade_speed), 8u);
+    EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});
+    for (int i = 0; i < 10 && read_u8(record + fr::mp_step) == st::join_step; i++) start_on({});
+    EXPECT_EQ(read_u8(record + fr::mp_step), static_cast<uint32_t>(st::kind_step));
+}
+
+// Controller 3 joins behind controller 1. A team kind gives it its own
+// controller index as figure kind and a no-team kind its default (7); only a
+// no-team kind whose default character is not 8 offers the figure choice,
+// with its prompt; a joiner whose figure still stands renews every figure.
+TEST_F(MultiplayerSetupJoin, TheFigureChoiceByKindAndAJoinerOnTheStageRenewsEveryFigure) {
+    struct Case {
+        int8_t layout, character;
+        bool left_standing;  // controller 3's stage figure from before
+        int8_t figure;
+        bool choice;
+        std::vector<std::pair<uint32_t, uint32_t>> made;
+    } const cases[] = {
+        {0, 0, false, 2, false, {}},
+        {0, 0, true, 2, false, {}},
+        {-1, 8, true, 7, false, {}},
+        {-1, 0, false, 7, true, {}},
+        {-1, 0, true, 7, true, {{0, 5}, {2, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << int{c.layout} << " character " << int{c.character}
+                                        << " standing " << c.left_standing);
+        kind(3, c.layout, c.character);
+        joined({0});
+        write_bytes(st::figure_kinds, {5, 0, 0, 0});
+        write_u32(st::frontend_figures, 0x80400005);
+        write_u32(st::frontend_figures + 8, c.left_standing ? 0x80400009 : 0);
+        write_u8(st::figure_choice_on, 0);
+        start_on({2});
+        EXPECT_EQ(table(m::participant_table, 3), (std::vector<int8_t>{0, 2, -1}));
+        EXPECT_EQ(s8(st::figure_kinds + 1), c.figure);
+        EXPECT_EQ(read_u8(st::figure_choice_on), c.choice ? 1u : 0u);
+        EXPECT_EQ(created(), c.made);
+        std::vector<std::vector<uint32_t>> prompts;
+        for (const test::DeclaredCall& p : neighbours.calls_to(game::fn::print_text)) {
+            prompts.push_back({p.address("format"), p.u32("x"), p.u32("y"), p.u32("flags"), p.raw().stack[0]});
+        }
+        const std::vector<std::vector<uint32_t>> prompt = {{0x800AB854, 148, 155, 1, 26}};
+        EXPECT_EQ(prompts, c.choice ? prompt : std::vector<std::vector<uint32_t>>{});
     }
 }
 
