@@ -92,6 +92,12 @@ TEST_F(ScreenFadesIris, IrisInCentreEasesTowardsThePlayer) {
     write_f32(joint12 + 48, -0.5f);  // translation x
     update();
     EXPECT_EQ(centre(), std::make_pair(-80.0f, -12.0f));
+    // Any other character looks up its joint 0.
+    write_u32(c + game::character_record::class_word, 2);
+    for (uint32_t i = 0; i < 16; i++) write_f32(joints + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    write_f32(joints + 48, 0.25f);
+    update();
+    EXPECT_EQ(centre(), std::make_pair(40.0f, -12.0f));
 }
 
 TEST_F(ScreenFadesIris, IrisInOpensWobblesHoldsAndOpensFully) {
