@@ -109,13 +109,15 @@ float closure_of(uint8_t* rdram, uint32_t v) {
     if (read_u8(rdram, iris_external) == 0) return read_f32(rdram, iris_state::closure + 4 * v);
     if (read_u8(rdram, cutscene_flag) != 1) return 1.0f;
     const float scale = read_f32(rdram, iris_data::external_scale);
-    auto source = [&](vaddr word) { return read_f32(rdram, read_u32(rdram, word)) * scale; };
-    float c = source(iris_external_closure);
+    auto source = [&](vaddr word) { return read_f32(rdram, read_u32(rdram, word)); };
+    float c = source(iris_external_closure) * scale;
     if (c < 0.0f) c = 0.0f;
     if (c > 1.0f) c = 1.0f;
+    // View 0's size times the source, then times the scale, in that order.
     const vaddr view0 = read_u32(rdram, viewports);
-    write_f32(rdram, iris_state::centre + 8 * v, read_f32(rdram, view0 + vr::width) * source(iris_external_x));
-    write_f32(rdram, iris_state::centre + 8 * v + 4, -(read_f32(rdram, view0 + vr::height) * source(iris_external_y)));
+    write_f32(rdram, iris_state::centre + 8 * v, read_f32(rdram, view0 + vr::width) * source(iris_external_x) * scale);
+    write_f32(rdram, iris_state::centre + 8 * v + 4,
+              -(read_f32(rdram, view0 + vr::height) * source(iris_external_y) * scale));
     return c;
 }
 

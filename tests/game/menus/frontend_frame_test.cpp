@@ -198,8 +198,15 @@ TEST_F(FrontEndFrame, TheStationInViewRunsItsScreen) {
         write_u8(record + fr::mp_step, static_cast<uint8_t>(c.step));
         write_u8(fe::options_page, 1);
         write_u8(fe::chosen_slot, 2);
+        const vaddr camera = read_u32(fe::camera_records);
+        write_u32(camera + 0x2C, 0x12345678);
         frame();
         EXPECT_EQ(screens_run(), c.screen == 0 ? std::vector<vaddr>{} : std::vector<vaddr>{c.screen});
+        // Every such frame faces the first camera and tells the sound manager the group.
+        EXPECT_EQ(read_u32(camera + 0x2C), 0x00080000u);
+        ASSERT_EQ(neighbours.count(game::fn::sound_post_request), 1u);
+        EXPECT_EQ(neighbours.last(game::fn::sound_post_request).words({"kind", "value"}),
+                  (std::vector<uint32_t>{4, static_cast<uint32_t>(c.group)}));
         // Group 0 leaves the code-entry page off the options station; group 1 holds no chosen slot.
         EXPECT_EQ(read_u8(fe::options_page), c.group == 0 && c.in_view != 1 ? 0u : 1u);
         EXPECT_EQ(static_cast<int8_t>(read_u8(fe::chosen_slot)), c.group == 1 ? -1 : 2);

@@ -52,6 +52,40 @@ TEST_F(FrontEndStart, AHeldStickGivesAnEdgeThenRepeatsAfterFiftyTicksEveryEleven
     EXPECT_EQ(read_u8(fe::stick_repeat_block), 0u);
 }
 
+TEST_F(FrontEndStart, AHeldStickRepeatsVerticallyWhateverTheBlock) {
+    started();
+    // The block bit holds the horizontal repeat only: a stick held up and
+    // right repeats up with it set as without.
+    for (uint8_t block : {0, 1}) {
+        SCOPED_TRACE(int{block});
+        pad(0, 0, 0);
+        frame();
+        write_u8(fe::stick_repeat_block, block);
+        std::vector<uint32_t> edges;
+        uint32_t n = 0;
+        test::FrameStepper(rdram, 1).run(85, [&] {
+            pad(0, 80, 80);
+            frame();
+            if ((flags() & mi::up) != 0) edges.push_back(n);
+            n++;
+        });
+        EXPECT_EQ(edges, (std::vector<uint32_t>{0, 51, 62, 73, 84}));
+    }
+    // Down, at two ticks a frame: the timer passes 51 after 26 frames.
+    pad(0, 0, 0);
+    frame();
+    write_u32(fe::frame_ticks, 2);
+    std::vector<uint32_t> edges;
+    uint32_t n = 0;
+    test::FrameStepper(rdram, 2).run(40, [&] {
+        pad(0, 0, -80);
+        frame();
+        if ((flags() & mi::down) != 0) edges.push_back(n);
+        n++;
+    });
+    EXPECT_EQ(edges, (std::vector<uint32_t>{0, 26, 32, 38}));
+}
+
 TEST_F(FrontEndStart, FiftyCountsAsPushedAndFortyNineAsCentred) {
     started();
     struct Case {
@@ -106,8 +140,24 @@ TEST_F(FrontEndStart, NoFlagsWhileFadingAndAnEdgeOnTheFirstClearFrame) {
 TEST_F(FrontEndStart, StartUpRunsFiveStepsThenAsksForTheOptionsUntilRead) {
     write_u32(fe::record, record);
     write_u8(fe::startup_step, 0);
-    test::FrameStepper(rdram, 1).run(7, [&] { frame(); });
+    frame();
+    // The first step: the keyboard's models, the slots' summaries reset and
+    // the stage figures forgotten, then the first slot read.
+    std::vector<uint32_t> first;
+    const test::RoutineList watched = test::routines(game::fn::code_keys_load, game::fn::save_slots_reset_info,
+                                                     game::fn::frontend_figures_forget, game::fn::load_request);
+    for (const test::NeighbourCall& c : neighbours.calls()) {
+        for (const game::RoutineShape* r : watched) {
+            if (c.vram == r->address) first.push_back(c.vram);
+        }
+    }
+    EXPECT_EQ(first, (std::vector<uint32_t>{game::fn::code_keys_load.address, game::fn::save_slots_reset_info.address,
+                                            game::fn::frontend_figures_forget.address,
+                                            game::fn::load_request.address}));
+    test::FrameStepper(rdram, 1).run(6, [&] { frame(); });
     EXPECT_EQ(neighbours.count(game::fn::code_keys_load), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::save_slots_reset_info), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_figures_forget), 1u);
     std::vector<uint32_t> slots;
     for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::load_request)) slots.push_back(c.u32("index"));
     EXPECT_EQ(slots, (std::vector<uint32_t>{0, 1, 2, 3}));
@@ -283,12 +333,16 @@ TEST_F(FrontEndStart, TheWayBackFromPlayRunsTheStartUpAgainAtTheSlotScreen) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].u32("mode"), 6u);
     EXPECT_EQ(requests[0].u32("room"), 29u);
-    // The next front-end frame runs the first start-up step, places the
-    // player and ends there.
+    // The next front-end frame runs the first start-up step, faces the
+    // first camera, places the player and ends there.
+    const vaddr camera = read_u32(fe::camera_records);
+    write_u32(camera + 0x2C, 0x12345678);
+    write_u32(fe::current_room, 12);
     frame();
+    EXPECT_EQ(read_u32(camera + 0x2C), 0x00080000u);
     EXPECT_EQ(neighbours.count(game::fn::scene_start), 1u);
     EXPECT_EQ(neighbours.last(game::fn::scene_start).words({"room", "scene", "slot", "hook", "argument"}),
-              (std::vector<uint32_t>{read_u32(fe::current_room), 1, 0, 0, 0}))
+              (std::vector<uint32_t>{12, 1, 0, 0, 0}))
         << "scene 1 of the current room";
     EXPECT_EQ(read_u8(fe::place_request), 0u);
     EXPECT_EQ(neighbours.count(game::fn::load_request), 1u);

@@ -92,6 +92,12 @@ TEST_F(ScreenFadesIris, IrisInCentreEasesTowardsThePlayer) {
     write_f32(joint12 + 48, -0.5f);  // translation x
     update();
     EXPECT_EQ(centre(), std::make_pair(-80.0f, -12.0f));
+    // Any other character looks up its joint 0.
+    write_u32(c + game::character_record::class_word, 2);
+    for (uint32_t i = 0; i < 16; i++) write_f32(joints + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    write_f32(joints + 48, 0.25f);
+    update();
+    EXPECT_EQ(centre(), std::make_pair(40.0f, -12.0f));
 }
 
 TEST_F(ScreenFadesIris, IrisInOpensWobblesHoldsAndOpensFully) {
@@ -117,6 +123,21 @@ TEST_F(ScreenFadesIris, IrisInOpensWobblesHoldsAndOpensFully) {
     update();
     EXPECT_EQ(speed(), 0.0f);
     EXPECT_EQ(call(game::iris_is_clear, 0), 1u);
+}
+
+TEST_F(ScreenFadesIris, TheIrisInWobblesBackFromTheAngleItFinds) {
+    player_at(0.0f, 0.0f, 0.0f);
+    write_u8(is::wobble_angle, 100);  // left by an earlier wobble
+    call(game::viewport_fx_reset, 0);
+    update();
+    update();
+    ASSERT_EQ(read_u8(is::in_state), 2u);
+    EXPECT_EQ(read_u8(is::wobble_angle), 100u) << "reaching the small circle keeps the angle";
+    write_u32(game::frame_ticks, 2);
+    update();
+    EXPECT_EQ(read_u8(is::wobble_frames), 28u);
+    EXPECT_EQ(read_u8(is::wobble_angle), 60u) << "back by 20 a tick";
+    EXPECT_FLOAT_EQ(closure(), 0.5f + 28.0f * 0.1f / 30.0f * sine(60));
 }
 
 TEST_F(ScreenFadesIris, DeathIrisFollowsTheDeathPhases) {
@@ -160,6 +181,25 @@ TEST_F(ScreenFadesIris, DeathIrisFollowsTheDeathPhases) {
     EXPECT_EQ(read_u8(is::death_flag), 0u);
 }
 
+TEST_F(ScreenFadesIris, DeathStopsAreTheScreenLayoutsNotTheViews) {
+    // Two views: view 0's player dies and its iris stops at the two-view
+    // stops (entries 1), not at view 0's entries.
+    write_u32(game::last_view_index, 1);
+    write_f32(id::first_stop + 4, 0.375f);
+    write_f32(id::second_stop + 4, 0.625f);
+    player_at(0.0f, 0.0f, 0.0f);
+    write_u8(player_state + game::player_state::death_phase, 3);
+    call(game::iris_death_start, 0);
+    write_u32(game::frame_ticks, 2);
+    update();
+    EXPECT_EQ(closure(), 0.375f);
+    EXPECT_EQ(phase(), 4);
+    write_u8(player_state + game::player_state::death_phase, 6);
+    update();  // 0.375 + 0.25 x 2 passes the second stop
+    EXPECT_EQ(closure(), 0.625f);
+    EXPECT_EQ(phase(), 7);
+}
+
 TEST_F(ScreenFadesIris, FreeMotionPassesItsBoundForOneFrame) {
     write_f32(is::closure, 0.98f);
     write_f32(is::speed, 0.05f);
@@ -196,8 +236,13 @@ TEST_F(ScreenFadesIris, CentresOnTheScreenAndResetsOfAView) {
     // the iris alone, even right after the same fade finished.
     write_u8(0x800BE616, 1);
     write_f32(is::closure, 0.3f);
+    start(0x405060, 40, 1);
     call(game::viewport_fx_reset, 0);
-    for (int i = 0; i < 25; i++) frame();
+    EXPECT_EQ(read_u32(game::fade_state::colour) >> 8, 0u) << "from black";
+    for (int i = 0; i < 10; i++) frame();
+    EXPECT_EQ(level(), 255 - 255 * 10 / 25);
+    for (int i = 0; i < 15; i++) frame();
+    EXPECT_TRUE(done());
     call(game::viewport_fx_reset, 0);
     EXPECT_EQ(level(), 255);
     EXPECT_EQ(closure(), 0.3f);
@@ -208,6 +253,21 @@ TEST_F(ScreenFadesIris, CentresOnTheScreenAndResetsOfAView) {
     EXPECT_EQ(read_u8(is::scope), 2u);
     call(game::iris_scope_set, 0, 0);
     EXPECT_EQ(closure(), 0.0f);
+}
+
+TEST_F(ScreenFadesIris, AProjectedCentreOnAViewWithItsOwnEdgesAndMatrix) {
+    // View 2 at (40, 30), half size 80 x 60; its matrix keeps x and y and
+    // gives w = 0.75, so the division, its grouping and both edges show:
+    // (80 x 0.65) / 0.75 and 80 x (0.65 / 0.75) are different floats, and
+    // so are (60 x 0.9) / 0.75 and 60 x (0.9 / 0.75).
+    view(2, 40.0f, 30.0f, 160.0f, 120.0f);
+    const vaddr matrix = game::view_proj_matrices + 2 * 64;
+    for (uint32_t i = 0; i < 16; i++) write_f32(matrix + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    write_f32(matrix + 60, 0.75f);
+    call(game::iris_set_center, 0, game::float_bits(0.65f), game::float_bits(0.9f), game::float_bits(5.0f), 2);
+    EXPECT_EQ(centre(2), std::make_pair(80.0f * 0.65f / 0.75f + 80.0f + 40.0f - 80.0f,
+                                        60.0f - 60.0f * 0.9f / 0.75f + 30.0f - 60.0f));
+    EXPECT_EQ(centre(0), std::make_pair(0.0f, 0.0f));
 }
 
 TEST_F(ScreenFadesIris, TheDrawingOfAHoleOfHalfSize100) {
@@ -244,6 +304,22 @@ TEST_F(ScreenFadesIris, TheDrawingOfAHoleOfHalfSize100) {
         {0xE4280370, 0x000F01E0}, {0xE1000000, 0x001F0800}, {0xF1000000, 0x028FFD71},
         {0xD9FFFFFF, 0x00000001},
     }));
+}
+
+TEST_F(ScreenFadesIris, TheHoleAndTheReticleOfAViewAwayFromTheCorner) {
+    // View 2 at (40, 30)-(200, 150), half size 80 x 60: the hole's centre
+    // and the reticle lines lie at the half sizes, not moved by the view's
+    // left and top, so of the four bands only the right one meets the view.
+    view(2, 40.0f, 30.0f, 160.0f, 120.0f);
+    write_f32(is::closure + 8, 0.75f);  // half size 100
+    write_u8(is::scope + 2, 2);
+    const std::vector<Command> all = commands(draw(2));
+    EXPECT_EQ(only(all, 0xF6), (std::vector<Command>{
+        {0xF6320258, 0x002D0078},                            // (180, 30)-(200, 150)
+        {0xF63200F4, 0x000A00EC}, {0xF6144258, 0x0013C078},  // the lines through (80, 60)
+        {0xF63200F8, 0x000A00E8}, {0xF6148258, 0x00138078},  // and a pixel wider
+    }));
+    EXPECT_EQ(only(all, 0xE4)[0], (Command{0xE42D0280, 0x001400F0})) << "the mask's first quarter from (80, 60)";
 }
 
 TEST_F(ScreenFadesIris, WhatEachClosureAndScopeWrites) {
@@ -310,9 +386,12 @@ TEST_F(ScreenFadesIris, AHoleAtTheLeftEdgeStartsItsMaskFurtherIn) {
 
 TEST_F(ScreenFadesIris, AScriptDrivesTheIrisOnlyInACutScene) {
     constexpr vaddr sources = 0x80330000;
-    write_f32(sources, 0.75f);
-    write_f32(sources + 4, 0.0625f);
-    write_f32(sources + 8, -0.0625f);
+    // A scale of 0.7: the centre is (width x source) x scale, which differs
+    // from width x (source x scale) at these values.
+    write_f32(id::external_scale, 0.7f);
+    write_f32(sources, 1.25f);  // closure 0.875: half size 50
+    write_f32(sources + 4, 0.35f);
+    write_f32(sources + 8, 0.16f);
     write_u32(game::iris_external_closure, sources);
     write_u32(game::iris_external_x, sources + 4);
     write_u32(game::iris_external_y, sources + 8);
@@ -320,7 +399,7 @@ TEST_F(ScreenFadesIris, AScriptDrivesTheIrisOnlyInACutScene) {
     EXPECT_EQ((draw() - list) / 8, 10u) << "outside a cut scene: black";
     write_u8(game::cutscene_flag, 1);
     EXPECT_EQ((draw() - list) / 8, 34u);
-    EXPECT_EQ(centre(), std::make_pair(20.0f, 15.0f));
+    EXPECT_EQ(centre(), std::make_pair(320.0f * 0.35f * 0.7f, -(240.0f * 0.16f * 0.7f)));
     write_f32(sources, -3.0f);
     EXPECT_EQ(draw(), list);
 }

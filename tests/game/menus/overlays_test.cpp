@@ -71,6 +71,22 @@ TEST_F(ScreenFadesOverlays, LetterboxAtFullAmount) {
     }));
 }
 
+TEST_F(ScreenFadesOverlays, LetterboxOnAViewAwayFromTheCornerWithItsOwnShares) {
+    // View 0 at (8, 12)-(312, 228), 216 high: its top is not 0 and its
+    // bottom not its height; the top bar reaches 216 x 0.125 below the top
+    // and the bottom bar starts 216 x (1 - 0.75) above the bottom.
+    view(0, 8.0f, 12.0f, 304.0f, 216.0f);
+    write_f32(ld::top_share, 0.125f);
+    write_f32(ld::bottom_start, 0.75f);
+    const std::vector<Command> all = commands(bars(2.0f));  // full amount
+    EXPECT_EQ(only(all, 0xF6), (std::vector<Command>{{0xF64E009C, 0x00020030}, {0xF64E0390, 0x000202B8}}))
+        << "(8, 12)-(312, 39) and (8, 174)-(312, 228)";
+    EXPECT_EQ(only(all, 0xE4), (std::vector<Command>{{0xE44E0114, 0x0002009C}, {0xE44E02B8, 0x00020240}}))
+        << "the strips (8, 39)-(312, 69) and (8, 144)-(312, 174)";
+    EXPECT_EQ(only(all, 0xF1), (std::vector<Command>{{0xF1000000, 0x01AF0222}, {0xF1000000, 0x01AF0222}}))
+        << "128 texels over the 304 pixels: 431 in 5.10";
+}
+
 TEST_F(ScreenFadesOverlays, LetterboxAtSmallerAmountsAndNone) {
     // Half the amount: ytop is -3 and ybot 243, both bars are dropped and
     // the top strip starts 3 rows into its image.
@@ -101,13 +117,15 @@ TEST_F(ScreenFadesOverlays, FlashesFadeInEqualStepsOverTheirLifetime) {
     constexpr vaddr object = 0x80340000;
     neighbours.fake(game::fn::spawn_simple_object, object);
     test::watch_library_copies(neighbours);
-    call(game::flash_overlay_create, 0xCC, 0xCC, 0x1FF, 200, 30, 1, 0x42, 1);
+    call(game::flash_overlay_create, 0xCA, 0xCC, 0x1FF, 200, 30, 1, 0x42, 5);
     ASSERT_EQ(neighbours.count(game::fn::spawn_simple_object), 1u);
     EXPECT_EQ(test::library_copies(neighbours, stack_top),
               std::vector<std::string>{test::library_copy(object + fo::red, test::on_stack, fo::payload_size)})
         << "the payload is filled on the stack and goes in with memcpy";
-    EXPECT_EQ(test::declared_words(neighbours.calls()[0], 8), (std::vector<uint32_t>{30, 0xFFFFFFFF, 57, 3, 1, 0, 8, 0x42}));
-    EXPECT_EQ(read_u32(object + fo::red), 0xCCCCFFC8u);  // the low 8 bits of each, then the alpha
+    EXPECT_EQ(test::declared_words(neighbours.calls()[0], 9),
+              (std::vector<uint32_t>{30, 0xFFFFFFFF, 57, 3, 1, 0, 8, 0x42, 5}))
+        << "the tag and the group as handed";
+    EXPECT_EQ(read_u32(object + fo::red), 0xCACCFFC8u);  // the low 8 bits of each, then the alpha
     EXPECT_EQ(read_u8(object + fo::view), 1u);
     EXPECT_EQ(read_u16(object + fo::step), 6u);
 
@@ -128,7 +146,7 @@ TEST_F(ScreenFadesOverlays, FlashesFadeInEqualStepsOverTheirLifetime) {
     write_u8(object + fo::alpha, 90);
     EXPECT_EQ(U32(call(game::flash_overlay_draw, list, object, 0)), list);
     const vaddr end = U32(call(game::flash_overlay_draw, list, object, 1));
-    EXPECT_EQ(only(commands(end), 0xFA), (std::vector<Command>{{0xFA000000, 0xCCCCFF5A}}));
+    EXPECT_EQ(only(commands(end), 0xFA), (std::vector<Command>{{0xFA000000, 0xCACCFF5A}}));
     EXPECT_EQ(only(commands(end), 0xF6), (std::vector<Command>{{0xF65003C0, 0x000001E0}}));
 }
 

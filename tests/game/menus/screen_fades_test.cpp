@@ -115,8 +115,14 @@ TEST_F(ScreenFades, TintsCountDownAndShowWhileTheyLast) {
         }
     }
     EXPECT_EQ(drawn_colour(game::screen_tint_draw, 0), std::vector<uint32_t>{});
-    call(game::screen_tint_set, 255, 0, 0, 180, 20, 0);
-    EXPECT_EQ(drawn_colour(game::screen_tint_draw, 0), std::vector<uint32_t>{0xFF0000B4});
+    // Each view's own colour, its three bytes in their order, over its own
+    // rectangle.
+    call(game::screen_tint_set, 0x130, 0x50, 0x70, 180, 20, 0);
+    call(game::screen_tint_set, 0x11, 0x22, 0x33, 0x44, 20, 1);
+    EXPECT_EQ(drawn_colour(game::screen_tint_draw, 0), std::vector<uint32_t>{0x305070B4});
+    EXPECT_EQ(drawn_colour(game::screen_tint_draw, 1), std::vector<uint32_t>{0x11223344});
+    EXPECT_EQ(only(commands(U32(call(game::screen_tint_draw, list, 1))), 0xF6),
+              (std::vector<Command>{{0xF65003C0, 0x000001E0}}));
 
     // Alpha 0 never shows but runs down; a view beyond the screen's last
     // is never counted.

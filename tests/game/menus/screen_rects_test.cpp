@@ -35,20 +35,31 @@ TEST_F(SpriteWords, ViewFills) {
     EXPECT_EQ(fill(0)[4], (Words{0xF65003C0, 0x00FFC000}));
 
     struct Row {
+        uint32_t view;
         int32_t x0, y0, x1, y1;
         std::vector<Words> expected;
     };
     write_f32(records + vr::left, 0.0f);
+    // View 1 from here on: its left (160) and top (12) differ from each
+    // other and from 0, and its bottom (236) from view 0's.
+    write_f32(records + vr::size + vr::top, 12.0f);
+    write_f32(records + vr::size + vr::bottom, 236.0f);
     const Row rows[] = {
-        {10, 20, 100, 50, {{0xF61900C8, 0x00028050}}},
-        {100, 50, 10, 20, {{0xF61900C8, 0x00028050}}},     // corners in any order
-        {10, -20, 100, 0, {}},                             // touches the top edge only
-        {320, 10, 400, 50, {}},                            // touches the right edge only
-        {-40, -10, 400, 30, {{0xF6500078, 0x00000000}}},   // cut to the view
+        {0, 10, 20, 100, 50, {{0xF61900C8, 0x00028050}}},
+        {0, 100, 50, 10, 20, {{0xF61900C8, 0x00028050}}},     // corners in any order
+        {0, 10, -20, 100, 0, {}},                             // touches the top edge only
+        {0, 320, 10, 400, 50, {}},                            // touches the right edge only
+        {0, -40, -10, 400, 30, {{0xF6500078, 0x00000000}}},   // cut to the view
+        {1, 100, 0, 400, 300, {{0xF65003B0, 0x00280030}}},    // cut to (160, 12)-(320, 236)
+        {1, 170, 5, 200, 12, {}},                             // touches view 1's top only
+        {1, 170, 236, 200, 240, {}},                          // touches its bottom only
+        {1, 120, 20, 160, 40, {}},                            // touches its left only
+        {1, 0, 0, 161, 13, {{0xF6284034, 0x00280030}}},       // one pixel over its corner
     };
     for (const Row& r : rows) {
-        const game::vaddr end = U32(call(game::fill_rect_clipped, list, r.x0, r.y0, r.x1, r.y1, 0));
-        EXPECT_EQ(words(end), r.expected) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+        const game::vaddr end = U32(call(game::fill_rect_clipped, list, r.x0, r.y0, r.x1, r.y1, r.view));
+        EXPECT_EQ(words(end), r.expected) << "view " << r.view << ": " << r.x0 << "," << r.y0 << " " << r.x1 << ","
+                                          << r.y1;
     }
 }
 
