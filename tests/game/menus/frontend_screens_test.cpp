@@ -150,6 +150,37 @@ TEST_F(FrontEndScreens, ABankLoadedAcrossARoomChangeIsNotFreedTwice) {
     EXPECT_EQ(read_u32(fb::texts), 0u);
 }
 
+// Leaving bank 1 gives back both of its blocks and both indexes; after a
+// request for bank 0 the next request loads again.
+TEST_F(FrontEndScreens, SwitchingBanksFreesEveryBlockAndIndexOfTheOldOne) {
+    banks.put(0, 0, test::text_block({"one", "two"}));
+    banks.put(0, 2, extra_block());
+    banks.put(0, 1, test::text_block({"drei"}));
+    neighbours.fake(game::fn::heap_free, [](uint8_t* m, recomp_context* c) { game::heap_free(m, c); });
+    load(1);
+    const std::vector<vaddr> bank_one{read_u32(fb::block), read_u32(fb::texts), read_u32(fb::extra),
+                                      read_u32(fb::extra_texts)};
+    for (vaddr a : bank_one) ASSERT_NE(a, 0u);
+    neighbours.clear_calls();
+    load(2);
+    std::vector<vaddr> freed;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::heap_free)) freed.push_back(c.address("data"));
+    std::sort(freed.begin(), freed.end());
+    std::vector<vaddr> expected = bank_one;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(freed, expected);
+    EXPECT_EQ(read_u32(fb::extra), 0u);
+    EXPECT_EQ(read_u32(fb::extra_texts), 0u);
+    EXPECT_EQ(text(0), "drei");
+
+    load(0);
+    EXPECT_EQ(read_u32(fb::texts), 0u);
+    EXPECT_EQ(read_u8(fb::number), 0u);
+    load(2);
+    EXPECT_EQ(read_u8(fb::number), 2u);
+    EXPECT_EQ(text(0), "drei");
+}
+
 TEST_F(FrontEndScreens, AMissingBankLeavesNoneLoaded) {
     banks.put(0, 0, test::text_block({"main"}));  // bank 1 without its second block
     for (int32_t bank : {4, 1}) {
