@@ -9,6 +9,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/hud/angles.h"
 #include "game/hud/trig.h"
+#include "game/scripting/room_markers.h"
 
 namespace game {
 
@@ -53,18 +54,18 @@ void write_vec(uint8_t* rdram, vaddr a, Vec v) {
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, a + 4 * i, v[i]);
 }
 
-uint8_t marker_of_id(uint8_t* rdram, uint8_t id) {
-    const uint32_t n = marker_kit::marker_count(rdram);
-    for (uint32_t i = 0; i < n; i++) {
-        if (marker_kit::byte_of(rdram, i, room_marker::id) == id) return static_cast<uint8_t>(i);
-    }
-    return room_markers::none;
+// The marker of an id and a marker's position, through the room's marker
+// routines; a marker the room lacks stands at the origin.
+uint8_t marker_of_id(uint8_t* rdram, recomp_context* ctx, uint8_t id) {
+    return static_cast<uint8_t>(U32(fn::room_marker_index_of_id(rdram, ctx, uint32_t{id})) & 0xFF);
 }
 
-Vec marker_pos(uint8_t* rdram, uint8_t i) {
-    if (!marker_kit::valid_marker(rdram, i)) return {0.0f, 0.0f, 0.0f};
-    return {static_cast<float>(marker_kit::coord(rdram, i, 0)), static_cast<float>(marker_kit::coord(rdram, i, 1)),
-            static_cast<float>(marker_kit::coord(rdram, i, 2))};
+Vec marker_pos(uint8_t* rdram, recomp_context* ctx, uint8_t i) {
+    StackFrame frame(rdram, ctx, 0x20);
+    const vaddr at = frame.at(0x10);
+    write_vec(rdram, at, {0.0f, 0.0f, 0.0f});
+    fn::room_marker_position(rdram, ctx, i, into(at), into(at + 4), into(at + 8));
+    return read_vec(rdram, at);
 }
 
 struct Carousel {
@@ -83,7 +84,7 @@ struct Carousel {
 
     float speed(int32_t st) const { return read_f32(rdram, g->speeds + 4 * static_cast<uint32_t>(st)); }
     uint8_t station_marker(int32_t st) const {
-        return marker_of_id(rdram, read_u8(rdram, g->marker_ids + static_cast<uint32_t>(st)));
+        return marker_of_id(rdram, ctx, read_u8(rdram, g->marker_ids + static_cast<uint32_t>(st)));
     }
     int32_t wrap(int32_t st) const { return ((st % g->count) + g->count) % g->count; }
 
@@ -222,14 +223,14 @@ uint32_t build_chain(const Carousel& c, uint8_t centre, uint8_t station, uint8_t
 }
 
 void place(const Carousel& c, float flight, float u, float w, Vec& eye, Vec& look) {
-    const uint8_t centre = marker_of_id(c.rdram, c.g->centre_id);
+    const uint8_t centre = marker_of_id(c.rdram, c.ctx, c.g->centre_id);
     const int32_t st = c.s8(fr::station);
-    eye = marker_pos(c.rdram, centre);
+    eye = marker_pos(c.rdram, c.ctx, centre);
     if (flight > 0.0f) {
         uint8_t chain[max_chain];
         const uint32_t n = build_chain(c, centre, c.station_marker(st), chain);
         Vec p[max_chain + 2];
-        for (uint32_t i = 0; i < n; i++) p[i + 1] = marker_pos(c.rdram, chain[i]);
+        for (uint32_t i = 0; i < n; i++) p[i + 1] = marker_pos(c.rdram, c.ctx, chain[i]);
         if (n >= 4) {
             p[0] = sub(mul(p[1], 2.0f), p[2]);
             p[n + 1] = p[n - 1];
@@ -250,13 +251,13 @@ void place(const Carousel& c, float flight, float u, float w, Vec& eye, Vec& loo
         return;
     }
     Vec around[4];
-    for (int32_t k = 0; k < 4; k++) around[k] = marker_pos(c.rdram, c.station_marker(c.wrap(st - 1 + k)));
+    for (int32_t k = 0; k < 4; k++) around[k] = marker_pos(c.rdram, c.ctx, c.station_marker(c.wrap(st - 1 + k)));
     look = spline(c, around, 4, 0, u);
 }
 
 Vec direction(const Carousel& c, int32_t st) {
-    const Vec o = marker_pos(c.rdram, marker_of_id(c.rdram, c.g->centre_id));
-    const Vec d = sub(marker_pos(c.rdram, c.station_marker(st >= c.g->count ? 0 : st)), o);
+    const Vec o = marker_pos(c.rdram, c.ctx, marker_of_id(c.rdram, c.ctx, c.g->centre_id));
+    const Vec d = sub(marker_pos(c.rdram, c.ctx, c.station_marker(st >= c.g->count ? 0 : st)), o);
     return c.s8(fr::switch_phase) != 0 ? mul(d, -1.0f) : d;
 }
 

@@ -14,7 +14,9 @@
 #include "game/framework/save_records.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/angles.h"
 #include "game/hud/text_queue.h"
+#include "game/hud/trig.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/panels.h"
@@ -266,6 +268,34 @@ TEST_F(OnePlayerScreens, TheRingPlacesItsItemsRoundThePointsFromTheTop) {
     EXPECT_EQ(option(4), 2u);
 }
 
+// Halfway through a turn each item stands on the curve at the eased t of the
+// turn, 0.5 x sin(scroll x F1 - F2) + 0.5, from its own segment.
+TEST_F(OnePlayerScreens, MidTurnTheRingsItemsStandOnTheCurveAtTheEasedTurn) {
+    option_list();
+    write_u8(fe::option_list_cursor, 2);
+    write_f32(fe::option_scroll, 0.25f);
+    write_f32(fe::option_scroll_speed, 0.25f);
+    edit(0x3F, true, 0);
+    const auto pens = calls(game::fn::text_set_pen);
+    // The six points with the curve's wrap copies, and the spline routine at
+    // the turn's t.
+    constexpr game::vaddr xs = 0x80340000, ys = 0x80340100;
+    const int32_t px[] = {74, 148, 222, 222, 148, 74, 74, 148, 222}, py[] = {97, 70, 97, 140, 167, 140, 97, 70, 97};
+    for (uint32_t i = 0; i < 9; i++) {
+        write_f32(xs + 4 * i, static_cast<float>(px[i]));
+        write_f32(ys + 4 * i, static_cast<float>(py[i]));
+    }
+    const float t = 0.5f * game::fn::sinf(rdram, &ctx, 0.25f * 3.1415927f - 1.5707964f) + 0.5f;
+    ASSERT_GT(t, 0.1f);
+    const auto at = [&](game::vaddr points, int32_t segment) {
+        return static_cast<uint32_t>(static_cast<int32_t>(game::fn::catmull_rom_f(rdram, &ctx, game::ptr(points), segment, t)));
+    };
+    std::vector<std::vector<uint32_t>> expected;
+    for (int32_t segment : {2, 1, 0, 5, 4, 3}) expected.push_back({at(xs, segment), at(ys, segment)});
+    EXPECT_EQ(pens, expected);
+    EXPECT_EQ(read_f32(fe::option_scroll), 0.5f) << "the turn runs on";
+}
+
 // Each form of value an item record names, and its two kinds of label.
 TEST_F(OnePlayerScreens, ValuesInTheirFormsAndLabels) {
     option_list();
@@ -363,6 +393,29 @@ TEST_F(OnePlayerScreens, TheRingTurnsOnRightAndTheArrowsSlideToTheirRow) {
         EXPECT_EQ(read_u8(fe::option_arrow_row), row);
         EXPECT_FLOAT_EQ(read_f32(fe::option_arrow_phase), phase_after);
     }
+}
+
+// The arrows stand at the row they slide from plus the phase's share of the
+// way to the cursor's row, spread by the wobble of the phase.
+TEST_F(OnePlayerScreens, TheArrowsStandBetweenTheirRowAndTheCursorsRow) {
+    option_list();
+    write_f32(0x800ABA24, 2.0f);
+    write_f32(0x800ABA28, 0.5f);
+    write_u8(fe::option_list_cursor, 22);  // row 3 of options 4, 9, 21 and 22
+    write_u8(fe::option_arrow_row, 1);
+    write_f32(fe::option_arrow_phase, 0.3f);
+    edit(1u << 4 | 1u << 9 | 1u << 21 | 1u << 22, false, 0, true, true);
+    const int32_t y = static_cast<int32_t>(70.0f + 34.0f + 0.3f * 34.0f * 2.0f);
+    const int32_t spread = static_cast<int32_t>(50.0f + 20.0f * game::fn::sinf(rdram, &ctx, 0.3f * 2.0f));
+    ASSERT_EQ(y, 124);
+    ASSERT_EQ(spread, 61);
+    std::vector<std::vector<uint32_t>> arrows;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+        arrows.push_back({c.u32("x"), c.u32("y"), c.u32("flags"), c.address("format"), c.raw().stack[0]});
+    }
+    EXPECT_EQ(arrows, (std::vector<std::vector<uint32_t>>{{148 + 61, 124, 1, 0x800AB8C4, 26}, {148 - 61, 124, 1, 0x800AB8C8, 26}}));
+    EXPECT_FLOAT_EQ(read_f32(fe::option_arrow_phase), 0.8f);
+    EXPECT_EQ(read_u8(fe::option_arrow_row), 1u);
 }
 
 // ---- The options screen -----------------------------------------------------

@@ -150,6 +150,37 @@ TEST_F(FrontEndScreens, ABankLoadedAcrossARoomChangeIsNotFreedTwice) {
     EXPECT_EQ(read_u32(fb::texts), 0u);
 }
 
+// Leaving bank 1 gives back both of its blocks and both indexes; after a
+// request for bank 0 the next request loads again.
+TEST_F(FrontEndScreens, SwitchingBanksFreesEveryBlockAndIndexOfTheOldOne) {
+    banks.put(0, 0, test::text_block({"one", "two"}));
+    banks.put(0, 2, extra_block());
+    banks.put(0, 1, test::text_block({"drei"}));
+    neighbours.fake(game::fn::heap_free, [](uint8_t* m, recomp_context* c) { game::heap_free(m, c); });
+    load(1);
+    const std::vector<vaddr> bank_one{read_u32(fb::block), read_u32(fb::texts), read_u32(fb::extra),
+                                      read_u32(fb::extra_texts)};
+    for (vaddr a : bank_one) ASSERT_NE(a, 0u);
+    neighbours.clear_calls();
+    load(2);
+    std::vector<vaddr> freed;
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::heap_free)) freed.push_back(c.address("data"));
+    std::sort(freed.begin(), freed.end());
+    std::vector<vaddr> expected = bank_one;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(freed, expected);
+    EXPECT_EQ(read_u32(fb::extra), 0u);
+    EXPECT_EQ(read_u32(fb::extra_texts), 0u);
+    EXPECT_EQ(text(0), "drei");
+
+    load(0);
+    EXPECT_EQ(read_u32(fb::texts), 0u);
+    EXPECT_EQ(read_u8(fb::number), 0u);
+    load(2);
+    EXPECT_EQ(read_u8(fb::number), 2u);
+    EXPECT_EQ(text(0), "drei");
+}
+
 TEST_F(FrontEndScreens, AMissingBankLeavesNoneLoaded) {
     banks.put(0, 0, test::text_block({"main"}));  // bank 1 without its second block
     for (int32_t bank : {4, 1}) {
@@ -381,6 +412,57 @@ TEST_F(Carousel, AFullFlightEndsOnTheChainsLastTwoMarkersAndMarksTheFollowedChar
     EXPECT_EQ(read_f32(followed + 0x18), 1000.0f);
 }
 
+// The markers are found by their ids and placed through the room's marker
+// routines: a replacement that moves a marker moves the camera with it.
+TEST_F(Carousel, TheMarkersComeFromTheRoomsMarkerRoutines) {
+    std::vector<uint32_t> ids;
+    neighbours.fake(game::fn::room_marker_index_of_id, [&](uint8_t* m, recomp_context* c) {
+        ids.push_back(neighbours.last(game::fn::room_marker_index_of_id).u32("id"));
+        game::room_marker_index_of_id(m, c);
+    });
+    neighbours.fake(game::fn::room_marker_position, [this](uint8_t* m, recomp_context* c) {
+        const test::DeclaredCall p = neighbours.last(game::fn::room_marker_position);
+        game::room_marker_position(m, c);
+        write_f32(p.address("x"), read_f32(p.address("x")) + 7.0f);
+        write_f32(p.address("y"), read_f32(p.address("y")) - 3.0f);
+    });
+    write_u8(record + fr::station, 2);
+    frame();
+    const vaddr camera = read_u32(fe::camera_records);
+    EXPECT_EQ((std::vector<float>{read_f32(camera + 0x2F8), read_f32(camera + 0x2FC), read_f32(camera + 0x300)}),
+              (std::vector<float>{7.0f, -3.0f, 0.0f}))
+        << "the eye at the centre where the routine puts it";
+    // The centre's id, then the ids of stations 1 to 4 for the view.
+    EXPECT_EQ(ids, (std::vector<uint32_t>{0, 2, 3, 4, 5}));
+    EXPECT_EQ(neighbours.count(game::fn::room_marker_position), 5u);
+}
+
+// In the centre the view pans over stations st - 1 .. st + 2; the look
+// offset is added at its weight, which then decays.
+TEST_F(Carousel, InTheCentreTheViewPansOverTheStationsAndTheLookOffsetDecays) {
+    write_u8(record + fr::station, 2);
+    write_f32(record + fr::turn_progress, 0.375f);
+    write_f32(record + fr::turn_speed, 0.125f);  // halfway once this frame's turn is taken: u = 0.5
+    write_f32(record + fr::look_weight, 0.5f);
+    write_f32(record + fr::look_offset, 100.0f);
+    write_f32(record + fr::look_offset + 4, 20.0f);
+    write_f32(record + fr::look_offset + 8, -40.0f);
+    write_f32(0x800ABA80, 0.75f);
+    frame();
+    // Catmull-Rom at t = 0.5: (-P0 + 9 P1 + 9 P2 - P3) / 16 over stations
+    // 1 to 4, whose markers are 2 to 5.
+    const auto at_half = [&](uint32_t axis) {
+        const auto c = [&](uint32_t i) { return static_cast<float>(static_cast<int16_t>(read_u16(markers + 16 * i + 2 * axis))); };
+        return (-c(2) + 9.0f * c(3) + 9.0f * c(4) - c(5)) / 16.0f;
+    };
+    const vaddr camera = read_u32(fe::camera_records);
+    EXPECT_NEAR(read_f32(camera + 0x2A4), at_half(0) + 50.0f, 0.5f);
+    EXPECT_NEAR(read_f32(camera + 0x2A8), at_half(1) + 10.0f, 0.5f);
+    EXPECT_NEAR(read_f32(camera + 0x2AC), at_half(2) - 20.0f, 0.5f);
+    EXPECT_EQ(read_f32(camera + 0x2F8), 0.0f) << "the eye stays at the centre";
+    EXPECT_EQ(read_f32(record + fr::look_weight), 0.375f);
+}
+
 // Group 1: eight stations around the marker with id 16, here at x 5000.
 class CarouselGroupOne : public Carousel {
 protected:
@@ -535,6 +617,36 @@ TEST_F(CarouselGroupOne, AStationInViewScalesTheFlight) {
         frame();
         EXPECT_NEAR(read_f32(camera + 0x300), towards(2)[2] * share, 0.5f);
     }
+}
+
+// While the group switch runs the look-at point is mirrored through the
+// eye, then the look offset is added at its weight.
+TEST_F(CarouselGroupOne, ASwitchMirrorsTheLookAtThroughTheEye) {
+    write_f32(0x800ABA80, 0.75f);
+    write_u8(record + fr::station, 1);
+    write_u8(record + fr::switch_phase, 2);
+    write_u8(record + fr::in_view, 0);
+    write_f32(record + fr::flight, 0.5f);
+    write_f32(record + fr::look_weight, 0.5f);
+    write_f32(record + fr::look_offset, 100.0f);
+    write_f32(record + fr::look_offset + 4, 20.0f);
+    write_f32(record + fr::look_offset + 8, -40.0f);
+    frame();
+    // Station 1's marker has no links: the eye goes halfway out and the
+    // look-at as far beyond the station, before the mirror.
+    const vaddr m = markers + 16 * 9;
+    const std::array<float, 3> centre{5000.0f, 0.0f, 0.0f};
+    const std::array<float, 3> p1{static_cast<float>(static_cast<int16_t>(read_u16(m))), 0.0f,
+                                  static_cast<float>(static_cast<int16_t>(read_u16(m + 4)))};
+    const std::array<float, 3> offset{50.0f, 10.0f, -20.0f};
+    const vaddr camera = read_u32(fe::camera_records);
+    for (uint32_t i = 0; i < 3; i++) {
+        const float eye = centre[i] + (p1[i] - centre[i]) * 0.5f;
+        const float look = p1[i] + (p1[i] - centre[i]) * 0.5f;
+        EXPECT_NEAR(read_f32(camera + 0x2F8 + 4 * i), eye, 0.01f) << i;
+        EXPECT_NEAR(read_f32(camera + 0x2A4 + 4 * i), eye + (eye - look) + offset[i], 0.01f) << i;
+    }
+    EXPECT_EQ(read_f32(record + fr::look_weight), 0.375f);
 }
 
 TEST_F(Carousel, TheStationsSceneryOpensFlyingInClosesFlyingBackAndTheGroupsLampsFollow) {

@@ -696,18 +696,28 @@ TEST_F(MatchState, TauntsFollowTheAttackersTypeAndTheDamage) {
         EXPECT_EQ(said[0].u32("volume"), c.volume) << c.name;
         EXPECT_EQ(said[0].u32("delay"), c.delay) << c.name;
     }
-    // A dead attacker says nothing; kind 51 on a victim holding weapon 33
-    // plays the one sound at the victim.
+    // A dead attacker says nothing and keeps its remark countdown; so does
+    // one that hits itself.
+    const game::vaddr countdown = states + 0x200 * 1 + 0xAF;
     write_u8(character(1) + 0x1CA, 0);
+    write_u8(countdown, 9);
     neighbours.clear_calls();
     hit(1, 0, 5);
     EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect_later), 0u);
+    EXPECT_EQ(read_u8(countdown), 9u);
     write_u8(character(1) + 0x1CA, 5);
+    hit(1, 1, 5, 3);
+    EXPECT_EQ(read_u8(countdown), 9u);
+    // Kind 51 on a victim holding weapon 33 clears the attacker's countdown
+    // and plays the one sound at the victim.
     write_u8(states + 0x78, 33);
     hit(1, 0, 51, 3);
+    EXPECT_EQ(read_u8(countdown), 0u);
     ASSERT_EQ(neighbours.count(game::fn::sound_play_character_once), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].u32("id"), 1296u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].address("character"), character(0));
+    const test::DeclaredCall once = neighbours.calls_to(game::fn::sound_play_character_once)[0];
+    EXPECT_EQ(once.words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{1296, 25000, 300, 400}));
+    EXPECT_EQ(once.address("character"), character(0));
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect_later), 0u);
     EXPECT_EQ(draws.u32_draws(), 0u);
 }
 

@@ -248,8 +248,8 @@ protected:
     }
 
     // The option list editor over 23 options numbered plainly (no label, the
-    // value as a number), each allowed 0..2, with the ring's easing at t = 0
-    // while it stands.
+    // value as a number), each allowed 0..2, with the ring's easing
+    // 0.5 - 0.5 cos(pi x scroll): t = 0 while it stands.
     static constexpr uint32_t plain_number = 0x800AB8A4;
     void option_list() {
         front_screens();
@@ -261,7 +261,7 @@ protected:
             write_u8(game::frontend::options_max + i, 2);
             write_u8(game::frontend::options + i, 1);
         }
-        write_f32(0x800AB9E4, 1.0f);
+        write_f32(0x800AB9E4, 3.1415927f);
         write_f32(0x800AB9E8, 1.5707964f);
         write_f32(0x800ABA1C, 0.25f);
         write_f32(0x800ABA20, -0.25f);

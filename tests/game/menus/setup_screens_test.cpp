@@ -627,13 +627,16 @@ protected:
                         [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 - 16 + 2; });
         neighbours.fake(game::fn::char_init_from_placement,
                         [this](uint8_t*, recomp_context* ctx) { ctx->r2 = next_slot; });
-        // Kind 6: scale 1.5, 10 higher, type 59, item code 7; positions 0..2.
+        // Kind 6: scale 1.5, 10 lower, type 59, item code 7; kind 7: type 83.
+        // Positions 0..2, each coordinate its own.
         write_f32(st::figure_kind_table + 8 * 6, 1.5f);
-        write_bytes(st::figure_kind_table + 8 * 6 + 4, {10, 59, 7});
+        write_bytes(st::figure_kind_table + 8 * 6 + 4, {static_cast<uint8_t>(-10), 59, 7});
+        write_f32(st::figure_kind_table + 8 * 7, 0.75f);
+        write_bytes(st::figure_kind_table + 8 * 7 + 4, {3, 83, 2});
         for (uint32_t e = 0; e < 3; e++) {
-            write_u16(st::figure_positions + 8 * e, static_cast<uint16_t>(100 * e));
-            write_u16(st::figure_positions + 8 * e + 2, 20);
-            write_u16(st::figure_positions + 8 * e + 4, static_cast<uint16_t>(-50));
+            write_u16(st::figure_positions + 8 * e, static_cast<uint16_t>(100 * e + 11));
+            write_u16(st::figure_positions + 8 * e + 2, static_cast<uint16_t>(20 + 3 * e));
+            write_u16(st::figure_positions + 8 * e + 4, static_cast<uint16_t>(-50 - 7 * static_cast<int32_t>(e)));
             write_u8(st::figure_positions + 8 * e + 6, static_cast<uint8_t>(64 + e));
         }
     }
@@ -648,18 +651,25 @@ TEST_F(MultiplayerSetupFigures, AFigureStandsOnItsPlacementAndReplacesTheOldOne)
     for (int8_t station : {1, 7}) {
         write_u8(record + fr::in_view, static_cast<uint8_t>(station));
         write_u32(st::frontend_figures, 0x80401234);
+        const game::vaddr c = character(2);
+        write_u16(c + 0x2F8, 0x0104);
         create(0, 6);
         EXPECT_EQ(neighbours.calls_to(game::fn::char_remove).at(0).address("character"), 0x80401234u);
         const game::vaddr p = placements + 48 * 2;
         const uint32_t entry = station == 7 ? 1 : 0;
         EXPECT_EQ(read_u8(p + 4), 59u);
-        EXPECT_EQ(read_u16(p + 6), 100 * entry);
-        EXPECT_EQ(read_u16(p + 8), 30u);
+        EXPECT_EQ(read_u16(p + 6), 100 * entry + 11);
+        EXPECT_EQ(static_cast<int16_t>(read_u16(p + 8)), static_cast<int16_t>(20 + 3 * entry - 10)) << "the kind's height below";
+        EXPECT_EQ(static_cast<int16_t>(read_u16(p + 0xA)), static_cast<int16_t>(-50 - 7 * static_cast<int32_t>(entry)));
         EXPECT_EQ(read_u8(p + 0xC), 64 + entry);
         EXPECT_EQ(read_u8(p + 0xD), 14u);
-        const game::vaddr c = character(2);
+        const test::DeclaredCall made = neighbours.calls_to(game::fn::char_init_from_placement).at(0);
+        EXPECT_EQ(made.address("placement"), p);
+        EXPECT_EQ(made.words({"index", "origin", "load_word", "given_slot"}), (std::vector<uint32_t>{2, 0, 0, 0}));
         EXPECT_EQ(read_u32(st::frontend_figures), c);
         EXPECT_EQ(read_u8(c + 5), 7u);
+        EXPECT_EQ(read_u16(c + 0x2F8), 0x0107u);
+        EXPECT_FLOAT_EQ(read_f32(c + 0x14C), 1.5f);
         EXPECT_FLOAT_EQ(read_f32(c + 0x150), 1.5f);
         EXPECT_EQ(read_u8(c + 0x68), 1u);
         EXPECT_EQ(neighbours.calls_to(game::fn::func_15083384).at(0).u32("code"), 7u);
@@ -669,6 +679,18 @@ TEST_F(MultiplayerSetupFigures, AFigureStandsOnItsPlacementAndReplacesTheOldOne)
                   (std::array{1.0f, 0.0f, 0.0f, 0.0f}))
             << "at full rate from its start, no blend";
     }
+}
+
+TEST_F(MultiplayerSetupFigures, ATallFigureStandsOnTheOtherStageByte) {
+    write_u8(record + fr::in_view, 2);
+    write_u8(character(2) + 0x68, 0);
+    create(1, 7);
+    const game::vaddr p = placements + 48 * 3;
+    EXPECT_EQ(read_u8(p + 4), 83u);
+    EXPECT_EQ(read_u8(p + 0xD), 36u);
+    EXPECT_EQ(read_u16(p + 8), 26u) << "position 1's height and the kind's 3";
+    EXPECT_FLOAT_EQ(read_f32(character(2) + 0x14C), 0.75f);
+    EXPECT_EQ(read_u8(character(2) + 0x68), 0u) << "only type 59 is numbered";
 }
 
 TEST_F(MultiplayerSetupFigures, AFailedCreationLeavesTheSlotEmpty) {
