@@ -357,7 +357,7 @@ TEST_F(MultiplayerSetup, ComputerParticipantsStayWithinTheKindsLimit) {
         {{0}, 1, {0x01}, 2, {1279}},
         {{0}, 3, {0x08}, 3, {}},                   // at the limit: silent
         {{0}, 0, {0x02}, 1, {}},                   // at 0: silent, then the least total
-        {{0, 1}, 0, {0x01, 0x01}, 2, {1279}},      // two presses in one frame
+        {{0, 1}, 0, {0x01, 0x01}, 2, {1279, 1279}},  // two presses in one frame, each sounding
         {{0, 1}, 2, {0x01, 0x08}, 3, {1279}},
     };
     for (const Case& c : cases) {
@@ -375,6 +375,27 @@ TEST_F(MultiplayerSetup, ComputerParticipantsStayWithinTheKindsLimit) {
             EXPECT_EQ(static_cast<int8_t>(read_u8(m::participant_table + i)), i < total ? -2 : -1);
         }
     }
+}
+
+// A change and the start in one frame each sound where they happen, both
+// before the title and the row are queued.
+TEST_F(MultiplayerSetup, TheComputerPageSoundsEachChangeAndTheStartBeforeItsTexts) {
+    kind(6, -2, 0, -1);
+    write_u8(st::kind_limit_rows + 1, 2);
+    write_bytes(0x800AB74C + 8, {4, 5, 4, 4});
+    joined({0, 1});
+    write_u8(st::computer_per_team, 0);
+    controller_flags(0, 0x08);
+    controller_flags(1, 0x02);
+    input(0x10);
+    frame(game::computer_players_screen_update);
+    // Up to 1 (three of five), down to 0 (not below): two clicks, then the start.
+    EXPECT_EQ(sounds(), (std::vector<uint32_t>{1279, 1279, 1280}));
+    const std::vector<std::string> order =
+        test::described_calls(neighbours, test::routines(game::fn::sound_play, game::fn::print_text));
+    ASSERT_EQ(order.size(), 4u);
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(order[i].rfind("sound_play", 0), 0u) << order[i];
+    EXPECT_EQ(order[3].rfind("print_text", 0), 0u) << order[3];
 }
 
 TEST_F(MultiplayerSetup, TheComputerPageStartsTheGameByThePreviewRoom) {
