@@ -148,7 +148,8 @@ bool team_play_over(const Round& r, bool over) {
         const uint8_t s = read_u8(rdram, r.character(i) + m::char_side);
         if (s >= 4) continue;  // a side outside the four tallies counts nowhere
         score_sum[s] += r.score(i);
-        stats_sum[s] += 6 * r.stat(i, 3) + r.stat(i, 4);
+        const int32_t lives = r.stat(i, 3);  // read before field 4, in the routine's order
+        stats_sum[s] += 6 * lives + r.stat(i, 4);
         side_stat[s] = r.stat(s, 6);
         shot_sum[s] += r.shots(i);
     }

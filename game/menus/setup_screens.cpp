@@ -186,18 +186,19 @@ RECOMP_FUNC void computer_players_screen_update(uint8_t* rdram, recomp_context* 
     const uint32_t row = read_u8(rdram, setup::kind_limit_rows + static_cast<uint32_t>(-1 - read_s8(rdram, kind + m::kind_team_layout)));
     const int32_t most = read_s8(rdram, setup::participant_limits + 4 * row + static_cast<uint32_t>(humans - 1));
     int32_t count = read_s8(rdram, setup::computer_per_team);
-    uint32_t chosen = 0, volume = 18000;
+    // Each change sounds where it is made: two humans changing the count in
+    // one frame give two clicks.
     for (int32_t p = 0; p < humans; p++) {
         const int32_t c = read_s8(rdram, m::participant_table + static_cast<uint32_t>(p));
         if (c < 0 || c > 3) continue;
         const uint16_t flags = read_u16(rdram, r + fr::pad_flags + 2 * static_cast<uint32_t>(c));
         if ((flags & (menu_input::up | menu_input::right)) != 0) {
             count++;
-            if (humans + count <= most) chosen = changed_sound;
+            if (humans + count <= most) sound(rdram, ctx, changed_sound, 18000);
         }
         if ((flags & (menu_input::down | menu_input::left)) != 0) {
             count--;
-            if (count >= 0) chosen = changed_sound;
+            if (count >= 0) sound(rdram, ctx, changed_sound, 18000);
         }
         count = std::max(count, 0);
     }
@@ -213,8 +214,7 @@ RECOMP_FUNC void computer_players_screen_update(uint8_t* rdram, recomp_context* 
     if (a == 255 && (input & menu_input::confirm) != 0) {
         write_u8(rdram, fe::screen, fe::fade_out_screen);
         write_u8(rdram, fe::fade_speed, 8);
-        chosen = entered_sound;
-        volume = 32000;
+        sound(rdram, ctx, entered_sound, 32000);
         const bool preview = read_s8(rdram, kind + m::kind_preview) != -1;
         write_u32(rdram, fe::deferred_action, preview ? fn::game_kind_start.address : fn::game_round_start.address);
     }
@@ -233,7 +233,6 @@ RECOMP_FUNC void computer_players_screen_update(uint8_t* rdram, recomp_context* 
     }
     if (a == 255 && (input & menu_input::back) != 0) request(rdram, setup::join_step);
     clear_input(rdram, r, menu_input::back);
-    if (chosen != 0) sound(rdram, ctx, chosen, volume);
 }
 
 namespace {

@@ -119,8 +119,11 @@ RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx) {
         if (pressed && balance >= -size && balance <= size) sound = click_sound;
         balance = std::clamp(balance, -size, size);
         write_u8(rdram, setup::team_balance, static_cast<uint8_t>(balance));
+        // Team 1 gives the balance to team 0, down to one member and never
+        // above its fixed size when it has one.
+        const int32_t team_one_most = fixed != 0 ? std::max(fixed, 1) : 8;
         wanted[0] = std::clamp(size + balance, 1, 8);
-        wanted[1] = fixed != 0 ? fixed : std::clamp(wanted[1] - balance, 1, 8);
+        wanted[1] = std::clamp(wanted[1] - balance, 1, team_one_most);
     }
     const int32_t width = 296 / layout.teams;
     auto column = [&](uint32_t k) { return width / 2 + static_cast<int32_t>(k) * width; };

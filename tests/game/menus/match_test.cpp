@@ -411,6 +411,41 @@ TEST_F(MatchState, TargetsTimeAndDropOutsEndTheRound) {
     }
 }
 
+// The partner entries do not count as players or humans in play.
+TEST_F(MatchState, PartnersLeaveThePlayCountsOfAFreeForAll) {
+    free_for_all_round();
+    struct Case {
+        int8_t players_in_play, humans_in_play, partners;
+        bool over;
+    } const cases[] = {
+        {3, 2, 0, false},
+        {3, 3, 2, true},   // one player left besides the partners
+        {4, 2, 2, true},   // no human left besides the partners
+        {4, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        write_u8(m::round_over, 0);
+        write_u8(m::players_in_play, static_cast<uint8_t>(c.players_in_play));
+        write_u8(m::humans_in_play, static_cast<uint8_t>(c.humans_in_play));
+        write_u8(m::removal_count, static_cast<uint8_t>(c.partners));
+        EXPECT_EQ(round_over(), c.over) << int(c.players_in_play) << "/" << int(c.humans_in_play) << "/" << int(c.partners);
+    }
+}
+
+// Once a kill target is reached only scores at it or above get the 1000:
+// player 1 at the target of 3 with 800 deaths (203) ranks above player 0
+// with 2 and none (2, not 1002).
+TEST_F(MatchState, AReachedTargetGivesTheBonusOnlyToScoresAtIt) {
+    free_for_all_round();
+    option(m::opt_kill_target, 3);
+    score(0, 2);
+    score(1, 3);
+    write_u16(m::death_tally + 2, 800);
+    EXPECT_TRUE(round_over());
+    EXPECT_EQ(s8(m::round_places + 0), 2);
+    EXPECT_EQ(s8(m::round_places + 1), 1);
+}
+
 TEST_F(MatchState, APlayerOutTakesTheBottomPlaceOnce) {
     free_for_all_round();
     write_u8(m::next_bottom_place, 3);
@@ -488,13 +523,15 @@ TEST_F(MatchState, TeamRoundsRankByTheirKindsMeasure) {
     write_u8(m::team_count, 2);
     write_u8(m::human_sides, 0b11);
     for (uint32_t i = 0; i < 3; i++) write_u8(character(i) + m::char_side, i == 0 ? 0 : 1);
-    // Side 0: one player, score 10, 1 life and 1 health; side 1: two of
-    // score 1 and 2 with 2 lives each. Side stats 6 and 3.
+    // Side 0: one player, score 10, 3 lives and 5 health (6 x 3 + 5 = 23,
+    // where 6 x (3 + 5) would be 48); side 1: two of score 1 and 2 with 2
+    // lives each (24). Side stats 6 and 4, stored by the side's own record
+    // (side 1 added twice would be 8, over side 0).
     neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* ctx) {
         const int16_t player = static_cast<int16_t>(ctx->r4), field = static_cast<int16_t>(ctx->r5);
-        if (field == 3) ctx->r2 = player == 0 ? 1 : 2;
-        else if (field == 4) ctx->r2 = player == 0 ? 1 : 0;
-        else if (field == 6) ctx->r2 = player == 0 ? 6 : player == 1 ? 3 : 0;
+        if (field == 3) ctx->r2 = player == 0 ? 3 : 2;
+        else if (field == 4) ctx->r2 = player == 0 ? 5 : 0;
+        else if (field == 6) ctx->r2 = player == 0 ? 6 : player == 1 ? 4 : 0;
         else ctx->r2 = 0;
     });
     score(0, 10);

@@ -443,7 +443,7 @@ TEST_F(MultiplayerSetup, ComputerParticipantsStayWithinTheKindsLimit) {
         {{0}, 1, {0x01}, 2, {1279}},
         {{0}, 3, {0x08}, 3, {}},                   // at the limit: silent
         {{0}, 0, {0x02}, 1, {}},                   // at 0: silent, then the least total
-        {{0, 1}, 0, {0x01, 0x01}, 2, {1279}},      // two presses in one frame
+        {{0, 1}, 0, {0x01, 0x01}, 2, {1279, 1279}},  // two presses in one frame, each sounding
         {{0, 1}, 2, {0x01, 0x08}, 3, {1279}},
     };
     for (const Case& c : cases) {
@@ -461,6 +461,27 @@ TEST_F(MultiplayerSetup, ComputerParticipantsStayWithinTheKindsLimit) {
             EXPECT_EQ(static_cast<int8_t>(read_u8(m::participant_table + i)), i < total ? -2 : -1);
         }
     }
+}
+
+// A change and the start in one frame each sound where they happen, both
+// before the title and the row are queued.
+TEST_F(MultiplayerSetup, TheComputerPageSoundsEachChangeAndTheStartBeforeItsTexts) {
+    kind(6, -2, 0, -1);
+    write_u8(st::kind_limit_rows + 1, 2);
+    write_bytes(0x800AB74C + 8, {4, 5, 4, 4});
+    joined({0, 1});
+    write_u8(st::computer_per_team, 0);
+    controller_flags(0, 0x08);
+    controller_flags(1, 0x02);
+    input(0x10);
+    frame(game::computer_players_screen_update);
+    // Up to 1 (three of five), down to 0 (not below): two clicks, then the start.
+    EXPECT_EQ(sounds(), (std::vector<uint32_t>{1279, 1279, 1280}));
+    const std::vector<std::string> order =
+        test::described_calls(neighbours, test::routines(game::fn::sound_play, game::fn::print_text));
+    ASSERT_EQ(order.size(), 4u);
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(order[i].rfind("sound_play", 0), 0u) << order[i];
+    EXPECT_EQ(order[3].rfind("print_text", 0), 0u) << order[3];
 }
 
 TEST_F(MultiplayerSetup, TheComputerPageStartsTheGameByThePreviewRoom) {
@@ -528,7 +549,7 @@ TEST_F(MultiplayerSetupTeams, TwoTeamsFillToTheSmallestTotalWithComputers) {
 TEST_F(MultiplayerSetupTeams, MembersStandInTwoColumnsAndNameTheirPartners) {
     kind(5, 1);
     humans({0, 1}, {0, 0});
-    write_bytes(0x8008FF34, {6, 6, 6, 6});
+    write_bytes(0x8008FF34, {6, 10, 3, 8});
     neighbours.fake(game::fn::mp_partner_slots, [](uint8_t* r, recomp_context* c) {
         game::write_u32(r, U32(c->r4), 2);
         game::write_u32(r, U32(c->r4) + 4, 3);
@@ -539,18 +560,51 @@ TEST_F(MultiplayerSetupTeams, MembersStandInTwoColumnsAndNameTheirPartners) {
     for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::text_set_pen)) {
         pens.emplace_back(static_cast<int16_t>(c.u32("x")), static_cast<int16_t>(c.u32("y")));
     }
-    // The members' pens follow the titles': team 0's four first, the two
-    // humans then two computers.
+    // The members' pens follow the titles': team 0's four first (the two
+    // humans then two computers) about column 74 with its offset 6, then
+    // team 1's four computers about column 222 with its offset 10.
     const auto first = std::find_if(pens.begin(), pens.end(), [](const auto& p) { return p.second == 110; });
-    ASSERT_GE(pens.end() - first, 4);
-    const int32_t x = first->first;
-    EXPECT_EQ(std::vector(first, first + 4),
-              (std::vector<std::pair<int32_t, int32_t>>{{x, 110}, {x - 12, 134}, {x, 134}, {x - 12, 158}}));
+    ASSERT_GE(pens.end() - first, 8);
+    EXPECT_EQ(std::vector(first, first + 8), (std::vector<std::pair<int32_t, int32_t>>{
+                                                 {80, 110}, {68, 134}, {80, 134}, {68, 158},
+                                                 {232, 110}, {212, 134}, {232, 134}, {212, 158}}));
     std::vector<uint32_t> partners;
     for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text_cont)) {
         if (c.address("format") == 0x800AB884) partners.push_back(c.raw().args[1]);
     }
     EXPECT_EQ(partners, (std::vector<uint32_t>{3, 4})) << "partner controllers 2 and 3, plus one";
+}
+
+// A two-team layout whose team 1 has a fixed size of 3: the balance takes
+// members from team 1 down to one, and never gives it more than its size.
+TEST_F(MultiplayerSetupTeams, TheBalanceKeepsAFixedTeamWithinItsSize) {
+    write_bytes(st::team_layouts + 36, {2, 8, 16, 4, 8, 16, 4, 3, 1, 2, 0, 0});
+    kind(5, 3);
+    struct Case {
+        int8_t balance_before;
+        uint16_t press;
+        int32_t team_zero, team_one;  // members wanted
+    } const cases[] = {
+        {0, 0x40, 5, 2},   // C-left: one member from team 1 to team 0
+        {1, 0x40, 6, 1},
+        {2, 0x40, 7, 1},   // team 1 keeps one member
+        {0, 0x80, 3, 3},   // C-right: team 1 stays at its fixed size
+    };
+    for (const Case& c : cases) {
+        humans({0}, {0});
+        write_u8(st::computer_per_team, 3);
+        write_u8(st::team_balance, static_cast<uint8_t>(c.balance_before));
+        input(c.press);
+        frame(game::frontend_team_page);
+        const std::vector<int8_t> sides = table(m::player_team_table, 16), entries = table(m::participant_table, 16);
+        int32_t zero = 0, one = 0;
+        for (uint32_t i = 0; i < 16; i++) {
+            if (entries[i] == -1) continue;
+            (sides[i] == 0 ? zero : one)++;
+        }
+        EXPECT_EQ(zero, c.team_zero) << int(c.balance_before) << "/" << c.press;
+        EXPECT_EQ(one, c.team_one) << int(c.balance_before) << "/" << c.press;
+    }
 }
 
 TEST_F(MultiplayerSetupTeams, HumansWrapAcrossTeamsButNotIntoAFullOne) {
