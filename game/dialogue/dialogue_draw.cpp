@@ -8,6 +8,7 @@
 #include "game/hud/glyphs.h"
 #include "game/hud/sprites.h"
 #include "game/hud/trig.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -19,12 +20,9 @@ namespace mf = message_flag;
 namespace dd = dialogue_data;
 
 namespace k = dialogue_data;
-
-// The sprite instance record the loads and draws share.
-namespace instance {
-inline constexpr uint32_t scale_x = 0x06, scale_y = 0x08, alpha = 0x0A, flips = 0x0D;
-inline constexpr uint32_t size = 0x14;
-} // namespace instance
+// The sprite instance record the loads and draws share (its width and
+// height are the draw's scales).
+namespace instance = billboard_params;
 
 inline constexpr uint32_t row_bytes = 84;
 
@@ -46,23 +44,23 @@ public:
         end_ = out.position();
     }
     void scales(float x, float y) {
-        write_u16(rdram_, sprite_ + instance::scale_x, static_cast<uint16_t>(trunc_w_s(x)));
-        write_u16(rdram_, sprite_ + instance::scale_y, static_cast<uint16_t>(trunc_w_s(y)));
+        store(rdram_, sprite_, instance::width, trunc_w_s(x));
+        store(rdram_, sprite_, instance::height, trunc_w_s(y));
     }
     void halve_scales() {
-        for (uint32_t field : {instance::scale_x, instance::scale_y}) {
-            write_u16(rdram_, sprite_ + field, static_cast<uint16_t>(read_s16(rdram_, sprite_ + field) / 2));
+        for (RecordField<int16_t> scale : {instance::width, instance::height}) {
+            store(rdram_, sprite_, scale, load(rdram_, sprite_, scale) / 2);
         }
     }
-    void alpha(uint32_t a) { write_u8(rdram_, sprite_ + instance::alpha, static_cast<uint8_t>(a)); }
+    void alpha(uint32_t a) { store(rdram_, sprite_, instance::alpha, a); }
     // Flip bits from the tail angle: vertical unless 0 < angle < limit,
     // horizontal inside (low, high).
     void flips(float angle, vaddr v_limit, vaddr h_low, vaddr h_high) {
         const uint8_t v = (0.0f < angle && angle < k(v_limit)) ? 0 : 2;
         const uint8_t h = (k(h_low) < angle && angle < k(h_high)) ? 1 : 0;
-        write_u8(rdram_, sprite_ + instance::flips, v | h);
+        store(rdram_, sprite_, instance::flip, v | h);
     }
-    void no_flips() { write_u8(rdram_, sprite_ + instance::flips, 0); }
+    void no_flips() { store(rdram_, sprite_, instance::flip, 0); }
     void load_sprite(vaddr header) {
         end_ = U32(fn::sprite_draw(rdram_, ctx_, into(end_), ptr(header), 0u, into(sprite_), 0u, 0u, 0u, 2u, 3u));
     }

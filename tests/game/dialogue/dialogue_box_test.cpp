@@ -128,6 +128,59 @@ TEST_F(DialogueBoxes, AGivenTextIsShownLineByLineWithItsEventsAndThenCloses) {
     EXPECT_EQ(flags() & mf::events, 0u);
 }
 
+// A frame of 1.5 steps' time whose whole steps are 2 (a half step carried
+// in): the timers lose the steps, the progress grows by the rate times the
+// time, so a timer counted by one or a progress grown by the steps fails.
+TEST_F(DialogueBoxes, TimersCountTheStepsAndTheProgressTheTime) {
+    write_u8(dd::frame_steps, 2);
+    write_f32(dd::frame_time, 1.5f);
+    plant_record(0, "A");
+    create();
+    struct Row {
+        uint8_t state;
+        float progress;
+        int16_t timer_a, timer_b;
+        uint8_t alpha;
+    };
+    const Row opening[] = {
+        {ds::opening, 0.0f, 0, 0, 0},
+        {ds::opening, 0.75f, 0, 0, 0},           // not past 0.75: the text fade waits
+        {ds::settle, 1.0f, 180, 8, 51},          // armed at 10, two steps gone
+        {ds::settle, 1.0f, 90, 6, 102},          // 45 a step
+        {ds::fade_in, 1.0f, 0, 4, 153},
+        {ds::fade_in, 1.0f, 0, 2, 204},
+        {ds::shown, 1.0f, 100, 0, 255},
+        {ds::shown, 1.0f, 98, 0, 255},           // the display time counts by the steps too
+    };
+    const Row closing[] = {
+        {ds::fade_out, 1.0f, 10, 0, 255},
+        {ds::fade_out, 1.0f, 8, 0, 204},
+        {ds::fade_out, 1.0f, 6, 0, 153},
+        {ds::fade_out, 1.0f, 4, 0, 102},
+        {ds::fade_out, 1.0f, 2, 0, 51},
+        {ds::closing, 1.0f, 0, 5, 0},
+        {ds::closing, 0.625f, 0, 5, 0},          // 0.25 times the time
+        {ds::closing, 0.25f, 0, 5, 0},
+    };
+    auto run = [&](const Row(&rows)[8], const char* phase) {
+        for (size_t i = 0; i < 8; i++) {
+            frame();
+            const Row& r = rows[i];
+            EXPECT_EQ(state(), r.state) << phase << " frame " << i;
+            EXPECT_FLOAT_EQ(read_f32(box_at + db::progress), r.progress) << phase << " frame " << i;
+            EXPECT_EQ(static_cast<int16_t>(read_u16(box_at + db::timer_a)), r.timer_a) << phase << " frame " << i;
+            EXPECT_EQ(static_cast<int16_t>(read_u16(box_at + db::timer_b)), r.timer_b) << phase << " frame " << i;
+            EXPECT_EQ(read_u8(box_at + db::text_alpha), r.alpha) << phase << " frame " << i;
+        }
+    };
+    run(opening, "opening");
+    call(game::dialogue_box_advance, box_at);
+    run(closing, "closing");
+    EXPECT_EQ(destroyed(), 0u);
+    frame();
+    EXPECT_EQ(destroyed(), 1u) << "the progress drops below 0";
+}
+
 TEST_F(DialogueBoxes, TheBoxIsSizedFromItsLargestSingleLine) {
     write_f32(dd::box_width_factor, 2.0f);
     write_f32(dd::box_height_factor, 0.5f);
@@ -374,20 +427,48 @@ TEST_F(DialogueBoxes, CreationThatFailsOrNamesNoSpeakerSlotWritesNothingOutside)
 }
 
 TEST_F(DialogueBoxes, ScreenPlacementFollowsItsFractionsAndLimitsTheTail) {
-    write_f32(0x800A6DC0, 0.01f);  // the angle unit
+    write_f32(dd::screen_angle_unit, 0.01f);
+    write_f32(dd::fraction_scale, 0.5f);  // every fraction is scaled by it first
     plant_record(mf::screen_placed, "A");
     for (uint32_t i = 0; i < 3; i++) write_u32(record_at + mr::screen_floats[i], screen_floats + 4 * i);
     create();
-    for (const auto& [fz, angle] : {std::pair{-0.2f, 0.55f}, {1.7f, 1.25f}, {0.5f, 0.90f}}) {
+    for (const auto& [fz, angle] : {std::pair{-0.4f, 0.55f}, {3.4f, 1.25f}, {1.0f, 0.90f}}) {
         write_f32(screen_floats, 0.1234f);
         write_f32(screen_floats + 4, 0.25f);
         write_f32(screen_floats + 8, fz);
         call(game::dialogue_box_place, box_at);
         EXPECT_FLOAT_EQ(read_f32(box_at + db::tail_angle), angle) << fz;
-        EXPECT_FLOAT_EQ(read_f32(box_at + db::anchor_x), 0.1234f * 320.0f) << "unclamped: the fraction stays";
-        EXPECT_FLOAT_EQ(read_f32(box_at + db::anchor_y), 180.0f);
+        EXPECT_FLOAT_EQ(read_f32(box_at + db::anchor_x), 0.1234f * 0.5f * 320.0f) << "unclamped: the fraction stays";
+        EXPECT_FLOAT_EQ(read_f32(box_at + db::anchor_y), 210.0f);
         EXPECT_FLOAT_EQ(read_f32(box_at + db::draw_x), read_f32(box_at + db::anchor_x));
     }
+}
+
+// The text centre lies off the anchor along the tail angle, less the tail's
+// share of the box (a quarter of its width, half its height, each in the
+// tail sprite's units and truncated); only x is truncated.
+TEST_F(DialogueBoxes, TheTextCentreSitsOffTheAnchorAlongTheTailAngle) {
+    write_f32(dd::screen_angle_unit, 0.01f);
+    write_f32(dd::fraction_scale, 0.5f);
+    write_f32(dd::text_x_angle, 0.3f);
+    write_f32(dd::text_x_scale, 1.25f);
+    write_f32(dd::text_y_angle, -0.6f);
+    write_f32(dd::text_y_scale, 0.75f);
+    plant_record(mf::screen_placed, "A");
+    for (uint32_t i = 0; i < 3; i++) write_u32(record_at + mr::screen_floats[i], screen_floats + 4 * i);
+    write_f32(screen_floats, 0.75f);
+    write_f32(screen_floats + 4, 0.4f);
+    write_f32(screen_floats + 8, 1.0f);  // tail angle 0.9
+    create();
+    // Tail shares: 150 / 64 x 16 x 0.25 = 9.375 -> 9 across, 45 / 32 x 16 x 0.5 = 11.25 -> 11 down.
+    write_f32(box_at + db::width, 150.0f);
+    write_f32(box_at + db::height, 45.0f);
+    call(game::dialogue_box_place, box_at);
+    ASSERT_FLOAT_EQ(read_f32(box_at + db::anchor_x), 120.0f);
+    ASSERT_FLOAT_EQ(read_f32(box_at + db::anchor_y), 192.0f);
+    // cos(1.2) x 150 x 0.5 x 1.25 + 120 - 9 = 144.97; sin(0.3) x 45 x 0.5 x 0.75 + 192 - 11 = 185.987.
+    EXPECT_FLOAT_EQ(read_f32(box_at + db::text_x), 144.0f);
+    EXPECT_NEAR(read_f32(box_at + db::text_y), 185.9869f, 1e-3);
 }
 
 TEST_F(DialogueBoxes, WorldPlacementFoldsTheSpeakersFacingOnce) {
@@ -434,8 +515,11 @@ TEST_F(DialogueBoxes, TheClampKeepsTheBoxInsideTheViewport) {
         {"wider than the viewport: left edge", 400, 20, 0, 160, 100, 210, 100, 10},
         {"fractions are truncated", 0, 0, 0, 10.7f, -3.5f, 10, -3, -20},
         {"progress 0 ignores the tail and the angle", 100, 20, 0, 300, 100, 260, 100, 10},
-        {"full progress moves the box centre", 100, 20, 1, 300, 100, 216, 100, 10},
+        {"full progress moves the box centre", 100, 20, 1, 300, 100, 191, 100, 10},
     };
+    // The centre's angle term: cos(tail angle + 0.25) x half width x 1.5 x progress.
+    write_f32(dd::clamp_angle, 0.25f);
+    write_f32(dd::clamp_scale, 1.5f);
     plant_record(0, "A");
     create();
     for (const auto& c : cases) {
@@ -444,7 +528,7 @@ TEST_F(DialogueBoxes, TheClampKeepsTheBoxInsideTheViewport) {
         write_f32(box_at + db::width, c.width);
         write_f32(box_at + db::height, c.height);
         write_f32(box_at + db::progress, c.progress);
-        write_f32(box_at + db::tail_angle, -1.0f);  // with the angle offset 1.0 the cosine is 1
+        write_f32(box_at + db::tail_angle, -0.25f);  // with the angle offset the cosine is 1
         write_f32(box_at + db::anchor_x, c.x);
         write_f32(box_at + db::anchor_y, c.y);
         call(game::dialogue_box_clamp, box_at, box_at + db::anchor_x, box_at + db::anchor_y, 0u);
@@ -499,6 +583,67 @@ TEST_F(DialogueBoxes, PassesTakeTheirAlphaAndColourFromTheOpacityAndFlags) {
         EXPECT_EQ(texts[0].alpha, c.opacity) << c.name;
         const float x0 = read_f32(box_at + db::text_x) - read_f32(box_at + db::half_line_w);
         EXPECT_FLOAT_EQ(texts[0].x, x0 + c.text_shift) << c.name;
+    }
+}
+
+// A balloon three quarters open (progress 0.75) at tail angle 1.2, box 150 x 45,
+// anchor (140.25, 95.5): the shadow pass draws body and tail with the
+// shadow scales, the colour pass the tail with its own scales and the body
+// with the body scales. Each factor, limit and side constant differs, so a
+// swapped pair, a lost progress factor or the wrong side fails.
+TEST_F(DialogueBoxes, ABalloonsPassesPlaceScaleAndFlipEachSprite) {
+    const std::pair<uint32_t, float> constants[] = {
+        {0x800A6D5C, 3000.0f}, {0x800A6D60, 5000.0f},  // shadow scales
+        {0x800A6D64, 0.2f},    {0x800A6D68, 1.1f},     // body centre x: angle offset, factor
+        {0x800A6D6C, -0.7f},   {0x800A6D70, 0.9f},     // body centre y
+        {0x800A6D74, 2.0f},    {0x800A6D78, 1.0f}, {0x800A6D7C, 1.5f},  // shadow flips: 1
+        {0x800A6D90, 1.0f},                            // shadow tail: right of the anchor
+        {0x800A6D94, 1.0f},    {0x800A6D98, 1.3f}, {0x800A6D9C, 2.0f},  // colour flips: 2
+        {0x800A6DA0, 6000.0f}, {0x800A6DA4, 2000.0f},  // tail scales
+        {0x800A6DAC, 1.0f},    {0x800A6DB0, 1.5f},     // colour tail sides: alternate right, plain left
+        {0x800A6DB4, 2500.0f}, {0x800A6DB8, 3500.0f},  // body scales
+    };
+    for (const auto& [at, value] : constants) write_f32(at, value);
+    // Tail offsets: 150 / 64 x 16 x 0.25 x 0.75 = 7.03125 and 45 / 32 x 16 x 0.5 x 0.75 = 8.4375.
+    // Body centre: cos(1.4) x 150 x 0.5 x 1.1 x 0.75 + 140.25 - 7.03125 = 143.7354,
+    //              sin(0.5) x 45 x 0.5 x 0.9 x 0.75 + 95.5 - 8.4375 = 94.3438.
+    const float body_x = 143.7354f, body_y = 94.3438f;
+    const SpriteDraw shadow_body{dd::body_sprite, body_x + 5, body_y - 5, 10582, 5390, 64, 0},
+        shadow_tail{dd::tail_sprite, 144.78125f, 84.5625f, 10582, 5390, 64, 1},
+        colour_body{dd::body_sprite, 143.0f, 94.0f, 8789, 3691, 255, 2};
+    const struct {
+        const char* name;
+        uint32_t flags;
+        SpriteDraw colour_tail;
+    } cases[] = {
+        {"balloon: tail left of the anchor", 0, {dd::tail_sprite, 133.21875f, 87.0625f, 10546, 2109, 255, 2}},
+        {"alternate tail: right of it", mf::alternate_tail,
+         {dd::alternate_tail_sprite, 147.28125f, 87.0625f, 10546, 2109, 255, 2}},
+    };
+    for (const auto& c : cases) {
+        shown_box(c.flags);
+        write_f32(box_at + db::width, 150.0f);
+        write_f32(box_at + db::height, 45.0f);
+        write_f32(box_at + db::progress, 0.75f);
+        write_f32(box_at + db::tail_angle, 1.2f);
+        write_f32(box_at + db::draw_x, 140.25f);
+        write_f32(box_at + db::draw_y, 95.5f);
+        draw();
+        EXPECT_NEAR(read_f32(box_at + db::body_x), body_x, 1e-3) << c.name;
+        EXPECT_NEAR(read_f32(box_at + db::body_y), body_y, 1e-3) << c.name;
+        const SpriteDraw expected[] = {shadow_body, shadow_tail, c.colour_tail, colour_body};
+        ASSERT_EQ(sprites.size(), 4u) << c.name;
+        for (size_t i = 0; i < 4; i++) {
+            const SpriteDraw& e = expected[i];
+            const SpriteDraw& d = sprites[i];
+            SCOPED_TRACE(std::string(c.name) + ", sprite " + std::to_string(i));
+            EXPECT_EQ(d.header, e.header);
+            EXPECT_NEAR(d.x, e.x, 1e-3);
+            EXPECT_NEAR(d.y, e.y, 1e-3);
+            EXPECT_EQ(std::pair(d.scale_x, d.scale_y), std::pair(e.scale_x, e.scale_y));
+            EXPECT_EQ(d.alpha, e.alpha);
+            EXPECT_EQ(d.flips, e.flips);
+        }
     }
 }
 

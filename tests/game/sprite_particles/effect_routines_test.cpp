@@ -300,6 +300,37 @@ TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
     EXPECT_EQ(read_u16(sprite + 0x38), 50u) << "still falling";
 }
 
+// At three ticks a frame: the motion, the spin, the pull on the vertical
+// speed (the new speed then moves y), the life and the fade all scale by the
+// ticks.
+TEST_F(ModelPieceFlight, MotionLifeAndFadeScaleByTheTicks) {
+    set_ticks(3);
+    struct Case {
+        int32_t life;
+        uint8_t alpha;
+        int32_t life_after;
+        uint8_t alpha_after, draw_mode;
+    } const cases[] = {{10, 200, 7, 200, 0}, {2, 200, 1, 188, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.life);
+        for (uint32_t i = 0; i < 0xF0; i += 4) write_u32(piece + i, 0);
+        game::write_vec3(rdram, piece + mo::position, {1.0f, 500.0f, -2.0f});
+        game::write_vec3(rdram, piece + mo::velocity, {4.0f, -1.0f, 2.5f});
+        game::write_vec3(rdram, piece + mo::spin, {1.0f, 2.0f, -3.0f});
+        write_u32(piece + mo::life, static_cast<uint32_t>(c.life));
+        write_u8(piece + mo::alpha, c.alpha);
+        call(game::model_piece_fly, piece);
+        EXPECT_EQ((std::vector<float>{f(mo::position), f(mo::position + 4), f(mo::position + 8)}),
+                  (std::vector<float>{13.0f, 492.5f, 5.5f}));
+        EXPECT_EQ((std::vector<float>{f(mo::rotation), f(mo::rotation + 4), f(mo::rotation + 8)}),
+                  (std::vector<float>{3.0f, 6.0f, -9.0f}));
+        EXPECT_EQ(f(mo::velocity + 4), -2.5f);
+        EXPECT_EQ(static_cast<int32_t>(read_u32(piece + mo::life)), c.life_after);
+        EXPECT_EQ(read_u8(piece + mo::alpha), c.alpha_after) << "4 a tick once the life runs out";
+        EXPECT_EQ(read_u8(piece + mo::draw_mode), c.draw_mode);
+    }
+}
+
 TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
     const vaddr puff = 0x80670000;
     for (uint32_t i = 0; i < 40; i += 4) write_u32(puff + i, 0);
@@ -331,6 +362,19 @@ TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
         EXPECT_EQ((Words{d.u32("colour"), d.u32("offset"), d.u32("size"), d.u32("flags"), d.u32("speed")}),
                   (Words{0, 0, c.size, 0, 0x100}));
     }
+
+    // The sprite from the first draw, the angle from the second, both
+    // unsigned remainders: 0x80000002 % 3 = 1 (signed it would be 0) and
+    // 0xFFFFFFFE % 360 = 254 (signed -2); the other order gives 34 and 130.
+    const std::vector<uint32_t> draws = {0x80000002, 0xFFFFFFFE};
+    size_t next = 0;
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* cx) { cx->r2 = draws.at(next++); });
+    neighbours.clear_calls();
+    call(game::puff_leave_decal, puff);
+    ASSERT_EQ(next, 2u);
+    const test::DeclaredCall& d = neighbours.last(game::fn::floor_decal_create);
+    EXPECT_EQ(d.u32("sprite"), 33u);
+    EXPECT_EQ(d.f32("angle"), 254.0f);
 }
 
 TEST_F(ModelPieceFlight, BouncingParticle) {

@@ -254,6 +254,7 @@ TEST_F(FloorDecals, UpdateLifecycle) {
         int updates;
         int16_t timer_after, frame_after;
         size_t destroyed;
+        int32_t ticks = 1;
     };
     const Case cases[] = {
         {"timer 30 runs out: 0, -3, -2, destroyed", 30, 0, 0, 0x1234, 8, 33, -1, 0, 1},
@@ -263,6 +264,10 @@ TEST_F(FloorDecals, UpdateLifecycle) {
         {"one-shot at speed 0 never ends", 30, df::one_shot, 0, 0x1234, 8, 100, 30, 0, 0},
         {"-1 is kept for ever", -1, 0, 85, 0x1234, 8, 10, -1, 0, 0},
         {"a frame table counted 0 holds frame 0", 1000, 0, 85, 0x80632000, 0, 3, 997, 0, 0},
+        {"3 ticks a frame: 10, 7, 4, 1", 10, 0, 0, 0x1234, 8, 3, 1, 0, 0, 3},
+        {"a timer not above the ticks ends at 0", 10, 0, 0, 0x1234, 8, 4, 0, 0, 0, 3},
+        {"then -3, -2 and destroyed", 10, 0, 0, 0x1234, 8, 7, -1, 0, 1, 3},
+        {"the frames advance by the update, not the tick", 1000, df::one_shot, 85, 0x1234, 8, 24, 1000, 7, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +277,7 @@ TEST_F(FloorDecals, UpdateLifecycle) {
         game::store(rdram, decal, fd::flags, c.flags);
         game::store(rdram, decal, fd::frame_speed, c.speed);
         game::store(rdram, decal, fd::frame_position, 0);
+        set_ticks(c.ticks);
         neighbours.clear_calls();
         for (int i = 0; i < c.updates && neighbours.count(game::fn::object_destroy) == 0; i++) {
             call(game::floor_decal_update, decal);

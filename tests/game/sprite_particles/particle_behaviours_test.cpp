@@ -161,6 +161,22 @@ TEST_F(ParticleBehaviours, MotionAndSlowing) {
     }
     EXPECT_EQ(xs, (std::vector<int>{0, 1, 1, 2}));
     EXPECT_EQ(zs, (std::vector<int>{-2, -3, -5, -6}));
+    // At three ticks a frame each step is three times as long: x 1.5 a
+    // frame, z -4.5 (the shift rounds toward minus infinity).
+    set_ticks(3);
+    for (const auto& field : {ep::position[0], ep::position[2]}) set(field, 0);
+    set(ep::x_fraction, 0);
+    set(ep::z_fraction, 0);
+    xs.clear();
+    zs.clear();
+    for (int i = 0; i < 2; i++) {
+        call(game::particle_move_horizontal, particle);
+        xs.push_back(get(ep::position[0]));
+        zs.push_back(get(ep::position[2]));
+    }
+    EXPECT_EQ(xs, (std::vector<int>{1, 3}));
+    EXPECT_EQ(zs, (std::vector<int>{-5, -9}));
+    set_ticks(1);
 
     struct Case {
         int16_t speed;
@@ -186,6 +202,20 @@ TEST_F(ParticleBehaviours, MotionAndSlowing) {
         EXPECT_EQ(get(ep::speed_z), c.after);
         EXPECT_EQ(get(ep::speed_y), c.after);
     }
+}
+
+// A rising particle gains its signed acceleration byte once a call, not
+// once a tick: -10 at three ticks takes 50 to 40, then 30.
+TEST_F(ParticleBehaviours, ARisingParticleGainsItsAccelerationOncePerCall) {
+    set_ticks(3);
+    plant(5, 50, 10, 10, {0, 0, 0, 0, 0, 0, 0xF6});
+    set(ep::speed_y, 50);
+    std::vector<int> speeds;
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(run(game::particle_behave_rise), 0);
+        speeds.push_back(get(ep::speed_y));
+    }
+    EXPECT_EQ(speeds, (std::vector<int>{40, 30}));
 }
 
 // The puff, spark and rising kinds move and slow their particle through the
