@@ -792,7 +792,8 @@ TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
                          c.u32("rows"), c.f32("scale"), game::read_u32(rdram, at - 4) & 0xFF});
         ctx->r2 = ctx->r4 + 8;
     });
-    for (uint32_t k = 0; k < 5; k++) write_u32(0x800900D8 + 4 * k, 0x900 + k);
+    // A title word for each of the eight station numbers.
+    for (uint32_t k = 0; k < 8; k++) write_u32(0x800900D8 + 4 * k, 0x900 + k);
     write_f32(0x800ABAEC, 1.25f);
     write_u8(record + game::frontend_record::mp_prev_step, 1);  // a page with titles only
     namespace fr = game::frontend_record;
@@ -813,6 +814,9 @@ TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
          {{0x901, 148, 106 - 38, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
         {"the big title rises less", 3, 0.5f, 0.125f, 4, {{0x904, 148, 106 - 34, 2, 2, 1.25f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
         {"far out, both faded away", 0, 0.9f, 0.125f, 1, {}},
+        {"at rest facing the two-player station: its own title", 7, 0.0f, 0.0f, 4,
+         {{0x907, 148, 106, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
+        {"out at the two-player station", 7, 0.5f, 0.125f, 7, {{0x907, 148, 106 - 38, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
