@@ -847,6 +847,13 @@ TEST_F(MenuPages, TheDrumsSlotsStandByTheCosinesOfTheirAngles) {
         EXPECT_EQ(angles[0], k.first_angle);
         for (size_t i = 1; i < angles.size(); i++) EXPECT_EQ(angles[i], angles[i - 1] - 0.45f) << i;
     }
+    // Only on the five-kind station, once the flight is half way out.
+    for (const auto& [station, flight] : {std::pair{int8_t{2}, 0.9f}, {int8_t{4}, 0.49f}}) {
+        page(1, station, flight);
+        drawn.clear();
+        view();
+        for (const Panel& d : drawn) EXPECT_NE(d.image & 0xF00, 0x500u) << int{station} << " " << flight;
+    }
 }
 
 // The multiplayer pages' titles: which title by the station and the
@@ -877,6 +884,7 @@ TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
         float flight, speed;
         int8_t title_before;
         std::vector<Panel> panels;
+        float turn = 0.0f;  // the carousel's turn between two stations
     } const cases[] = {
         {"at rest: the station's title", 2, 0.0f, 0.0f, 0, {{0x902, 148, 106, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
         {"at rest at station 0", 0, 0.0f, 0.0f, 3, {{0x900, 148, 106, 2, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
@@ -891,12 +899,15 @@ TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
         {"at rest facing the two-player station: its own title", 7, 0.0f, 0.0f, 4,
          {{0x907, 148, 106, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
         {"out at the two-player station", 7, 0.5f, 0.125f, 7, {{0x907, 148, 106 - 38, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
+        {"turning between stations the title fades by the turn", 2, 0.0f, 0.0f, 0,
+         {{0x902, 148, 106, 3, 1, 1.0f, 102}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}, 0.3f},  // |(0.3 - 0.5) x 512|
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         page(1, k.in_view, k.flight);
         write_f32(record + fr::flight_speed, k.speed);
         write_u8(0x800900F8, static_cast<uint8_t>(k.title_before));
+        write_f32(record + fr::turn_progress, k.turn);
         drawn.clear();
         view();
         EXPECT_EQ(drawn, k.panels);
