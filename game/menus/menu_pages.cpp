@@ -235,7 +235,9 @@ RECOMP_FUNC void mp_menu_pages_draw(uint8_t* rdram, recomp_context* ctx) {
     } else if (in_view == 0 && speed < 0.0f) {
         write_u8(rdram, mp_title_index, 4);
     }
-    const int32_t title = std::clamp<int32_t>(read_s8(rdram, mp_title_index), 0, 4);
+    // The index is the station byte as stored: every station has its word in
+    // the title table (the two-player station 7 too), not only 0 to 4.
+    const int32_t title = read_s8(rdram, mp_title_index);
     int32_t alpha = static_cast<int32_t>(pa), y = 106;
     if (in_view == 0) {
         alpha = 255 - trunc_w_s(flight * 300.0f);
@@ -244,7 +246,7 @@ RECOMP_FUNC void mp_menu_pages_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t page = read_s8(rdram, r + fr::mp_prev_step);
     if (page != 3) {
-        const uint32_t image = read_u32(rdram, mp_title_images + 4 * static_cast<uint32_t>(title));
+        const uint32_t image = read_u32(rdram, mp_title_images + 4 * U32(title));
         if (alpha > 0 && image != 0) {
             p.out.put(0xFB000000, env(static_cast<uint32_t>(alpha)));
             if (title == 4) {

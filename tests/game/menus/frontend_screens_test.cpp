@@ -717,19 +717,27 @@ TEST_F(Carousel, TheStationsSceneryOpensFlyingInClosesFlyingBackAndTheGroupsLamp
     }
 }
 
-TEST_F(FrontEndScreens, TheFadeFillIsNothingAtZeroAndOpaqueAtFull) {
+TEST_F(FrontEndScreens, TheFadeFillIsNothingAtZeroAndBlackByItsLevel) {
     const vaddr list = 0x80300000;
     write_u32(0x800BE620, 320);
     write_u32(0x800BE624, 240);
     write_u8(fe::fade_level, 0);
     EXPECT_EQ(U32(call(game::frontend_fade_fill, list)), list);
-    write_u8(fe::fade_level, 255);
-    const vaddr end = U32(call(game::frontend_fade_fill, list));
-    ASSERT_GT(end, list + 32);
-    EXPECT_EQ(read_u32(list + 24), 0xFB000000u);
-    EXPECT_EQ(read_u32(list + 28), 0x000000FFu);
-    EXPECT_EQ(test::describe_command(read_u32(list + 32), read_u32(list + 36)), "fill rectangle (8, 0)-(1272, 960)")
-        << "the whole 320 x 240 screen";
+    for (const uint8_t level : {uint8_t{255}, uint8_t{0x5A}}) {
+        SCOPED_TRACE(int{level});
+        write_u8(fe::fade_level, level);
+        const vaddr end = U32(call(game::frontend_fade_fill, list));
+        ASSERT_GT(end, list + 32);
+        // One cycle, blended by the environment's alpha; colour and alpha
+        // from the environment: black with the level as its alpha.
+        const std::vector<std::pair<uint32_t, uint32_t>> modes = {
+            {0xE7000000, 0}, {0xEF082C3F, 0x00504340}, {0xFCFFFFFF, 0xFFFEFB7D}, {0xFB000000, level}};
+        for (size_t i = 0; i < modes.size(); i++) {
+            EXPECT_EQ(std::pair(read_u32(list + 8 * i), read_u32(list + 8 * i + 4)), modes[i]) << i;
+        }
+        EXPECT_EQ(test::describe_command(read_u32(list + 32), read_u32(list + 36)), "fill rectangle (8, 0)-(1272, 960)")
+            << "the whole 320 x 240 screen";
+    }
 }
 
 
@@ -995,13 +1003,17 @@ TEST_F(FrontEndScreens, TheDemoOverlayFadesItsPanelAndTheRecordingsEnd) {
     const vaddr list = 0x80300000;
     // The panels and the sprite set-up pass the list through and are
     // recorded as (descriptor, centre, grid) lines.
+    // A panel leaves one no-op command holding its descriptor, so each
+    // panel's place among the colours shows.
     std::vector<std::vector<int32_t>> panels;
-    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t*, recomp_context* ctx) {
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t* rdram, recomp_context* ctx) {
         const auto c = neighbours.calls_to(game::fn::frontend_panel_draw).back();
         panels.push_back({static_cast<int32_t>(c.address("header")), static_cast<int32_t>(c.u32("centre_x")),
                           static_cast<int32_t>(c.u32("centre_y")), static_cast<int32_t>(c.u32("columns")),
                           static_cast<int32_t>(c.u32("rows"))});
-        ctx->r2 = ctx->r4;
+        game::write_u32(rdram, c.address("list"), 0);
+        game::write_u32(rdram, c.address("list") + 4, c.address("header"));
+        ctx->r2 = ctx->r4 + 8;
     });
     neighbours.fake(game::fn::sprite_begin, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4; });
     auto commands = [&](vaddr end) {
@@ -1032,11 +1044,14 @@ TEST_F(FrontEndScreens, TheDemoOverlayFadesItsPanelAndTheRecordingsEnd) {
         std::vector<std::vector<int32_t>> expected_panels;
         if (c.alpha != 0) {
             expected.push_back({0xFB000000, 0xFFFFFF00 | c.alpha});
+            expected.push_back({0, 0x800917F8});
             expected_panels.push_back({static_cast<int32_t>(0x800917F8), 146, 99, 5, 6});
         }
         expected.push_back({0xFB000000, 0xFFFFFFFF});
+        expected.push_back({0, 0x80091804});
         expected.push_back({0xFCFFD3FF, 0xFFA6FF7F});
         expected.push_back({0xFB000000, 0x20FF209C});
+        expected.push_back({0, 0x80091810});
         expected_panels.push_back({static_cast<int32_t>(0x80091804), 146, 203, 5, 2});
         expected_panels.push_back({static_cast<int32_t>(0x80091810), 146, 203, 5, 2});
         EXPECT_EQ(commands(end), expected);
@@ -1050,8 +1065,8 @@ TEST_F(FrontEndScreens, TheDemoOverlayFadesItsPanelAndTheRecordingsEnd) {
         write_u32(fe::room_timer, static_cast<uint32_t>(timer));
         const vaddr end = U32(call(game::pulse_panel_view, list));
         EXPECT_EQ(commands(end), (std::vector<Pair>{{0xDE000000, 0x80090028}, {0xFB000000, 0xFFFFFF00 | alpha},
-                                                   {0xE7000000, 0}, {0xFCFFD3FF, 0xFFA6FF7F},
-                                                   {0xFB000000, 0xFF802000 | highlight}}))
+                                                   {0, 0x8009181C}, {0xE7000000, 0}, {0xFCFFD3FF, 0xFFA6FF7F},
+                                                   {0xFB000000, 0xFF802000 | highlight}, {0, 0x80091828}}))
             << timer;
         EXPECT_EQ(panels, (std::vector<std::vector<int32_t>>{{static_cast<int32_t>(0x8009181C), 146, 108, 8, 3},
                                                             {static_cast<int32_t>(0x80091828), 146, 108, 8, 3}}));

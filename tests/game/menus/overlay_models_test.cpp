@@ -16,6 +16,7 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/text_queue.h"
+#include "game/hud/trig.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
 #include "game/menus/match.h"
@@ -854,6 +855,86 @@ TEST_F(MenuPages, TheDrumPulsesItsChosenKindEverySixtyFourFrames) {
     for (const auto& p : panels) EXPECT_NE(p[0] & 3, 2u);
 }
 
+// The drum's slots: each slot's height on the drum from the cosine of its
+// angle, drawn only while it faces the viewer (its lower edge below its
+// upper), as high as that and centred between them; the kinds run on from
+// four before the chosen one, skipped slots included; at rest the fifth
+// slot pulses in the kind's highlighted picture.
+TEST_F(MenuPages, TheDrumsSlotsStandByTheCosinesOfTheirAngles) {
+    struct Panel {
+        uint32_t image, x, y, columns, rows;
+        float scale;
+        uint32_t offset, alpha;
+        bool operator==(const Panel&) const = default;
+    };
+    std::vector<Panel> drawn;
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t* rdram, recomp_context* ctx) {
+        const test::DeclaredCall c = neighbours.last(game::fn::frontend_panel_draw);
+        const game::vaddr at = c.address("list");
+        EXPECT_EQ(game::read_u32(rdram, at - 8), 0xFB000000u) << "each panel right after its colour";
+        drawn.push_back({game::read_u32(rdram, c.address("header")), c.u32("centre_x"), c.u32("centre_y"),
+                         c.u32("columns"), c.u32("rows"), c.f32("scale"), c.u32("offset"),
+                         game::read_u32(rdram, at - 4) & 0xFF});
+        ctx->r2 = ctx->r4 + 8;
+    });
+    // Heights 126 - trunc(52 cos): 80, 100, 121, 141, 162, 167, 167, 172 (a
+    // negative product truncates toward zero).
+    const float cosines[] = {0.9f, 0.5f, 0.1f, -0.3f, -0.7f, -0.8f, -0.8f, -0.9f};
+    std::vector<float> angles;
+    neighbours.fake(game::fn::cosf, [&](uint8_t*, recomp_context* c) {
+        c->f0.fl = cosines[angles.size() % 8];
+        angles.push_back(c->f12.fl);
+    });
+    page(1, 4, 0.9f);
+    write_u8(record + game::frontend_record::mp_prev_step, 0);
+    write_u8(record + game::frontend_record::kind_cursor, 2);  // slot 1 shows kind 3
+    write_f32(0x800ABAF0, 0.22f);
+    write_f32(0x800ABAF4, 0.45f);
+    for (uint32_t k = 0; k < 5; k++) write_u32(0x800900FC + 4 * k, 0x500 + 4 * k);
+    write_u8(game::frontend::alpha, 200);
+    write_u8(game::frontend::screen_alpha, 180);  // the drum's alpha 200 x 180 / 256 = 140
+    write_u32(0x800BE9AC, 40);                    // the wave at 127 - 80 = 47
+    const uint32_t off = 0xFFFFFFFF;              // the offset -1: only the height scales
+    const std::vector<Panel> slots = {
+        {0x50C, 83, 90, 2, 1, 0.625f, off, 140},  {0x510, 83, 110, 2, 1, 0.65625f, off, 140},
+        {0x500, 83, 131, 2, 1, 0.625f, off, 140}, {0x504, 83, 151, 2, 1, 0.65625f, off, 140},
+        {0x508, 83, 164, 2, 1, 0.15625f, off, 140},
+        {0x510, 83, 169, 2, 1, 0.15625f, off, 140},  // slot 6 has no height; slot 7 shows kind 4
+    };
+    std::vector<Panel> pulsing = slots;
+    pulsing.insert(pulsing.begin() + 5, {0x50A, 83, 164, 2, 1, 0.15625f, off, 140 * 204 / 256});
+    struct Case {
+        const char* name;
+        float turn;
+        int8_t cursor;
+        float first_angle;
+        std::vector<Panel> panels;
+    } const cases[] = {
+        {"turning", 0.5f, 0, 0.549999952f, slots},  // 0.22 + (0.22 + 0.22 x 0.5), not 0.55000001
+        {"at rest on the kinds: the fifth slot pulses", 0.0f, 0, 0.44f, pulsing},
+        {"at rest on the rules button", 0.0f, 1, 0.44f, slots},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write_f32(game::frontend::option_arrow_phase, k.turn);
+        write_u8(game::frontend::menu_cursor, static_cast<uint8_t>(k.cursor));
+        drawn.clear();
+        angles.clear();
+        view();
+        EXPECT_EQ(drawn, k.panels);
+        ASSERT_EQ(angles.size(), 8u);
+        EXPECT_EQ(angles[0], k.first_angle);
+        for (size_t i = 1; i < angles.size(); i++) EXPECT_EQ(angles[i], angles[i - 1] - 0.45f) << i;
+    }
+    // Only on the five-kind station, once the flight is half way out.
+    for (const auto& [station, flight] : {std::pair{int8_t{2}, 0.9f}, {int8_t{4}, 0.49f}}) {
+        page(1, station, flight);
+        drawn.clear();
+        view();
+        for (const Panel& d : drawn) EXPECT_NE(d.image & 0xF00, 0x500u) << int{station} << " " << flight;
+    }
+}
+
 // The multiplayer pages' titles: which title by the station and the
 // flight, its alpha, height and layout, and the second title above.
 TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
@@ -871,7 +952,8 @@ TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
                          c.u32("rows"), c.f32("scale"), game::read_u32(rdram, at - 4) & 0xFF});
         ctx->r2 = ctx->r4 + 8;
     });
-    for (uint32_t k = 0; k < 5; k++) write_u32(0x800900D8 + 4 * k, 0x900 + k);
+    // A title word for each of the eight station numbers.
+    for (uint32_t k = 0; k < 8; k++) write_u32(0x800900D8 + 4 * k, 0x900 + k);
     write_f32(0x800ABAEC, 1.25f);
     write_u8(record + game::frontend_record::mp_prev_step, 1);  // a page with titles only
     namespace fr = game::frontend_record;
@@ -881,6 +963,7 @@ TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
         float flight, speed;
         int8_t title_before;
         std::vector<Panel> panels;
+        float turn = 0.0f;  // the carousel's turn between two stations
     } const cases[] = {
         {"at rest: the station's title", 2, 0.0f, 0.0f, 0, {{0x902, 148, 106, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
         {"at rest at station 0", 0, 0.0f, 0.0f, 3, {{0x900, 148, 106, 2, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
@@ -892,12 +975,18 @@ TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
          {{0x901, 148, 106 - 38, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
         {"the big title rises less", 3, 0.5f, 0.125f, 4, {{0x904, 148, 106 - 34, 2, 2, 1.25f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
         {"far out, both faded away", 0, 0.9f, 0.125f, 1, {}},
+        {"at rest facing the two-player station: its own title", 7, 0.0f, 0.0f, 4,
+         {{0x907, 148, 106, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}},
+        {"out at the two-player station", 7, 0.5f, 0.125f, 7, {{0x907, 148, 106 - 38, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
+        {"turning between stations the title fades by the turn", 2, 0.0f, 0.0f, 0,
+         {{0x902, 148, 106, 3, 1, 1.0f, 102}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}, 0.3f},  // |(0.3 - 0.5) x 512|
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         page(1, k.in_view, k.flight);
         write_f32(record + fr::flight_speed, k.speed);
         write_u8(0x800900F8, static_cast<uint8_t>(k.title_before));
+        write_f32(record + fr::turn_progress, k.turn);
         drawn.clear();
         view();
         EXPECT_EQ(drawn, k.panels);
@@ -941,6 +1030,95 @@ TEST_F(MenuPages, AJoiningParticipantGetsAFigureAndPartnersTheirNumbers) {
     }
     EXPECT_EQ(partner_texts, (std::vector<std::array<uint32_t, 4>>{{112, 168, 0, 0x38}, {112, 162, 0x81, 4}}))
         << "the mark and the partner's controller number, under the first slot with a participant";
+}
+
+// The player-slot page: each slot's panel slides by its fade, a panel
+// that is out gets the pulsing copy and the joined plate, and every slot
+// shows its number; the two-player station shows two slots in the middle.
+TEST_F(MenuPages, ThePlayerSlotPanelsSlideByTheirFadesAndPulse) {
+    struct Panel {
+        uint32_t image, x, y, columns, rows;
+        float scale;
+        uint32_t offset, alpha;
+        bool operator==(const Panel&) const = default;
+    };
+    std::vector<Panel> drawn;
+    neighbours.fake(game::fn::frontend_panel_draw, [&](uint8_t* rdram, recomp_context* ctx) {
+        const test::DeclaredCall c = neighbours.last(game::fn::frontend_panel_draw);
+        const game::vaddr at = c.address("list");
+        EXPECT_EQ(game::read_u32(rdram, at - 8), 0xFB000000u) << "each panel right after its colour";
+        drawn.push_back({game::read_u32(rdram, c.address("header")), c.u32("centre_x"), c.u32("centre_y"),
+                         c.u32("columns"), c.u32("rows"), c.f32("scale"), c.u32("offset"),
+                         game::read_u32(rdram, at - 4) & 0xFF});
+        ctx->r2 = ctx->r4 + 8;
+    });
+    std::vector<float> angles;
+    neighbours.fake(game::fn::sinf, [&](uint8_t*, recomp_context* c) {
+        angles.push_back(c->f12.fl);
+        c->f0.fl = 0.5f;  // the pulse's wave: trunc(1.5 x 127) = 190
+    });
+    neighbours.fake(game::fn::mp_partner_slots, [](uint8_t*, recomp_context* c) { c->r2 = 0; });
+    write_u8(record + game::frontend_record::mp_prev_step, 4);
+    write_u32(0x800BE9AC, 0x47);    // the tick counter: 7 within the 64-tick wave
+    write_f32(0x800ABAF8, 0.1f);    // the wave's rate
+    write_f32(0x800ABAFC, 0.3f);    // and phase
+    write_f32(0x800ABB00, 0.3f);    // the slide per fade step
+    write_u32(game::frontend::frame_ticks, 2);
+    write_u32(game::setup::frontend_figures, 0);  // no stage: no figures to keep
+    for (uint32_t j = 0; j < 16; j++) write_u8(game::match::participant_table + j, 0xFF);
+
+    struct Case {
+        const char* name;
+        int8_t station;
+        uint8_t screen_alpha;
+        std::vector<int8_t> participants;
+        uint32_t fades;  // slot 0 in the top byte
+        std::vector<Panel> panels;
+        std::vector<uint32_t> numbers_at;
+    } const cases[] = {
+        {"four slots: joined ones slide in, empty ones out", 1, 200, {0, 2}, 0x00643CFF,
+         {{0x89E, 40, 140, 1, 1, 1.0f, 0, 200},
+          {0x89E, 112, 140 - 34, 1, 1, 1.0f, 0, 200}, {0x89E, 112, 140 - 34, 1, 1, 1.0f, 1, 148},
+          {0x87B, 112, 130, 1, 1, 1.0f, 0, 200 * 116 / 256},
+          {0x89E, 184, 140 - 13, 1, 1, 1.0f, 0, 200}, {0x89E, 184, 140 - 13, 1, 1, 1.0f, 1, 148},
+          {0x87B, 184, 130, 1, 1, 1.0f, 0, 200 * 44 / 256},
+          {0x89E, 256, 140 - 76, 1, 1, 1.0f, 0, 200}, {0x89E, 256, 140 - 76, 1, 1, 1.0f, 1, 148},
+          {0x87B, 256, 130, 1, 1, 1.0f, 0, 199}},
+         {40, 112, 184, 256}},
+        {"the two-player station: two slots, a full plate", 7, 255, {0}, 0x00FF0000,
+         {{0x89E, 112, 140, 1, 1, 1.0f, 0, 255},
+          {0x89E, 184, 140 - 76, 1, 1, 1.0f, 0, 255}, {0x89E, 184, 140 - 76, 1, 1, 1.0f, 1, 255 * 190 / 256},
+          {0x87B, 184, 130, 1, 1, 1.0f, 0, 255}},
+         {112, 184}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        page(1, k.station, 0.9f);
+        write_u8(game::frontend::screen_alpha, k.screen_alpha);
+        for (size_t j = 0; j < k.participants.size(); j++) {
+            write_u8(game::match::participant_table + static_cast<uint32_t>(j), static_cast<uint8_t>(k.participants[j]));
+        }
+        write_u8(game::frontend::joined_count, static_cast<uint8_t>(k.participants.size()));
+        write_u32(0x800E0C88, k.fades);
+        drawn.clear();
+        angles.clear();
+        view();
+        EXPECT_EQ(drawn, k.panels);
+        ASSERT_EQ(angles.size(), 1u);
+        EXPECT_NEAR(angles[0], 1.0f, 1e-6f) << "7 x rate + phase";
+        std::vector<uint32_t> xs;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            EXPECT_EQ(c.words({"y", "flags"}), (std::vector<uint32_t>{65, 0x80}));
+            EXPECT_EQ(c.address("format"), 0x800ABAC8u);
+            EXPECT_EQ(c.raw().stack[0], xs.size() + 1) << "the slot's number";
+            xs.push_back(c.u32("x"));
+        }
+        EXPECT_EQ(xs, k.numbers_at);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::text_colour)) {
+            EXPECT_EQ(c.words({"r", "g", "b", "a"}), (std::vector<uint32_t>{255, 255, 255, k.screen_alpha}));
+        }
+    }
+    EXPECT_EQ(read_u32(0x800E0C88), 0x00FF0000u) << "the fades kept within 0 and 255";
 }
 
 TEST_F(MenuPages, ALeavingParticipantSlidesBackBeforeItsFigureGoes) {

@@ -141,6 +141,43 @@ TEST_F(SpriteWords, PanelOfPieces) {
     EXPECT_EQ(panel(160, 120, 3, -1, 1.0f, 0), empty);
 }
 
+// The drawer at screen scales off 1 and pieces where every step shows: 25 x
+// 13 texels of 8 bits (load units (W x H + 1) >> 1 = 163), a scale of 1.05
+// and a screen scale of 0.8 whose product truncates otherwise than its
+// steps (25 x 1.05 x 0.8 = 20.999998: 20 pixels, not 21), pieces cut at
+// the screen's left and top edges whose starts floor (not truncate) by
+// steps of 1219 and 650, and one asset of 4,352 bytes feeding all three.
+TEST_F(SpriteWords, PanelAtOtherScalesCutAtTheEdges) {
+    write_f32(game::layout_scale_x, 0.8f);
+    write_f32(game::layout_scale_y, 1.5f);
+    test::SpriteHeader{.image = 100, .width = 25, .height = 13, .format = 3, .texel_size = 1}.write(rdram, header);
+    test::plant_loaded_asset(rdram, 100, image, 0x1100);
+    const auto all = words(U32(call(game::frontend_panel_draw, list, header, 5, 2, 3, 1, game::float_bits(1.05f), 0)));
+    std::vector<Words> want = {
+        {0xE7000000, 0},
+        {0xF5700000, 0x07000000},  // IA, loaded as 16-bit
+        {0xF5680800, 0x00090250},  // 8-bit, a line of (25 + 7) >> 3 words; masks 4 in t, 5 in s
+        {0xF2000000, 0x00060030},  // (24, 12) in quarter texels
+    };
+    // Pieces 20 x 20 pixels from (trunc(5 x 0.8) - 30, trunc(2 x 1.5) - 10) =
+    // (-26, -7); the starts -((4x) x 1219 >> 7) and -((4y) x 650 >> 7).
+    const Words rects[3][2] = {
+        {{0xE4000034, 0x00000000}, {0xE1000000, 0x03DF008F}},  // x -26: s 991, t 143
+        {{0xE4038034, 0x00000000}, {0xE1000000, 0x00E5008F}},  // x -6: s 229
+        {{0xE4088034, 0x00038000}, {0xE1000000, 0x0000008F}},  // x 14
+    };
+    for (uint32_t k = 0; k < 3; k++) {
+        want.push_back({0xE7000000, 0});
+        want.push_back({0xFD700000, image + 163 * k});  // one piece on while the asset holds more than 4,096 bytes
+        want.push_back({0xF3000000, 0x070A2000});
+        want.push_back(rects[k][0]);
+        want.push_back(rects[k][1]);
+        want.push_back({0xF1000000, 0x04C3028A});
+    }
+    want.push_back({0xE7000000, 0});
+    EXPECT_EQ(all, want);
+}
+
 TEST_F(SpriteWords, PanelPiecesShareLargeAssets) {
     write_f32(game::layout_scale_x, 1.0f);
     write_f32(game::layout_scale_y, 1.0f);
