@@ -156,6 +156,29 @@ TEST_F(LightControllers, MessagesByType) {
     }
 }
 
+// The ten ids are copied to the stack by memcpy before the draw picks one;
+// the pass-through words and the whole-unit position reach the sound as given.
+TEST_F(LightControllers, ASoundAtALightIsPickedFromACopyOfTheTenIds) {
+    test::watch_library_copies(neighbours);
+    for (uint32_t i = 0; i < 10; i++) write_u32(lt::sound_ids + 4 * i, 200 + 3 * i);
+    const float position[3] = {1.7f, -2.2f, 3.9f};
+    for (uint32_t i = 0; i < 3; i++) write_f32(data + 4 * i, position[i]);
+    draws->script_u32({27});
+    call(game::light_sound_random, 25000u, 0x1234u, 0x56u, 0x789Au, data, 500u, 1500u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(test::on_stack, lt::sound_ids, 40)});
+    std::vector<vaddr> order;
+    for (const auto& c : neighbours.calls()) {
+        if (c.vram == game::fn::memcpy.address || c.vram == game::fn::rand_u32.address) order.push_back(c.vram);
+    }
+    EXPECT_EQ(order, (std::vector<vaddr>{game::fn::memcpy.address, game::fn::rand_u32.address})) << "copied, then drawn";
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].words({"id", "volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{221, 25000, 0x1234, 0x56, 0x789A, 1, 0xFFFFFFFE, 3, 500, 1500}))
+        << "id 7 of ten by rand_u32 % 10";
+}
+
 TEST_F(LightControllers, TypesPastTheTablesCallNoStrayAddress) {
     write_u32(lt::kind_table, kind_routine);
     make(0, 0, 300, 50);
