@@ -235,7 +235,10 @@ RECOMP_FUNC void light_sound_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t volume = U32(ctx->r4) & 0xFFFF, value = U32(ctx->r5) & 0xFFFF, byte = U32(ctx->r6) & 0xFF;
     const uint32_t word = U32(ctx->r7), position = arg_word(rdram, ctx, 4);
     const uint32_t near = arg_word(rdram, ctx, 5) & 0xFFFF, far = arg_word(rdram, ctx, 6) & 0xFFFF;
-    const uint32_t id = read_u32(rdram, lt::sound_ids + 4 * (draw_u32(rdram, ctx) % 10));
+    // The ten ids are copied to the frame first and the draw picks from the copy.
+    StackFrame frame(rdram, ctx, 4 * lt::sound_count);
+    fn::memcpy(rdram, ctx, into(frame.at(0)), ptr(lt::sound_ids), 4 * lt::sound_count);
+    const uint32_t id = read_u32(rdram, frame.at(4 * (draw_u32(rdram, ctx) % lt::sound_count)));
     const auto whole = [&](uint32_t i) { return U32(trunc_w_s(read_f32(rdram, position + 4 * i))); };
     fn::sound_play_3d(rdram, ctx, id, volume, value, byte, word, whole(0), whole(1), whole(2), near, far);
 }

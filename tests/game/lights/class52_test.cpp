@@ -60,6 +60,12 @@ TEST_F(Class52Objects, CreateCopiesTheTemplateBehindTheHeader) {
     EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_copy(o + 0x0E, templ, 8)})
         << "the template by memcpy";
     EXPECT_EQ(game::heap::data_size(rdram, o), 24u);
+    // The object's block: 24 bytes, level lifetime, alignment mode 1, from
+    // the lowest fit, refused while the heap runs low (object_create's words
+    // 1 and 1 after the size).
+    std::vector<uint32_t> asked;
+    for (uint32_t i = 0; i < 5; i++) asked.push_back(read_u32(game::heap_globals::last_request + 4 * i));
+    EXPECT_EQ(asked, (std::vector<uint32_t>{24, 1, 1, 0, 1}));
     EXPECT_EQ(read_u8(o), c52::object_class);
     EXPECT_EQ(read_u8(o + game::listed_object::tag), 7u);
     const uint8_t expected[8] = {0x0E, 0xFF, 0x01, 0xEE, 0x01, 0x2C, 0x01, 0xDD};

@@ -123,13 +123,14 @@ TEST_F(EntityActions, HitsCarryTheirFlagsAmountsAndAttacker) {
 }
 
 TEST_F(EntityActions, KillOutsideTheCoreSparesOnlyInsideIt) {
-    // Entity at (1000, 2000), radius 100; factor word 2 x scale 1.5: a core
-    // of 300 less the character's radius 20.
+    // Entity at (1000, 2000), radius 100; factor word 3 x scale 0.1: a core
+    // of 100 x 0.3 = 30.0000019 less the character's radius 20. Grouped
+    // (100 x 3) x 0.1 it would be 30 exactly, and distance 10 would kill.
     game::store(rdram, entity, le::pos[0], 1000);
     game::store(rdram, entity, le::pos[2], 2000);
     game::store(rdram, entity, le::extent[0], 100);
     game::store(rdram, character, cr::bounds_radius, 20);
-    write_f32(ea::core_scale, 1.5f);
+    write_f32(ea::core_scale, 0.1f);
     struct Case {
         const char* name;
         uint32_t factor;
@@ -140,10 +141,10 @@ TEST_F(EntityActions, KillOutsideTheCoreSparesOnlyInsideIt) {
     };
     const Case cases[] = {
         {"factor 0 kills at the centre", 0, 1000, 2000, true, 0, true},
-        {"inside the core", 2, 1279.9f, 2000, true, 0, false},
-        {"at the core's edge", 2, 1280, 2000, true, 0, true},
-        {"beyond it", 2, 1400, 2100, true, 0, true},
-        {"the approximation (285), not the true distance (262)", 2, 1200, 2170, true, 0, true},
+        {"inside the core", 3, 1009.9f, 2000, true, 0, false},
+        {"just inside the core's edge", 3, 1010, 2000, true, 0, false},
+        {"beyond it", 3, 1011, 2000, true, 0, true},
+        {"the approximation (11), not the true distance (10)", 3, 1008, 2006, true, 0, true},
         {"no control block", 0, 1000, 2000, false, 0, false},
         {"already dying", 0, 1000, 2000, true, 1, false},
     };

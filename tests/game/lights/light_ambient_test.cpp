@@ -104,10 +104,11 @@ TEST_F(LightAmbient, ShadeBalanceAndZones) {
     // tints and lifts (fill lift from the tint word's top byte).
     zones_holding_point.clear();
     zones(lg::ambient_zone_list, {});
-    zones(lg::balance_zone_list, {{0, 24, 0x80FFFFFF, 0x00FFFFFF, true}});
+    zones(lg::balance_zone_list, {{0, 24, 0x80102030, 0x20405060, true}});
     call(game::light_zone_balance, 0u, 0u, 0u, 0u, out, out + 4, out + 8, out + 9);
-    EXPECT_EQ(rgb(out), (Rgb{255, 255, 255}));
-    EXPECT_EQ(read_u8(out + 8), 0);
+    EXPECT_EQ(rgb(out), (Rgb{0x30, 0x20, 0x10})) << "fill tint from +0x18";
+    EXPECT_EQ(rgb(out + 4), (Rgb{0x60, 0x50, 0x40})) << "ambient tint from +0x1C";
+    EXPECT_EQ(read_u8(out + 8), 0x20);
     EXPECT_EQ(read_u8(out + 9), 0x80);
 }
 
@@ -145,13 +146,21 @@ TEST_F(LightAmbient, EasingActionsHalveTheDistance) {
     EXPECT_EQ(reds, (std::vector<int>{101, 99, 98, 97}));
     EXPECT_EQ(read_u8(lg::ambient_color + 1), 7) << "a channel at its target requests the current byte";
 
-    // The pulse reads the sine of its phase, then advances it.
-    write_f32(lg::ambient_pulse_phase, 0.0f);
+    // The pulse reads the sine of its phase, then advances it. From phase 0.5
+    // (s = 0.4794) the targets are (141.64, 143.04, 38.47); each channel's
+    // float goes halfway there and is requested truncated.
+    write_f32(lg::ambient_pulse_phase, 0.5f);
     write_f32(lg::ambient_pulse_rate, 0.5f);
     write_f32(0x800BE9A4, 2.0f);
+    const float ease[3] = {100.0f, 50.0f, 10.0f};
+    for (uint32_t c = 0; c < 3; c++) write_f32(lg::ambient_ease + 4 * c, ease[c]);
+    write_u8(lg::ambient_priority, 0);
     call(game::entity_action_ambient_pulse, 0u, 0u);
-    EXPECT_FLOAT_EQ(read_f32(lg::ambient_pulse_phase), 1.0f);
-    EXPECT_FLOAT_EQ(read_f32(lg::ambient_ease + 8), 98.0f + (26.0f - 98.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(read_f32(lg::ambient_pulse_phase), 1.5f);
+    EXPECT_FLOAT_EQ(read_f32(lg::ambient_ease), 120.821526f);
+    EXPECT_FLOAT_EQ(read_f32(lg::ambient_ease + 4), 96.5196075f);
+    EXPECT_FLOAT_EQ(read_f32(lg::ambient_ease + 8), 24.2325325f);
+    EXPECT_EQ(rgb(lg::ambient_color), (Rgb{120, 96, 24}));
 }
 
 // The ambient, the balance, the point colour and the easing actions reach

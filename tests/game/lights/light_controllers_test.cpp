@@ -156,6 +156,29 @@ TEST_F(LightControllers, MessagesByType) {
     }
 }
 
+// The ten ids are copied to the stack by memcpy before the draw picks one;
+// the pass-through words and the whole-unit position reach the sound as given.
+TEST_F(LightControllers, ASoundAtALightIsPickedFromACopyOfTheTenIds) {
+    test::watch_library_copies(neighbours);
+    for (uint32_t i = 0; i < 10; i++) write_u32(lt::sound_ids + 4 * i, 200 + 3 * i);
+    const float position[3] = {1.7f, -2.2f, 3.9f};
+    for (uint32_t i = 0; i < 3; i++) write_f32(data + 4 * i, position[i]);
+    draws->script_u32({27});
+    call(game::light_sound_random, 25000u, 0x1234u, 0x56u, 0x789Au, data, 500u, 1500u);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              std::vector<std::string>{test::library_copy(test::on_stack, lt::sound_ids, 40)});
+    std::vector<vaddr> order;
+    for (const auto& c : neighbours.calls()) {
+        if (c.vram == game::fn::memcpy.address || c.vram == game::fn::rand_u32.address) order.push_back(c.vram);
+    }
+    EXPECT_EQ(order, (std::vector<vaddr>{game::fn::memcpy.address, game::fn::rand_u32.address})) << "copied, then drawn";
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].words({"id", "volume", "pitch", "fx", "spare", "x", "y", "z", "near", "far"}),
+              (std::vector<uint32_t>{221, 25000, 0x1234, 0x56, 0x789A, 1, 0xFFFFFFFE, 3, 500, 1500}))
+        << "id 7 of ten by rand_u32 % 10";
+}
+
 TEST_F(LightControllers, TypesPastTheTablesCallNoStrayAddress) {
     write_u32(lt::kind_table, kind_routine);
     make(0, 0, 300, 50);
@@ -258,8 +281,16 @@ TEST_F(LightControllers, AddressingByType) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].u32("cls"), 53u);
     EXPECT_EQ(sent[0].u32("message"), 24u);
-    // The data block lived on the sender's stack; the fake saw it there.
-    EXPECT_NE(sent[0].address("data"), 0u);
+    // The data block lived on the sender's stack: the type byte, three spare
+    // bytes, then the value word.
+    EXPECT_EQ(sent[0].held<uint8_t>("data", 8), (std::vector<uint8_t>{7, 0, 0, 0, 0x00, 0x00, 0x12, 0x34}));
+
+    // The event-33 broadcast goes to the one class game data lists.
+    call(game::broadcast_event33_lights, data, 33u);
+    const auto listed = neighbours.calls_to(game::fn::object_broadcast_classes);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].words({"classes", "count", "data", "message"}),
+              (std::vector<uint32_t>{lt::event33_classes, 1, data, 33}));
 }
 
 TEST_F(LightControllers, StrengthConversion) {
@@ -349,7 +380,9 @@ TEST_F(LightControllers, StrengthKinds) {
 
 TEST_F(LightControllers, CyclePhases) {
     namespace lp = game::light_presets;
-    const float preset[6] = {200, 10, 0, 10, 4, 20};  // t1 10, t2 14, t3 34, t4 38  // high, low, start, low time, ramp, high time
+    // High, low, start, low time, ramp, high time: t1 6, t2 10, t3 30, t4 34
+    // (the low time is not the low level, so neither stands in for the other).
+    const float preset[6] = {200, 10, 0, 6, 4, 20};
     const vaddr tables[6] = {lp::cycle_high, lp::cycle_low, lp::cycle_start, lp::cycle_low_time, lp::cycle_ramp_time,
                              lp::cycle_high_time};
     write_u32(lt::cycle_action_table + 4, action_routine);
@@ -359,15 +392,15 @@ TEST_F(LightControllers, CyclePhases) {
         return U32(call(game::light_controller_cycle_create, l, 0u, 5u, 2u, 300u, 12u, 0xFFu, 0xFFu, 0xFFu, 1u, 1u, 0u, 1u));
     };
     const auto phase = [&] { return read_u8(controller + lc::block + 0x24); };
-    create(10.0f);
+    create(6.0f);
     EXPECT_EQ(phase(), 1) << "a start at t1 is rising";
     EXPECT_EQ(neighbours.calls_to(game::fn::object_create).back().u32("size"), 24u + 48 + 1);
 
-    create(37.0f);
+    create(33.0f);
     EXPECT_EQ(phase(), 3);
     call(game::light_kind_cycle, controller);
     EXPECT_EQ(game::load(rdram, light(), lr::strength), 57) << "10 + 190 x (1 - 3 / 4)";
-    EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 38.0f) << "t = t4 is not wrapped";
+    EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 34.0f) << "t = t4 is not wrapped";
     EXPECT_EQ(neighbours.count(action_routine), 0u) << "the phase byte already held phase 3";
 
     create(45.0f);
@@ -376,7 +409,7 @@ TEST_F(LightControllers, CyclePhases) {
     EXPECT_EQ(phase(), 3);
     ASSERT_EQ(neighbours.count(action_routine), 1u);
     EXPECT_EQ(neighbours.calls_to(action_routine)[0].args[1], 3u);
-    EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 8.0f) << "46 wraps once";
+    EXPECT_FLOAT_EQ(read_f32(controller + lc::block + 0x0C), 12.0f) << "46 wraps once";
 
     // The low hold, the rise and the high hold, each entered from the phase
     // before it; phase 1's action 1 is called with the controller and 1.
@@ -385,7 +418,7 @@ TEST_F(LightControllers, CyclePhases) {
         uint8_t before, phase;
         int strength;
         size_t actions;
-    } holds[] = {{5, 3, 0, 10, 0}, {12, 0, 1, 105, 1}, {20, 1, 2, 200, 0}, {20, 2, 2, 200, 0}};
+    } holds[] = {{5, 3, 0, 10, 0}, {8, 0, 1, 105, 1}, {20, 1, 2, 200, 0}, {20, 2, 2, 200, 0}};
     for (const auto& c : holds) {
         SCOPED_TRACE(c.t);
         create(0.0f);
@@ -1006,17 +1039,18 @@ TEST_F(LightControllers, ColourPulseAfterMessage31) {
     write_u32(lt::kind_table + 4 * 11, 0x15162510);
     make(0, -1, 300, 33);
     const vaddr b = controller + lc::block;
-    const float block[8] = {15, 100, 200, 15, 50, 100, 1.5707964f, 0.25f};
+    // From phase 0.5 (s = 0.4794): base + s x amplitude, each channel its own.
+    const float block[8] = {15, 100, 250, 40, 50, 100, 0.5f, 0.25f};
     for (uint32_t i = 0; i < 8; i++) write_f32(b + 4 * i, block[i]);
     call(game::light_controller_update, controller);
     EXPECT_EQ(game::load(rdram, light(), lr::colour[0]), 1) << "kind -1 keeps the colour it was made with";
     write_u8(data, 33);
     call(game::light_controller_message, controller, data, 31u);
     call(game::light_controller_update, controller);
-    EXPECT_EQ(game::load(rdram, light(), lr::colour[0]), 30);
-    EXPECT_EQ(game::load(rdram, light(), lr::colour[1]), 150);
-    EXPECT_EQ(game::load(rdram, light(), lr::colour[2]), 44) << "300 keeps its low 8 bits";
-    EXPECT_FLOAT_EQ(read_f32(b + 0x18), 1.5707964f + 0.25f);
+    EXPECT_EQ(game::load(rdram, light(), lr::colour[0]), 34);
+    EXPECT_EQ(game::load(rdram, light(), lr::colour[1]), 123);
+    EXPECT_EQ(game::load(rdram, light(), lr::colour[2]), 41) << "297.9 keeps the low 8 bits of 297";
+    EXPECT_FLOAT_EQ(read_f32(b + 0x18), 0.75f);
 }
 
 // The ambient pulse: a handler object made from game data, whose update

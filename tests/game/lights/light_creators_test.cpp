@@ -85,7 +85,8 @@ protected:
         }
         const vaddr cycle[6] = {lp::cycle_high, lp::cycle_low, lp::cycle_start, lp::cycle_low_time, lp::cycle_ramp_time,
                                 lp::cycle_high_time};
-        const float cycle_values[6] = {200, 10, 12, 10, 5, 20};
+        // Each table its own values (the low level and the low time differ).
+        const float cycle_values[6] = {200, 10, 12, 8, 5, 20};
         for (uint32_t t = 0; t < 6; t++) {
             for (uint32_t n = 0; n < 5; n++) write_f32(cycle[t] + 4 * n, cycle_values[t] + n);
         }
@@ -146,10 +147,10 @@ std::vector<CreatorCase> LightCreators::creator_cases() {
          std::move(LightBlock().f32(123).f32(33).f32(223).f32(1).f32(0).f32(10).f32(constant(0x800A6AF8)).f32(127)), 0,
          {}},
         {"cycle: preset 1 starting on the rise",
-         creating(fn::light_controller_cycle_create, ptr(given_light), 1, 22, 2, 300, 12, 0xFF, 0, 0xFF, 1, 1, 3, 1),
+         creating(fn::light_controller_cycle_create, ptr(given_light), 1, 22, 2, 300, 12, 0xFF, 0, 2, 1, 1, 3, 1),
          {2, 12, 300, 22},
-         std::move(LightBlock().f32(201).f32(11).f32(190).f32(13).f32(11).f32(17).f32(38).f32(44).f32(1.0f / 6).byte(1)
-                       .byte(0xFF).byte(0).byte(0xFF).byte(1).pad(7)),
+         std::move(LightBlock().f32(201).f32(11).f32(190).f32(13).f32(9).f32(15).f32(36).f32(42).f32(1.0f / 6).byte(1)
+                       .byte(0xFF).byte(0).byte(2).byte(1).pad(7)),
          1, {}},
         {"at_position_ex: flicker preset 5 on a new light",
          creating(fn::light_at_position_ex, ptr(tmpl_ex), ptr(position), 9, 8, 7, 6, 0, 4, 5, 3, 1), {2, 2, 50, 14},
@@ -161,12 +162,20 @@ std::vector<CreatorCase> LightCreators::creator_cases() {
          {3, 5, 60, 16},
          std::move(LightBlock(follow_head).byte(3).pad(2).f32(1.5f).f32(2.5f).f32(3.5f).byte(0).byte(2).pad(2)), 16,
          NewLightFields{0, 0, 0, 90, 1, 2, 3, 0xFF}},
+        // The beam switch alone sets bit 0, the reaction switch alone bit 1.
         {"follow: a beam from a joint",
-         creating(fn::light_follow_create, ptr(character), 4, ptr(args), ptr(args + 12), 2.5f, 0, 300, 70, 4, 5, 6, 1,
-                  3, 5, 3, 1),
+         creating(fn::light_follow_create, ptr(character), 4, ptr(args), ptr(args + 12), 2.5f, 0, 300, 70, 4, 5, 6, 6,
+                  9, 0, 3, 1),
          {2, 6, 300, 17},
          std::move(LightBlock(follow_head).byte(4).pad(2).f32(1.5f).f32(2.5f).f32(3.5f).f32(4.5f).f32(5.5f).f32(6.5f)
-                       .f32(2.5f).byte(3).byte(3).pad(2)),
+                       .f32(2.5f).byte(1).byte(9).pad(2)),
+         0, NewLightFields{0, 0, 0, 70, 4, 5, 6, 0xFF}},
+        {"follow: a light that reacts, no beam",
+         creating(fn::light_follow_create, ptr(character), 4, ptr(args), ptr(args + 12), 2.5f, 0, 300, 70, 4, 5, 6, 0,
+                  9, 5, 3, 1),
+         {2, 6, 300, 17},
+         std::move(LightBlock(follow_head).byte(4).pad(2).f32(1.5f).f32(2.5f).f32(3.5f).f32(4.5f).f32(5.5f).f32(6.5f)
+                       .f32(2.5f).byte(2).byte(9).pad(2)),
          0, NewLightFields{0, 0, 0, 70, 4, 5, 6, 0xFF}},
         {"at_position_c: a light at a character",
          creating(fn::light_at_position_c, ptr(character), 2, 1, 40, 60, 7, 8, 9, 3, 1),

@@ -85,18 +85,21 @@ TEST_F(LightSetEmit, AmbientBalanceAndRecordsComeThroughTheirEntries) {
     neighbours.fake(game::fn::light_zone_balance, [&](uint8_t*, recomp_context*) {
         const test::DeclaredCall b = neighbours.last(game::fn::light_zone_balance);
         for (uint32_t c = 0; c < 3; c++) {
-            write_u8(b.address("fill") + c, 128);
-            write_u8(b.address("tint") + c, 255);
+            write_u8(b.address("fill") + c, std::array<uint8_t, 3>{128, 64, 200}[c]);
+            write_u8(b.address("tint") + c, std::array<uint8_t, 3>{255, 100, 30}[c]);
         }
-        write_u8(b.address("fill_lift"), 0);
-        write_u8(b.address("ambient_lift"), 0);
+        write_u8(b.address("fill_lift"), 16);
+        write_u8(b.address("ambient_lift"), 64);
     });
     neighbours.fake(game::fn::light_record_fill);
     emit({.view = 1, .x = 3, .y = 4, .z = 5, .n = 3, .group = 2, .flags = 0x02});
-    // Ambient 40..42 tinted by 255/256, the fill by 128/256.
-    EXPECT_EQ((std::vector<uint32_t>{read_u8(ambient), read_u8(ambient + 2)}), (std::vector<uint32_t>{39, 41}));
+    // Ambient 40..42 lifted by 64/256 towards 255 and tinted; the fill from
+    // the same ambient, lifted by 16/256 and tinted by its own tint.
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(ambient), read_u8(ambient + 1), read_u8(ambient + 2)}),
+              (std::vector<uint32_t>{92, 36, 11}));
     const vaddr fill_slot = buffer + 1 * 48;
-    EXPECT_EQ((std::vector<uint32_t>{read_u8(fill_slot), read_u8(fill_slot + 2)}), (std::vector<uint32_t>{20, 21}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(fill_slot), read_u8(fill_slot + 1), read_u8(fill_slot + 2)}),
+              (std::vector<uint32_t>{26, 13, 42}));
     const test::DeclaredCall asked = neighbours.last(game::fn::light_object_ambient);
     EXPECT_EQ((std::vector<uint32_t>{asked.u32("x"), asked.u32("y"), asked.u32("z"), asked.u32("mask"), asked.u32("flags")}),
               (std::vector<uint32_t>{3, 4, 5, 2, 0x02}));
@@ -368,6 +371,29 @@ TEST_F(LightSetEmit, FrameSetupFromTheProjection) {
     plant(view1 + 0x140, {0, 0, 0, 0});
     call(game::light_inverse_projection, view1 + 0x140);
     EXPECT_EQ(read_u32(lg::inv_proj_words), U32(trunc_w_s(1000.0f * 65536.0f)));
+
+    // Elements 0.75, 0x6666/65536, -1.25 and -3.5 give words whose halves all
+    // differ (0x00015555, 0x00028002, 0xFFFF3334, 3), so each lane shows
+    // which word and which half it takes.
+    const vaddr view2 = records + 2 * 384 + 0x100;
+    for (uint32_t i = 0; i < 64; i += 4) write_u32(view2 + i, 0);
+    const struct {
+        uint32_t element;
+        int16_t integer;
+        uint16_t fraction;
+    } parts[] = {{0, 0, 0xC000}, {5, 0, 0x6666}, {10, -2, 0xC000}, {14, -4, 0x8000}};
+    for (const auto& p : parts) {
+        write_u16(view2 + 2 * p.element, static_cast<uint16_t>(p.integer));
+        write_u16(view2 + 32 + 2 * p.element, p.fraction);
+    }
+    write_u8(game::frame_parity, 0);
+    const vaddr end2 = U32(call(game::light_frame_setup, dl, 2u));
+    EXPECT_EQ(words_to(end2),
+              (std::vector<uint32_t>{0xDB020000, 0x00000000, 0xD9FFFFFF, 0x00020000, 0xDB100000, 0x00010002, 0xDB100008,
+                                     0x00010002, 0xDB100004, 0xFFFF0000, 0xDB10000C, 0xFFFF0000, 0xDB100010, 0x55558002,
+                                     0xDB100018, 0x55558002, 0xDB100014, 0x33340000, 0xDB10001C, 0x33340000, 0xDB100020,
+                                     0x00000000, 0xDB100024, 0x00030000, 0xDB100028, 0x00000000, 0xDB10002C,
+                                     0x00030000}));
 }
 
 // The set-up takes the inverse through light_inverse_projection's entry, and

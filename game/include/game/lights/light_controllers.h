@@ -35,7 +35,8 @@ inline constexpr vaddr coords_chain_table = 0x8008B36C;
 inline constexpr vaddr coords_message_table = 0x8008B370;
 inline constexpr vaddr char_message_table_b = 0x8008B374;
 inline constexpr vaddr char_message_table_c = 0x8008B37C;
-inline constexpr vaddr sound_ids = 0x800A66E4;        // ten words
+inline constexpr vaddr sound_ids = 0x800A66E4;
+inline constexpr uint32_t sound_count = 10;  // words at sound_ids
 inline constexpr vaddr event33_classes = 0x800A6670;  // one class word
 inline constexpr vaddr message4_classes = 0x800A5168;
 } // namespace light_tables
