@@ -213,6 +213,7 @@ TEST_F(ModelPieces, SetPieceBurstLandsAndStops) {
         for (uint32_t w = 0; w < 6; w++) write_f32(e + 4 + 4 * w, w == 1 ? -8.0f : 1.0f + w);
     }
     write_f32(mpd::model_rise, 0.5f);
+    write_f32(mpd::model_speed, 0.25f);
     write_f32(mpd::model_spin_factor, 3.0f);
     random->script_unit({0.5f, 0.25f});
     const uint32_t args[] = {object, 7, 1};
@@ -225,6 +226,10 @@ TEST_F(ModelPieces, SetPieceBurstLandsAndStops) {
     EXPECT_EQ((std::vector<float>{f(0, mp::velocity[1]), f(0, mp::spin[0]), f(0, mp::spin[1]), f(0, mp::spin[2]),
                                   f(0, mp::rotation[2]), f(0, mp::scale[1])}),
               (std::vector<float>{4.0f, 12.0f, 0.0f, -2.5f, 6.0f, 2.0f}));
+    // Offset (1, -8, 3) from the object at (100, 200, -300); x and z thrown at 0.25 of it.
+    EXPECT_EQ((std::vector<float>{f(0, mp::position[0]), f(0, mp::position[1]), f(0, mp::position[2]),
+                                  f(0, mp::velocity[0]), f(0, mp::velocity[2])}),
+              (std::vector<float>{101, 192, -297, 0.25f, 0.75f}));
     EXPECT_EQ(read_u8(object + mpd::dbobj_removed), 1);
 }
 
