@@ -124,6 +124,33 @@ TEST_F(ParticleBursts, EdgeOfOneAndRangesOfZero) {
     EXPECT_EQ(random->order(), std::string(6, 'U')) << "the draws are made all the same";
 }
 
+// Scale 0.5 halves each of the four values (size base 300 -> 150, size range
+// 836 -> 418, rise base 143 -> 71, colour 2's rise range 150 -> 75), and a
+// particle's three draws go to its timer, its size and its rise in turn.
+TEST_F(ParticleBursts, EdgeValuesScaleAndTakeTheirDrawsInOrder) {
+    const vaddr corners = 0x80640000;
+    const float points[4][3] = {{10, 1, 20}, {30, 5, 20}, {30, 9, 40}, {10, 13, 40}};
+    for (uint32_t i = 0; i < 4; i++) {
+        for (uint32_t c = 0; c < 3; c++) write_f32(corners + 12 * i + 4 * c, points[i][c]);
+    }
+    random->script_u32({7, 1000, 123});
+    // Centre (17, 30), puff kind 3, scale 0.5, colour 2, three on edges 0 and 2.
+    const uint32_t args[] = {corners, float_bits(17), float_bits(30), 3, float_bits(0.5f), 2, 3, 0, 5, 0};
+    game::call_function(rdram, &ctx, game::particle_burst_spawn, args, 10);
+    ASSERT_EQ(made_particles.size(), 6u);
+    const Args& a = made_particles[0];
+    EXPECT_EQ((Args{a[TIMER], a[W], a[H], a[VY]}), (Args{15 + 7, 150 + 1000 % 418, 150 + 1000 % 418, 71 + 123 % 75}));
+    for (const Args& p : made_particles) {
+        EXPECT_TRUE(p[W] >= 150 && p[W] < 150 + 418) << p[W];
+        EXPECT_TRUE(p[VY] >= 71 && p[VY] < 71 + 75) << p[VY];
+    }
+    // Edge 0 at t = 0, 0.5, 1 moves toward -z, edge 2 toward +z, both 3 along x.
+    std::vector<std::vector<int>> placed;
+    for (const Args& p : made_particles) placed.push_back({s16(p[X]), s16(p[Y]), s16(p[Z]), speed(p, VXH), speed(p, VZH)});
+    EXPECT_EQ(placed, (std::vector<std::vector<int>>{{10, 1, 20, 6, -20}, {20, 3, 20, 6, -20}, {30, 5, 20, 6, -20},
+                                                     {30, 9, 40, 6, 20}, {20, 11, 40, 6, 20}, {10, 13, 40, 6, 20}}));
+}
+
 TEST_F(ParticleBursts, RingAtEvenByteAngles) {
     random->script_u32({0xFFFF, 0x8000, 7, 0, 0, 0, 0, 0, 0});
     // Centre (100, 20.7, -50), radius 100, size base 40, spread 1/256,
