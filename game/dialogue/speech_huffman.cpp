@@ -17,15 +17,15 @@ namespace ds = speech_state;
 
 namespace speech {
 
-MainDataBits::MainDataBits(uint8_t* rdram, vaddr decoder)
-    : position(load(rdram, decoder, ds::main_bitpos)),
-      fill_(std::clamp<int64_t>(load(rdram, decoder, ds::in_fill), 0, ds::in_buf_bytes)) {
-    read_bytes(rdram, decoder + ds::in_buf, bytes_.data(), static_cast<size_t>(fill_));
+static_assert(ds::in_fill.offset == ds::in_buf.offset + ds::in_buf_bytes, "the fill word follows the buffer");
+
+MainDataBits::MainDataBits(uint8_t* rdram, vaddr in_buf, vaddr position_word)
+    : position(read_s32(rdram, position_word)), position_word_(position_word),
+      fill_(std::clamp<int64_t>(read_s32(rdram, in_buf + ds::in_buf_bytes), 0, ds::in_buf_bytes)) {
+    read_bytes(rdram, in_buf, bytes_.data(), static_cast<size_t>(fill_));
 }
 
-void MainDataBits::store(uint8_t* rdram, vaddr decoder) const {
-    ::game::store(rdram, decoder, ds::main_bitpos, static_cast<int32_t>(position));
-}
+void MainDataBits::store(uint8_t* rdram) const { write_u32(rdram, position_word_, static_cast<uint32_t>(position)); }
 
 namespace {
 
@@ -91,46 +91,62 @@ Symbol symbol(const CodeTables& tables, MainDataBits& bits, uint32_t t, vaddr ro
     return {0, 0};
 }
 
+// The lines a decoder writes through the two words its caller keeps: the
+// addresses of the next magnitude and the next sign. Lines past the arrays'
+// room are not written; the words move on all the same.
 struct Lines {
     uint8_t* rdram;
-    vaddr decoder;
-    void set(uint32_t line, int magnitude, uint32_t negative) const {
-        if (line >= line_room) return;
-        store(rdram, decoder, ds::q_mag[line], static_cast<uint16_t>(std::clamp<int>(magnitude, 0, max_magnitude)));
-        store(rdram, decoder, ds::q_sign[line], static_cast<uint8_t>(negative));
-    }
-    void clear(uint32_t from, uint32_t to) const {
-        for (uint32_t i = from; i < to; i++) store(rdram, decoder, ds::q_mag[i], uint16_t{0});
+    vaddr magnitudes, signs;
+    uint32_t line;
+    void put(int magnitude, uint32_t negative) {
+        const vaddr m = read_u32(rdram, magnitudes), s = read_u32(rdram, signs);
+        if (line < line_room) {
+            write_u16(rdram, m, static_cast<uint16_t>(std::clamp<int>(magnitude, 0, max_magnitude)));
+            write_u8(rdram, s, static_cast<uint8_t>(negative));
+        }
+        write_u32(rdram, magnitudes, m + 2);
+        write_u32(rdram, signs, s + 1);
+        line++;
     }
 };
 
 // Bit order of a pair: code, x's linbits, x's sign, y's linbits, y's sign.
-uint32_t decode_pairs(const CodeTables& tables, MainDataBits& bits, const Lines& lines, uint32_t t, uint32_t i,
-                      uint32_t linbits, uint32_t end) {
-    const vaddr root = tables.root(t);
+uint32_t decode_pairs(uint8_t* rdram, vaddr in_buf, vaddr position, uint32_t t, uint32_t i, uint32_t linbits,
+                      uint32_t end, vaddr magnitudes, vaddr signs) {
+    const CodeTables tables(rdram);
+    MainDataBits bits(rdram, in_buf, position);
+    Lines lines{rdram, magnitudes, signs, i};
+    linbits = std::min(linbits, max_linbits);
+    const vaddr root = tables.root(t & 31);
     for (; i < end; i += 2) {
-        auto [x, y] = symbol(tables, bits, t, root);
+        auto [x, y] = symbol(tables, bits, t & 31, root);
         if (linbits > 0 && x == 15) x += static_cast<int>(bits.take(linbits));
         const uint32_t sx = x != 0 ? bits.take(1) : 0;
         if (linbits > 0 && y == 15) y += static_cast<int>(bits.take(linbits));
         const uint32_t sy = y != 0 ? bits.take(1) : 0;
-        lines.set(i, x, sx);
-        lines.set(i + 1, y, sy);
+        lines.put(x, sx);
+        lines.put(y, sy);
     }
+    bits.store(rdram);
     return i;
 }
 
 // A quadruple that starts before the end bit is decoded whole.
-uint32_t decode_quads(const CodeTables& tables, MainDataBits& bits, const Lines& lines, uint32_t t, uint32_t i,
-                      int64_t end_bit) {
+uint32_t decode_quads(uint8_t* rdram, vaddr in_buf, vaddr position, uint32_t t, uint32_t i, int64_t end_bit,
+                      vaddr magnitudes, vaddr signs) {
+    const CodeTables tables(rdram);
+    MainDataBits bits(rdram, in_buf, position);
+    Lines lines{rdram, magnitudes, signs, i};
+    t = quad_tables + (t & 1);
     const vaddr root = tables.root(t);
     for (; bits.position < end_bit && i < ds::lines; i += 4) {
         const int v = symbol(tables, bits, t, root).x;
         for (uint32_t j = 0; j < 4; j++) {
             const int one = (v >> (3 - j)) & 1;
-            lines.set(i + j, one, one != 0 ? bits.take(1) : 0);
+            lines.put(one, one != 0 ? bits.take(1) : 0);
         }
     }
+    bits.store(rdram);
     return i;
 }
 
@@ -139,7 +155,6 @@ void huffman_decode(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t
     const auto get = [&](RecordField<int32_t> f) { return load(rdram, decoder, f); };
     const int64_t part2_start = get(ds::main_bitpos);
     fn::speech_scalefactors_lsf(rdram, ctx, into(decoder), granule, channel);
-    MainDataBits bits(rdram, decoder);
 
     // The standard allows 288 pairs; a larger count would write past the arrays.
     const uint32_t bv = 2 * static_cast<uint32_t>(std::clamp(get(ds::big_values[e]), 0, 288));
@@ -164,30 +179,40 @@ void huffman_decode(uint8_t* rdram, recomp_context* ctx, vaddr decoder, uint32_t
         r2 = bvi;
     }
 
-    const CodeTables tables(rdram);
-    const Lines lines{rdram, decoder};
+    // The decoders write through two words: the next magnitude's and the
+    // next sign's addresses.
+    const RecordField<vaddr> magnitude_slot{0x20}, sign_slot{0x24};
+    StackFrame frame(rdram, ctx, 0x28);
+    const auto at_line = [&](uint32_t line) {
+        frame.set(rdram, magnitude_slot, decoder + ds::q_mag[line].offset);
+        frame.set(rdram, sign_slot, decoder + ds::q_sign[line].offset);
+    };
+    const vaddr in_buf = decoder + ds::in_buf.offset, position = decoder + ds::main_bitpos.offset;
     const uint32_t ends[3] = {static_cast<uint32_t>(std::max(r1, 0)), static_cast<uint32_t>(std::max(r2, 0)), bv};
     uint32_t i = 0;
     for (uint32_t region = 0; region < 3; region++) {
         const uint32_t t = static_cast<uint32_t>(get(ds::table_select[3 * e + region])) & 31;
-        if (tables.root(t) == 0) {
+        if (CodeTables(rdram).root(t) == 0) {
             if (ends[region] > i) fn::bzero(rdram, ctx, into(decoder + ds::q_mag[i]), S32(2 * (ends[region] - i)));
             i = std::max(i, ends[region]);
             continue;
         }
-        const uint32_t linbits = std::min(read_u32(rdram, speech_linbits_table + 4 * t), max_linbits);
-        i = decode_pairs(tables, bits, lines, t, i, linbits, ends[region]);
+        at_line(i);
+        i = U32(fn::huff_decode_pairs(rdram, ctx, ptr(in_buf), into(position), t, i,
+                                      read_u32(rdram, speech_linbits_table + 4 * t), ends[region],
+                                      into(frame.at(magnitude_slot.offset)), into(frame.at(sign_slot.offset))));
     }
     const int64_t end_bit = part2_start + get(ds::part2_3_length[e]);
     const uint32_t count1 = quad_tables + (static_cast<uint32_t>(get(ds::count1table_select[e])) & 1);
-    i = decode_quads(tables, bits, lines, count1, i, end_bit);
-    bits.position = end_bit;
+    at_line(i);
+    i = U32(fn::huff_decode_quads(rdram, ctx, ptr(in_buf), into(position), count1, i, low32(end_bit),
+                                  into(frame.at(magnitude_slot.offset)), into(frame.at(sign_slot.offset))));
+    store(rdram, decoder, ds::main_bitpos, low32(end_bit));
 
-    bits.store(rdram, decoder);
     const uint32_t nz = std::min(i, ds::lines);
     store(rdram, decoder, ds::nz_count, static_cast<int32_t>(nz));
     store(rdram, decoder, ds::zero_count, static_cast<int32_t>(ds::lines - nz));
-    lines.clear(nz, ds::lines);
+    for (uint32_t line = nz; line < ds::lines; line++) store(rdram, decoder, ds::q_mag[line], uint16_t{0});
 }
 
 } // namespace
@@ -199,9 +224,22 @@ RECOMP_FUNC void speech_huffman_decode(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+RECOMP_FUNC void huff_decode_pairs(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = speech::decode_pairs(rdram, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7),
+                                   arg_word(rdram, ctx, 4), arg_word(rdram, ctx, 5), arg_word(rdram, ctx, 6),
+                                   arg_word(rdram, ctx, 7));
+}
+
+RECOMP_FUNC void huff_decode_quads(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = speech::decode_quads(rdram, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7),
+                                   S32(arg_word(rdram, ctx, 4)), arg_word(rdram, ctx, 5), arg_word(rdram, ctx, 6));
+}
+
 namespace {
 const GameFunction functions[] = {
     GAME_FUNC(speech_huffman_decode, 0x151F63C4, 0),
+    GAME_FUNC(huff_decode_pairs, 0x151F8994, 0),
+    GAME_FUNC(huff_decode_quads, 0x151F8B4C, 0),
 };
 } // namespace
 

@@ -14,7 +14,9 @@ namespace game::speech {
 // produce reaches past the bytes the frames delivered.
 class MainDataBits {
 public:
-    MainDataBits(uint8_t* rdram, vaddr decoder);
+    // The buffer at in_buf (its fill word follows it in the decoder's
+    // record), from the bit the position word holds.
+    MainDataBits(uint8_t* rdram, vaddr in_buf, vaddr position_word);
 
     // The next n bits (0..25), most significant first.
     uint32_t peek(uint32_t n) const {
@@ -29,12 +31,13 @@ public:
         position += n;
         return v;
     }
-    // Back into main_bitpos.
-    void store(uint8_t* rdram, vaddr decoder) const;
+    // Back into the position word.
+    void store(uint8_t* rdram) const;
 
     int64_t position;
 
 private:
+    vaddr position_word_;
     std::array<uint8_t, speech_state::in_buf_bytes> bytes_;
     int64_t fill_;
 };

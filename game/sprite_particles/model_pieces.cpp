@@ -36,11 +36,12 @@ vaddr clear_block(uint8_t* rdram, const StackFrame& frame) {
     return block;
 }
 
-// Makes the piece; one that finds no room gives back the asset use its
-// display list took.
+// Hands the block to the creator, which makes no piece without a display
+// list; a piece that had one and found no room gives back the asset use its
+// load took (a failed load took none).
 void create_piece(uint8_t* rdram, recomp_context* ctx, vaddr block, uint32_t asset, uint32_t tag, uint32_t group) {
-    if (load(rdram, block, mp::display_list) == 0) return;
-    if (fn::object_create_class16(rdram, ctx, ptr(block), tag, group) == 0) {
+    const bool loaded = load(rdram, block, mp::display_list) != 0;
+    if (fn::object_create_class16(rdram, ctx, ptr(block), tag, group) == 0 && loaded) {
         fn::effect_asset_release(rdram, ctx, asset);
     }
 }

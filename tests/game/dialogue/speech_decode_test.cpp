@@ -99,6 +99,59 @@ TEST_F(SpeechStages, PairsTableZeroRegionAndQuadruples) {
     EXPECT_EQ(get(ds::main_bitpos), bits);
 }
 
+// The regions and the count1 lines are decoded through the pair and
+// quadruple entries, so a replacement at either address is reached: each is
+// handed the buffer, the position word (at the bit the region starts), its
+// table and lines, and two words holding the first line's magnitude and sign
+// addresses. An empty last region is still handed to its table's entry.
+TEST_F(SpeechStages, PairsAndQuadruplesGoThroughTheirEntries) {
+    struct Seen {
+        uint32_t table, first, linbits_or_end_bit, end, position, magnitude, sign;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> pairs, quads;
+    const auto words = [this](const test::DeclaredCall& d) {
+        EXPECT_EQ(d.address("in_buf"), dec + ds::in_buf.offset);
+        EXPECT_EQ(d.address("position"), dec + ds::main_bitpos.offset);
+        return std::pair{read_u32(d.address("magnitudes")), read_u32(d.address("signs"))};
+    };
+    neighbours.fake(game::fn::huff_decode_pairs, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall d = neighbours.last(game::fn::huff_decode_pairs);
+        const auto [m, sg] = words(d);
+        pairs.push_back({d.u32("table"), d.u32("first"), d.u32("linbits"), d.u32("end"),
+                         read_u32(dec + ds::main_bitpos), m, sg});
+        game::huff_decode_pairs(r, c);
+    });
+    neighbours.fake(game::fn::huff_decode_quads, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall d = neighbours.last(game::fn::huff_decode_quads);
+        const auto [m, sg] = words(d);
+        quads.push_back({d.u32("table"), d.u32("first"), d.u32("end_bit"), 0, read_u32(dec + ds::main_bitpos), m, sg});
+        game::huff_decode_quads(r, c);
+    });
+    write_u32(sg::speech_linbits_table + 4 * 1, 0);
+    write_u32(sg::speech_linbits_table + 4 * 24, 13);
+    fill_lines(9, 0);
+    BitWriter w;
+    put_code(w, pair11).put(1, 1).put(0, 1);  // lines 0, 1: -1, +1 (5 bits)
+    put_code(w, pair00);                      // lines 2, 3 (1 bit)
+    put_code(w, pair01).put(1, 1);            // lines 4, 5: 0, -1 (3 bits)
+    put_code(w, quad15).put(0b1010, 4);       // lines 8..11
+    const uint32_t bits = w.bits();
+    main_data(w);
+    granule(4, {1, 0, 24}, static_cast<int32_t>(bits));
+    huffman();
+    const auto line = [](uint32_t i) { return std::pair{dec + ds::q_mag[i].offset, dec + ds::q_sign[i].offset}; };
+    EXPECT_EQ(pairs, (std::vector<Seen>{{1, 0, 0, 6, 0, line(0).first, line(0).second},
+                                        {24, 8, 13, 8, 9, line(8).first, line(8).second}}));
+    EXPECT_EQ(quads, (std::vector<Seen>{{32, 8, bits, 0, 9, line(8).first, line(8).second}}));
+    const uint32_t mags[12] = {1, 1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1};
+    for (uint32_t i = 0; i < 12; i++) EXPECT_EQ(mag(i), mags[i]) << i;
+    EXPECT_EQ((std::vector<uint32_t>{sign(0), sign(1), sign(5), sign(8), sign(9), sign(10), sign(11)}),
+              (std::vector<uint32_t>{1, 0, 1, 1, 0, 1, 0}));
+    EXPECT_EQ(get(ds::nz_count), 12);
+    EXPECT_EQ(get(ds::main_bitpos), static_cast<int32_t>(bits));
+}
+
 // A count1 table select of 1 reads the quadruples with table 33; table 32
 // reads the same bits as other lines.
 TEST_F(SpeechStages, TheCount1SelectTakesTheSecondQuadrupleTable) {

@@ -175,30 +175,38 @@ TEST_F(FloorDecals, TheSecondAxisDivisorSquaresTheSlopeFirst) {
     EXPECT_EQ(corner(1), (Ints{100 - 5679, 50 + 5442, 200 - 1882}));
 }
 
+// The texture turns about the centre m by angle - 225 degrees. The tables'
+// s and t differ, and the angles 255 and 200 turn part way, so the sine's
+// terms (their signs, which coordinate each takes) count.
 TEST_F(FloorDecals, TextureTurnsByAngleAndWidth) {
     plant_plane(true, 0, 0);
-    // Angle 225 leaves the table's corners as they are; 45 turns them half
-    // round about the centre m.
+    const vaddr tables[] = {fdd::corner_st_16, fdd::corner_st_32, fdd::corner_st_64};
+    for (uint32_t n = 0; n < 3; n++) {
+        for (uint32_t i = 0; i < 4; i++) {
+            write_u16(tables[n] + 4 * i, static_cast<uint16_t>(40 + 130 * i + 7 * n));
+            write_u16(tables[n] + 4 * i + 2, static_cast<uint16_t>(520 - 110 * i + 3 * n));
+        }
+    }
     struct Case {
         uint16_t width;
         float angle;
         vaddr table;
         int m;
-        int sign;
     };
-    const Case cases[] = {{16, 225, fdd::corner_st_16, 256, 1},
-                          {32, 225, fdd::corner_st_32, 512, 1},
-                          {128, 225, fdd::corner_st_64, 1024, 1},
-                          {16, 45, fdd::corner_st_16, 256, -1}};
+    const Case cases[] = {{16, 225, fdd::corner_st_16, 256},  {32, 225, fdd::corner_st_32, 512},
+                          {128, 225, fdd::corner_st_64, 1024}, {16, 45, fdd::corner_st_16, 256},
+                          {16, 255, fdd::corner_st_16, 256},  {32, 200, fdd::corner_st_32, 512}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(testing::Message() << c.width << " at " << c.angle);
         const uint32_t args[] = {decal + fd::vertices, triangle, float_bits(0), float_bits(0), float_bits(0),
                                  float_bits(c.angle), 64, c.width};
         ASSERT_EQ(game::call_function(rdram, &ctx, game::floor_decal_fit_triangle, args, 8), 1u);
+        const double b = (c.angle - 225.0) * M_PI / 180, cb = std::cos(b), sb = std::sin(b);
         for (uint32_t i = 0; i < 4; i++) {
-            const int si = static_cast<int16_t>(read_u16(c.table + 4 * i)), ti = static_cast<int16_t>(read_u16(c.table + 4 * i + 2));
-            EXPECT_NEAR(st(i)[0], c.sign * (si - c.m) + c.m + 8192, 1) << i;
-            EXPECT_NEAR(st(i)[1], c.sign * (ti - c.m) + c.m + 8192, 1) << i;
+            const double si = static_cast<int16_t>(read_u16(c.table + 4 * i)) - c.m;
+            const double ti = static_cast<int16_t>(read_u16(c.table + 4 * i + 2)) - c.m;
+            EXPECT_NEAR(st(i)[0], si * cb - ti * sb + c.m + 8192, 1) << i;
+            EXPECT_NEAR(st(i)[1], ti * cb + si * sb + c.m + 8192, 1) << i;
         }
     }
 }

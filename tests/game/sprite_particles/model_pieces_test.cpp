@@ -47,7 +47,10 @@ protected:
             game::read_bytes(r, neighbours.last(game::fn::object_create_class16).address("record"), block.data(),
                              block.size());
             blocks.push_back(block);
-            c->r2 = heap_full ? 0 : 0x80650000;
+            // As its owner: no piece for a block without a display list.
+            const bool has_list = block[mp::display_list.offset] | block[mp::display_list.offset + 1] |
+                                  block[mp::display_list.offset + 2] | block[mp::display_list.offset + 3];
+            c->r2 = heap_full || !has_list ? 0 : 0x80650000;
         });
         for (uint32_t i = 0; i < 0x80; i += 4) write_u32(object + i, 0);
         write_u16(object + 0x10, 100);
@@ -127,7 +130,7 @@ TEST_F(ModelPieces, AssetUsesOfPiecesThatAreNotMade) {
     };
     const Case cases[] = {
         {"the heap is full: each use is given back", true, false, 2, 2},
-        {"the asset did not load: no piece, no use to give back", false, true, 2, 0},
+        {"the asset did not load: the creator makes no piece, no use to give back", false, true, 2, 0},
         {"nothing for a count of 0", false, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -137,7 +140,9 @@ TEST_F(ModelPieces, AssetUsesOfPiecesThatAreNotMade) {
         blocks.clear();
         neighbours.clear_calls();
         burst(c.creates);
-        EXPECT_EQ(blocks.size(), c.load_fails ? 0u : c.creates);
+        // Every block goes to the creator, which decides on the display list.
+        ASSERT_EQ(blocks.size(), c.creates);
+        for (size_t i = 0; i < blocks.size(); i++) EXPECT_EQ(word(i, mp::display_list.offset), c.load_fails ? 0u : dl);
         const auto releases = neighbours.calls_to(game::fn::effect_asset_release);
         EXPECT_EQ(releases.size(), c.releases);
         for (const test::DeclaredCall& r : releases) EXPECT_EQ(r.u32("n"), 11u);
@@ -169,14 +174,21 @@ TEST_F(ModelPieces, DebrisOfALevelObject) {
         neighbours.clear_calls();
         write_u8(object + mpd::dbobj_removed, 0);
         const size_t before = random->order().size();
-        random->script_u32({0, 0, 0, 0, 0, 0});
+        // Piece 0's draws: r16 of 0x4000, -0x4000, 0x2000 add 1, -1, 0.5 to
+        // its velocity; 0x1000, -0x1000, 0x6666 give its spins. Piece 1's are 0.
+        random->script_u32({0x40000000, 0xC0000000, 0x20000000, 0x10000000, 0xF0000000, 0x66660000,
+                            0, 0, 0, 0, 0, 0});
         const uint32_t args[] = {object, c.base, 8, c.mode, 7, 1};
         game::call_function(rdram, &ctx, game::spawn_hook_debris, args, 6);
         EXPECT_EQ(loads, c.assets);
         EXPECT_EQ(random->order().size() - before, 36u);
         ASSERT_EQ(blocks.size(), 6u);
+        // Offset (0, 20, -5) at speed 0.5: (0, 10 + 7, -2.5) plus the draws.
+        EXPECT_EQ((std::vector<float>{f(0, mp::velocity[0]), f(0, mp::velocity[1]), f(0, mp::velocity[2])}),
+                  (std::vector<float>{1.0f, 16.0f, -2.0f}));
+        EXPECT_EQ((std::vector<float>{f(0, mp::spin[0]), f(0, mp::spin[1]), f(0, mp::spin[2])}),
+                  (std::vector<float>{0.3125f, -0.3125f, 0x6666 * 5.0f / 65536}));
         // Below or above the origin, pieces rise alike.
-        EXPECT_FLOAT_EQ(f(0, mp::velocity[1]), 17.0f);
         EXPECT_FLOAT_EQ(f(1, mp::velocity[1]), 17.0f);
         EXPECT_EQ((std::vector<float>{f(1, mp::position[0]), f(1, mp::position[1]), f(1, mp::position[2])}),
                   (std::vector<float>{110, 180, -305}));
@@ -201,6 +213,7 @@ TEST_F(ModelPieces, SetPieceBurstLandsAndStops) {
         for (uint32_t w = 0; w < 6; w++) write_f32(e + 4 + 4 * w, w == 1 ? -8.0f : 1.0f + w);
     }
     write_f32(mpd::model_rise, 0.5f);
+    write_f32(mpd::model_speed, 0.25f);
     write_f32(mpd::model_spin_factor, 3.0f);
     random->script_unit({0.5f, 0.25f});
     const uint32_t args[] = {object, 7, 1};
@@ -213,6 +226,10 @@ TEST_F(ModelPieces, SetPieceBurstLandsAndStops) {
     EXPECT_EQ((std::vector<float>{f(0, mp::velocity[1]), f(0, mp::spin[0]), f(0, mp::spin[1]), f(0, mp::spin[2]),
                                   f(0, mp::rotation[2]), f(0, mp::scale[1])}),
               (std::vector<float>{4.0f, 12.0f, 0.0f, -2.5f, 6.0f, 2.0f}));
+    // Offset (1, -8, 3) from the object at (100, 200, -300); x and z thrown at 0.25 of it.
+    EXPECT_EQ((std::vector<float>{f(0, mp::position[0]), f(0, mp::position[1]), f(0, mp::position[2]),
+                                  f(0, mp::velocity[0]), f(0, mp::velocity[2])}),
+              (std::vector<float>{101, 192, -297, 0.25f, 0.75f}));
     EXPECT_EQ(read_u8(object + mpd::dbobj_removed), 1);
 }
 

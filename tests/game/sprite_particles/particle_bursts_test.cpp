@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/frame.h"
+#include "game/hud/angles.h"
 #include "game/sprite_particles/particle_bursts.h"
 #include "game/kernel/segment_library.h"
 #include "sprite_particle_fixture.h"
@@ -123,6 +124,33 @@ TEST_F(ParticleBursts, EdgeOfOneAndRangesOfZero) {
     EXPECT_EQ(random->order(), std::string(6, 'U')) << "the draws are made all the same";
 }
 
+// Scale 0.5 halves each of the four values (size base 300 -> 150, size range
+// 836 -> 418, rise base 143 -> 71, colour 2's rise range 150 -> 75), and a
+// particle's three draws go to its timer, its size and its rise in turn.
+TEST_F(ParticleBursts, EdgeValuesScaleAndTakeTheirDrawsInOrder) {
+    const vaddr corners = 0x80640000;
+    const float points[4][3] = {{10, 1, 20}, {30, 5, 20}, {30, 9, 40}, {10, 13, 40}};
+    for (uint32_t i = 0; i < 4; i++) {
+        for (uint32_t c = 0; c < 3; c++) write_f32(corners + 12 * i + 4 * c, points[i][c]);
+    }
+    random->script_u32({7, 1000, 123});
+    // Centre (17, 30), puff kind 3, scale 0.5, colour 2, three on edges 0 and 2.
+    const uint32_t args[] = {corners, float_bits(17), float_bits(30), 3, float_bits(0.5f), 2, 3, 0, 5, 0};
+    game::call_function(rdram, &ctx, game::particle_burst_spawn, args, 10);
+    ASSERT_EQ(made_particles.size(), 6u);
+    const Args& a = made_particles[0];
+    EXPECT_EQ((Args{a[TIMER], a[W], a[H], a[VY]}), (Args{15 + 7, 150 + 1000 % 418, 150 + 1000 % 418, 71 + 123 % 75}));
+    for (const Args& p : made_particles) {
+        EXPECT_TRUE(p[W] >= 150 && p[W] < 150 + 418) << p[W];
+        EXPECT_TRUE(p[VY] >= 71 && p[VY] < 71 + 75) << p[VY];
+    }
+    // Edge 0 at t = 0, 0.5, 1 moves toward -z, edge 2 toward +z, both 3 along x.
+    std::vector<std::vector<int>> placed;
+    for (const Args& p : made_particles) placed.push_back({s16(p[X]), s16(p[Y]), s16(p[Z]), speed(p, VXH), speed(p, VZH)});
+    EXPECT_EQ(placed, (std::vector<std::vector<int>>{{10, 1, 20, 6, -20}, {20, 3, 20, 6, -20}, {30, 5, 20, 6, -20},
+                                                     {30, 9, 40, 6, 20}, {20, 11, 40, 6, 20}, {10, 13, 40, 6, 20}}));
+}
+
 TEST_F(ParticleBursts, RingAtEvenByteAngles) {
     random->script_u32({0xFFFF, 0x8000, 7, 0, 0, 0, 0, 0, 0});
     // Centre (100, 20.7, -50), radius 100, size base 40, spread 1/256,
@@ -173,7 +201,11 @@ TEST_F(ParticleBursts, SparksFlyUpward) {
 }
 
 TEST_F(ParticleBursts, SurfaceSprayParticleAndEmitter) {
-    neighbours.fake(game::fn::util_random, 0);
+    // -57 mod 50 is -7 (a signed remainder), its low byte 249: k = cos(-7 steps).
+    neighbours.fake(game::fn::util_random, static_cast<uint32_t>(-57));
+    const float k = read_f32(game::byte_cos_table + 4 * 7);
+    const int32_t along = static_cast<int32_t>(2.0f * k * 256.0f);
+    ASSERT_LT(along, 512);
     std::vector<Args> emitters;
     neighbours.fake(game::fn::particle_emitter_create, [&emitters](uint8_t* r, recomp_context* c) {
         Args a;
@@ -186,7 +218,8 @@ TEST_F(ParticleBursts, SurfaceSprayParticleAndEmitter) {
     const Args& a = made_particles[0];
     EXPECT_EQ((Args{a[X], a[Y], a[Z], a[SPRITE], a[KIND], a[VXH], a[VXL], a[VZH], a[VZL], a[P3], a[W], a[H],
                     a[TIMER], a[VY]}),
-              (Args{5, 6, 7, 42, 6, 2, 0, 0, 0, 1, 512, 358, 255, uint32_t(-50)}));
+              (Args{5, 6, 7, 42, 6, uint32_t(along >> 8), uint32_t(along & 0xFF), 0, 0, 1, 512, 358, 255,
+                    uint32_t(-50)}));
 
     // Not single: the player's yaw 0x1240 aims it by its low byte, 0x40.
     write_u16(pbd::player_yaw, 0x1240);
@@ -194,27 +227,40 @@ TEST_F(ParticleBursts, SurfaceSprayParticleAndEmitter) {
     game::call_function(rdram, &ctx, game::surface_emitter_spawn, aimed, 7);
     ASSERT_EQ(emitters.size(), 1u);
     const Args& e = emitters[0];
-    EXPECT_EQ(Args(e.begin() + 13, e.begin() + 17), (Args{0, 0, 0xFE, 0}));  // along -z at 512
+    const uint32_t back = static_cast<uint16_t>(-along);
+    EXPECT_EQ(Args(e.begin() + 13, e.begin() + 17), (Args{0, 0, back >> 8, back & 0xFF}));  // along -z
     EXPECT_EQ((Args{e[0], e[1], e[2], e[3], e[12], e[27], e[28], e[31], e[34], e[35], e[36], e[37], e[38], e[39],
                     e[40], e[41], e[42], e[43], e[47], e[48]}),
               (Args{5, 6, 7, 42, 6, 512, 358, 20, 0xFF, 255, uint32_t(-50), 200, 9, 1, 0, 1, 50, 20, 9, 1}));
 }
 
 TEST_F(ParticleBursts, SprayBehaviourSlowsOnlyFastParticles) {
-    neighbours.fake(game::fn::util_random, 0);  // factors 230 and 220
+    // util_random's values in turn; none left gives 0 (factors 230 and 220).
+    std::vector<int32_t> draws;
+    neighbours.fake(game::fn::util_random, [&draws](uint8_t*, recomp_context* c) {
+        c->r2 = 0;
+        if (!draws.empty()) c->r2 = static_cast<gpr>(draws.front()), draws.erase(draws.begin());
+    });
     struct Case {
         const char* name;
         int16_t vx, vz;
         uint8_t single;
+        std::vector<int32_t> draws;
         int16_t vx_after, vz_after;
     };
     const Case cases[] = {
-        {"40, 20: 2000 stays", 40, 20, 0, 40, 20},
-        {"40, 21: 2001 slows", 40, 21, 0, 34, 18},
-        {"single sprays always slow", 4, 2, 1, 3, 1},
+        {"40, 20: 2000 stays", 40, 20, 0, {}, 40, 20},
+        {"40, 21: 2001 slows", 40, 21, 0, {}, 34, 18},
+        {"single sprays always slow", 4, 2, 1, {}, 3, 1},
+        // x by 230 - 13 = 217, then z by its own draw, 230 + 13 = 243; the
+        // shift rounds -284.8 down.
+        {"single: a draw for each speed, signed", 400, -300, 1, {-45, 13}, 339, -285},
+        // 220 + 31 = 251 and 220 - 31 = 189.
+        {"fast: a draw for each speed, signed", 300, 200, 0, {31, -31}, 294, 147},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        draws = c.draws;
         set(ep::timer, 5);
         set(ep::alpha, 254);
         set(ep::speed_x, c.vx);
@@ -225,6 +271,7 @@ TEST_F(ParticleBursts, SprayBehaviourSlowsOnlyFastParticles) {
         EXPECT_EQ(get(ep::speed_x), c.vx_after);
         EXPECT_EQ(get(ep::speed_z), c.vz_after);
         EXPECT_EQ(get(ep::speed_y), 0);
+        EXPECT_TRUE(draws.empty()) << "both draws made";
     }
     // The first run sets the timer; fading out ends it.
     random->script_u32({30});

@@ -234,6 +234,16 @@ uint32_t speech_bits(uint8_t* rdram, vaddr buffer, vaddr position_word, uint32_t
 // (speech_requantise.cpp), reorder and alias reduction and the subband
 // transforms (speech_hybrid.cpp), and the frame driver (speech_decode.cpp).
 GAME_ROUTINE(speech_huffman_decode, 0x151F63C4, uint32_t(Out decoder, uint32_t granule, uint32_t channel));
+// The big-value pairs of table t from line first up to end (exclusive), and
+// the count1 quadruples of table 32 or 33 while the bit position is below
+// end_bit (and the line below 576): the line reached. The position word and
+// the two words holding the next magnitude's and sign's addresses move on.
+GAME_ROUTINE(huff_decode_pairs, 0x151F8994,
+             uint32_t(Ptr in_buf, OutTo<int32_t> position, uint32_t table, uint32_t first, uint32_t linbits,
+                      uint32_t end, OutTo<vaddr> magnitudes, OutTo<vaddr> signs));
+GAME_ROUTINE(huff_decode_quads, 0x151F8B4C,
+             uint32_t(Ptr in_buf, OutTo<int32_t> position, uint32_t table, uint32_t first, int32_t end_bit,
+                      OutTo<vaddr> magnitudes, OutTo<vaddr> signs));
 GAME_ROUTINE(speech_scalefactors_lsf, 0x151F578C, uint32_t(Out decoder, uint32_t granule, uint32_t channel));
 GAME_ROUTINE(speech_requantise, 0x151F42E8, uint32_t(Out decoder, uint32_t granule, uint32_t channel));
 GAME_ROUTINE(speech_reorder, 0x151F6970, uint32_t(Out decoder, uint32_t granule));
