@@ -63,12 +63,14 @@ void transform(uint8_t* rdram, recomp_context* ctx, vaddr decoder, vaddr area, u
         const vaddr overlap = subband_at(decoder + ds::overlap, s);
         if (s == 2 && mixed) type = 2;
         if (s >= 2 && s >= limit) {
-            // All-zero input: the stored overlap comes out and is cleared.
-            for (uint32_t i = 0; i < band_lines; i++) {
-                const float o = read_f32(rdram, overlap + 4 * i);
-                write_f32(rdram, out + 4 * i, (s & 1) != 0 && (i & 1) != 0 ? -o : o);
-                write_f32(rdram, overlap + 4 * i, 0.0f);
+            // All-zero input: the stored overlap is copied out (odd samples of
+            // odd subbands negated) and cleared, through the library's copy
+            // and clear.
+            fn::bcopy(rdram, ctx, ptr(overlap), into(out), 4 * band_lines);
+            if ((s & 1) != 0) {
+                for (uint32_t i = 1; i < band_lines; i += 2) write_f32(rdram, out + 4 * i, -read_f32(rdram, out + 4 * i));
             }
+            fn::bzero(rdram, ctx, into(overlap), S32(4 * band_lines));
         } else if (type == 2) {
             fn::speech_imdct_short(rdram, ctx, into(in), s, into(out), into(overlap));
         } else {

@@ -408,6 +408,11 @@ TEST_F(SpeechRequantise, GainsPerBandAndWindow) {
         }
         return 0u;
     };
+    const auto short_band = [&](uint32_t i) {
+        uint32_t b = 0;
+        while (b < 12 && i >= 3 * sb[b + 1]) b++;
+        return b;
+    };
     struct Case {
         const char* what;
         std::function<void()> setup;
@@ -425,6 +430,25 @@ TEST_F(SpeechRequantise, GainsPerBandAndWindow) {
         {"preflag adds the long bands' pre-emphasis",
          [&] { set(ds::preflag, 1); },
          [&](uint32_t i) { return gain(pretab[long_band(i)]); }},
+        {"preflag with scalefac_scale: the pre-emphasis and the factor doubled together",
+         [&] {
+             set(ds::preflag, 1);
+             set(ds::scalefac_scale, 1);
+             write_u32(dec + ds::scalefac + 4 * 15, 1);
+         },
+         [&](uint32_t i) { return gain(2 * (pretab[long_band(i)] + (long_band(i) == 15 ? 1 : 0))); }},
+        {"short blocks with scalefac_scale and a subblock gain in one window",
+         [&] {
+             set(ds::window_switching_flag, 1);
+             set(ds::block_type, 2);
+             set(ds::scalefac_scale, 1);
+             set(ds::subblock_gain[2], 2);
+             short_factor(2, 4, 3);
+         },
+         [&](uint32_t i) {
+             if (short_window(i) != 2) return 1.0f;
+             return (short_band(i) == 4 ? gain(6) : 1.0f) * 0.0625f;
+         }},
         {"subblock gain of window 1",
          [&] {
              set(ds::window_switching_flag, 1);
@@ -775,6 +799,87 @@ TEST_F(SpeechFrameDriver, TheStagesRunThroughTheirEntries) {
     const test::DeclaredCall first = neighbours.calls_to(game::fn::speech_imdct_long).at(0);
     EXPECT_EQ(first.address("window"), sg::speech_imdct_windows);
     EXPECT_EQ(first.u32("subband"), 0u);
+}
+
+// Which subbands each granule transforms, with which routine and window, and
+// how the rest carry their overlap out: the limit from nz_count at the
+// boundaries where its other forms differ, short and mixed blocks, start and
+// stop windows. A carried subband is copied out with bcopy and cleared with
+// bzero, so a replacement of either reaches it.
+TEST_F(SpeechFrameDriver, EachGranuleTransformsItsSubbandsAndCarriesTheRest) {
+    struct Case {
+        const char* what;
+        int32_t switching, block_type, mixed, nz;
+        uint32_t longs, long_window, shorts_to;  // long for s < longs, short for longs <= s < shorts_to
+    };
+    const Case cases[] = {
+        {"36 lines: two subbands", 0, 0, 0, 36, 2, 0, 0},
+        {"37 lines: three", 0, 0, 0, 37, 3, 0, 0},
+        {"start window, 19 lines", 1, 1, 0, 19, 2, 1, 0},
+        {"stop window, 55 lines", 1, 3, 0, 55, 4, 3, 0},
+        {"short blocks: all 32 whatever nz_count", 1, 2, 0, 0, 0, 0, 32},
+        {"mixed: two long of the normal window, then short", 1, 2, 1, 0, 2, 0, 32},
+    };
+    neighbours.fake(game::fn::bcopy, [](uint8_t* r, recomp_context* c) { game::bcopy(r, c); });
+    neighbours.fake(game::fn::bzero, [](uint8_t* r, recomp_context* c) { game::bzero(r, c); });
+    neighbours.fake(game::fn::speech_imdct_long, [](uint8_t* r, recomp_context* c) { game::speech_imdct_long(r, c); });
+    neighbours.fake(game::fn::speech_imdct_short, [](uint8_t* r, recomp_context* c) { game::speech_imdct_short(r, c); });
+    int32_t nz = 0;
+    neighbours.fake(game::fn::speech_huffman_decode, [&nz](uint8_t* r, recomp_context*) {
+        for (uint32_t i = 0; i < 578; i++) game::write_u16(r, dec + ds::q_mag[i], 0);
+        game::write_u32(r, dec + ds::nz_count, static_cast<uint32_t>(nz));
+        game::write_u32(r, dec + ds::zero_count, static_cast<uint32_t>(576 - nz));
+    });
+    reader_serves(std::vector<uint8_t>(1000, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set(ds::in_fill, 50);
+        set(ds::main_len, 10);
+        set(ds::main_data_begin, 0);
+        set(ds::window_switching_flag, c.switching);
+        set(ds::block_type, c.block_type);
+        set(ds::mixed_block_flag, c.mixed);
+        nz = c.nz;
+        neighbours.clear_calls();
+        ASSERT_EQ(decode(), 1u);
+        game::vaddr area = 0;
+        std::vector<std::string> seen, expected;
+        const auto subband = [](game::vaddr at, game::vaddr base) { return std::to_string((at - base) / 72); };
+        for (const NeighbourCall& call : neighbours.calls()) {
+            if (call.vram == game::fn::speech_imdct_long.address || call.vram == game::fn::speech_imdct_short.address) {
+                const bool is_long = call.vram == game::fn::speech_imdct_long.address;
+                const DeclaredCall d(is_long ? game::fn::speech_imdct_long.shape : game::fn::speech_imdct_short.shape, call);
+                const uint32_t s = d.u32("subband");
+                if (area == 0) area = d.address("out") - 72 * s;
+                std::string line = (is_long ? "long " : "short ") + std::to_string(s) +
+                                   " in " + subband(d.address("in"), dec + ds::hybrid_in) + " out " + subband(d.address("out"), area) +
+                                   " overlap " + subband(d.address("overlap"), dec + ds::overlap);
+                if (is_long) line += " window " + std::to_string((d.address("window") - sg::speech_imdct_windows) / 144);
+                seen.push_back(line);
+            } else if (area == 0) {
+                continue;  // the main data's reading and the requantisation's clear come first
+            } else if (call.vram == game::fn::bcopy.address) {
+                const DeclaredCall d(game::fn::bcopy.shape, call);
+                seen.push_back("bcopy " + subband(d.address("source"), dec + ds::overlap) + " to " +
+                               subband(d.address("destination"), area) + ", " + std::to_string(d.u32("length")));
+            } else if (call.vram == game::fn::bzero.address) {
+                const DeclaredCall d(game::fn::bzero.shape, call);
+                seen.push_back("bzero " + subband(d.address("address"), dec + ds::overlap) + ", " + std::to_string(d.u32("length")));
+            }
+        }
+        for (uint32_t s = 0; s < 32; s++) {
+            const std::string n = std::to_string(s), places = " in " + n + " out " + n + " overlap " + n;
+            if (s < c.longs) {
+                expected.push_back("long " + n + places + " window " + std::to_string(c.long_window));
+            } else if (s < c.shorts_to) {
+                expected.push_back("short " + n + places);
+            } else {
+                expected.push_back("bcopy " + n + " to " + n + ", 72");
+                expected.push_back("bzero " + n + ", 72");
+            }
+        }
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 // Whole frames through the frame layer: header, side information and main

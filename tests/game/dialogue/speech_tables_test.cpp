@@ -28,23 +28,31 @@ protected:
     float pow43_entry(uint32_t i) { return read_f32(pow43 + 4 * i); }
 };
 
+// Each window from its own angle steps: five distinct steps planted, so a
+// stretch built with another window's step, or with another origin, fails.
 TEST_F(SpeechDecoder, WindowsHoldTheirFlatAndSineStretches) {
+    const float steps[5] = {0.0431f, 0.0467f, 0.2513f, 0.2719f, 0.0523f};
+    for (uint32_t k = 0; k < 5; k++) write_f32(sg::window_steps + 4 * k, steps[k]);
     for (uint32_t i = 0; i < 36; i++) write_f32(sg::speech_imdct_windows + 4 * (72 + i), 7.0f);
     ASSERT_EQ(build(), 1u);
-    const float f0 = read_f32(sg::window_steps);
-    for (uint32_t i = 0; i < 36; i++) {
-        EXPECT_EQ(window(0, i), std::sin((static_cast<float>(i) + 0.5f) * f0)) << i;
-        EXPECT_EQ(window(2, i), 7.0f) << "the short-block window is not written";
+    struct Stretch {
+        uint32_t type, from, to;
+        int step;  // -1: the constant
+        int origin;
+        float constant;
+    };
+    const Stretch stretches[] = {
+        {0, 0, 36, 0, 0, 0},    {1, 0, 18, 1, 0, 0},     {1, 18, 24, -1, 0, 1.0f}, {1, 24, 30, 2, 18, 0},
+        {1, 30, 36, -1, 0, 0},  {2, 0, 36, -1, 0, 7.0f}, {3, 0, 6, -1, 0, 0},      {3, 6, 12, 3, 6, 0},
+        {3, 12, 18, -1, 0, 1.0f}, {3, 18, 36, 4, 0, 0},
+    };
+    for (const Stretch& st : stretches) {
+        for (uint32_t i = st.from; i < st.to; i++) {
+            const float want = st.step < 0 ? st.constant
+                                           : std::sin((static_cast<float>(static_cast<int>(i) - st.origin) + 0.5f) * steps[st.step]);
+            EXPECT_EQ(window(st.type, i), want) << "window " << st.type << " sample " << i;
+        }
     }
-    for (uint32_t i = 18; i < 24; i++) EXPECT_EQ(window(1, i), 1.0f) << i;
-    for (uint32_t i = 30; i < 36; i++) EXPECT_EQ(window(1, i), 0.0f) << i;
-    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(window(3, i), 0.0f) << i;
-    for (uint32_t i = 12; i < 18; i++) EXPECT_EQ(window(3, i), 1.0f) << i;
-    // Each half of the start and stop windows is a rising or falling sine.
-    EXPECT_NEAR(window(1, 0), std::sin(0.5 * M_PI / 36), 1e-6);
-    EXPECT_NEAR(window(1, 24), std::sin(6.5 * M_PI / 12), 1e-6);
-    EXPECT_NEAR(window(3, 6), std::sin(0.5 * M_PI / 12), 1e-6);
-    EXPECT_NEAR(window(3, 35), std::sin(35.5 * M_PI / 36), 1e-6);
 }
 
 TEST_F(SpeechDecoder, Pow43TableFollowsTheCubeRootIteration) {
@@ -56,6 +64,28 @@ TEST_F(SpeechDecoder, Pow43TableFollowsTheCubeRootIteration) {
         const double reference = std::pow(static_cast<double>(i), 4.0 / 3.0);
         EXPECT_NEAR(pow43_entry(i) / reference, 1.0, 1e-6) << i;
     }
+}
+
+// At a coarse tolerance the iteration stops early, so every entry shows the
+// stop rule: the step's size against q x T, tested after y has taken the step,
+// and the next entry starting from this one.
+TEST_F(SpeechDecoder, CubeRootStopsAtTheFirstStepWithinItsTolerance) {
+    constexpr float tolerance = 0.01f;
+    write_f32(sg::cube_root_tolerance, tolerance);
+    ASSERT_EQ(build(), 1u);
+    float y = 1.0f;
+    uint32_t coarse = 0;
+    for (uint32_t i = 1; i < 8192; i++) {
+        const float q = static_cast<float>(i) * static_cast<float>(i), e = q * tolerance, c = q * q;
+        float d;
+        do {
+            d = (y * y * y - c) / (2.0f * y * y);
+            y = y - d;
+        } while (!(-e <= d && d <= e));
+        ASSERT_EQ(pow43_entry(i), y) << i;
+        coarse += std::fabs(y / std::pow(static_cast<double>(i), 4.0 / 3.0) - 1.0) > 1e-5 ? 1 : 0;
+    }
+    EXPECT_GT(coarse, 100u) << "the tolerance leaves entries short of the root";
 }
 
 // Tolerance data that no step can meet (0 or negative) still ends the build,

@@ -120,11 +120,30 @@ TEST_F(EmitterParticles, UpdateStepsYInEightEightFixedPoint) {
         }
         EXPECT_EQ(ys, c.ys);
     }
-    // The timer counts down by ticks before the behaviour and stops at 0.
-    set_ticks(3);
-    set(ep::timer, 2);
-    call(game::emitter_particle_update, particle);
-    EXPECT_EQ(get(ep::timer), 0);
+}
+
+// The timer counts down by ticks, stopping at 0, before the behaviour runs:
+// the behaviour, handed the particle, sees the counted timer.
+TEST_F(EmitterParticles, TimerCountsDownBeforeTheBehaviour) {
+    struct Case {
+        uint8_t timer;
+        int32_t ticks;
+        uint8_t after;
+    };
+    const vaddr behaviour = plant_behaviour(0, 0);
+    std::vector<uint32_t> seen;  // the particle handed, then the timer it read
+    neighbours.fake(behaviour, [&seen](uint8_t* r, recomp_context* c) {
+        seen = {U32(c->r4), game::read_u8(r, U32(c->r4) + 0x24)};
+        c->r2 = 0;
+    });
+    for (const Case c : {Case{5, 3, 2}, Case{2, 3, 0}, Case{3, 3, 0}, Case{200, 6, 194}, Case{0, 4, 0}}) {
+        SCOPED_TRACE(testing::Message() << int{c.timer} << " at " << c.ticks << " ticks");
+        set_ticks(c.ticks);
+        set(ep::timer, c.timer);
+        call(game::emitter_particle_update, particle);
+        EXPECT_EQ(get(ep::timer), c.after);
+        EXPECT_EQ(seen, (std::vector<uint32_t>{particle, c.after}));
+    }
 }
 
 TEST_F(EmitterParticles, FinishedParticleExpiresItsEntryAndEndsBeforeMoving) {
@@ -190,6 +209,7 @@ TEST_F(EmitterParticles, EveryEndOfAParticleExpiresItsEntry) {
 class EmitterParticleDraw : public EmitterParticles {
 protected:
     static constexpr vaddr list = 0x80680000, headers = 0x80630000, drawn_marker = 0x12340000;
+    static constexpr uint32_t texture_words[2] = {0xFD7E0001, 0x7E7E0002};
 
     void SetUp() override {
         EmitterParticles::SetUp();
@@ -198,8 +218,13 @@ protected:
             write_u32(game::emitter_particle_data::sprite_table + 4 * (3 + i), headers + 16 * i);
             write_u8(headers + 16 * i + game::sprite_header::format, i == 0 ? 0 : 5);
         }
-        neighbours.fake(game::fn::rs_set_texture, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(game::fn::rs_set_texture).address("cursor");
+        // The texture load leaves two words of its own, so the draw must go on
+        // from the end it answers.
+        neighbours.fake(game::fn::rs_set_texture, [this](uint8_t* r, recomp_context* c) {
+            const vaddr cursor = neighbours.last(game::fn::rs_set_texture).address("cursor");
+            game::write_u32(r, cursor, texture_words[0]);
+            game::write_u32(r, cursor + 4, texture_words[1]);
+            c->r2 = cursor + 8;
         });
         neighbours.fake(game::fn::sprite_draw_at_world, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::sprite_draw_at_world);
@@ -233,17 +258,27 @@ protected:
 };
 
 TEST_F(EmitterParticleDraw, LikeParticlesSendTheirStateOnce) {
-    const Words first = {0xE7000000, 0,          0xFC30B261, 0x5566FF7F, 0xEF002C0F, 0x005049DC,
+    const uint32_t t0 = texture_words[0], t1 = texture_words[1];
+    const Words first = {t0, t1, 0xE7000000, 0, 0xFC30B261, 0x5566FF7F, 0xEF002C0F, 0x005049DC,
                          0xFB000000, 0x01020300, drawn_marker, 0};
     EXPECT_EQ(draw(), first);
-    EXPECT_EQ(draw(), (Words{drawn_marker, 0})) << "a like particle repeats nothing";
+    EXPECT_EQ(draw(), (Words{t0, t1, drawn_marker, 0})) << "a like particle repeats nothing";
+
+    // Only the environment's blue, then only its green, differs: that colour
+    // alone is sent, after a pipe sync of its own.
+    set(ep::env_colour[2], 9);
+    EXPECT_EQ(draw(), (Words{t0, t1, 0xE7000000, 0, 0xFB000000, 0x01020900, drawn_marker, 0}));
+    set(ep::env_colour[1], 0x33);
+    EXPECT_EQ(draw(), (Words{t0, t1, 0xE7000000, 0, 0xFB000000, 0x01330900, drawn_marker, 0}));
+    set(ep::env_colour[1], 2);
+    set(ep::env_colour[2], 3);
 
     // Another format and environment colour: two cycles, the palette mode.
     set(ep::sprite, 4);
     set(ep::env_colour[0], 0xF0);
     write_u32(game::sprite_tlut_mode, game::sprite_tlut_palette);
-    EXPECT_EQ(draw(), (Words{0xE7000000, 0, 0xFC30B5FF, 0x5FFEFE38, 0xEF10AC0F, 0x005049DC, 0xFB000000, 0xF0020300,
-                             drawn_marker, 0}));
+    EXPECT_EQ(draw(), (Words{t0, t1, 0xE7000000, 0, 0xFC30B5FF, 0x5FFEFE38, 0xEF10AC0F, 0x005049DC, 0xFB000000,
+                             0xF0020300, drawn_marker, 0}));
 
     // The pass resets the cache before each class: the first draws all.
     set(ep::sprite, 3);
@@ -270,6 +305,8 @@ TEST_F(EmitterParticleDraw, DrawRecordAndTextureLoad) {
               (Words{headers, 0x200, 2, 256, 256, 0, 3}));
     EXPECT_EQ(l.u32("source_kind"), 6u);
     EXPECT_EQ(read_u8(l.address("flag")), 0) << "the pending-sync flag the setters get is clear";
+    EXPECT_EQ(l.address("descriptor"), neighbours.last(game::fn::sprite_draw_at_world).address("instance"))
+        << "the texture's descriptor goes into the record that is drawn";
 }
 
 } // namespace
