@@ -39,7 +39,7 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
     // The transition set-up forgets both lists, so records and buffers go
     // with the level rather than outlive their only links. A full heap stops
     // the game for a record and for an object's buffer; a character's buffer
-    // may fail, and then no after-image is made.
+    // is refused while the heap runs low, and then no after-image is made.
     const vaddr r = heap::alloc(rdram, ctx, {size, heap::Owner::level});
     uint32_t joints = 1;
     if (type == ar::character) {
@@ -49,7 +49,7 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
             return;
         }
     }
-    const heap::Policy buffer_policy = type == ar::character ? heap::Policy::may_fail : heap::Policy::fatal;
+    const heap::Policy buffer_policy = type == ar::character ? heap::Policy::refuse_when_low : heap::Policy::fatal;
     const vaddr buffer = heap::alloc(rdram, ctx, {ar::pose_bytes * joints, heap::Owner::level, heap::Align::mode1,
                                                   heap::Direction::lowest, buffer_policy});
     if (buffer == 0) {

@@ -905,6 +905,19 @@ TEST_F(AfterImages, AFullHeapStopsTheGameForARecordOrAnObjectsBuffer) {
     }
 }
 
+// A character's buffer is refused while the heap runs low: its record goes
+// back and no after-image is made. An object's buffer is still served.
+TEST_F(AfterImages, WhileTheHeapRunsLowACharacterGetsNoAfterImageButAnObjectDoes) {
+    test::use_up_game_heap(rdram, &ctx, {16384});
+    const auto before = test::heap_blocks(rdram);
+    call(game::char_afterimage_start, hero(), 30u, 0u);
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{384 * joints, 1, 1, 0, 1}));
+    EXPECT_TRUE(list(0).empty());
+    EXPECT_EQ(test::heap_blocks(rdram), before) << "the record went back";
+    call(game::dbobj_afterimage_start, carrier, 10u, 0u);
+    EXPECT_EQ(list(1).size(), 1u);
+}
+
 TEST_F(AfterImages, ATypeWithoutJointsMakesNothing) {
     write_u16(joint_counts + 2 * char_type, 0);
     const auto before = test::heap_blocks(rdram);
