@@ -148,11 +148,12 @@ RECOMP_FUNC void particle_burst_sprite_list(uint8_t* rdram, recomp_context* ctx)
     const bool large = (arg_word(rdram, ctx, 11) & 0xFF) != 0, option = (arg_word(rdram, ctx, 12) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 13) & 0xFF, group = arg_word(rdram, ctx, 14);
     // One used-mark per list entry; without entries there is nothing to pick.
+    // While the heap runs low the marks are refused and nothing is spawned.
     if (n <= 0) return empty_list_log.report();
     if (!lists_in_ram(ids, scales, static_cast<uint32_t>(n))) return;
     const vaddr marks = heap::alloc(rdram, ctx,
                                     {static_cast<uint32_t>(n), heap::Owner::level, heap::Align::mode0,
-                                     heap::Direction::lowest, heap::Policy::may_fail});
+                                     heap::Direction::lowest, heap::Policy::refuse_when_low});
     if (marks == 0) return;
     for (int32_t i = 0; i < n; i++) write_u8(rdram, marks + static_cast<uint32_t>(i), 0);
     {

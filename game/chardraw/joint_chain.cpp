@@ -98,10 +98,9 @@ RECOMP_FUNC void char_chain_state_alloc(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const vaddr p = load(rdram, c, cr::player_state);
     if (p == 0) return;
-    const vaddr s = heap::alloc(rdram, ctx, {cs::size, heap::Owner::level, heap::Align::mode0, heap::Direction::lowest,
-                                             heap::Policy::may_fail});
+    // A full heap stops the game.
+    const vaddr s = heap::alloc(rdram, ctx, {cs::size, heap::Owner::level});
     store(rdram, p, player_state::owned_block, s);
-    if (s == 0) return;  // no room: no chain
     fn::bzero(rdram, ctx, into(s), static_cast<int32_t>(cs::size));
     store(rdram, s, cs::sway_speed, 30.0f);
     store(rdram, s, cs::sway_timer, random(rdram, ctx) % 30);
@@ -172,7 +171,6 @@ RECOMP_FUNC void char_chain_update(uint8_t* rdram, recomp_context* ctx) {
     if (p == 0) return;
     if (load(rdram, p, player_state::owned_block) == 0) fn::char_chain_state_alloc(rdram, ctx, ptr(c));
     const vaddr s = load(rdram, p, player_state::owned_block);
-    if (s == 0) return;
     uint32_t mode = U32(fn::char_chain_allowed(rdram, ctx, slot, into(s)));
     const vaddr joints = load(rdram, c, cr::joints);
     const uint8_t bit = static_cast<uint8_t>(1u << (slot % 8));

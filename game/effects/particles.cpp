@@ -66,11 +66,12 @@ void unlink_group(uint8_t* rdram, vaddr group) {
 }
 
 // The group a new particle of this sprite joins, made and loaded when the
-// sprite has none; 0 when that fails.
-vaddr join_group(uint8_t* rdram, recomp_context* ctx, vaddr particle, uint32_t sprite, uint32_t flags) {
+// sprite has none (its block asked as the particle's was); 0 when that fails.
+vaddr join_group(uint8_t* rdram, recomp_context* ctx, vaddr particle, uint32_t sprite, uint32_t flags,
+                 heap::Policy policy) {
     if (read_s16(rdram, sprite_count_of(sprite)) != 0) return find_group(rdram, sprite);
     const vaddr group = heap::alloc(rdram, ctx, {pg::size, heap::Owner::level, heap::Align::mode2,
-                                                 heap::Direction::lowest, heap::Policy::may_fail});
+                                                 heap::Direction::lowest, policy});
     if (group == 0) return 0;
     if (fn::particle_group_load(rdram, ctx, sprite, into(group), ptr(particle)) == 0) {
         heap::free(rdram, ctx, group);
@@ -94,15 +95,16 @@ RECOMP_FUNC void particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t sprite = load(rdram, source, pt::sprite);
     // The count table has an entry per sprite id and no more.
     if (sprite >= gl::sprite_ids) return;
-    // Blocks of short-lived particles would be tagged for the next frame's
-    // sweep, which frees them while they are still linked: every particle
-    // and group lives until it is released.
+    // Particle and group blocks live until they are released (level blocks);
+    // the template's flag lets them be had while the heap runs low.
+    const heap::Policy policy =
+        (flags & pf::spawns_while_heap_low) ? heap::Policy::may_fail : heap::Policy::refuse_when_low;
     const uint32_t cls = (flags & pf::class72) ? pr::class_flagged : pr::class_default;
     const vaddr particle = U32(fn::object_create(rdram, ctx, cls, group_no, pr::size + payload,
                                                  static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
-                                                 static_cast<uint32_t>(heap::Owner::level)));
+                                                 static_cast<uint32_t>(policy)));
     if (particle == 0) return;
-    const vaddr group = join_group(rdram, ctx, particle, sprite, flags);
+    const vaddr group = join_group(rdram, ctx, particle, sprite, flags, policy);
     if (group == 0) {
         fn::object_unlink_free(rdram, ctx, into(particle));
         ctx->r2 = 0;

@@ -25,11 +25,6 @@ vaddr handler(uint8_t* rdram, vaddr table, vaddr record) {
     return type <= ar::dbobj ? read_u32(rdram, table + 4 * type) : 0;
 }
 
-vaddr take(uint8_t* rdram, recomp_context* ctx, uint32_t size, heap::Owner owner, heap::Align align) {
-    // Heap exhaustion makes no after-image: the request may fail.
-    return heap::alloc(rdram, ctx, {size, owner, align, heap::Direction::lowest, heap::Policy::may_fail});
-}
-
 // Starts or extends the after-image of target on list.
 void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int16_t duration, uint8_t spacing,
            uint8_t type, uint32_t size) {
@@ -42,9 +37,10 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
         return;
     }
     // The transition set-up forgets both lists, so records and buffers go
-    // with the level rather than outlive their only links.
-    const vaddr r = take(rdram, ctx, size, heap::Owner::level, heap::Align::mode0);
-    if (r == 0) return;
+    // with the level rather than outlive their only links. A full heap stops
+    // the game for a record and for an object's buffer; a character's buffer
+    // is refused while the heap runs low, and then no after-image is made.
+    const vaddr r = heap::alloc(rdram, ctx, {size, heap::Owner::level});
     uint32_t joints = 1;
     if (type == ar::character) {
         joints = U32(fn::func_1502DB20(rdram, ctx, uint32_t{read_u8(rdram, target + char_type)}));
@@ -53,7 +49,9 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
             return;
         }
     }
-    const vaddr buffer = take(rdram, ctx, ar::pose_bytes * joints, heap::Owner::level, heap::Align::mode1);
+    const heap::Policy buffer_policy = type == ar::character ? heap::Policy::refuse_when_low : heap::Policy::fatal;
+    const vaddr buffer = heap::alloc(rdram, ctx, {ar::pose_bytes * joints, heap::Owner::level, heap::Align::mode1,
+                                                  heap::Direction::lowest, buffer_policy});
     if (buffer == 0) {
         heap::free(rdram, ctx, r);
         return;

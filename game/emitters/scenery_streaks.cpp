@@ -43,8 +43,9 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint32_t n = draw_u32(rdram, ctx) % 11 + 25;
     const uint32_t bytes = (n + 1) * 12;
+    // A burst is left out while the heap runs low.
     const heap::Request request{bytes, heap::Owner::level, heap::Align::mode1, heap::Direction::lowest,
-                                heap::Policy::may_fail};
+                                heap::Policy::refuse_when_low};
     const vaddr local = heap::alloc_block(rdram, ctx, request);
     const vaddr world = local != 0 ? heap::alloc_block(rdram, ctx, request) : 0;
     if (world == 0) {

@@ -43,7 +43,8 @@ struct Loaded {
 
 // One text block and its string index: `entries` words when given (the
 // block must hold that many strings), else one per string and one more.
-// Nothing when the asset, its strings or the heap fail: no block is kept.
+// Nothing when the asset or its strings fail: no block is kept. The index
+// asks with the fatal policy: a full heap stops the game.
 Loaded load_block(uint8_t* rdram, recomp_context* ctx, uint32_t language, uint32_t entry, uint32_t entries) {
     StackFrame frame(rdram, ctx, 0x28);
     const vaddr size_word = frame.at(0x20);
@@ -61,12 +62,7 @@ Loaded load_block(uint8_t* rdram, recomp_context* ctx, uint32_t language, uint32
         return {0, 0};
     }
     const uint32_t words = entries != 0 ? entries : count + 1;
-    const vaddr index = heap::alloc(rdram, ctx, {.size = 4 * words, .owner = heap::Owner::level,
-                                                 .policy = heap::Policy::may_fail});
-    if (index == 0) {
-        heap::free(rdram, ctx, block);
-        return {0, 0};
-    }
+    const vaddr index = heap::alloc(rdram, ctx, {.size = 4 * words, .owner = heap::Owner::level});
     const uint32_t filled = entries != 0 ? entries : count;
     walk_strings(rdram, block, size, filled, [&](uint32_t k, vaddr s) { write_u32(rdram, index + 4 * k, s); });
     // The word after the strings ends the index for readers that walk it.

@@ -207,13 +207,11 @@ RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, c + 0x150, scale);
     const uint8_t own_type = read_u8(rdram, c + 0x04);
     if (std::ranges::find(player_types, own_type) != std::end(player_types)) {
-        // The figure's player block lives as long as the room.
-        const vaddr block = heap::alloc(rdram, ctx, {.size = player_state::size, .owner = heap::Owner::level,
-                                                     .policy = heap::Policy::may_fail});
-        if (block != 0) {
-            fn::bzero(rdram, ctx, into(block), S32(player_state::size));
-            write_u32(rdram, c + m::char_player_state, block);
-        }
+        // The figure's player block lives as long as the room; a full heap
+        // stops the game.
+        const vaddr block = heap::alloc(rdram, ctx, {.size = player_state::size, .owner = heap::Owner::level});
+        fn::bzero(rdram, ctx, into(block), S32(player_state::size));
+        write_u32(rdram, c + m::char_player_state, block);
     }
     if (type == numbered_type) write_u8(rdram, c + 0x68, static_cast<uint8_t>(s + 1));
     fn::func_15083384(rdram, ctx, into(c), read_u8(rdram, figure + 6));

@@ -29,4 +29,28 @@ uint32_t game_heap_largest_free(uint8_t* rdram) {
     return game::read_u32(rdram, game::heap_globals::largest_size);
 }
 
+void use_up_game_heap(uint8_t* rdram, recomp_context* ctx, const std::vector<uint32_t>& holes) {
+    using namespace game::heap;
+    const auto take = [&](uint32_t size) {
+        return alloc(rdram, ctx, {size, Owner::level, Align::mode0, Direction::lowest, Policy::may_fail});
+    };
+    std::vector<game::vaddr> kept;
+    for (uint32_t size : holes) {
+        kept.push_back(take(size));
+        take(8);  // keeps the holes apart
+    }
+    // The smallest block the heap makes holds 8 bytes.
+    for (uint32_t size : {0x10000u, 0x1000u, 0x100u, 8u}) {
+        while (take(size) != 0) {
+        }
+    }
+    for (game::vaddr h : kept) free(rdram, ctx, h);
+}
+
+std::array<uint32_t, 5> last_heap_request(uint8_t* rdram) {
+    std::array<uint32_t, 5> words{};
+    for (uint32_t i = 0; i < 5; i++) words[i] = game::read_u32(rdram, game::heap_globals::last_request + 4 * i);
+    return words;
+}
+
 } // namespace test

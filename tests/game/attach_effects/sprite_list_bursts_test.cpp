@@ -4,6 +4,7 @@
 // particles that were made, the lit switch of the descriptor burst, and the
 // empty lists that would divide by zero.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "game/effects/break_pieces.h"
@@ -175,6 +176,14 @@ TEST_F(SpriteListBurst, ARefusedMarkArrayOrAnEmptyListMakesNothing) {
         EXPECT_TRUE(particles().empty());
         EXPECT_EQ(draws->order(), "") << "nothing to pick from, nothing drawn";
     }
+}
+
+TEST_F(SpriteListBurst, WhileTheHeapRunsLowTheMarksAreRefusedAndNothingIsSpawned) {
+    test::use_up_game_heap(rdram, &ctx, {2048});
+    burst(3);
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{3, 1, 0, 0, 1}));
+    EXPECT_TRUE(particles().empty());
+    EXPECT_EQ(draws->order(), "");
 }
 
 // ParticleSpriteBurst fields.

@@ -1269,7 +1269,8 @@ TEST_F(Looks, ANewLookStateIsClearedByTheLibrary) {
 
 // A look state's request may not fail: a full heap stops the game; a
 // character without one does not look, and the chain takes no block.
-TEST_F(Looks, AFullHeapStopsTheGameForALookStateAndLeavesNoChain) {
+TEST_F(Looks, AFullHeapStopsTheGameForALookStateOrAChainState) {
+    const vaddr t = data(12), ps = data(0x200);
     starve({}, 0);
     write_u32(c + cr::look_state, 0);
     const auto stop = stop_of([&] { call(game::char_look_state_alloc, c); });
@@ -1277,12 +1278,13 @@ TEST_F(Looks, AFullHeapStopsTheGameForALookStateAndLeavesNoChain) {
     EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(read_u32(c + cr::look_state), 0u);
     write_u8(look_hook_counter, 1);
-    const vaddr t = data(12);
     call(game::char_look_apply, 1u, 0u, t, 0u, 1u, 0u, 0u, 3u, 0u, 0u, 0u);  // no look: nothing happens
-    const vaddr ps = data(0x200);
+    // The chain's state is asked for on its first update.
     write_u32(c + cr::player_state, ps);
     write_u8(c + cr::type, 0);
-    call(game::char_chain_update, 0u);
+    const auto chain_stop = stop_of([&] { call(game::char_chain_update, 0u); });
+    ASSERT_TRUE(chain_stop);
+    EXPECT_EQ(chain_stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(read_u32(ps + game::player_state::owned_block), 0u);
 }
 

@@ -1,6 +1,7 @@
 // Particle spawning on the real heap with recording object lists and asset
 // loaders: the cap, one group per sprite id, the group's release and its
 // deferred blocks, the keep flag's rooms, refusals that leave nothing.
+#include <array>
 #include <vector>
 
 #include "game/effects/particles.h"
@@ -112,7 +113,7 @@ TEST_F(ParticleSpawnCap, NewParticleRecord) {
     EXPECT_EQ(game::load(rdram, p, pr::lights_per_array), 3u);
 
     for (uint32_t i = 0; i < 36; i++) write_u8(contact + i, static_cast<uint8_t>(i + 1));
-    write_u32(source + pt::flags, pf::class72 | pf::short_lived_blocks);
+    write_u32(source + pt::flags, pf::class72 | pf::spawns_while_heap_low);
     neighbours.clear_calls();
     const vaddr q = spawn(0, contact);
     EXPECT_EQ(test::library_copies(neighbours, stack_top),
@@ -121,7 +122,7 @@ TEST_F(ParticleSpawnCap, NewParticleRecord) {
         << "and the contact after it";
     const auto second = neighbours.calls_to(game::fn::object_create).at(0);
     EXPECT_EQ(second.u32("cls"), 72u);
-    EXPECT_EQ(second.u32("request"), 1u);  // a linked particle is never swept with the frame's blocks
+    EXPECT_EQ(second.u32("request"), 2u) << "the may-fail policy";
     EXPECT_EQ(read_u8(q + pr::contact + 35), 36);
     EXPECT_EQ(game::load(rdram, q, pr::light_state), 0u);
     EXPECT_EQ(neighbours.count(game::fn::light_state_alloc), 0u) << "no light sets: no state";
@@ -206,6 +207,40 @@ TEST_F(ParticleSpawnCap, RefusalsLeaveNothingBehind) {
         EXPECT_EQ(sprite_count(7), 0);
         EXPECT_EQ(neighbours.count(game::fn::object_unlink_free), c.frees);
         EXPECT_EQ(used_blocks(), blocks_in_use);
+    }
+}
+
+// The template's flag gives the particle's request and its group's the
+// may-fail policy; without it both are refused while the heap runs low.
+TEST_F(ParticleSpawnCap, WhileTheHeapRunsLowOnlyTheFlaggedTemplateMakesAGroup) {
+    struct Case {
+        const char* what;
+        uint32_t flags, policy;
+        bool made;
+    };
+    const Case cases[] = {
+        {"refused", pf::visible, 1, false},
+        {"served", pf::visible | pf::spawns_while_heap_low, 2, true},
+    };
+    std::vector<std::array<uint32_t, 4>> requests;  // size, owner, mode, policy
+    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* mem, recomp_context* x) {
+        requests.push_back({U32(x->r4), U32(x->r5), U32(x->r6), U32(x->r7)});
+        game::heap_alloc(mem, x);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::start_game_heap(rdram, &ctx, neighbours, 0x10000);
+        test::use_up_game_heap(rdram, &ctx, {100});  // the group and the sprite's asset
+        requests.clear();
+        neighbours.clear_calls();
+        write_u32(source + pt::flags, c.flags);
+        const vaddr p = spawn(0);
+        EXPECT_EQ(neighbours.calls_to(game::fn::object_create).at(0).u32("request"), c.policy);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0], (std::array<uint32_t, 4>{16, 1, 2, c.policy})) << "the group";
+        EXPECT_EQ(p != 0, c.made);
+        EXPECT_EQ(read_u32(gl::groups_head) != 0, c.made);
+        EXPECT_EQ(neighbours.count(game::fn::object_unlink_free), c.made ? 0u : 1u);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "game/characters/character_record.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
@@ -869,6 +870,52 @@ TEST_F(AfterImages, StartMakesOneRecordPerTargetAndExtendsIt) {
     EXPECT_EQ(game::heap::data_size(rdram, game::load(rdram, list(1)[0], ar::buffer)), 384u);
     EXPECT_EQ(owner_of(list(1)[0]), static_cast<uint32_t>(game::heap::Owner::level));
     EXPECT_EQ(owner_of(game::load(rdram, list(1)[0], ar::buffer)), static_cast<uint32_t>(game::heap::Owner::level));
+}
+
+// Records and an object's buffer ask with the fatal policy: with no room for
+// one the game stops and neither list gains a record.
+TEST_F(AfterImages, AFullHeapStopsTheGameForARecordOrAnObjectsBuffer) {
+    struct Case {
+        const char* what;
+        bool object;
+        std::vector<uint32_t> room;       // the blocks the heap still has room for
+        std::array<uint32_t, 5> request;  // the one that stops the game
+    };
+    const Case cases[] = {
+        {"a character's record", false, {}, {24, 1, 0, 0, 0}},
+        {"an object's record", true, {}, {20, 1, 0, 0, 0}},
+        {"an object's buffer", true, {20}, {384, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
+        test::use_up_game_heap(rdram, &ctx, c.room);
+        const auto stop = stop_of([&] {
+            if (c.object) {
+                call(game::dbobj_afterimage_start, carrier, 10u, 0u);
+            } else {
+                call(game::char_afterimage_start, hero(), 30u, 0u);
+            }
+        });
+        ASSERT_TRUE(stop);
+        EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
+        EXPECT_EQ(test::last_heap_request(rdram), c.request);
+        EXPECT_TRUE(list(0).empty());
+        EXPECT_TRUE(list(1).empty());
+    }
+}
+
+// A character's buffer is refused while the heap runs low: its record goes
+// back and no after-image is made. An object's buffer is still served.
+TEST_F(AfterImages, WhileTheHeapRunsLowACharacterGetsNoAfterImageButAnObjectDoes) {
+    test::use_up_game_heap(rdram, &ctx, {16384});
+    const auto before = test::heap_blocks(rdram);
+    call(game::char_afterimage_start, hero(), 30u, 0u);
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{384 * joints, 1, 1, 0, 1}));
+    EXPECT_TRUE(list(0).empty());
+    EXPECT_EQ(test::heap_blocks(rdram), before) << "the record went back";
+    call(game::dbobj_afterimage_start, carrier, 10u, 0u);
+    EXPECT_EQ(list(1).size(), 1u);
 }
 
 TEST_F(AfterImages, ATypeWithoutJointsMakesNothing) {

@@ -6,6 +6,7 @@
 // arc, and the character marker with its trails and messages.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -21,6 +22,7 @@
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "support/heap_walk.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 #include "game/behaviours/common/angles.h"
@@ -543,6 +545,17 @@ TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
     }
     EXPECT_EQ(draws->order().substr(0, 26), "U" + std::string(25, 'R'));
     EXPECT_EQ(draws->order().substr(26, 7), "UURURRU");
+}
+
+TEST_F(EffectQueues, WhileTheHeapRunsLowAStreakBurstIsLeftOut) {
+    neighbours.fake_all(game::fn::point_rotate_by_angles_b, game::fn::effect_from_template);
+    test::use_up_game_heap(rdram, &ctx, {2048});
+    const auto before = test::heap_blocks(rdram);
+    draws->script_u32({0});
+    call(game::scenery_streak_burst, 0x80560000u, 5u, 1u);
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{26 * 12, 1, 1, 0, 1}));
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 0u);
+    EXPECT_EQ(test::heap_blocks(rdram), before);
 }
 
 // The marker of slot 0's character; chunks recorded at their creation.

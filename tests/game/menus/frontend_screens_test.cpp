@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "game/audio/music_tracks.h"
 #include "game/audio/output_modes.h"
 #include "game/dialogue/speech.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/kernel/heap.h"
 #include "game/hud/sprites.h"
 #include "game/menus/frontend.h"
@@ -194,29 +196,17 @@ TEST_F(FrontEndScreens, AMissingBankLeavesNoneLoaded) {
     EXPECT_FALSE(stop.has_value());
 }
 
-// No room for the string index: the block goes back and no bank is loaded,
-// so the next request tries again.
-TEST_F(FrontEndScreens, NoRoomForTheIndexLeavesNoBank) {
+// The string index asks with the fatal policy: with room for the text block
+// alone the game stops at the index, which is never written.
+TEST_F(FrontEndScreens, AFullHeapStopsTheGameForAStringIndex) {
     banks.put(0, 1, test::text_block({"a", "b"}));
-    int allocs = 0;
-    vaddr block = 0;
-    neighbours.fake(game::fn::heap_alloc, [&](uint8_t* m, recomp_context* c) {
-        if (++allocs == 2) {
-            c->r2 = 0;
-            return;
-        }
-        game::heap_alloc(m, c);
-        block = U32(c->r2);
-    });
-    neighbours.fake(game::fn::heap_free, [](uint8_t* m, recomp_context* c) { game::heap_free(m, c); });
-    load(2);
-    EXPECT_EQ(allocs, 2);
-    EXPECT_EQ(read_u8(fb::number), 0u);
+    test::use_up_game_heap(rdram, &ctx, {8});
+    const auto stop = stop_of([&] { load(2); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{12, 1, 0, 0, 0}))
+        << "three words of a level block, mode 0, fatal";
     EXPECT_EQ(read_u32(fb::texts), 0u);
-    EXPECT_EQ(read_u32(fb::block), 0u);
-    const auto freed = neighbours.calls_to(game::fn::heap_free);
-    ASSERT_EQ(freed.size(), 1u);
-    EXPECT_EQ(freed[0].address("data"), block);
 }
 
 // The screen's overlay routine draws on the cursor after the fade fill, and

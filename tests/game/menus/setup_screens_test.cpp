@@ -8,6 +8,7 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_life.h"
 #include "game/characters/placements.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/hud/text_queue.h"
 #include "game/menus/match.h"
 #include "game/menus/screens.h"
@@ -765,6 +766,18 @@ TEST_F(MultiplayerSetupFigures, PlayerFiguresGetAClearedPlayerBlock) {
     for (uint32_t i = 0; i < 448; i += 4) EXPECT_EQ(read_u32(block + i), 0u);
     call(game::frontend_figures_forget);
     EXPECT_EQ(read_u32(st::frontend_figures), 0u);
+}
+
+TEST_F(MultiplayerSetupFigures, AFullHeapStopsTheGameForAPlayerFiguresBlock) {
+    const game::vaddr c = character(2);
+    write_u8(c + 4, 128);
+    write_u32(c + m::char_player_state, 0);
+    test::use_up_game_heap(rdram, &ctx);
+    const auto stop = stop_of([&] { create(0, 6); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{448, 1, 0, 0, 0}));
+    EXPECT_EQ(read_u32(c + m::char_player_state), 0u);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ inline constexpr uint32_t matrix_valid = 0x40000;
 inline constexpr uint32_t fixed_matrix = 0x80000;  // no matrix routine, no bounds test
 inline constexpr uint32_t keep_group = 0x100000;
 inline constexpr uint32_t visible = 0x200000;
-inline constexpr uint32_t short_lived_blocks = 0x400000;
+inline constexpr uint32_t spawns_while_heap_low = 0x400000;  // its blocks ask with the may-fail policy
 } // namespace particle_flags
 
 // The object beyond the template (object offsets).
