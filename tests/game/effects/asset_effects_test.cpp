@@ -3,6 +3,7 @@
 // the projected-texture mesh built on them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "emitter_fixture.h"
@@ -321,6 +322,29 @@ TEST_F(ProjectedMesh, ScrollStaysInRange) {
     }
 }
 
+// Each of the five floats steps by its own speed times the frame time; the
+// bob is the sine of the phase after this frame's step.
+TEST_F(ProjectedMesh, UpdateStepsEachFloatByItsOwnSpeed) {
+    game::store(rdram, emitter, ae::copies_size, 4480u);
+    set_frame(3, 0.5f);
+    write_f32(pd::phase_speed, 6.0f);
+    write_f32(pd::scroll_speed, 40.0f);
+    write_f32(pd::bob_height, 2.0f);
+    write_f32(pd::wobble_u_speed, 30.0f);
+    write_f32(pd::wobble_v_speed, 8.0f);
+    game::store(rdram, tail(), pm::phase, 10.0f);
+    game::store(rdram, tail(), pm::scroll_u, 100.0f);
+    game::store(rdram, tail(), pm::scroll_v, 77.0f);
+    game::store(rdram, tail(), pm::wobble_u, 350.0f);
+    game::store(rdram, tail(), pm::wobble_v, 20.0f);
+    EXPECT_EQ(call(game::projected_mesh_update, emitter), 1u);
+    EXPECT_EQ(game::load(rdram, tail(), pm::phase), 13.0f);
+    EXPECT_EQ(game::load(rdram, tail(), pm::scroll_u), 120.0f);
+    EXPECT_NEAR(game::load(rdram, tail(), pm::scroll_v), 2.0f * std::sin(13.0f), 1e-4f);
+    EXPECT_EQ(game::load(rdram, tail(), pm::wobble_u), 5.0f) << "365 wrapped";
+    EXPECT_EQ(game::load(rdram, tail(), pm::wobble_v), 24.0f);
+}
+
 TEST_F(ProjectedMesh, TexcoordsAcrossTheLineOfSight) {
     game::store(rdram, emitter, ae::copies_size, 4480u);
     const vaddr copy = 0x80670000;
@@ -355,6 +379,45 @@ TEST_F(ProjectedMesh, TexcoordsAcrossTheLineOfSight) {
     game::store(rdram, tail(), pm::scroll_u, 1024.0f + 3.0f);
     call(game::projected_mesh_texcoords, emitter, 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(copy + 8)), 0);
+}
+
+// Off the axes, with the wobbles and scrolls under way: the centre 24
+// across and 7 ahead of the eye gives (a, b) = (7, -24) / 25; su = sin 1 ×
+// 2 + 1.5 and sv = sin 2 × -1 + 3 differ, and the scrolls leave offsets 6
+// and 12.5 inside their periods.
+TEST_F(ProjectedMesh, TexcoordsWithScalesAndOffsetsApart) {
+    game::store(rdram, emitter, ae::copies_size, 4480u);
+    const vaddr copy = 0x80670000;
+    write_u8(game::frame_parity, 1);
+    write_u32(ae::copy_slot(emitter, 1, 0), copy);
+    write_u32(ae::copy_slot(emitter, 0, 0), copy + 0x1000);
+    write_f32(pd::scale_u, 2.0f);
+    write_f32(pd::scale_u_base, 1.5f);
+    write_f32(pd::scale_v, -1.0f);
+    write_f32(pd::scale_v_base, 3.0f);
+    game::store(rdram, tail(), pm::scroll_u, 1030.0f);
+    game::store(rdram, tail(), pm::scroll_v, 2060.5f);
+    game::store(rdram, tail(), pm::wobble_u, 1.0f);
+    game::store(rdram, tail(), pm::wobble_v, 2.0f);
+    for (uint32_t g = 0; g < 9; g++) {
+        write_u32(pd::groups + 8 * g, g == 1 ? 1 : 0);
+        write_u32(pd::groups + 8 * g + 4, g < 2 ? 1 : 0);
+    }
+    write_point(cameras + game::camera_record::eye.offset, {-6, 40, 2});
+    write_point(pd::centres, {18, 5, 9});
+    write_point(pd::centres + 12, {-6, 90, 2});  // straight above the eye
+    const int16_t vertices[2][3] = {{21, 9, 13}, {-10, 70, 50}};
+    for (uint32_t i = 0; i < 2; i++) {
+        for (uint32_t a = 0; a < 3; a++) write_u16(copy + 16 * i + 2 * a, uint16_t(vertices[i][a]));
+    }
+    EXPECT_EQ(call(game::projected_mesh_texcoords, emitter, 0u), 1u);
+    // ((3 × 7 + 4 × -24) / 25 × su - 6, 4 × sv - 12.5) and (-4 × su - 6,
+    // -20 × sv - 12.5), truncated.
+    EXPECT_EQ(static_cast<int16_t>(read_u16(copy + 8)), -15);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(copy + 10)), -4);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(copy + 16 + 8)), -18);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(copy + 16 + 10)), -54);
+    EXPECT_EQ(words(ae::matrix_of(emitter, 1), 16), identity());
 }
 
 } // namespace

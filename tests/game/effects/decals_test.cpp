@@ -214,9 +214,9 @@ TEST_F(DecalFit, PackedTriangleSpansItsPlane) {
         EXPECT_NEAR(side(1, 2), 40, 2);
     }
     // The quad turns with the angle: its width side (vertex 1 - vertex 0,
-    // 2 hw (s U + s' V)) is s times the width side at angle 0 plus s' times
-    // half its length side (vertex 0 - vertex 3, 2 hl V), s = byte_angle_cos
-    // of the angle and s' that of the angle - 64.
+    // 2 hw (s U + s' V)) is s times the width side at angle 0 (2 hw U) plus
+    // s' times half its length side (vertex 0 - vertex 3, 2 hl V), s =
+    // byte_angle_cos of the angle and s' that of the angle - 64.
     ASSERT_EQ(fit(0, packed, 100, 50, 200, 10, 20, 0), 1u);
     const Quad flat = quad();
     for (uint32_t angle : {16u, 64u}) {
@@ -227,6 +227,9 @@ TEST_F(DecalFit, PackedTriangleSpansItsPlane) {
         for (int i = 0; i < 3; i++) {
             const double width = flat[1][i] - flat[0][i], length = flat[0][i] - flat[3][i];
             EXPECT_NEAR(q[1][i] - q[0][i], s * width + s2 * 0.5 * length, 3);
+            // Its length side, 2 hl (-s' U + s V), turns the other way: s'
+            // times twice the width side taken off s times the length side.
+            EXPECT_NEAR(q[0][i] - q[3][i], s * length - s2 * 2.0 * width, 6);
         }
     }
     EXPECT_EQ(neighbours.count(game::fn::tri_plane_gradients), 0u);

@@ -10,6 +10,7 @@
 #include "game/behaviours/common/matrix_builders.h"
 #include "game/camera/camera_record.h"
 #include "game/effects/halos.h"
+#include "game/framework/depth_samples.h"
 #include "game/framework/lens_flares.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
@@ -211,8 +212,9 @@ protected:
             const auto call = neighbours.calls_to(game::fn::world_to_screen).back();
             game::write_f32(r, call.address("screen"), sx);
             game::write_f32(r, call.address("screen") + 4, 100.0f);
-            game::write_f32(r, call.address("z"), 1.0f);
-            game::write_f32(r, call.address("inverse_w"), 1.0f);
+            game::write_f32(r, call.address("z"), clip_z);
+            game::write_f32(r, call.address("w"), 1.0f / inverse_w);
+            game::write_f32(r, call.address("inverse_w"), inverse_w);
             c->r2 = projects;
         });
         left.emplace(game::hooks::widen_view_left_bound,
@@ -237,7 +239,7 @@ protected:
         return corners;
     }
 
-    float sx = 100.0f, wide_factor = 1.0f;
+    float sx = 100.0f, wide_factor = 1.0f, clip_z = 1.0f, inverse_w = 1.0f;
     uint32_t projects = 1;  // what world_to_screen answers
     std::optional<test::HookRecorder> left, right;
 };
@@ -322,6 +324,12 @@ TEST_F(HaloQuad, FirstDrawFacesAndEdgeOnQuad) {
     const vaddr above = quad();
     ASSERT_NE(above, 0u);
     EXPECT_EQ(corners_of(above), (std::vector<int16_t>{-8, 17, -2, 8, 17, -2, 8, -17, 2, -8, -17, 2}));
+    // Off to the side as well (E.x, E.y and E.z all apart): R = (-E.z, 0,
+    // E.x) x W / horiz and U's x is -E.x x E.y, so each sign shows in x or z.
+    set_vec(cameras + game::camera_record::eye.offset, -37, 23, 159);
+    const vaddr aside = quad();
+    ASSERT_NE(aside, 0u);
+    EXPECT_EQ(corners_of(aside), (std::vector<int16_t>{-7, 17, -4, 8, 17, 0, 7, -17, 4, -8, -17, 0}));
 
     // The eye inside the proximity column, or far enough to fade out: nothing.
     set_vec(cameras + game::camera_record::eye.offset, 0.5f, 0, -0.5f);
@@ -357,23 +365,50 @@ TEST_F(HaloQuad, FacingWeightBlendsEdgeOnAndFaceOn) {
 }
 
 TEST_F(HaloQuad, VisibilityFollowsTheDepthTest) {
-    // Depth (0 + 1 × 1 × 100) × 32 = 3200 against a sampled linear depth of
-    // 0: behind the surface. Without the hook the halo fades out by an
-    // eighth; with it the difference is 0 and it fades in by an eighth of
-    // the rest.
+    // Frame parity 1, whose depth scale is 96 and offset 40 (parity 0's are
+    // 100 and 7), clip z 0.75 and 1/w 0.5: depth (40 + 0.75 × 0.5 × 96) × 32
+    // = 2432. The sample's exponent 2 picks the table's entry {shift 2,
+    // offset 16000}: mantissa 804 decodes to (16000 + 804 × 4) >> 3 = 2402,
+    // 30 short of the halo's depth (visible, fading in by an eighth of the
+    // rest), mantissa 802 to 2401, 31 short (hidden, fading out by an eighth).
     set(se::flags, hf::may_draw | hf::facing_set | hf::depth_tested);
     set_vec(sprite + se::angles, 0, 0, 500);
-    set_tail(ht::visibility[0], 80);
-    ASSERT_NE(quad(), 0u);
-    EXPECT_EQ(tail_get(ht::visibility[0]), 80 - 10);
-    EXPECT_EQ(tail_get(ht::screen_x[0]), 100);
-    EXPECT_EQ(tail_get(ht::screen_y[0]), 100);
+    write_u8(game::frame_parity, 1);
+    write_u16(records + vr::rsp_viewports + 12, 7);
+    write_u16(records + vr::rsp_viewports + 16 + 4, 96);
+    write_u16(records + vr::rsp_viewports + 16 + 12, 40);
+    write_u32(game::depth_sample::decode_table + 16, 2);
+    write_u32(game::depth_sample::decode_table + 20, 16000);
+    clip_z = 0.75f, inverse_w = 0.5f;
+    struct Case {
+        const char* name;
+        uint16_t sample;
+        int32_t difference;
+        uint8_t visible;
+    };
+    const Case cases[] = {
+        {"30 behind the sampled surface", 0x4000 | 804 << 2, 30, 80 + ((255 - 80) >> 3)},
+        {"31 behind it", 0x4000 | 802 << 2, 31, 80 - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_tail(ht::depth_sample[0], c.sample);
+        set_tail(ht::visibility[0], 80);
+        test::HookRecorder seen(game::hooks::skip_age_limit_hook);
+        ASSERT_NE(quad(), 0u);
+        ASSERT_EQ(seen.count(), 1u);
+        EXPECT_EQ(static_cast<int32_t>(U32(seen.calls()[0].r11)), c.difference);
+        EXPECT_EQ(tail_get(ht::visibility[0]), c.visible);
+        EXPECT_EQ(tail_get(ht::screen_x[0]), 100);
+        EXPECT_EQ(tail_get(ht::screen_y[0]), 100);
+    }
+    // With the host's hook the difference is 0: the hidden one fades in.
     test::HookRecorder skip(game::hooks::skip_age_limit_hook, [](uint8_t*, recomp_context* c) { c->r11 = 0; });
     set_tail(ht::visibility[0], 80);
     ASSERT_NE(quad(), 0u);
     EXPECT_EQ(tail_get(ht::visibility[0]), 80 + ((255 - 80) >> 3));
     ASSERT_EQ(skip.count(), 1u);
-    EXPECT_EQ(static_cast<int32_t>(U32(skip.calls()[0].r11)), 3200) << "t3 holds the depth difference";
+    EXPECT_EQ(static_cast<int32_t>(U32(skip.calls()[0].r11)), 31) << "t3 holds the depth difference";
     // A rejected viewport keeps its screen position unplaced.
     sx = -100.0f;
     EXPECT_EQ(quad(), 0u);

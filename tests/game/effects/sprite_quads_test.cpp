@@ -113,6 +113,21 @@ TEST_F(SpriteQuads, RotatedAndSwayingBuilders) {
     const Corners turned = {flat[3], flat[2], flat[1], flat[0]};
     EXPECT_EQ(build(game::sprite_quad_rotated, 0u), turned);
     EXPECT_EQ(build(game::sprite_quad_rotated_b, 0u), turned);
+    // All three angles at once, each its own: the fields go to the matrix
+    // as x, y and z (with y and z exchanged the corners would be (100, 7,
+    // -8), (96, 2, 10), ...).
+    set_vec(sprite + se::angles, 30, 50, 70);
+    const Corners tilted = {Corner{99, 9, -5}, Corner{94, -2, 9}, Corner{101, -8, 6}, Corner{106, 3, -8}};
+    EXPECT_EQ(build(game::sprite_quad_rotated, 0u), tilted);
+    EXPECT_EQ(build(game::sprite_quad_rotated_b, 0u), tilted);
+
+    // Upright for viewport 2, whose camera yaw has sine 0.6 and cosine 0.8:
+    // the quad runs along (c, 0, -s), a quarter of its height below P.
+    write_f32(sd::view_yaw_sin + 8, 0.6f);
+    write_f32(sd::view_yaw_cos + 8, 0.8f);
+    set_vec(sprite + se::scales, 1, 0.25f, 1);
+    EXPECT_EQ(build(game::sprite_quad_upright, 0u, 2u),
+              (Corners{Corner{108, 0, -5}, Corner{92, 0, 6}, Corner{92, 4, 6}, Corner{108, 4, -5}}));
 
     // Viewport 1 looks along z; the reference point 2 to the right over a
     // frame time of 0.5 gives lateral 4, a = sqrt 4 × gain 0.5 = 1, and the
@@ -129,6 +144,13 @@ TEST_F(SpriteQuads, RotatedAndSwayingBuilders) {
     write_f32(sprite + se::scales, 2.0f);
     EXPECT_EQ(build(game::sprite_quad_sway, 1u),
               (Corners{Corner{109, -4, 0}, Corner{90, 0, 0}, Corner{91, 5, 0}, Corner{110, 0, 0}}));
+    // Viewport 2 (sine 0.6, cosine 0.8) with the reference point 2 along x
+    // and 3 along z: lateral (2 × 0.8 - 3 × 0.6) × 2 = -0.4, so the quad
+    // leans by +sqrt 0.4 × 0.5 radian, its corners along (c, 0, -s).
+    set_vec(sprite + se::angles, 102.5f, 0, 3.5f);
+    write_f32(sprite + se::scales, 0.5f);
+    EXPECT_EQ(build(game::sprite_quad_sway, 2u),
+              (Corners{Corner{108, 1, -5}, Corner{93, -4, 5}, Corner{92, 0, 6}, Corner{107, 5, -4}}));
 }
 
 TEST_F(SpriteQuads, ScratchBlocksCarryTheQuadToBothHalves) {
