@@ -372,8 +372,9 @@ TEST_F(ParticleSquash, RateFollowsTheImpactSpeedAndTicks) {
         int32_t ticks;
         uint8_t phase;
     };
-    // 576 x inverse, truncated, times the ticks, modulo 256.
-    const Case cases[] = {{0.1f, 2, 114}, {0.999f, 1, 63}, {0.5f, 1, 32}, {0.05f, 3, 84}};
+    // 576 x inverse, truncated, times the ticks, modulo 256; a phase of
+    // exactly 128 (64 x 2) ends the squash, back to 0.
+    const Case cases[] = {{0.1f, 2, 114}, {0.999f, 1, 63}, {0.5f, 1, 32}, {0.05f, 3, 84}, {0.1112f, 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inverse);
         impact(pr::floor_impact);
