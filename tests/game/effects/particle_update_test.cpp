@@ -385,6 +385,20 @@ TEST_F(ParticleSquash, RateFollowsTheImpactSpeedAndTicks) {
     }
 }
 
+TEST_F(ParticleSquash, SpinGoesOnByTheFrameTime) {
+    impact(pr::floor_impact);
+    set(pt::flags, pf::squash | pf::spin);
+    set_vec(pt::angles, {10, 20, 30});
+    set_vec(pt::spin, {4, -2, 6});
+    set_frame(2, 0.25f);
+    call(game::particle_impact_squash, particle);
+    const Vec3 angles = vec(pt::angles);
+    EXPECT_EQ((std::vector<float>{angles.x, angles.y, angles.z}), (std::vector<float>{11.0f, 19.5f, 31.5f}));
+    set(pt::flags, pf::squash);
+    call(game::particle_impact_squash, particle);
+    EXPECT_FLOAT_EQ(vec(pt::angles).x, 11.0f) << "no spin without its flag";
+}
+
 TEST_F(ParticleSquash, WallImpactDeformsAlongTheWallDirection) {
     impact(pr::floor_impact | pr::wall_impact, 20);
     call(game::particle_impact_squash, particle);

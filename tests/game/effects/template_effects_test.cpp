@@ -229,8 +229,10 @@ TEST_F(TemplateEffects, SpriteAnimationWrapsBouncesOrEnds) {
         int32_t position, speed;
         int32_t position_after, speed_after;
         bool ends;
+        int32_t ticks = 1;
     };
     const Case cases[] = {
+        {"steps by the speed once a tick", 0, 0x100, 0x30, 0x190, 0x30, false, 3},
         {"wraps past the end", 0, limit - 0x10, 0x20, 0x10, 0x20, false},
         {"wraps many cycles", 0, 0, 3 * limit + 5, 5, 3 * limit + 5, false},
         {"lands on the limit", 0, limit - 1, 1, limit, 1, false},
@@ -249,6 +251,7 @@ TEST_F(TemplateEffects, SpriteAnimationWrapsBouncesOrEnds) {
         set(et::animation, four_frames);
         set(et::frame_position, c.position);
         set(et::frame_speed, c.speed);
+        set_frame(c.ticks, 0.5f);
         update();
         EXPECT_EQ(get(et::frame_position), c.position_after);
         EXPECT_EQ(get(et::frame_speed), c.speed_after);
