@@ -40,7 +40,7 @@ protected:
         });
         for (uint32_t c = 0; c < 20; c++) {
             write_u32(dd::piece_counts + 4 * c, 10 + c);
-            write_u32(dd::burst_bytes + 4 * c, 0x1200 + c);
+            write_u32(dd::burst_bytes + 4 * c, 0x1230 + c);  // its low byte apart from the class
             write_u32(dd::piece_sprites + 4 * c, sprite_lists + 0x100 * c);
             write_u8(dd::info_of(uint8_t(c)) + dd::info_mode.offset, 0);
         }
@@ -85,7 +85,8 @@ TEST_F(DebrisClass, PieceCounts) {
         uint32_t fewer, count;
         uint8_t c;
     } cases[] = {
-        {22, 0, 14, 4}, {136, 0, 12, 4}, {144, 0, 12, 4}, {22, 1, 12, 4}, {52, 0, 21, 11}, {52, 1, 19, 11},
+        {22, 0, 14, 4}, {136, 0, 12, 4}, {144, 0, 12, 4}, {22, 1, 12, 4}, {136, 1, 12, 4}, {52, 0, 21, 11},
+        {52, 1, 19, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.type) << " fewer " << c.fewer);
@@ -98,7 +99,7 @@ TEST_F(DebrisClass, PieceCounts) {
         EXPECT_EQ(burst.u32("count"), c.count);
         EXPECT_EQ(burst.f32("scale"), 1.5f);
         EXPECT_EQ(burst.u32("cls"), c.c);
-        EXPECT_EQ(burst.u32("landing"), c.c);  // the burst word's low byte
+        EXPECT_EQ(burst.u32("landing"), 0x30u + c.c);  // the burst word's low byte
         EXPECT_EQ(burst.address("character"), character);
         EXPECT_EQ(burst.u32("tag"), 21u);
         EXPECT_EQ(burst.u32("group"), 1u);
@@ -165,6 +166,11 @@ TEST_F(DebrisClass, SplatRaysAndScatterMarkWetClasses) {
         EXPECT_EQ(scatter.u32("handler"), 0u);
         EXPECT_EQ(scatter.u32("tag"), 21u);
         EXPECT_EQ(scatter.u32("group"), 1u);
+        EXPECT_EQ(scatter.address("contact"),
+                  neighbours.calls_to(game::fn::floor_contact_from_object).at(0).address("contact"))
+            << "the character's floor contact";
+        const auto splat = neighbours.calls_to(game::fn::splat_below_point).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{splat.u32("tag"), splat.u32("group")}), (std::vector<uint32_t>{21, 1}));
     }
     const auto byte_pair = [&](uint32_t o) { return uint32_t{descriptor[o]} << 8 | descriptor[o + 1]; };
     EXPECT_EQ(byte_pair(2) | byte_pair(0) << 16, 12u);
@@ -174,9 +180,35 @@ TEST_F(DebrisClass, SplatRaysAndScatterMarkWetClasses) {
     EXPECT_EQ(byte_pair(rs::pitch_range.offset), 69u);
     EXPECT_EQ(byte_pair(rs::length.offset), 0x4420u);  // 640.0
     EXPECT_EQ(byte_pair(rs::size_base.offset), 0x41C8u);  // 25.0
+    EXPECT_EQ(byte_pair(rs::size_range.offset), 0x4120u);  // 10.0
     EXPECT_EQ(byte_pair(rs::life.offset), 150u);
     EXPECT_EQ(byte_pair(rs::life_range.offset), 100u);
+    EXPECT_EQ(byte_pair(rs::point), 0x3F80u);      // x 1.0
     EXPECT_EQ(byte_pair(rs::point + 4), 0x4000u);  // y 2.0
+    EXPECT_EQ(byte_pair(rs::point + 8), 0x4040u);  // z 3.0
+}
+
+// Classes 2 and 15 spray sparks over the floor contact; every other class,
+// class 18 among them though it marks surfaces as 2 and 15 do, gets the
+// small piece burst.
+TEST_F(DebrisClass, SprayBySparksOrPieces) {
+    for (auto [type, sparks] : {std::pair{uint8_t{90}, true}, std::pair{uint8_t{177}, true},
+                                std::pair{uint8_t{171}, false}, std::pair{uint8_t{22}, false}}) {
+        SCOPED_TRACE(int(type));
+        neighbours.clear_calls();
+        effects(type, {0, 0, 0, 1});
+        const vaddr centre = neighbours.calls_to(game::fn::char_bounds).at(0).address("centre");
+        const vaddr contact = neighbours.calls_to(game::fn::floor_contact_from_object).at(0).address("contact");
+        ASSERT_EQ(neighbours.count(game::fn::debris_spark_burst), sparks ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(game::fn::small_piece_burst), sparks ? 0u : 1u);
+        if (sparks) {
+            EXPECT_EQ(neighbours.calls_to(game::fn::debris_spark_burst).at(0).words({"position", "floor", "tag", "group"}),
+                      (std::vector<uint32_t>{centre, contact, 21, 1}));
+        } else {
+            EXPECT_EQ(neighbours.calls_to(game::fn::small_piece_burst).at(0).words({"point", "tag", "group"}),
+                      (std::vector<uint32_t>{centre, 21, 1}));
+        }
+    }
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/common/matrix_builders.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/character_record.h"
 #include "game/effects/template_effects.h"
@@ -176,6 +178,33 @@ TEST_F(ParticleDraw, MatrixRoutinesScaleRowsAndTranslate) {
         EXPECT_NEAR(fixed(slot, 3, 2), 7.0, 1e-3);
         EXPECT_NEAR(fixed(slot, 3, 3), 1.0, 1e-3);
     }
+}
+
+// Turned by three distinct angles, at a position apart on every axis: the
+// slot holds what each real builder makes of the words its description
+// gives, in that order.
+TEST_F(ParticleDraw, MatrixRoutinesHandTheirBuildersEveryWordInOrder) {
+    namespace fn = game::fn;
+    set(pt::width, 3.0f);
+    set(pt::height, 4.0f);
+    set_vec(pt::angles, {10.0f, 25.0f, 40.0f});
+    set_vec(pt::scale, {2.0f, 1.0f, 0.5f});
+    set_vec(pt::position, {5.0f, -6.0f, 7.5f});
+    const vaddr slot = particle + pr::matrices, expected = 0x80660000;
+    const auto same_words = [&] {
+        for (uint32_t i = 0; i < 64; i += 4) {
+            if (read_u32(slot + i) != read_u32(expected + i)) return false;
+        }
+        return true;
+    };
+    EXPECT_EQ(S32(call(game::particle_matrix_scaled, slot, particle)), 1);
+    fn::mtx_fixed_scaled_rotation(rdram, &ctx, game::into(expected), 3.0f, 4.0f, 10.0f, 25.0f, 40.0f, 2.0f, 1.0f, 0.5f,
+                                  5.0f, -6.0f, 7.5f);
+    EXPECT_TRUE(same_words()) << "the scaled matrix";
+    EXPECT_EQ(S32(call(game::particle_matrix_plain, slot, particle)), 1);
+    fn::mtx_fixed_rot_scale2_trans(rdram, &ctx, game::into(expected), 3.0f, 4.0f, 10.0f, 25.0f, 40.0f, 5.0f, -6.0f,
+                                   7.5f);
+    EXPECT_TRUE(same_words()) << "the plain matrix";
 }
 
 TEST_F(ParticleDraw, JointMatrixFollowsTheOwnerWhileItLives) {

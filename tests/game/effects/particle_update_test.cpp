@@ -164,16 +164,16 @@ TEST_F(ParticleUpdate, RoutineResultsDecideTheEnd) {
 TEST_F(ParticleUpdate, FreeFlightIntegratesAndLeavesTheStateAlone) {
     set(pt::flags, pf::floor | pf::wall | pf::gravity | pf::move | pf::spin);
     set_vec(pt::position, {10, 20, 30});
-    set_vec(pt::velocity, {1, 2, 3});
+    set_vec(pt::velocity, {1, 6, 3});
     set_vec(pt::spin, {10, 0, -10});
     set(pt::gravity, -4.0f);
-    set(pt::radius, 2.0f);
+    set(pt::radius, 3.0f);
     set_frame(1, 0.5f);
     EXPECT_EQ(move(), 1);
     // Gravity first, then the movement with the new velocity.
     const Vec3 p = vec(pt::position);
     EXPECT_FLOAT_EQ(p.x, 10.5f);
-    EXPECT_FLOAT_EQ(p.y, 20.0f);
+    EXPECT_FLOAT_EQ(p.y, 22.0f);  // 20 + (6 - 4 x 0.5) x 0.5
     EXPECT_FLOAT_EQ(p.z, 31.5f);
     EXPECT_FLOAT_EQ(vec(pt::angles).z, -5.0f);
     EXPECT_EQ(state(), 0);
@@ -181,7 +181,8 @@ TEST_F(ParticleUpdate, FreeFlightIntegratesAndLeavesTheStateAlone) {
     // down to the radius below the new height.
     EXPECT_FLOAT_EQ(floor_point.x, 10.5f);
     EXPECT_FLOAT_EQ(floor_point.y, 20.0f);
-    EXPECT_FLOAT_EQ(floor_lowest, 18.0f);
+    EXPECT_FLOAT_EQ(floor_point.z, 31.5f);
+    EXPECT_FLOAT_EQ(floor_lowest, 19.0f);
     ASSERT_EQ(neighbours.count(game::fn::char_col_probe_sets), 1u);
     const auto walls = neighbours.calls_to(game::fn::char_col_probe_sets)[0];
     EXPECT_EQ((std::vector<float>{walls.f32("x"), walls.f32("y"), walls.f32("z")}), (std::vector<float>{10, 20, 30}))
@@ -203,7 +204,7 @@ TEST_F(ParticleUpdate, FloorContactsSetStateAndCallTheirRoutines) {
         bool landing, surface;
     };
     const Case cases[] = {
-        {"world floor, hard", fc::world, 0, {0, -6, 8}, pr::touched_floor | pr::floor_impact, true, false},
+        {"world floor, hard", fc::world, 0, {2, -6, 9}, pr::touched_floor | pr::floor_impact, true, false},
         {"world floor at speed 1.0", fc::world, 0, {0, -1, 0}, pr::touched_floor, true, false},
         {"solid object floor", fc::objects_a, fc::solid, {0, -0.5f, 0}, pr::touched_floor, true, false},
         {"object floor that carries nothing", fc::objects_a, 0, {0, -6, 8}, 0, false, false},
@@ -215,7 +216,7 @@ TEST_F(ParticleUpdate, FloorContactsSetStateAndCallTheirRoutines) {
         const vaddr landing = plant_routine(pd::landing_routines, 4);
         const vaddr surface = plant_routine(pd::surface_routines, 1);
         game::store(rdram, particle, pr::contact_state, 0);
-        set(pt::flags, pf::floor | pf::squash);
+        set(pt::flags, pf::floor | pf::squash | pf::move);
         set(pt::landing, 4);
         set(pt::surface, 1);
         set_vec(pt::position, {1, 2, 3});
@@ -227,17 +228,20 @@ TEST_F(ParticleUpdate, FloorContactsSetStateAndCallTheirRoutines) {
         EXPECT_EQ(state(), c.state);
         ASSERT_EQ(neighbours.count(landing), c.landing ? 1u : 0u);
         if (c.landing) {
+            // The position before this frame's move, then the floor.
             const test::NeighbourCall l = neighbours.calls_to(landing).at(0);
             EXPECT_EQ(l.args[0], particle);
-            EXPECT_FLOAT_EQ(as_float(l.args[1]), 1.0f);
+            EXPECT_EQ((std::vector<float>{as_float(l.args[1]), as_float(l.args[2]), as_float(l.args[3])}),
+                      (std::vector<float>{1, 2, 3}));
             EXPECT_FLOAT_EQ(as_float(l.stack[0]), -7.5f);
             EXPECT_EQ(l.stack[1], particle + pr::contact + fc::triangle.offset);
-            EXPECT_FLOAT_EQ(game::read_vec3(rdram, particle + pr::rest_position).y, vec(pt::position).y);
+            const Vec3 rest = game::read_vec3(rdram, particle + pr::rest_position), now = vec(pt::position);
+            EXPECT_EQ((std::vector<float>{rest.x, rest.y, rest.z}), (std::vector<float>{now.x, now.y, now.z}));
         }
         EXPECT_EQ(neighbours.count(surface), c.surface ? 1u : 0u);
         if (c.state & pr::floor_impact) {
-            EXPECT_FLOAT_EQ(game::load(rdram, particle, pr::impact_speed), 10.0f);
-            EXPECT_FLOAT_EQ(game::load(rdram, particle, pr::inverse_impact_speed), 0.1f);
+            EXPECT_FLOAT_EQ(game::load(rdram, particle, pr::impact_speed), 11.0f);
+            EXPECT_FLOAT_EQ(game::load(rdram, particle, pr::inverse_impact_speed), 1.0f / 11.0f);
         }
     }
 
@@ -249,7 +253,7 @@ TEST_F(ParticleUpdate, FloorContactsSetStateAndCallTheirRoutines) {
 
 TEST_F(ParticleUpdate, WallProbeIsACharacterRecordOnTheConsoleStack) {
     const vaddr wall = plant_routine(pd::wall_routines, 1);
-    set(pt::flags, pf::wall | pf::squash);
+    set(pt::flags, pf::wall | pf::squash | pf::move);
     set(pt::wall, 1);
     set(pt::radius, 3.75f);
     set_vec(pt::position, {100, 50, 200});
@@ -259,9 +263,9 @@ TEST_F(ParticleUpdate, WallProbeIsACharacterRecordOnTheConsoleStack) {
     game::store(rdram, contact, fc::height, 42.0f);
     for (uint32_t i = 0; i < 9; i++) game::write_u16(rdram, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
     write_f32(pd::wall_angle_factor, 40.75f);  // about 256 / 2 pi
-    // The probe pushed the point out along -x.
-    wall_push = Vec3{90, 50, 200};
-    set_frame(1, 0.0f);
+    // The particle moves to z 205; the probe pushed the point out along -x.
+    wall_push = Vec3{90, 50, 205};
+    set_frame(1, 0.25f);
     const uint32_t sp = U32(ctx.r29);
     EXPECT_EQ(move(), 1);
 
@@ -275,7 +279,8 @@ TEST_F(ParticleUpdate, WallProbeIsACharacterRecordOnTheConsoleStack) {
     };
     EXPECT_EQ(word(cr::class_word.offset), 4u);
     EXPECT_FLOAT_EQ(as_float(word(cr::pos.offset)), 100.0f);
-    EXPECT_FLOAT_EQ(as_float(word(cr::pos.offset + 8)), 200.0f);
+    EXPECT_FLOAT_EQ(as_float(word(cr::pos.offset + 4)), 50.0f);
+    EXPECT_FLOAT_EQ(as_float(word(cr::pos.offset + 8)), 205.0f) << "the probe stands where the particle is";
     for (uint32_t o : {cr::floor_dist.offset, cr::scale_x.offset, cr::scale_y.offset}) {
         EXPECT_FLOAT_EQ(as_float(word(o)), 1.0f);
     }
@@ -287,9 +292,15 @@ TEST_F(ParticleUpdate, WallProbeIsACharacterRecordOnTheConsoleStack) {
 
     EXPECT_EQ(state(), pr::touched_wall | pr::wall_impact);
     EXPECT_FLOAT_EQ(game::load(rdram, particle, pr::impact_speed), 20.0f);
+    const auto probed = neighbours.calls_to(game::fn::char_col_probe_sets).at(0);
+    EXPECT_EQ((std::vector<float>{probed.f32("x"), probed.f32("y"), probed.f32("z")}), (std::vector<float>{100, 50, 200}))
+        << "from where it was";
     const test::NeighbourCall w = neighbours.calls_to(wall).at(0);
     EXPECT_EQ(w.args[1], probe_at);
-    EXPECT_FLOAT_EQ(as_float(w.stack[0]), 200.0f);
+    EXPECT_EQ((std::vector<float>{as_float(w.args[2]), as_float(w.args[3]), as_float(w.stack[0])}),
+              (std::vector<float>{100, 50, 200}));
+    const Vec3 rest = game::read_vec3(rdram, particle + pr::rest_position);
+    EXPECT_EQ((std::vector<float>{rest.x, rest.y, rest.z}), (std::vector<float>{100, 50, 205}));
     // atan2f_positive(-10, 0) is three quarters of a turn in radians.
     EXPECT_EQ(game::load(rdram, particle, pr::wall_direction), 192);
 
@@ -303,17 +314,18 @@ TEST_F(ParticleUpdate, WallProbeIsACharacterRecordOnTheConsoleStack) {
 
 class ParticleSquash : public ParticleUpdate {
 protected:
-    // A floor impact at speed 10 with rebound 0.5 and radius 2, resting at
-    // (0, 5, 0).
+    // A floor impact at speed 10 with rebound 0.25 and radius 2, resting at
+    // (3, 5, -4), away from where the particle stands.
     void impact(uint8_t pending, uint8_t wall_direction = 0) {
         set(pt::flags, pf::squash);
-        set(pt::rebound, 0.5f);
+        set(pt::rebound, 0.25f);
         set(pt::radius, 2.0f);
         game::store(rdram, particle, pr::contact_state, static_cast<uint8_t>(pr::touched_floor | pending));
         game::store(rdram, particle, pr::inverse_impact_speed, 0.1f);
         game::store(rdram, particle, pr::wall_direction, wall_direction);
         game::store(rdram, particle, pr::squash_phase, 0);
-        game::write_vec3(rdram, particle + pr::rest_position, {0, 5, 0});
+        game::write_vec3(rdram, particle + pr::rest_position, {3, 5, -4});
+        set_vec(pt::position, {-7, 9, 11});
         set_vec(pt::scale, {7, 7, 7});
     }
     float cos_byte(uint32_t a) {
@@ -329,16 +341,18 @@ TEST_F(ParticleSquash, FloorImpactRunsTwoPhasesThenRests) {
     EXPECT_EQ(phase(), 57);
     call(game::particle_impact_squash, particle);
     EXPECT_EQ(phase(), 114);
-    const float a = 0.5f * 0.9f * cos_byte(50);
+    const float a = 0.75f * 0.9f * cos_byte(50);
     EXPECT_FLOAT_EQ(vec(pt::scale).x, 1 + a);
     EXPECT_FLOAT_EQ(vec(pt::scale).y, 1 - a);
     EXPECT_FLOAT_EQ(vec(pt::position).y, 5 - a * 2);
+    EXPECT_FLOAT_EQ(vec(pt::position).x, -7.0f) << "a floor impact moves only the height";
     set_vec(pt::position, {9, 9, 9});
     call(game::particle_impact_squash, particle);
     EXPECT_EQ(phase(), 0);
     EXPECT_EQ(state(), pr::touched_floor);
-    EXPECT_FLOAT_EQ(vec(pt::position).x, 0.0f);
+    EXPECT_FLOAT_EQ(vec(pt::position).x, 3.0f);
     EXPECT_FLOAT_EQ(vec(pt::position).y, 5.0f);
+    EXPECT_FLOAT_EQ(vec(pt::position).z, -4.0f);
     EXPECT_FLOAT_EQ(vec(pt::scale).z, 1.0f);
 
     // Through the update: the pending impact keeps the motion routine out.
@@ -358,8 +372,9 @@ TEST_F(ParticleSquash, RateFollowsTheImpactSpeedAndTicks) {
         int32_t ticks;
         uint8_t phase;
     };
-    // 576 x inverse, truncated, times the ticks, modulo 256.
-    const Case cases[] = {{0.1f, 2, 114}, {0.999f, 1, 63}, {0.5f, 1, 32}, {0.05f, 3, 84}};
+    // 576 x inverse, truncated, times the ticks, modulo 256; a phase of
+    // exactly 128 (64 x 2) ends the squash, back to 0.
+    const Case cases[] = {{0.1f, 2, 114}, {0.999f, 1, 63}, {0.5f, 1, 32}, {0.05f, 3, 84}, {0.1112f, 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inverse);
         impact(pr::floor_impact);
@@ -370,15 +385,29 @@ TEST_F(ParticleSquash, RateFollowsTheImpactSpeedAndTicks) {
     }
 }
 
-TEST_F(ParticleSquash, WallImpactDeformsAlongTheWallDirection) {
-    impact(pr::floor_impact | pr::wall_impact, 32);
+TEST_F(ParticleSquash, SpinGoesOnByTheFrameTime) {
+    impact(pr::floor_impact);
+    set(pt::flags, pf::squash | pf::spin);
+    set_vec(pt::angles, {10, 20, 30});
+    set_vec(pt::spin, {4, -2, 6});
+    set_frame(2, 0.25f);
     call(game::particle_impact_squash, particle);
-    const float a = 0.5f * 0.9f * cos_byte(57 - 64);
+    const Vec3 angles = vec(pt::angles);
+    EXPECT_EQ((std::vector<float>{angles.x, angles.y, angles.z}), (std::vector<float>{11.0f, 19.5f, 31.5f}));
+    set(pt::flags, pf::squash);
+    call(game::particle_impact_squash, particle);
+    EXPECT_FLOAT_EQ(vec(pt::angles).x, 11.0f) << "no spin without its flag";
+}
+
+TEST_F(ParticleSquash, WallImpactDeformsAlongTheWallDirection) {
+    impact(pr::floor_impact | pr::wall_impact, 20);
+    call(game::particle_impact_squash, particle);
+    const float a = 0.75f * 0.9f * cos_byte(57 - 64);
     // The wall deformation multiplies into the floor deformation.
     EXPECT_FLOAT_EQ(vec(pt::scale).x, (1 + a) * (1 - a));
     EXPECT_FLOAT_EQ(vec(pt::scale).y, (1 - a) * (1 + a));
-    EXPECT_FLOAT_EQ(vec(pt::position).x, 0 - a * 2 * cos_byte(32));
-    EXPECT_FLOAT_EQ(vec(pt::position).z, 0 + a * 2 * cos_byte(32 - 64));
+    EXPECT_FLOAT_EQ(vec(pt::position).x, 3 - a * 2 * cos_byte(20));
+    EXPECT_FLOAT_EQ(vec(pt::position).z, -4 + a * 2 * cos_byte(20 - 64));
 }
 
 } // namespace

@@ -244,15 +244,53 @@ TEST_F(ParticleSpawnCap, WhileTheHeapRunsLowOnlyTheFlaggedTemplateMakesAGroup) {
     }
 }
 
-TEST_F(ParticleSpawnCap, GroupDeeperThanAHundredIsNotFound) {
-    // 101 groups of other sprites in front of sprite 7's.
-    for (uint16_t s = 0; s < 102; s++) {
-        write_u16(source + pt::sprite, s == 0 ? 7 : 100 + s);
+TEST_F(ParticleSpawnCap, GroupSearchLooksAtAHundredGroups) {
+    // Sprite 7's group with 99 groups of other sprites in front of it: the
+    // hundredth from the head, still found.
+    ASSERT_NE(spawn(0), 0u);
+    for (uint16_t s = 1; s < 100; s++) {
+        write_u16(source + pt::sprite, 100 + s);
         ASSERT_NE(spawn(0), 0u) << s;
     }
     write_u16(source + pt::sprite, 7);
+    EXPECT_NE(spawn(0), 0u) << "the hundredth group is looked at";
+    EXPECT_EQ(sprite_count(7), 2);
+    // One more in front: the hundred and first is not.
+    write_u16(source + pt::sprite, 200);
+    ASSERT_NE(spawn(0), 0u);
+    write_u16(source + pt::sprite, 7);
     EXPECT_EQ(spawn(0), 0u);
-    EXPECT_EQ(sprite_count(7), 1);
+    EXPECT_EQ(sprite_count(7), 2);
+}
+
+// The group's display list comes from the sprite's own asset entry, its
+// textures are recorded in the sprite's own list slot, and the last
+// particle's release hands back that list.
+TEST_F(ParticleSpawnCap, GroupLoadsAndReleasesTheSpritesOwnAssetAndTextures) {
+    constexpr uint16_t sprite = 37;
+    constexpr vaddr ids = 0x80655550;
+    for (uint32_t s = 0; s < gl::sprite_ids; s++) write_u32(gl::particle_assets + 4 * s, 0x00A00000 + s);
+    write_u32(gl::texture_lists + 4 * sprite, ids);
+    write_u16(source + pt::sprite, sprite);
+    const vaddr p = spawn(0);
+    ASSERT_NE(p, 0u);
+    const vaddr group = game::load(rdram, p, pr::group), asset = game::load(rdram, group, pg::asset);
+    ASSERT_NE(asset, 0u);
+
+    const auto d = neighbours.calls_to(game::fn::asset_download).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{d.address("size"), d.u32("relocate"), d.address("count"), d.u32("n"),
+                                     d.raw().stack[0], d.raw().stack[1]}),
+              (std::vector<uint32_t>{0, 0, 0, 2, 9, 0x00A00000 + sprite}));
+    const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{t.address("list"), t.address("ids")}),
+              (std::vector<uint32_t>{0x06000000, gl::texture_lists + 4 * sprite}));
+    const auto r = neighbours.calls_to(game::fn::gfx_dl_relocate).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{r.address("list"), r.u32("offset")}), (std::vector<uint32_t>{0x06000000, asset}));
+
+    call(game::particle_release, p);
+    const auto released = neighbours.calls_to(game::fn::texture_release_list);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].address("ids"), ids);
 }
 
 } // namespace

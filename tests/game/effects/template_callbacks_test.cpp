@@ -329,7 +329,9 @@ TEST_F(TemplateCallbacks, RandomisedGlowDrawsThenBuildsItsRecord) {
 
     heap_full = false;
     draws.clear();
-    draws.script_unit({0.5f, 0.2f});  // end 6, alpha 243
+    // End 5.7 and alpha 250.5: a / end / end is a bit off a / end², and
+    // rounding the alpha would give 251.
+    draws.script_unit({0.35f, 0.7f});
     draws.script_u32({3, 2});         // mirrored left to right only
     ASSERT_EQ(U32(call(game::type_spawn_templated, point, game::float_bits(2.0f), 9u, 1u)), effect);
     EXPECT_EQ(draws.order(), "RRUU");
@@ -337,18 +339,18 @@ TEST_F(TemplateCallbacks, RandomisedGlowDrawsThenBuildsItsRecord) {
     EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("tag")}),
               (std::vector<uint32_t>{82, 1, 188, 9}));
     EXPECT_EQ(get(et::flags), 0x4C000u | ef::mirror_x);
-    EXPECT_EQ(get(et::colour_b_alpha), 243);
+    EXPECT_EQ(get(et::colour_b_alpha), 250);
     EXPECT_EQ(get(et::update_callback), ed::glow_callback);
     EXPECT_EQ(get(et::timer), 300);
     EXPECT_EQ(get(et::animation), 105);
     EXPECT_EQ(vector_at(position), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(vector_at(velocity), (std::vector<float>{0.0f, 0.25f, 0.0f}));
     EXPECT_EQ(vector_at(body + et::draw_offset), (std::vector<float>{0.0f, 0.25f, 0.0f}));
-    const float alpha = 15.0f * 0.2f + 240.0f;
+    const float end = 2.0f * 0.35f + 5.0f, alpha = 15.0f * 0.7f + 240.0f;
     EXPECT_EQ((std::vector<float>{game::load(rdram, payload, gf::time), game::load(rdram, payload, gf::end_time),
                                   game::load(rdram, payload, gf::growth), game::load(rdram, payload, gf::alpha_start),
                                   game::load(rdram, payload, gf::alpha_decay)}),
-              (std::vector<float>{0.0f, 6.0f, 8.0f, alpha, alpha / 36.0f}));
+              (std::vector<float>{0.0f, end, 8.0f, alpha, alpha / (end * end)}));
 }
 
 } // namespace

@@ -67,7 +67,7 @@ protected:
             game::write_f32(r, call.address("z"), 0.5f);
             // w apart from its inverse, so the size cannot be taken from the wrong one.
             game::write_f32(r, call.address("w"), 4.0f);
-            game::write_f32(r, call.address("inverse_w"), 1.0f);
+            game::write_f32(r, call.address("inverse_w"), inverse_w);
             c->r2 = projects ? 1 : 0;
         });
         neighbours.fake(game::fn::rs_set_texture, [this](uint8_t* r, recomp_context* c) {
@@ -130,7 +130,7 @@ protected:
     static Words rectangle(const Words& w) { return w.size() < 4 ? Words{} : Words(w.end() - 4, w.end()); }
 
     static constexpr uint8_t sprite = 3;
-    float sx = 100.0f, sy = 50.0f, wide_factor = 1.0f;
+    float sx = 100.0f, sy = 50.0f, wide_factor = 1.0f, inverse_w = 1.0f;
     bool projects = true;
     gpr predraw_answer = 1;
     std::optional<test::HookRecorder> left, right, enable, rect;
@@ -167,6 +167,24 @@ TEST_F(TemplateEffectDraw, DrawsTheExtendedRectangleAfterTheCacheCommands) {
                      texture[0].u32("retention")}),
               (Words{0, 0, sprite, 0, 0, texture[0].address("flag"), 3}));
     EXPECT_EQ(read_u8(texture[0].address("flag")), 0) << "the pipe sync is spent on the enable";
+}
+
+// Every factor of the size and the depth apart from the others and from 1,
+// on a viewport other than the first: hw = 16 x 0.5 x 1.5 x 1.25 = 15,
+// hh = 8 x 0.5 x 0.75 x 1.25 = 3.75; depth (200 + 0.5 x 0.5 x 300) x 32.
+TEST_F(TemplateEffectDraw, SizeAndDepthTakeEachFactorOfTheirViewport) {
+    const vaddr r = records + vr::size * 1;
+    write_f32(r + vr::proj_factor_x, 1.5f);
+    write_f32(r + vr::proj_factor_y, 0.75f);
+    write_u16(r + vr::rsp_viewports + 16 + 4, 300);  // parity 1's depth scale; its translation stays 200
+    write_f32(ed::screen_size_factor, 1.25f);
+    write_u8(game::frame_parity, 1);
+    inverse_w = 0.5f;
+    const Words words = draw(1);
+    ASSERT_GE(words.size(), 4u);
+    EXPECT_EQ((Words{words[2], words[3]}), (Words{0xEE000000, 8800u << 16}));
+    // L4 340, T4 185, R4 460, B4 215; steps 4096 x 32 / 120 and 4096 x 16 / 30.
+    EXPECT_EQ(rectangle(words), (Words{340u << 16 | 185, 460u << 16 | 215, 0, 1092u << 16 | 2184}));
 }
 
 TEST_F(TemplateEffectDraw, ReturnsThePositionTheRectangleHookSaved) {

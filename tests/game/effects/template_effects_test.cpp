@@ -194,9 +194,11 @@ TEST_F(TemplateEffects, SizeChangeByFactorOrIncrement) {
         float rate;
         int32_t ticks;
         float width, height;
+        int16_t start = 1;  // the life is 0
     };
     const Case cases[] = {
         {ef::resize_multiplies, 0.5f, 3, 8.0f * 0.125f, 4.0f * 0.125f},
+        {ef::resize_multiplies, 0.5f, 3, 8.0f, 4.0f, 0},  // a life not below the start: no change
         {ef::resize_multiplies | ef::resize_width_only, 0.5f, 3, 1.0f, 4.0f},
         {ef::resize_multiplies | ef::resize_height_only, 0.5f, 1, 8.0f, 2.0f},
         {ef::resize_multiplies, 0.5f, 0, 8.0f, 4.0f},
@@ -207,7 +209,7 @@ TEST_F(TemplateEffects, SizeChangeByFactorOrIncrement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.flags << " ticks " << c.ticks);
         set(et::flags, ef::resizes | c.flags);
-        set(et::resize_start, 1);
+        set(et::resize_start, c.start);
         set(et::timer, 0);
         set(et::resize_factor, c.rate);
         set(et::width, 8.0f);
@@ -227,8 +229,10 @@ TEST_F(TemplateEffects, SpriteAnimationWrapsBouncesOrEnds) {
         int32_t position, speed;
         int32_t position_after, speed_after;
         bool ends;
+        int32_t ticks = 1;
     };
     const Case cases[] = {
+        {"steps by the speed once a tick", 0, 0x100, 0x30, 0x190, 0x30, false, 3},
         {"wraps past the end", 0, limit - 0x10, 0x20, 0x10, 0x20, false},
         {"wraps many cycles", 0, 0, 3 * limit + 5, 5, 3 * limit + 5, false},
         {"lands on the limit", 0, limit - 1, 1, limit, 1, false},
@@ -237,6 +241,8 @@ TEST_F(TemplateEffects, SpriteAnimationWrapsBouncesOrEnds) {
         {"wraps below zero", 0, 0x10, -0x20, limit - 0x10, -0x20, false},
         {"bounces off zero", ef::ping_pong, 0x10, -0x20, 0x10, 0x20, false},
         {"ends below zero", ef::end_below_first_frame, 0x10, -0x20, -0x10, -0x20, true},
+        {"reaching zero is not below it", ef::end_below_first_frame, 0x10, -0x10, 0, -0x10, false},
+        {"reaching zero does not bounce", ef::ping_pong, 0x10, -0x10, 0, -0x10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +251,7 @@ TEST_F(TemplateEffects, SpriteAnimationWrapsBouncesOrEnds) {
         set(et::animation, four_frames);
         set(et::frame_position, c.position);
         set(et::frame_speed, c.speed);
+        set_frame(c.ticks, 0.5f);
         update();
         EXPECT_EQ(get(et::frame_position), c.position_after);
         EXPECT_EQ(get(et::frame_speed), c.speed_after);
