@@ -1,6 +1,7 @@
 // Pieces and stains left on the ground: a randomly chosen flat sprite laid
 // on the surface under a point, a dark stain decal, and the motion
 // routines that grow them and fade them over their last 32 ticks.
+#include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/decals.h"
 #include "game/effects/sprite_effects.h"
@@ -76,10 +77,15 @@ RECOMP_FUNC void scatter_sprites_random(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(sprite);
 }
 
+// The growth is this routine's own: a replaced growth handler of the sprite
+// motions does not reach the scattered sprites.
 RECOMP_FUNC void sprite_grow_fade(uint8_t* rdram, recomp_context* ctx) {
+    namespace se = sprite_effect;
     const vaddr sprite = U32(ctx->r4);
-    fade_out(rdram, sprite + sprite_effect::alpha_level.offset, load(rdram, sprite, sprite_effect::life), false);
-    fn::sprite_grow(rdram, ctx, into(sprite));
+    fade_out(rdram, sprite + se::alpha_level.offset, load(rdram, sprite, se::life), false);
+    const float step = read_f32(rdram, sprite + se::tail + sm::growth_at) * read_f32(rdram, character_frame::frame_time);
+    store(rdram, sprite, se::half_width, load(rdram, sprite, se::half_width) + step);
+    store(rdram, sprite, se::half_height, load(rdram, sprite, se::half_height) + step);
     ctx->r2 = 1;
 }
 

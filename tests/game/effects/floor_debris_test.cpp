@@ -168,6 +168,30 @@ TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
     }
 }
 
+// The words each draw gives, told apart: a chunk's yaw, pitch (63 below the
+// drawn 7 bits), speed, lifetime, alpha and part count; a piece's yaw,
+// pitch, lifetime and alpha.
+TEST_F(FloorDebris, DrawsGiveEachPieceItsWords) {
+    draws().script_u32({0,                         // three chunks
+                        0x1F3, 100, 27, 250, 7,    // yaw 0xF3, pitch 37, timer 26, alpha 148, 4 parts
+                        0, 63, 0, 0, 0, 0, 63, 0, 0, 0,
+                        0,                         // ten pieces
+                        0x105, 3, 60, 300});       // yaw 5, pitch -60, lifetime 39, alpha 253
+    draws().script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    burst();
+    const auto directions = neighbours.calls_to(game::fn::dir_from_angles);
+    ASSERT_EQ(directions.size(), 13u);
+    EXPECT_EQ((std::vector<uint32_t>{directions[0].u32("yaw"), directions[0].u32("pitch") & 0xFF}),
+              (std::vector<uint32_t>{0xF3, 37}));
+    EXPECT_EQ(directions[0].f32("length"), 3.0f);  // the burst's speed
+    EXPECT_EQ((std::vector<uint32_t>{directions[3].u32("yaw"), directions[3].u32("pitch") & 0xFF}),
+              (std::vector<uint32_t>{5, 196}));
+    const auto chunk = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
+    EXPECT_EQ(chunk.words({"lifetime", "shade", "history"}), (std::vector<uint32_t>{26, 148, 4}));
+    const auto piece = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(piece.words({"lifetime", "alpha"}), (std::vector<uint32_t>{39, 253}));
+}
+
 TEST_F(FloorDebris, SplatsAroundACharacter) {
     struct Case {
         const char* name;
@@ -235,16 +259,28 @@ TEST_F(FloorDebris, SplatFactorsEachTakeTheirOwnPlace) {
         write_f32(polar.address("x"), 3.0f);
         write_f32(polar.address("z"), -4.0f);
     });
-    draws().script_unit({0.5f});
+    // The count's fraction, then the first try: angle 0xC7 at 0.75 of the
+    // radius, size 15, alpha 149, lifetime 449.
+    draws().script_unit({0.5f, 0.75f, 0.25f});
+    draws().script_u32({0x1C7, 150, 250});
     // (0.5 × 40 + 108) / 64 × 0.5 × 2² = 4: marks while more than one remains.
     call(game::type_spawn_floor_splats, character, game::float_bits(2.0f), 21u, 1u);
     EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 3u);
     const auto searches = neighbours.calls_to(game::fn::floor_find_cached);
     ASSERT_EQ(searches.size(), 3u);
     EXPECT_EQ(searches[0].f32("limit"), 30.0f - 250.0f);
-    const game::vaddr mark = neighbours.calls_to(game::fn::splat_on_surface).at(0).address("position");
-    EXPECT_EQ((std::vector<float>{read_f32(mark), read_f32(mark + 8)}), (std::vector<float>{8.0f, -11.0f}))
+    const auto polar = neighbours.calls_to(game::fn::polar_to_xz).at(0);
+    EXPECT_EQ(polar.u32("angle"), 0xC7u);
+    EXPECT_EQ(polar.f32("radius"), 1.5f);
+    const test::DeclaredCall mark = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+    EXPECT_EQ((std::vector<float>{read_f32(mark.address("position")), read_f32(mark.address("position") + 8)}),
+              (std::vector<float>{8.0f, -11.0f}))
         << "the polar offset's x and z";
+    EXPECT_EQ(mark.words({"kind", "alpha", "lifetime", "render", "lit", "drip"}),
+              (std::vector<uint32_t>{0, 149, 449, 1, 1, 0}));
+    EXPECT_EQ(mark.f32("size"), 15.0f);
+    EXPECT_EQ(mark.address("triangle"), searches[0].address("contact") + fc::triangle.offset)
+        << "the triangle of the contact the search filled";
 }
 
 // The path piece's speed factor and its gravity range and base, apart.

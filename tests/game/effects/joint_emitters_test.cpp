@@ -3,6 +3,8 @@
 // messages and the per-kind destroy and free routines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "emitter_fixture.h"
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
@@ -140,6 +142,33 @@ TEST_F(JointEmitters, PieceAtARandomPointOfThePath) {
     EXPECT_EQ(calls[0].stack[2], emitter);
     EXPECT_EQ(draws().order(), std::string(16, 'R'));
     EXPECT_EQ(point_at(emitter + je::last_position), (Point{4, 8, -4}));
+}
+
+// Values at which the rule's written order tells its groupings apart:
+// spread 0.7, rate 1.7, frame time 0.7 and |d| = √8.75 fill
+// ((|d| / (2 spread) + 1) × frame time) × rate = 3.7043340, where the rate
+// grouped with the frame time gives 3.7043343 and no frame time 5.2919059;
+// the first piece's x, 7.1 + -1.5 t + spread - 2 spread r1 at t 0.55 and r1
+// 0.9, is 5.7149992 left to right, 5.7149997 and 5.7150002 grouped otherwise.
+TEST_F(JointEmitters, EmissionRuleInItsWrittenOrder) {
+    const float spread = 0.7f, rate = 1.7f, dt = 0.7f, t = 0.55f, r1 = 0.9f;
+    set_template(je::spread, spread);
+    set_template(je::rate, rate);
+    set_frame(1, dt);
+    create(jf::follow_position);
+    const Point now{7.1f, 2.0f, -3.0f};
+    set_character_position(now);
+    write_point(emitter + je::last_position, {now.x - 1.5f, now.y + 2.5f, now.z + 0.5f});
+    game::store(rdram, emitter, je::flags, jf::follow_position);  // the last position stands
+    draws().clear();
+    draws().script_unit({t, r1, 0.25f, 0.75f});
+    neighbours.clear_calls();
+    update();
+    const float w = 1.0f / (spread + spread), distance = std::sqrt(1.5f * 1.5f + 2.5f * 2.5f + 0.5f * 0.5f);
+    const float filled = (w * distance + 1.0f) * dt * rate;
+    ASSERT_EQ(emitted(), 3u);
+    EXPECT_EQ(game::float_bits(get(je::accumulator)), game::float_bits(filled - 1.0f - 1.0f - 1.0f));
+    EXPECT_EQ(neighbours.calls_to(emit)[0].args[0], game::float_bits(now.x + -1.5f * t + spread - 2 * spread * r1));
 }
 
 TEST_F(JointEmitters, WithoutAnEmitRoutineOnlyThePlaceIsDrawn) {

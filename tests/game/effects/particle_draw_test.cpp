@@ -394,21 +394,34 @@ TEST_F(EffectTextureSegments, DrawCallbacksReadTheirBindings) {
     sprite(1, 1, 0);
     sprite(2, 2, 1);
     const vaddr payload = particle + pr::payload;
+    // Each load: the asset of the binding's texture, kept by the binding's own owner tag.
+    const auto loads = [this] {
+        std::vector<Words> seen;
+        for (const auto& load : neighbours.calls_to(game::fn::asset_load_inflate)) {
+            seen.push_back({load.u32("n"), load.u32("retain")});
+        }
+        neighbours.clear_calls();
+        return seen;
+    };
     bind(payload, 1, 9, 2);
     EXPECT_EQ(words_between(list, U32(call(game::particle_texture_setup_a, list, particle, 0u))),
               (Words{0xDB060024, texels}));
-    bind(payload + 4, 2, 10, 2);
+    EXPECT_EQ(loads(), (std::vector<Words>{{501, 2}}));
+    bind(payload + 4, 2, 10, 3);
     EXPECT_EQ(words_between(list, U32(call(game::particle_texture_setup_b, list, particle, 0u))),
               (Words{0xDB060028, texels, 0xDB06002C, texels + asset_bytes - 512}));
+    EXPECT_EQ(loads(), (std::vector<Words>{{502, 3}}));
 
     // A list: count 0 writes nothing; two bindings chain in payload order.
     write_u8(payload, 0);
     EXPECT_EQ(U32(call(game::particle_texture_setup_list, list, particle, 0u)), list);
+    EXPECT_EQ(loads(), std::vector<Words>{});
     write_u8(payload, 2);
-    bind(payload + 4, 2, 10, 2);
-    bind(payload + 12, 1, 4, 2);
+    bind(payload + 4, 2, 10, 4);
+    bind(payload + 12, 1, 4, 1);
     EXPECT_EQ(words_between(list, U32(call(game::particle_texture_setup_list, list, particle, 0u))),
               (Words{0xDB060028, texels, 0xDB06002C, texels + asset_bytes - 512, 0xDB060010, texels}));
+    EXPECT_EQ(loads(), (std::vector<Words>{{502, 4}, {501, 1}}));
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
         ParticleFixture::SetUp();
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
             const auto call = neighbours.calls_to(game::fn::floor_find_cached).back();
-            floor_query = {game::read_vec3(r, call.address("point")).y, call.f32("limit")};
+            floor_query = {game::read_vec3(r, call.address("point")), call.f32("limit")};
             game::store(r, call.address("contact"), fc::height, -1.0f);
             game::store(r, call.address("contact"), fc::object, floor_object);
             c->r2 = floor_found ? 1 : 0;
@@ -59,27 +59,33 @@ protected:
     bool floor_found = true;
     vaddr floor_object = 0;
     struct {
-        float from, lowest;
+        Vec3 from;
+        float lowest;
     } floor_query{};
 };
 
 TEST_F(ParticleMotion, IntegrationOverTheFrameTime) {
-    falling({2, 4, -6}, -10);
-    set_frame(2, 0.5f);
+    // Values at which y + (vy dt + g dt dt / 2) and (y + vy dt) + g dt dt / 2
+    // are two different floats (7.0490003 and 7.0490007).
+    const float dt = 1.3f, vy = 4.1f, g = -9.8f;
+    falling({2, vy, -6}, g);
+    set_vec(pt::angles, {30, -45, 12});
+    set_frame(2, dt);
     EXPECT_EQ(S32(call(game::particle_integrate, particle)), 1);
     const Vec3 p = vec(pt::position);
-    EXPECT_FLOAT_EQ(p.x, 1.0f);
-    EXPECT_FLOAT_EQ(p.y, 10.0f + 2.0f - 1.25f);  // v dt + g dt^2 / 2
-    EXPECT_FLOAT_EQ(p.z, -3.0f);
-    EXPECT_FLOAT_EQ(vec(pt::velocity).y, -1.0f);
-    EXPECT_FLOAT_EQ(vec(pt::angles).x, 4.0f);
+    EXPECT_FLOAT_EQ(p.x, 2.6f);
+    EXPECT_EQ(bits(p.y), bits(10.0f + (vy * dt + g * dt * dt * 0.5f)));
+    EXPECT_FLOAT_EQ(p.z, -7.8f);
+    EXPECT_FLOAT_EQ(vec(pt::velocity).y, vy + g * dt);
+    const Vec3 a = vec(pt::angles);
+    EXPECT_EQ((std::vector<float>{a.x, a.y, a.z}), (std::vector<float>{30 + 8 * dt, -45 + -8 * dt, 12 + 2 * dt}));
 
     // A frame of no time changes nothing, whatever the flags say.
     set(pt::flags, 0u);
     set_frame(1, 0.0f);
     call(game::particle_integrate, particle);
     EXPECT_FLOAT_EQ(vec(pt::position).y, p.y);
-    EXPECT_FLOAT_EQ(vec(pt::velocity).y, -1.0f);
+    EXPECT_FLOAT_EQ(vec(pt::velocity).y, vy + g * dt);
 }
 
 TEST_F(ParticleMotion, SimpleMoverLandsOnlyWhenFallingOntoAFloor) {
@@ -114,8 +120,9 @@ TEST_F(ParticleMotion, SimpleMoverLandsOnlyWhenFallingOntoAFloor) {
         set(pt::flags, c.flags);
         set(pt::landing, c.landing);
         set(pt::gravity, 0.0f);
-        set_vec(pt::position, {0, 10, 0});
-        set_vec(pt::velocity, {1, c.vy, 0});
+        // x and z apart from each other and from where the frame takes them.
+        set_vec(pt::position, {3, 10, -5});
+        set_vec(pt::velocity, {1, c.vy, -2});
         floor_found = c.found;
         floor_object = c.scenery_flags != 0 ? scenery : 0;
         write_u8(scenery + 0x4F, c.scenery_flags);
@@ -123,14 +130,17 @@ TEST_F(ParticleMotion, SimpleMoverLandsOnlyWhenFallingOntoAFloor) {
         EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), c.searched ? 1u : 0u);
         ASSERT_EQ(neighbours.count(landing), c.landed ? 1u : 0u);
         if (c.searched) {
-            // From a radius above the previous height down to a radius below the new one.
-            EXPECT_FLOAT_EQ(floor_query.from, 12.0f);
+            // At the new x and z, from a radius above the previous height down
+            // to a radius below the new one.
+            EXPECT_EQ((std::vector<float>{floor_query.from.x, floor_query.from.y, floor_query.from.z}),
+                      (std::vector<float>{4, 12, -7}));
             EXPECT_FLOAT_EQ(floor_query.lowest, 10.0f + c.vy - 2.0f);
         }
         if (c.landed) {
             const test::NeighbourCall l = neighbours.calls_to(landing).at(0);
-            EXPECT_EQ((Words{l.args[0], l.args[2], l.stack[0], l.stack[1]}),
-                      (Words{particle, bits(10.0f), bits(-1.0f), particle + pr::contact + 4}));
+            // The previous position, the floor and the contact's triangle.
+            EXPECT_EQ((Words{l.args[0], l.args[1], l.args[2], l.args[3], l.stack[0], l.stack[1]}),
+                      (Words{particle, bits(3.0f), bits(10.0f), bits(-5.0f), bits(-1.0f), particle + pr::contact + 4}));
         }
     }
 }

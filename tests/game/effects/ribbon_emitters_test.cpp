@@ -90,25 +90,29 @@ TEST_F(RibbonEmitters, FirstUpdateRestartsWithAFullOnPhase) {
 
 // Accumulator 2.5: two pieces, the first on the last segment, the second
 // 1/2.5 of the way to the new one; the segment stops where they reached.
+// The joint stretches along z as it moves, so the two ends travel apart and
+// each has its own velocity and step.
 TEST_F(RibbonEmitters, BandBetweenSegments) {
     set_template(re::rate, 0.0f);
     set_frame(1, 0.5f);
     create();
     update();  // the restart places the segment at the origin
     game::store(rdram, emitter, re::rate, 5.0f);  // 5 x 0.5 = 2.5
-    set_joint(4, {10, 0, 0});
+    test::write_float_matrix(rdram, joints + 64 * 4, test::Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 3, 0, 10, 0, 0, 1});
     update();
+    const float f = 1.0f / 2.5f;
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0].a, (Point{0, 0, 1}));
     EXPECT_EQ(pieces[0].b, (Point{0, 0, -1}));
-    EXPECT_EQ(pieces[1].a, (Point{4, 0, 1}));
-    EXPECT_EQ(pieces[1].b, (Point{4, 0, -1}));
-    EXPECT_EQ(pieces[0].velocity_a, (Point{20, 0, 0}));  // path x 1 / frame time
-    EXPECT_EQ(pieces[0].velocity_b, (Point{20, 0, 0}));
+    EXPECT_EQ(pieces[1].a, (Point{10 * f, 0, 1 + 2 * f}));
+    EXPECT_EQ(pieces[1].b, (Point{10 * f, 0, -1 + -2 * f}));
+    EXPECT_EQ(pieces[0].velocity_a, (Point{20, 0, 4}));  // path x 1 / frame time
+    EXPECT_EQ(pieces[0].velocity_b, (Point{20, 0, -4}));
     EXPECT_FLOAT_EQ(pieces[0].time, 0.5f);
     EXPECT_FLOAT_EQ(pieces[1].time, 0.3f);
     EXPECT_EQ(pieces[0].emitter, emitter);
-    EXPECT_EQ(point_at(emitter + re::last_a), (Point{8, 0, 1}));
+    EXPECT_EQ(point_at(emitter + re::last_a), (Point{10 * f + 10 * f, 0, 1 + 2 * f + 2 * f}));
+    EXPECT_EQ(point_at(emitter + re::last_b), (Point{10 * f + 10 * f, 0, -1 + -2 * f + -2 * f}));
     EXPECT_FLOAT_EQ(get(re::time), 0.1f);
     EXPECT_FLOAT_EQ(get(re::accumulator), 0.5f);
 

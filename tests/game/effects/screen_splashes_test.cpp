@@ -46,6 +46,11 @@ protected:
             c->r2 = made.size() == 1 ? (refuse_blot ? 0 : game::reg_of(emitter)) : game::reg_of(droplet);
         });
         for (vaddr a = 0x800A45B0; a <= 0x800A45D4; a += 4) write_f32(a, 1.0f);
+        // The blot's factors apart from 1 and from each other.
+        write_f32(sd::growth, 1.5f);
+        write_f32(sd::speed_x, 0.75f);
+        write_f32(sd::speed_y, 1.25f);
+        write_f32(sd::droplet_distance, 0.5f);
         write_u8(sd::blot_sprites, 57);
         write_u8(sd::blot_sprites + 1, 58);
         write_u32(sd::overlap_kinds, 0x02030000);
@@ -77,7 +82,7 @@ TEST_F(ScreenSplashes, BlotWithDropletsInTheDrawOrder) {
     write_f32(sd::droplet_distance_base, 20.0f);
     draws().script_unit({0.5f, 0.25f, 0.5f, 0.5f, 0.5f, 0.0f});
     draws().script_u32({1, 1, 1, 64});  // sprite 58, both mirror bits; first droplet angle 64
-    draws().script_unit({0.1f});        // its distance (30 + 20) x 2
+    draws().script_unit({0.1f});        // its distance (30 + 20) x 2 x 0.5
     draws().script_u32({1, 0, 1});      // droplet sprite 41, bit 0x04 only
     EXPECT_EQ(splash(2.0f), emitter);
     EXPECT_EQ(draws().order(), "RRRUUURRR" "URUUU" "URUUU" "URUUU");
@@ -101,9 +106,9 @@ TEST_F(ScreenSplashes, BlotWithDropletsInTheDrawOrder) {
     EXPECT_EQ(blot.get_u32(se::fade_start.offset), 0x00040040u);  // start 4, factor 64
 
     EXPECT_EQ(load(emitter, ss::spreading), 5);
-    EXPECT_EQ(load(emitter, ss::growth), 300.0f);
-    EXPECT_EQ(load(emitter, ss::speed_x), 6.0f * 0.25f * 10.0f);
-    EXPECT_EQ(load(emitter, ss::speed_y), 6.0f * 0.5f * -20.0f);
+    EXPECT_EQ(load(emitter, ss::growth), 300.0f * 1.5f);
+    EXPECT_EQ(load(emitter, ss::speed_x), 6.0f * 0.25f * 10.0f * 0.75f);
+    EXPECT_EQ(load(emitter, ss::speed_y), 6.0f * 0.5f * -20.0f * 1.25f);
     EXPECT_EQ(load(emitter, ss::gravity), 0.75f);
     EXPECT_EQ(load(emitter, ss::stretch), 0.5f);
 
@@ -114,7 +119,7 @@ TEST_F(ScreenSplashes, BlotWithDropletsInTheDrawOrder) {
     EXPECT_EQ(drop.get_u8(se::sprite.offset), 41);
     EXPECT_EQ(drop.get_u32(se::flags.offset) >> 16, 0x0Du);
     EXPECT_NEAR(drop.get_f32(se::x.offset), 10.0f, 1e-3f);  // a quarter turn: straight along y
-    EXPECT_NEAR(drop.get_f32(se::y.offset), -20.0f + 100.0f, 1e-3f);
+    EXPECT_NEAR(drop.get_f32(se::y.offset), -20.0f + 50.0f, 1e-3f);
     EXPECT_EQ(drop.get_f32(se::scale_x.offset), 140.0f * 4.0f * 0.5f);
     EXPECT_EQ(drop.get_f32(se::scale_y.offset), 80.0f * 4.0f * 0.25f);
     EXPECT_EQ(drop.get_u8(se::overlap_kind.offset), 3);
@@ -151,17 +156,19 @@ TEST_F(ScreenSplashes, BlotSpreadsThenRunsDown) {
     struct Case {
         const char* name;
         int16_t spreading;
-        float x, y;
+        float x, y, speed_x;
         int16_t spreading_after;
         float x_after, y_after, scale_after, speed_y_after;
         uint32_t keep;
     } cases[] = {
-        // dt 2, 2 ticks; speeds (3, -4), growth 1.5, gravity 1, stretch 0.5
-        {"spreading", 3, 0, 0, 1, 6, -8, 13, -4, 1},
-        {"running down", 0, 0, 0, 0, 0, -8 + 2, 10 + 3, -2, 1},
-        {"leaves the square", -1, 0, -195, -1, 0, -201, 13, -2, 0},
-        {"on its edge", -1, 0, -194, -1, 0, -200, 13, -2, 1},
-        {"spreads out of it", 1, 197, 0, -1, 203, -8, 13, -4, 0},
+        // dt 2, 2 ticks; speed y -4, growth 1.5, gravity 1, stretch 0.5
+        {"spreading", 3, 0, 0, 3, 1, 6, -8, 13, -4, 1},
+        {"spreading to the left", 3, 0, 0, -3, 1, -6, -8, 13, -4, 1},
+        {"running down", 0, 0, 0, 3, 0, 0, -8 + 2, 10 + 3, -2, 1},
+        {"running down, stretched by the x speed's size", 0, 0, 0, -3, 0, 0, -8 + 2, 10 + 3, -2, 1},
+        {"leaves the square", -1, 0, -195, 3, -1, 0, -201, 13, -2, 0},
+        {"on its edge", -1, 0, -194, 3, -1, 0, -200, 13, -2, 1},
+        {"spreads out of it", 1, 197, 0, 3, -1, 203, -8, 13, -4, 0},
     };
     set_frame(2, 2.0f);
     for (const Case& c : cases) {
@@ -171,7 +178,7 @@ TEST_F(ScreenSplashes, BlotSpreadsThenRunsDown) {
         store(emitter, se::y, c.y);
         store(emitter, se::scale_x, 10.0f);
         store(emitter, se::scale_y, 10.0f);
-        store(emitter, ss::speed_x, 3.0f);
+        store(emitter, ss::speed_x, c.speed_x);
         store(emitter, ss::speed_y, -4.0f);
         store(emitter, ss::growth, 1.5f);
         store(emitter, ss::gravity, 1.0f);

@@ -126,8 +126,11 @@ TEST_F(SurfaceMarks, StainDecalTemplate) {
 }
 
 // Over the last 32 ticks the level follows life × 8: one routine sets it,
-// the others only lower it. A life already below 0 counts as 0.
+// the others only lower it. A life already below 0 counts as 0. The
+// scattered sprite grows by its own steps: a growth motion handler put in
+// place of the game's does not reach it.
 TEST_F(SurfaceMarks, FadesOverTheLastTicks) {
+    neighbours.fake(game::fn::sprite_grow, 1);
     struct Case {
         int16_t life;
         uint8_t before, set_after, min_after;
@@ -155,6 +158,7 @@ TEST_F(SurfaceMarks, FadesOverTheLastTicks) {
         EXPECT_EQ(get(se::alpha_level), c.min_after);
         EXPECT_EQ((std::vector<float>{get(se::half_width), get(se::half_height)}), (std::vector<float>{3.125f, 4.125f}));
     }
+    EXPECT_EQ(neighbours.count(game::fn::sprite_grow), 0u);
 }
 
 } // namespace

@@ -97,6 +97,22 @@ TEST_F(TrackedPointEmitters, ConditionBeforeEmissionLifeAfter) {
     EXPECT_TRUE(destroyed());
 }
 
+// At frame time 0.7 and rate 1.7 a move of 4 fills (4 / 2 + 1) × 0.7 × 1.7
+// = 3.5699999, where the rate grouped with the frame time gives 3.5700002
+// and no frame time 5.1.
+TEST_F(TrackedPointEmitters, RuleScalesByTheFrameTime) {
+    set_template(te::rate, 1.7f);
+    create(0);
+    update();  // the first update only records the point
+    set_frame(1, 0.7f);
+    write_point(tracked, {5, 2, 3});
+    neighbours.clear_calls();
+    update();
+    EXPECT_EQ(neighbours.count(emit), 3u);
+    EXPECT_EQ(game::float_bits(get(te::accumulator)),
+              game::float_bits((0.5f * 4.0f + 1.0f) * 0.7f * 1.7f - 1.0f - 1.0f - 1.0f));
+}
+
 TEST_F(TrackedPointEmitters, OwnerMessagesOnlyInModeOne) {
     create(0);
     for (auto [mode, forwarded] : {std::pair{uint8_t{1}, true}, std::pair{uint8_t{2}, false}, std::pair{uint8_t{0}, false}}) {
