@@ -543,7 +543,9 @@ TEST_F(LightControllers, PulseOnceAndPulseOnScenery) {
 
 TEST_F(LightControllers, BeamLights) {
     // Joint points are the offsets themselves; the ray reports what the case says.
-    neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+    std::vector<std::array<uint32_t, 4>> carried;  // the two offsets' words, the matrix, the count
+    neighbours.fake(game::fn::joint_points_to_world, [&](uint8_t* r, recomp_context* c) {
+        carried.push_back({game::read_u32(r, U32(c->r4)), game::read_u32(r, U32(c->r4) + 4), U32(c->r6), U32(c->r7)});
         for (uint32_t p = 0; p < 2; p++) {
             const vaddr from = game::read_u32(r, U32(c->r4) + 4 * p), to = game::read_u32(r, U32(c->r5) + 4 * p);
             for (uint32_t i = 0; i < 12; i += 4) game::write_u32(r, to + i, game::read_u32(r, from + i));
@@ -604,6 +606,8 @@ TEST_F(LightControllers, BeamLights) {
         const vaddr b = controller + lc::block;
         write_u32(b, character);
         write_u8(b + 4, 5);
+        write_u8(b + 5, 3);  // joint 3's matrix carries the two points
+        carried.clear();
         // The beam from (5, 2, 3) towards its aim, (2, 3, 6) beyond it for
         // an aim of 10.
         const float start[3] = {5, 2, 3}, step[3] = {2, 3, 6};
@@ -614,6 +618,9 @@ TEST_F(LightControllers, BeamLights) {
         write_f32(b + 0x20, c.per_unit);
         write_u8(b + 0x24, c.switches);
         EXPECT_EQ(call(game::light_kind_beam, controller), 1u);
+        if ((c.switches & 1) != 0) {
+            EXPECT_EQ(carried, (std::vector<std::array<uint32_t, 4>>{{b + 0x08, b + 0x14, 0x80490000 + 3 * 64, 2}}));
+        }
         if (c.aim_z != 0 && (c.switches & 1) != 0) {
             EXPECT_EQ(ray, (std::vector<float>{5, 2, 3, 2.0f / 7.0f, 3.0f / 7.0f, 6.0f / 7.0f, 0})) << "cast from the start along the aim";
             EXPECT_EQ(flags, (std::vector<uint32_t>{0, 0, 1, 0xFFFFFFFF, 0, 0})) << "world and characters, every character";
@@ -666,8 +673,8 @@ TEST_F(LightControllers, CharacterMessages) {
     };
     const vaddr other = 0x80470400;
     const Case cases[] = {
-        {"message 0 for the character ends it, nothing passed on", 0, character, 0, 9, 0, true, false, character, 5},
-        {"message 0 with its id byte ends it", 0, other, 0, 5, 0, true, false, character, 5},
+        {"message 0 for the character ends it and still passes on", 0, character, 0, 9, 0, true, true, character, 5},
+        {"message 0 with its id byte ends it and still passes on", 0, other, 0, 5, 0, true, true, character, 5},
         {"message 0 for another character passes on", 0, other, 0, 9, 0, false, true, character, 5},
         {"hand-over to the second", 45, character, other, 5, 8, false, true, other, 8},
         {"hand-over back to the first", 45, other, character, 8, 5, false, true, other, 8},
@@ -683,7 +690,12 @@ TEST_F(LightControllers, CharacterMessages) {
         write_u8(data + 9, c.second_id);
         call(game::light_char_message, controller, data, c.message);
         EXPECT_EQ(destroyed(), c.ends ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(submessage), c.passed ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(submessage), c.passed ? 1u : 0u);
+        if (c.passed) {
+            const test::NeighbourCall passed = neighbours.calls_to(submessage)[0];
+            EXPECT_EQ((std::array<uint32_t, 3>{passed.args[0], passed.args[1], passed.args[2]}),
+                      (std::array<uint32_t, 3>{controller, data, c.message}));
+        }
         EXPECT_EQ(read_u32(controller + lc::block), c.character_after);
         EXPECT_EQ(read_u8(controller + lc::block + 4), c.id_after);
     }
