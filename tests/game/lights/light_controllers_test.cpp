@@ -519,15 +519,15 @@ TEST_F(LightControllers, PulseOnceAndPulseOnScenery) {
     const struct {
         float phase;
         uint32_t result;
-    } once[] = {{0.5f, 1}, {1.0f, 1}, {2.5f, 0}, {3.5f, 0}};
+    } once[] = {{0.5f, 1}, {1.5f, 1}, {2.5f, 0}, {3.5f, 0}};
     for (const auto& c : once) {
         SCOPED_TRACE(c.phase);
         make(0, 15, 300, 0);
         const vaddr b = controller + lc::block;
-        for (auto [at, v] : {std::pair{0u, 50.0f}, {4u, 40.0f}, {8u, c.phase}, {12u, 1.0f}}) write_f32(b + at, v);
+        for (auto [at, v] : {std::pair{0u, 50.0f}, {4u, 40.0f}, {8u, c.phase}, {12u, 0.75f}}) write_f32(b + at, v);
         EXPECT_EQ(call(game::light_kind_pulse_once, controller), c.result) << "a phase at the limit goes on";
         EXPECT_EQ(game::load(rdram, light(), lr::strength), static_cast<int>(50 + 40 * std::sin(c.phase)));
-        EXPECT_FLOAT_EQ(read_f32(b + 8), c.phase + 2);
+        EXPECT_FLOAT_EQ(read_f32(b + 8), c.phase + 0.75f * 2) << "speed x frame time";
     }
     const vaddr object = 0x804B0000;
     for (const auto& [held, state, result] : {std::tuple<vaddr, uint8_t, uint32_t>{object, 0, 1}, {object, 1, 0}, {object, 2, 1}, {0, 1, 1}}) {
@@ -538,6 +538,35 @@ TEST_F(LightControllers, PulseOnceAndPulseOnScenery) {
         write_u8(object + 0x6E, state);
         EXPECT_EQ(call(game::light_kind_pulse_dbobj, controller), result) << int{state};
         EXPECT_EQ(game::load(rdram, light(), lr::strength), 50) << "pulsed";
+    }
+}
+
+// Kind 14 puts its light at three floats of someone else's record, each
+// truncated toward zero, and hands its whole result on from a chained routine.
+TEST_F(LightControllers, FollowCoordinatesAndTheirChain) {
+    constexpr vaddr floats = 0x804C0000;
+    const vaddr chained = kind_routine;
+    write_u32(lt::coords_chain_table + 4, chained);
+    neighbours.fake(chained, [](uint8_t*, recomp_context* c) { c->r2 = 0x300; });
+    write_f32(floats, -12.75f);
+    write_f32(floats + 0x40, 345.5f);
+    write_f32(floats + 0x20, 70000.9f);  // past 16 bits: the halfword keeps the low bits
+    for (const auto& [chain, result] : {std::pair<int8_t, uint32_t>{-1, 1}, {1, 0x300}}) {
+        SCOPED_TRACE(int{chain});
+        make(0, 14, 300, 31);
+        const vaddr b = controller + lc::block;
+        write_u32(b, floats);
+        write_u32(b + 4, floats + 0x40);
+        write_u32(b + 8, floats + 0x20);
+        write_u8(b + 0x0C, static_cast<uint8_t>(chain));
+        EXPECT_EQ(call(game::light_kind_follow_coords, controller), result);
+        const std::array<int, 5> s = light_state();
+        EXPECT_EQ((std::array<int, 3>{s[0], s[1], s[2]}), (std::array<int, 3>{-12, 345, static_cast<int16_t>(70000)}));
+        EXPECT_EQ(neighbours.count(chained), chain == -1 ? 0u : 1u);
+        if (chain != -1) {
+            EXPECT_EQ(neighbours.calls_to(chained)[0].args[0], controller);
+        }
+        neighbours.clear_calls();
     }
 }
 

@@ -122,6 +122,18 @@ TEST_F(ViewShake, ChannelsAddAmplitudeTimesSineIntoTheirViewport) {
     EXPECT_EQ(read_u32(vs::offsets + 96), 0x12345678u);
 }
 
+// Each channel judges its half by its own threshold.
+TEST_F(ViewShake, EachChannelHasItsOwnHalfWaveThreshold) {
+    const float thresholds[6] = {0.4f, 0.6f, 0.3f, 0.7f, 0.45f, 0.55f};
+    for (uint32_t i = 0; i < 6; i++) write_f32(vs::half_thresholds + 4 * i, thresholds[i]);
+    write_f32(frame_time, 0.5f);
+    const vaddr shake = make({{{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}});
+    call(game::view_shake_update, shake);  // every phase now 0.5
+    std::array<uint32_t, 6> first{};
+    for (uint32_t i = 0; i < 6; i++) first[i] = read_u8(shake + 0x60 + i);
+    EXPECT_EQ(first, (std::array<uint32_t, 6>{0, 1, 0, 1, 0, 1}));
+}
+
 TEST_F(ViewShake, AllChannelsIdleEndsOnTheFirstUpdate) {
     const vaddr shake = make({{{5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}}});
     call(game::view_shake_update, shake);
