@@ -30,14 +30,13 @@ void pass_on(uint8_t* rdram, recomp_context* ctx, const Call& m, vaddr table, ui
 }
 
 // Messages 0 and 45 for a block that starts with a character and its id
-// byte; true when message 0 ended the controller.
-bool character_messages(uint8_t* rdram, recomp_context* ctx, const Call& m) {
+// byte.
+void character_messages(uint8_t* rdram, recomp_context* ctx, const Call& m) {
     const vaddr b = block_of(m.controller);
     const vaddr c = read_u32(rdram, b);
     if (m.message == message::character_removed) {
         if (read_u32(rdram, m.data) == c || read_u8(rdram, m.data + 4) == read_u8(rdram, b + 4)) {
             fn::object_destroy(rdram, ctx, into(m.controller));
-            return true;
         }
     } else if (m.message == message::hand_over) {
         const vaddr first = read_u32(rdram, m.data), second = read_u32(rdram, m.data + 4);
@@ -49,7 +48,6 @@ bool character_messages(uint8_t* rdram, recomp_context* ctx, const Call& m) {
             write_u8(rdram, b + 4, read_u8(rdram, m.data + 8));
         }
     }
-    return false;
 }
 
 void character_message_passing_others(uint8_t* rdram, recomp_context* ctx, uint32_t index_offset, vaddr table) {
@@ -71,9 +69,12 @@ void switch_on_messages(uint8_t* rdram, recomp_context* ctx, uint32_t off_messag
 
 RECOMP_FUNC void light_char_message(uint8_t* rdram, recomp_context* ctx) {
     const Call m = call_of(ctx);
-    // A controller message 0 has ended is not handed to its sub-type routine.
-    if (character_messages(rdram, ctx, m)) return;
-    pass_on(rdram, ctx, m, light_tables::char_submessage_table, read_u8(rdram, block_of(m.controller) + 5));
+    // Every message reaches the sub-type routine, also the message 0 that
+    // has just ended the controller: the routine gets the ended controller.
+    // Its index is read while the record is certainly live.
+    const uint8_t sub_type = read_u8(rdram, block_of(m.controller) + 5);
+    character_messages(rdram, ctx, m);
+    pass_on(rdram, ctx, m, light_tables::char_submessage_table, sub_type);
 }
 
 RECOMP_FUNC void light_coords_message(uint8_t* rdram, recomp_context* ctx) {

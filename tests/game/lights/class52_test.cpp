@@ -2,6 +2,7 @@
 // template, the scheduler's pass with its gates and cursor, the update's
 // lifetime and kinds, messages, and the refusal of indices past the tables.
 #include "effect_objects_fixture.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/lights/class52.h"
@@ -197,10 +198,24 @@ TEST_F(Class52Objects, PassKindPastTheTableIsRefused) {
 }
 
 TEST_F(Class52Objects, TuningDefaultsOverwriteTheBlock) {
+    // The hook as its declaration gives it: the fifth word comes back.
+    neighbours.fake(game::fn::arg5_passthrough, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(game::fn::arg5_passthrough).u32("value");
+    });
     for (uint32_t i = 0; i < 4; i++) write_f32(c52::tuning_scales + 4 * i, 0.5f + static_cast<float>(i));
     const vaddr o = make(0, 0, -1, 300, 0, 20);
     for (uint32_t i = 0; i < 20; i += 4) write_u32(o + c52::payload + i, 0xDEADBEEF);
     EXPECT_EQ(call(game::light_block_tuning_defaults, o), 1u);
+    // Each value's slot, minimum, maximum and default, in block order.
+    std::vector<std::vector<uint32_t>> asked;
+    for (const auto& c : neighbours.calls_to(game::fn::arg5_passthrough)) {
+        asked.push_back(c.words({"not_read_a", "not_read_c", "not_read_d", "value"}));
+    }
+    EXPECT_EQ(asked, (std::vector<std::vector<uint32_t>>{{0, static_cast<uint32_t>(-2000), 2000, 0},
+                                                         {1, static_cast<uint32_t>(-2000), 2000, 0},
+                                                         {2, 0, 2000, 500},
+                                                         {3, 0, 2000, 500},
+                                                         {4, 0, 65536, 65536}}));
     EXPECT_EQ(read_f32(o + 0x18), 0.0f);
     EXPECT_EQ(read_f32(o + 0x1C), 0.0f);
     EXPECT_EQ(read_f32(o + 0x20), 500.0f * 2.5f);

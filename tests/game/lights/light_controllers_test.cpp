@@ -552,15 +552,15 @@ TEST_F(LightControllers, PulseOnceAndPulseOnScenery) {
     const struct {
         float phase;
         uint32_t result;
-    } once[] = {{0.5f, 1}, {1.0f, 1}, {2.5f, 0}, {3.5f, 0}};
+    } once[] = {{0.5f, 1}, {1.5f, 1}, {2.5f, 0}, {3.5f, 0}};
     for (const auto& c : once) {
         SCOPED_TRACE(c.phase);
         make(0, 15, 300, 0);
         const vaddr b = controller + lc::block;
-        for (auto [at, v] : {std::pair{0u, 50.0f}, {4u, 40.0f}, {8u, c.phase}, {12u, 1.0f}}) write_f32(b + at, v);
+        for (auto [at, v] : {std::pair{0u, 50.0f}, {4u, 40.0f}, {8u, c.phase}, {12u, 0.75f}}) write_f32(b + at, v);
         EXPECT_EQ(call(game::light_kind_pulse_once, controller), c.result) << "a phase at the limit goes on";
         EXPECT_EQ(game::load(rdram, light(), lr::strength), static_cast<int>(50 + 40 * std::sin(c.phase)));
-        EXPECT_FLOAT_EQ(read_f32(b + 8), c.phase + 2);
+        EXPECT_FLOAT_EQ(read_f32(b + 8), c.phase + 0.75f * 2) << "speed x frame time";
     }
     const vaddr object = 0x804B0000;
     for (const auto& [held, state, result] : {std::tuple<vaddr, uint8_t, uint32_t>{object, 0, 1}, {object, 1, 0}, {object, 2, 1}, {0, 1, 1}}) {
@@ -574,9 +574,40 @@ TEST_F(LightControllers, PulseOnceAndPulseOnScenery) {
     }
 }
 
+// Kind 14 puts its light at three floats of someone else's record, each
+// truncated toward zero, and hands its whole result on from a chained routine.
+TEST_F(LightControllers, FollowCoordinatesAndTheirChain) {
+    constexpr vaddr floats = 0x804C0000;
+    const vaddr chained = kind_routine;
+    write_u32(lt::coords_chain_table + 4, chained);
+    neighbours.fake(chained, [](uint8_t*, recomp_context* c) { c->r2 = 0x300; });
+    write_f32(floats, -12.75f);
+    write_f32(floats + 0x40, 345.5f);
+    write_f32(floats + 0x20, 70000.9f);  // past 16 bits: the halfword keeps the low bits
+    for (const auto& [chain, result] : {std::pair<int8_t, uint32_t>{-1, 1}, {1, 0x300}}) {
+        SCOPED_TRACE(int{chain});
+        make(0, 14, 300, 31);
+        const vaddr b = controller + lc::block;
+        write_u32(b, floats);
+        write_u32(b + 4, floats + 0x40);
+        write_u32(b + 8, floats + 0x20);
+        write_u8(b + 0x0C, static_cast<uint8_t>(chain));
+        EXPECT_EQ(call(game::light_kind_follow_coords, controller), result);
+        const std::array<int, 5> s = light_state();
+        EXPECT_EQ((std::array<int, 3>{s[0], s[1], s[2]}), (std::array<int, 3>{-12, 345, static_cast<int16_t>(70000)}));
+        EXPECT_EQ(neighbours.count(chained), chain == -1 ? 0u : 1u);
+        if (chain != -1) {
+            EXPECT_EQ(neighbours.calls_to(chained)[0].args[0], controller);
+        }
+        neighbours.clear_calls();
+    }
+}
+
 TEST_F(LightControllers, BeamLights) {
     // Joint points are the offsets themselves; the ray reports what the case says.
-    neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+    std::vector<std::array<uint32_t, 4>> carried;  // the two offsets' words, the matrix, the count
+    neighbours.fake(game::fn::joint_points_to_world, [&](uint8_t* r, recomp_context* c) {
+        carried.push_back({game::read_u32(r, U32(c->r4)), game::read_u32(r, U32(c->r4) + 4), U32(c->r6), U32(c->r7)});
         for (uint32_t p = 0; p < 2; p++) {
             const vaddr from = game::read_u32(r, U32(c->r4) + 4 * p), to = game::read_u32(r, U32(c->r5) + 4 * p);
             for (uint32_t i = 0; i < 12; i += 4) game::write_u32(r, to + i, game::read_u32(r, from + i));
@@ -637,6 +668,8 @@ TEST_F(LightControllers, BeamLights) {
         const vaddr b = controller + lc::block;
         write_u32(b, character);
         write_u8(b + 4, 5);
+        write_u8(b + 5, 3);  // joint 3's matrix carries the two points
+        carried.clear();
         // The beam from (5, 2, 3) towards its aim, (2, 3, 6) beyond it for
         // an aim of 10.
         const float start[3] = {5, 2, 3}, step[3] = {2, 3, 6};
@@ -647,6 +680,9 @@ TEST_F(LightControllers, BeamLights) {
         write_f32(b + 0x20, c.per_unit);
         write_u8(b + 0x24, c.switches);
         EXPECT_EQ(call(game::light_kind_beam, controller), 1u);
+        if ((c.switches & 1) != 0) {
+            EXPECT_EQ(carried, (std::vector<std::array<uint32_t, 4>>{{b + 0x08, b + 0x14, 0x80490000 + 3 * 64, 2}}));
+        }
         if (c.aim_z != 0 && (c.switches & 1) != 0) {
             EXPECT_EQ(ray, (std::vector<float>{5, 2, 3, 2.0f / 7.0f, 3.0f / 7.0f, 6.0f / 7.0f, 0})) << "cast from the start along the aim";
             EXPECT_EQ(flags, (std::vector<uint32_t>{0, 0, 1, 0xFFFFFFFF, 0, 0})) << "world and characters, every character";
@@ -699,8 +735,8 @@ TEST_F(LightControllers, CharacterMessages) {
     };
     const vaddr other = 0x80470400;
     const Case cases[] = {
-        {"message 0 for the character ends it, nothing passed on", 0, character, 0, 9, 0, true, false, character, 5},
-        {"message 0 with its id byte ends it", 0, other, 0, 5, 0, true, false, character, 5},
+        {"message 0 for the character ends it and still passes on", 0, character, 0, 9, 0, true, true, character, 5},
+        {"message 0 with its id byte ends it and still passes on", 0, other, 0, 5, 0, true, true, character, 5},
         {"message 0 for another character passes on", 0, other, 0, 9, 0, false, true, character, 5},
         {"hand-over to the second", 45, character, other, 5, 8, false, true, other, 8},
         {"hand-over back to the first", 45, other, character, 8, 5, false, true, other, 8},
@@ -716,7 +752,12 @@ TEST_F(LightControllers, CharacterMessages) {
         write_u8(data + 9, c.second_id);
         call(game::light_char_message, controller, data, c.message);
         EXPECT_EQ(destroyed(), c.ends ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(submessage), c.passed ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(submessage), c.passed ? 1u : 0u);
+        if (c.passed) {
+            const test::NeighbourCall passed = neighbours.calls_to(submessage)[0];
+            EXPECT_EQ((std::array<uint32_t, 3>{passed.args[0], passed.args[1], passed.args[2]}),
+                      (std::array<uint32_t, 3>{controller, data, c.message}));
+        }
         EXPECT_EQ(read_u32(controller + lc::block), c.character_after);
         EXPECT_EQ(read_u8(controller + lc::block + 4), c.id_after);
     }

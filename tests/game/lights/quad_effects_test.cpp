@@ -186,27 +186,33 @@ TEST_F(QuadEffects, GrowingQuadFadesAndSlowsWithAge) {
 }
 
 TEST_F(QuadEffects, UprightAndTiltedCorners) {
-    const vaddr upright = quad(0, 0, 20);  // normal (-127, 0)
+    // Yaw 30: normal (-109, 63), so both offsets show, each divided toward
+    // zero: dx = -1090 / 127 = -8, dz = 630 / 127 = 4.
+    const vaddr upright = quad(30, 0, 20);
+    ASSERT_EQ((std::array<int, 2>{static_cast<int8_t>(read_u8(upright + 0x90)), static_cast<int8_t>(read_u8(upright + 0x91))}),
+              (std::array<int, 2>{-109, 63}));
     write_u16(upright + 0x9E, 10);
     call(game::effect_class4_draw, list_at, upright, 0u);
-    EXPECT_EQ(corner(upright, 0, 0), (std::array<int16_t, 3>{110, 60, 200}));
-    EXPECT_EQ(corner(upright, 0, 1), (std::array<int16_t, 3>{90, 60, 200}));
-    EXPECT_EQ(corner(upright, 0, 2), (std::array<int16_t, 3>{90, 40, 200}));
-    EXPECT_EQ(corner(upright, 0, 3), (std::array<int16_t, 3>{110, 40, 200}));
+    EXPECT_EQ(corner(upright, 0, 0), (std::array<int16_t, 3>{108, 60, 196}));
+    EXPECT_EQ(corner(upright, 0, 1), (std::array<int16_t, 3>{92, 60, 204}));
+    EXPECT_EQ(corner(upright, 0, 2), (std::array<int16_t, 3>{92, 40, 204}));
+    EXPECT_EQ(corner(upright, 0, 3), (std::array<int16_t, 3>{108, 40, 196}));
+    call(game::object_destroy, upright);
 
-    // A quarter turn about x lays the square flat; a quarter about y then
-    // swaps x and z.
-    call(game::class4_surface_effect, 64u, 64u, 100u, 50u, 200u, 0u, 20u, 0u, 4u, 0u);
+    // Two different tilts off the quarter turns: A = 20 about x, then
+    // B = 50 about y (the two swapped put the corners elsewhere).
+    call(game::class4_surface_effect, 20u, 50u, 100u, 50u, 200u, 0u, 20u, 0u, 4u, 0u);
     const vaddr tilted = list(0, gq::object_class).at(0);
     EXPECT_EQ(read_u8(tilted + 0x95), gq::tilted);
-    EXPECT_EQ((std::array<uint32_t, 2>{read_u8(tilted + 0xA0), read_u8(tilted + 0xA1)}), (std::array<uint32_t, 2>{64, 64}));
+    EXPECT_EQ((std::array<uint32_t, 2>{read_u8(tilted + 0xA0), read_u8(tilted + 0xA1)}), (std::array<uint32_t, 2>{20, 50}));
     write_u16(tilted + 0x9E, 10);
     call(game::effect_class4_draw, list_at, tilted, 0u);
-    // (-s, s, 0) -> y' 0, z' s -> x'' -s, z'' -s.
-    EXPECT_EQ(corner(tilted, 0, 0), (std::array<int16_t, 3>{90, 50, 190}));
-    EXPECT_EQ(corner(tilted, 0, 1), (std::array<int16_t, 3>{90, 50, 210}));
-    EXPECT_EQ(corner(tilted, 0, 2), (std::array<int16_t, 3>{110, 50, 210}));
-    EXPECT_EQ(corner(tilted, 0, 3), (std::array<int16_t, 3>{110, 50, 190}));
+    // (-10, 10, 0): y' = cos A x 10 = 8.82, z' = sin A x 10 = 4.71;
+    // x'' = cos B x -10 - sin B x z' = -7.81, z'' = cos B x z' + sin B x -10 = -7.83.
+    EXPECT_EQ(corner(tilted, 0, 0), (std::array<int16_t, 3>{92, 58, 192}));
+    EXPECT_EQ(corner(tilted, 0, 1), (std::array<int16_t, 3>{98, 58, 211}));
+    EXPECT_EQ(corner(tilted, 0, 2), (std::array<int16_t, 3>{107, 41, 207}));
+    EXPECT_EQ(corner(tilted, 0, 3), (std::array<int16_t, 3>{101, 41, 188}));
 }
 
 TEST_F(QuadEffects, BladeMatricesByScale) {
@@ -323,13 +329,14 @@ TEST_F(QuadEffects, ScrollingSpriteHookStepsItsFrame) {
     });
     neighbours.fake(game::fn::rs_set_othermode, [&](uint8_t* r, recomp_context* c) {
         EXPECT_EQ(U32(c->r5), 0x8000u | 0x00082CA0u);
-        EXPECT_EQ(U32(c->r6), 0x00550000u | 0x00000AA0u);
+        EXPECT_EQ(U32(c->r6), 0x00552A70u) << "the two words ORed, not added";
         EXPECT_EQ(game::read_u8(r, U32(c->r7)), 1u);
         c->r2 = c->r4 + 8;
     });
     write_u32(ds::palette_mode, 0x8000);
-    write_u32(ds::render_mode, 0x00550000);
-    write_u32(ds::render_mode + 4, 0x00000AA0);
+    // Render-mode words that share bits (0x0210), so their OR is not their sum.
+    write_u32(ds::render_mode, 0x00552230);
+    write_u32(ds::render_mode + 4, 0x00000A50);
     for (int call_no = 0; call_no < 11; call_no++) {
         EXPECT_EQ(U32(call(game::sprite_texture_hook_scroll, list_at, 0u, 0u, 0u)), list_at + 24);
         EXPECT_EQ(read_u32(ds::frame), frames.back());

@@ -122,6 +122,18 @@ TEST_F(ViewShake, ChannelsAddAmplitudeTimesSineIntoTheirViewport) {
     EXPECT_EQ(read_u32(vs::offsets + 96), 0x12345678u);
 }
 
+// Each channel judges its half by its own threshold.
+TEST_F(ViewShake, EachChannelHasItsOwnHalfWaveThreshold) {
+    const float thresholds[6] = {0.4f, 0.6f, 0.3f, 0.7f, 0.45f, 0.55f};
+    for (uint32_t i = 0; i < 6; i++) write_f32(vs::half_thresholds + 4 * i, thresholds[i]);
+    write_f32(frame_time, 0.5f);
+    const vaddr shake = make({{{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}});
+    call(game::view_shake_update, shake);  // every phase now 0.5
+    std::array<uint32_t, 6> first{};
+    for (uint32_t i = 0; i < 6; i++) first[i] = read_u8(shake + 0x60 + i);
+    EXPECT_EQ(first, (std::array<uint32_t, 6>{0, 1, 0, 1, 0, 1}));
+}
+
 TEST_F(ViewShake, AllChannelsIdleEndsOnTheFirstUpdate) {
     const vaddr shake = make({{{5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}}});
     call(game::view_shake_update, shake);
@@ -189,8 +201,8 @@ TEST_F(ViewShake, CountdownAndContinueRoutineRequestTheStop) {
 }
 
 TEST_F(ViewShake, ScaleRoutineScalesEveryChannel) {
-    const vaddr half = routine([](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
-    write_u32(vs::scale_table, half);
+    const vaddr scaling = routine([](uint8_t*, recomp_context* c) { c->f0.fl = 0.7f; });
+    write_u32(vs::scale_table, scaling);
     struct Case {
         const char* name;
         uint8_t flags;
@@ -198,14 +210,18 @@ TEST_F(ViewShake, ScaleRoutineScalesEveryChannel) {
         float scale;
     };
     const Case cases[] = {
-        {"scaled", vs::scaled, 0, 0.5f},
+        {"scaled", vs::scaled, 0, 0.7f},
         {"scaled without a routine", vs::scaled, -1, 1.0f},
         {"a routine without the flag", 0, 0, 1.0f},
     };
     for (const Case& c : cases) {
-        const vaddr shake = make({{{4, 1}}}, 0, c.flags, -1, c.scale_routine);
+        // An earlier shake's share is only added to; the product is taken
+        // in its written order (the two groupings differ at these values).
+        const vaddr shake = make({{{5.1f, 1}}}, 0, c.flags, -1, c.scale_routine);
+        write_f32(vs::offsets, 2.9f);
         call(game::view_shake_update, shake);
-        EXPECT_FLOAT_EQ(offset(0, 0), 4 * std::sin(1.0f) * c.scale) << c.name;
+        const float share = std::sin(1.0f) * 5.1f * c.scale;
+        EXPECT_EQ(offset(0, 0), 2.9f + share) << c.name;
         call(game::view_shake_offsets_clear);
         call(game::object_destroy, shake);
     }
@@ -321,25 +337,25 @@ TEST_F(ViewShake, EnvelopeSwellsHoldsAndFades) {
 }
 
 TEST_F(ViewShake, DistanceFalloffFromTheViewportsEye) {
-    write_f32(eye, 100);
-    write_f32(eye + 4, 0);
-    write_f32(eye + 8, 0);
+    // The point lies off every axis from the eye, (3, 4, 12) x k away, so
+    // the distance is 13 k only when all three differences count.
+    const float eye_at[3] = {100, -40, 30}, way[3] = {3, 4, 12};
+    for (uint32_t i = 0; i < 3; i++) write_f32(eye + 4 * i, eye_at[i]);
     const vaddr shake = make({{{1, 1}}}, 3);
     struct Case {
-        float distance;
+        float k;
         float factor;
     };
-    const Case cases[] = {{50, 1.0f}, {200, 1.0f}, {250, 1.0f - 50 * 0.004f}, {450, 1.0f - 250 * 0.004f}, {451, 0.0f}};
+    // Near 208, span 247, factor 0.004: the edges d = near and d = near + span.
+    const Case cases[] = {{4, 1.0f}, {16, 1.0f}, {20, 1.0f - 52 * 0.004f}, {35, 1.0f - 247 * 0.004f}, {36, 0.0f}};
     for (const Case& c : cases) {
-        write_f32(source, 100 + c.distance);
-        write_f32(source + 4, 0);
-        write_f32(source + 8, 0);
-        write_f32(source + 0x0C, 200);    // near
-        write_f32(source + 0x10, 250);    // span
+        for (uint32_t i = 0; i < 3; i++) write_f32(source + 4 * i, eye_at[i] + way[i] * c.k);
+        write_f32(source + 0x0C, 208);     // near
+        write_f32(source + 0x10, 247);     // span
         write_f32(source + 0x14, 0.004f);  // factor
         for (uint32_t i = 0; i < 24; i += 4) write_u32(shake + 0x108 + i, read_u32(source + i));
         call(game::view_shake_distance_scale, shake);
-        EXPECT_FLOAT_EQ(ctx.f0.fl, c.factor) << c.distance;
+        EXPECT_FLOAT_EQ(ctx.f0.fl, c.factor) << 13 * c.k;
     }
     EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position).at(0).u32("viewport"), 3u);
 }
