@@ -337,6 +337,58 @@ TEST_F(SpriteDraw, HiddenViewsHandTheirScratchBack) {
     EXPECT_TRUE(draw().empty());
 }
 
+// The two wrappers hand the creator every word in its place, the default
+// colours or their own, and no lights.
+TEST_F(SpriteEffects, WrappersHandTheirWordsToTheCreator) {
+    neighbours.fake(game::fn::sprite_effect_create, game::reg_of(sprite));
+    const auto words = [](const test::DeclaredCall& c) {
+        return c.words({"source", "colours", "motion", "motion2", "end", "builder", "flip", "lights",
+                        "light_parameter", "tail", "tag", "group"});
+    };
+    EXPECT_EQ(U32(call(game::sprite_effect_create_std, source, 11u, 12u, 13u, 14u, 3u, 40u, 0x5Au, 1u)), sprite);
+    EXPECT_EQ(U32(call(game::sprite_effect_create_c, source, colours, 21u, 22u, 23u, 24u, 2u, 44u, 0x6Bu, 0u)), sprite);
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(words(made[0]), (Words{source, sd::default_colors, 11, 12, 13, 14, 3, 0, 0, 40, 0x5A, 1}));
+    EXPECT_EQ(words(made[1]), (Words{source, colours, 21, 22, 23, 24, 2, 0, 0, 44, 0x6B, 0}));
+}
+
+// Destroy and free reach the routine of the behaviour kind (kind 0 without
+// flag bit 22) with the object; the free form releases as the destroy form
+// does and unlinks the object at once.
+TEST_F(SpriteEffects, KindRoutinesAndTheFreeForm) {
+    for (uint32_t k : {0u, 6u}) {
+        plant_routine(sd::behaviour_table_a, k, 0x80700300 + 4 * k, [](uint8_t*, recomp_context*) {});
+        plant_routine(sd::behaviour_table_b, k, 0x80700400 + 4 * k, [](uint8_t*, recomp_context*) {});
+    }
+    set(se::behaviour_kind, 6);
+    for (uint32_t flags : {sf::behaviour, 0u}) {
+        SCOPED_TRACE(flags);
+        set(se::flags, flags);
+        neighbours.clear_calls();
+        call(game::sprite_effect_kind_destroy, sprite);
+        call(game::sprite_effect_kind_free, sprite);
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        const uint32_t k = flags != 0 ? 6 : 0;
+        EXPECT_EQ((Words{neighbours.calls()[0].vram, neighbours.calls()[1].vram}),
+                  (Words{0x80700300 + 4 * k, 0x80700400 + 4 * k}));
+        EXPECT_EQ((Words{neighbours.calls()[0].args[0], neighbours.calls()[1].args[0]}), (Words{sprite, sprite}));
+    }
+
+    neighbours.clear_calls();
+    ASSERT_EQ(create(2), sprite);
+    const vaddr scratch = game::heap::alloc(rdram, &ctx, {128, game::heap::Owner::level});
+    write_u32(sprite + se::scratch + 4, scratch);
+    const vaddr array = read_u32(sprite + se::light_block + lb::arrays + 4);
+    const vaddr state = read_u32(sprite + se::light_block + lb::light_state);
+    call(game::sprite_effect_destroy_free, sprite);
+    EXPECT_EQ(read_u32(scratch - 4) >> 24, 3u);
+    EXPECT_EQ(read_u32(array - 4) >> 24, 4u);
+    EXPECT_EQ(read_u32(state - 4) >> 24, 4u);
+    EXPECT_EQ(neighbours.count(game::fn::object_unlink_free), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_retire), 0u);
+}
+
 TEST_F(SpriteEffects, MessagesAndDestroy) {
     // Behaviour kinds to message routines, through the table.
     const uint8_t kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
