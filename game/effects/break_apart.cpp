@@ -15,7 +15,6 @@
 #include "game/kit.h"
 #include "game/attach_effects/bursts.h"
 #include "game/audio/positioned_sounds.h"
-#include "game/audio/sound_channels.h"
 #include "game/behaviours/block3/explosions.h"
 #include "game/behaviours/common/joints.h"
 #include "game/effects/break_pieces.h"
@@ -197,11 +196,8 @@ RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, as_object, re::value_routine, int8_t{-1});
     store(rdram, as_object, re::rate, 1.0f);
     store(rdram, as_object, re::condition, int8_t{-1});
-    // A ribbon that could not be made would leave the looping sound with
-    // no owner to stop it.
-    if (fn::effect_class41_create(rdram, ctx, ptr(t), 0u) == 0) {
-        fn::sound_stop(rdram, ctx, uint32_t{sound});
-    }
+    // A refused ribbon leaves the sound to its own timed fade.
+    fn::effect_class41_create(rdram, ctx, ptr(t), 0u);
 }
 
 RECOMP_FUNC void break_apart_debris_burst(uint8_t* rdram, recomp_context* ctx) {

@@ -1,7 +1,5 @@
 // Placing a decal's four corners once: flat at a height and turned by an
 // angle, or fitted to the collision triangle under the mark.
-#include <cmath>
-
 #include "game/effects/decals.h"
 #include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/vectors.h"
@@ -48,18 +46,6 @@ bool fit_to_plane(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr packed,
     return true;
 }
 
-// One horizontal offset shortened so that its length along the slope stays
-// |d|, and the rise that goes with it.
-struct Leg {
-    float offset, rise;
-};
-Leg along_slope(float d, float slope) {
-    if (d == 0.0f) return {0.0f, 0.0f};
-    const float e = d * slope;
-    const float k = std::fabs(d) / std::sqrt(d * d + e * e);
-    return {d * k, k * e};
-}
-
 // Over the triangle's height gradients: each corner follows the plane
 // through the mark's centre, lifted by 0.5 before truncation.
 bool fit_to_slopes(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr pointer, V3 p, float w, float h,
@@ -73,7 +59,8 @@ bool fit_to_slopes(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr pointe
     effect_kit::QuadCorners corners;
     const auto offsets = corner_offsets(w, h, turn_of(rdram, ctx, angle));
     for (uint32_t i = 0; i < 4; i++) {
-        const Leg x = along_slope(offsets[i][0], gx), z = along_slope(offsets[i][1], gz);
+        const effect_kit::SlopeLeg x = effect_kit::along_slope(offsets[i][0], gx),
+                                   z = effect_kit::along_slope(offsets[i][1], gz);
         corners[i] = {x.offset + p.x, x.rise + p.y + z.rise + 0.5f, z.offset + p.z};
     }
     effect_kit::put_quad_corners(rdram, quad, corners);
@@ -86,10 +73,14 @@ RECOMP_FUNC void decal_orient(uint8_t* rdram, recomp_context* ctx) {
     const vaddr quad = U32(ctx->r4) + decal::quad;
     const float x = arg_float(rdram, ctx, 1), y = arg_float(rdram, ctx, 2), z = arg_float(rdram, ctx, 3);
     const float w = arg_float(rdram, ctx, 4), h = arg_float(rdram, ctx, 5);
-    const auto offsets = corner_offsets(w, h, turn_of(rdram, ctx, arg_word(rdram, ctx, 6)));
-    effect_kit::QuadCorners corners;
-    for (uint32_t i = 0; i < 4; i++) corners[i] = {x + offsets[i][0], y, z + offsets[i][1]};
-    effect_kit::put_quad_corners(rdram, quad, corners);
+    const Turn t = turn_of(rdram, ctx, arg_word(rdram, ctx, 6));
+    const float ws = w * t.s, hc = h * t.c, hs = h * t.s, wc = w * t.c;
+    // Each term goes onto the centre in turn, not summed first.
+    effect_kit::put_quad_corners(rdram, quad,
+                                 {{{x + ws - hc, y, z + hs + wc},
+                                   {x - ws - hc, y, z + hs - wc},
+                                   {x - ws + hc, y, z - hs - wc},
+                                   {x + ws + hc, y, z - hs + wc}}});
 }
 
 RECOMP_FUNC void decal_fit_to_surface(uint8_t* rdram, recomp_context* ctx) {

@@ -135,6 +135,13 @@ vaddr quad_vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16
     return half;
 }
 
+SlopeLeg along_slope(float d, float slope) {
+    if (d == 0.0f) return {0.0f, 0.0f};
+    const float e = d * slope;
+    const float k = std::fabs(d) / std::sqrt(d * d + e * e);
+    return {d * k, k * e};
+}
+
 void put_quad_corners(uint8_t* rdram, vaddr vertices, const QuadCorners& corners) {
     namespace qv = quad_vertex;
     for (uint32_t i = 0; i < 4; i++) {

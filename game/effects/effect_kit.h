@@ -88,6 +88,15 @@ vaddr quad_vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16
 // Each coordinate truncated toward zero, its low 16 bits stored; flag 0.
 void put_quad_corners(uint8_t* rdram, vaddr vertices, const QuadCorners& corners);
 
+// A horizontal offset d over a plane rising by `slope` per unit: with
+// e = d × slope and k = |d| / √(d² + e²), the offset shortened to d × k, so
+// that its length along the slope stays |d|, and the rise k × e that goes
+// with it. A zero offset gives 0 and 0 (no division).
+struct SlopeLeg {
+    float offset, rise;
+};
+SlopeLeg along_slope(float d, float slope);
+
 } // namespace game::effect_kit
 
 namespace game::effect_kit {

@@ -2,7 +2,6 @@
 // the surface builder and store the quad's two half-axes from the collision
 // triangle under it, and the axes themselves.
 #include <bit>
-#include <cmath>
 
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
@@ -44,19 +43,19 @@ bool triangle_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis
     return true;
 }
 
-// The product scaled by 1 / sqrt(1 + g²); a zero product skips the division.
-float along(float product, float g) { return product == 0.0f ? 0.0f : product / std::sqrt(1.0f + g * g); }
-
 // Follows the plane y = g1 x + g2 z + d: each axis leans with the slope.
+// Each product p takes its own factor k = 1 / √(1 + g²), formed from p as
+// |p| / √(p² + (p g)²), and its terms are p k across and (p g) k up.
 bool gradient_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis& b, vaddr pointer, vaddr packed) {
     StackFrame frame(rdram, ctx, 8);
     const vaddr g1_at = frame.at(0), g2_at = frame.at(4);
     if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), ptr(packed), into(g1_at), into(g2_at))) == 0) return false;
     const float g1 = read_f32(rdram, g1_at), g2 = read_f32(rdram, g2_at);
-    const float hc = along(b.h * b.c, g1), hs = along(b.h * b.s, g2);
-    const float ws = along(b.w * b.s, g1), wc = along(b.w * b.c, g2);
-    write_v3(rdram, axes, V3{hc, hc * g1 + hs * g2 + lift, hs});
-    write_v3(rdram, axes + 12, V3{ws, ws * g1 - wc * g2 + lift, -wc});
+    using effect_kit::along_slope;
+    const effect_kit::SlopeLeg hc = along_slope(b.h * b.c, g1), hs = along_slope(b.h * b.s, g2);
+    const effect_kit::SlopeLeg ws = along_slope(b.w * b.s, g1), wc = along_slope(b.w * b.c, g2);
+    write_v3(rdram, axes, V3{hc.offset, hc.rise + hs.rise + lift, hs.offset});
+    write_v3(rdram, axes + 12, V3{ws.offset, ws.rise - wc.rise + lift, -wc.offset});
     return true;
 }
 

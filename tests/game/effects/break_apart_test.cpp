@@ -280,12 +280,14 @@ TEST_F(BreakApart, SoundAndTheRibbonThatOwnsIt) {
     }
 }
 
-TEST_F(BreakApart, RefusedRibbonStopsItsSound) {
+// The sound's own handler fades it out after its 120 ticks: a ribbon the
+// object lists refuse leaves it playing, as it would with the ribbon.
+TEST_F(BreakApart, RefusedRibbonLeavesTheSoundToFade) {
     refuse_objects = true;
     call(game::break_apart_sound_effect, character, 0u, 1u);
-    const auto stops = neighbours.calls_to(game::fn::sound_stop);
-    ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].u32("handle"), 0x1234u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_create), 1u) << "the ribbon was asked for";
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u);
 }
 
 TEST_F(BreakApart, StartBurstDescriptor) {

@@ -129,6 +129,7 @@ TEST_F(BreakPieces, FourPartsStayOrFly) {
     plant_member(0x800A4278, 6, 0x800A4280, 0x800A4290, 0x800A42A0);
     write_u8(0x800A4278 + 1, 0x5);  // parts 0 and 2 stay, 1 and 3 fly
     plant_floats(0x800A4970, 0x800A4984);
+    write_f32(0x800A4970, 0.625f);  // the flying parts' rebound, apart from the staying parts' 1.0
     draws().script_u32({1, 0x1FF, 36, 70});       // variant 1; part 1: yaw 255, pitch -83, life 130
     draws().script_unit({0.5f, 0.25f, 0.75f, 0.5f});
     call(game::break_pieces_four, character, point, contact, 21u, 1u);
@@ -164,7 +165,7 @@ TEST_F(BreakPieces, FourPartsStayOrFly) {
     EXPECT_EQ(field(f, pt::life), 60 + 70);
     EXPECT_EQ(point_at(f.t + pt::angles), (test::Point{10, 20, 30}));
     EXPECT_EQ(point_at(f.t + pt::scale), (test::Point{1, 0, 1}));
-    EXPECT_EQ(field(f, pt::rebound), 1.0f);
+    EXPECT_EQ(field(f, pt::rebound), 0.625f);
     EXPECT_EQ(field(f, pt::flags), 0x001039E9u);
     EXPECT_EQ(field(f, pt::motion), 13u);
     EXPECT_EQ(field(f, pt::landing), 9u);
@@ -381,6 +382,33 @@ TEST_F(BreakPieces, GenericBodyPieceAndExtras) {
             EXPECT_EQ(field(e, pt::life), 300);
         }
     }
+}
+
+// The body piece's fall and spins from its game-data floats, each base,
+// range and factor apart, and its rebound; the draws come in the order
+// life, fall, yaw, pitch, speed, spin about x, spin about z.
+TEST_F(BreakPieces, GenericBodyPieceFallsAndSpinsByItsData) {
+    const std::pair<vaddr, float> floats[] = {
+        {0x800A4844, 0.35f},  {0x800A484C, 37.0f}, {0x800A4850, -0.0137f}, {0x800A4854, 11.5f},
+        {0x800A4858, -3.25f}, {0x800A485C, 0.731f}, {0x800A4860, 7.75f},   {0x800A4864, 2.5f},
+        {0x800A4868, 1.37f},
+    };
+    for (auto [at, value] : floats) write_f32(at, value);
+    draws().script_u32({50, 0x1FF, 20});
+    draws().script_unit({0.61f, 0.5f, 0.29f, 0.83f});
+    call(game::break_pieces_generic, character, point, 0u, contact, 21u, 1u);
+    EXPECT_EQ(draws().order(), "URUURRR");
+    ASSERT_EQ(spawns.size(), 1u);
+    const Spawn& body = spawns[0];
+    const float fall = (0.61f * 292.0f + 37.0f) * -0.0137f;
+    const float spin_x = (0.29f * 11.5f + -3.25f) * 0.731f, spin_z = (0.83f * 7.75f + 2.5f) * 1.37f;
+    ASSERT_NE(fall, 0.61f * (292.0f + 37.0f) * -0.0137f);
+    ASSERT_NE(spin_x, (0.29f * -3.25f + 11.5f) * 0.731f);
+    EXPECT_EQ(game::float_bits(field(body, pt::gravity)), game::float_bits(fall));
+    EXPECT_EQ(game::float_bits(at_offset(body, pt::spin)), game::float_bits(spin_x));
+    EXPECT_EQ(at_offset(body, pt::spin + 4), 0.0f);
+    EXPECT_EQ(game::float_bits(at_offset(body, pt::spin + 8)), game::float_bits(spin_z));
+    EXPECT_EQ(field(body, pt::rebound), 0.35f);
 }
 
 TEST_F(BreakPieces, FixedBursts) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/render_state_cache.h"
@@ -129,6 +130,30 @@ TEST_F(Decals, FlatCreatorsTurnTheQuadByTheAngle) {
     EXPECT_EQ(U32(call(game::decal_create_flat, source, colours, 0u, 0u, f(100), f(5), f(200), f(10), f(20), 0u, 0u,
                        0u, 0x1A5u, 1u)),
               0u);
+}
+
+// At a turned angle every corner takes the centre, then its width term,
+// then its length term: at this centre vertex 0's x is 99.99999 and
+// truncates to 99, where the two terms summed first would give 100.
+TEST_F(Decals, FlatCornersAddTheirTermsToTheCentreInTurn) {
+    constexpr uint8_t angle = 37;
+    call(game::cos_byte_angle, uint32_t{angle});
+    const float s = ctx.f0.fl;
+    call(game::cos_byte_angle, uint32_t{(angle - 64) & 0xFF});
+    const float c = ctx.f0.fl;
+    const float x = 0x1.b6755cp+6f, y = 5.7f, z = 200.2f, w = 10, h = 20;
+    ASSERT_EQ(U32(call(game::decal_create_flat, source, colours, 0u, 0u, f(x), f(y), f(z), f(w), f(h),
+                       uint32_t{angle}, 0u, 0u, 0x1A5u, 1u)),
+              decal);
+    const float ws = w * s, hc = h * c, hs = h * s, wc = w * c;
+    const auto corner = [](float cx, float cy, float cz) {
+        return Corner{static_cast<int16_t>(cx), static_cast<int16_t>(cy), static_cast<int16_t>(cz)};
+    };
+    const Quad want = {corner(x + ws - hc, y, z + hs + wc), corner(x - ws - hc, y, z + hs - wc),
+                       corner(x - ws + hc, y, z - hs - wc), corner(x + ws + hc, y, z - hs + wc)};
+    ASSERT_EQ(want[0][0], 99);
+    ASSERT_EQ(static_cast<int16_t>(x + (ws - hc)), 100) << "the grouping the corners must not take";
+    EXPECT_EQ(quad(), want);
 }
 
 TEST_F(Decals, SurfaceCreatorsFitOrDestroy) {
@@ -329,6 +354,7 @@ protected:
 };
 
 TEST_F(DecalUpdate, LifeHandlersAndTheEndSense) {
+    set_frame(3, 0.5f);  // life counts down by the frame's ticks
     struct Case {
         const char* name;
         uint32_t flags;
@@ -339,11 +365,12 @@ TEST_F(DecalUpdate, LifeHandlersAndTheEndSense) {
         bool destroyed;
     };
     const Case cases[] = {
-        {"life runs out, no end kind; the motion handler still runs", df::timed, 0, 2, 0, 1, 0, -1, true},
+        {"life runs out, no end kind; the motion handler still runs", df::timed, 2, 2, 0, 1, 0, -1, true},
+        {"life left", df::timed, 3, 2, 0, 1, 0, 0, false},
         {"untimed life stays", 0, 0, 2, 0, 1, 0, 0, false},
         {"the motion handler ends it", 0, 5, 2, 0, 0, 0, 5, true},
-        {"an end handler answering 0 keeps it", df::timed, 0, 0, 1, 1, 0, -1, false},
-        {"an end handler answering 1 lets it go", df::timed, 0, 0, 1, 1, 1, -1, true},
+        {"an end handler answering 0 keeps it", df::timed, 0, 0, 1, 1, 0, -3, false},
+        {"an end handler answering 1 lets it go", df::timed, 0, 0, 1, 1, 1, -3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,7 +387,7 @@ TEST_F(DecalUpdate, LifeHandlersAndTheEndSense) {
     end_result = 0;
     EXPECT_FALSE(update());
     EXPECT_EQ(neighbours.count(end_routine), 1u);
-    EXPECT_EQ(get(dc::life), -2);
+    EXPECT_EQ(get(dc::life), -6);
 
     set(dc::active, 0u);
     set(dc::life, 0);
@@ -369,10 +396,12 @@ TEST_F(DecalUpdate, LifeHandlersAndTheEndSense) {
 }
 
 TEST_F(DecalUpdate, FadesAndFrameCycle) {
-    // Fade start 20, factor 20, levels 150: life 10 gives 200, kept; life 5
-    // gives 100; a decal that is ending keeps its levels.
+    // Fade start 20, factor 25, levels 150: life 10 gives 250, kept; life 5
+    // gives 125; a decal that is ending keeps its levels. Frames step by the
+    // speed times the frame's 3 ticks.
+    set_frame(3, 0.5f);
     set(dc::fade_start, 20);
-    set(dc::fade_factor, 20);
+    set(dc::fade_factor, 25);
     struct Fade {
         uint32_t flags;
         int16_t life;
@@ -380,9 +409,10 @@ TEST_F(DecalUpdate, FadesAndFrameCycle) {
     };
     const Fade fades[] = {
         {df::fade_alpha_level | df::fade_colour_alpha, 10, 150, 150},
-        {df::fade_alpha_level | df::fade_colour_alpha, 5, 100, 100},
-        {df::fade_colour_alpha, 5, 150, 100},
-        {df::fade_alpha_level | df::timed, 0, 150, 150},
+        {df::fade_alpha_level | df::fade_colour_alpha, 5, 125, 125},
+        {df::fade_colour_alpha, 5, 150, 125},
+        {df::fade_alpha_level, 5, 125, 150},
+        {df::fade_alpha_level | df::timed, 2, 150, 150},
     };
     for (const Fade& c : fades) {
         SCOPED_TRACE(c.life);
@@ -406,12 +436,12 @@ TEST_F(DecalUpdate, FadesAndFrameCycle) {
         {"held on the last frame", df::stop_on_last_frame, 4, 262000, 0x8000, limit, 0, false},
         {"held on frame 0", df::stop_on_first_frame, 4, 100, -0x8000, 0, 0, false},
         {"ending wins over holding", df::end_past_last_frame | df::stop_on_last_frame, 4, limit - 10, 30,
-         limit + 20, 30, true},
-        {"wraps past the last frame", 0, 4, limit - 10, 30, 20, 30, false},
-        {"turns round below 0", df::ping_pong, 4, 10, -30, 20, 30, false},
-        {"ends below 0", df::end_below_first_frame, 4, 10, -30, -20, -30, true},
+         limit + 80, 30, true},
+        {"wraps past the last frame", 0, 4, limit - 10, 30, 80, 30, false},
+        {"turns round below 0", df::ping_pong, 4, 10, -30, 80, 30, false},
+        {"ends below 0", df::end_below_first_frame, 4, 10, -30, -80, -30, true},
         // No frames: no cycle to wrap into, the step stands.
-        {"a sprite without frames", 0, 0, 10, 30, 40, 30, false},
+        {"a sprite without frames", 0, 0, 10, 30, 100, 30, false},
     };
     const vaddr header = game::effect_data::effect_sprites + game::effect_data::sprite_size * sprite_index;
     for (const Case& c : cases) {

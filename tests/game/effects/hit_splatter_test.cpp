@@ -145,6 +145,59 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
               (std::vector<uint32_t>{100, 100, 1, 1, 1, 21, 1}));
 }
 
+// Every word a spray burst, a chunk and a mark take from a draw or a
+// game-data float, at values that tell each base from its range and each
+// modulus from its neighbour's.
+TEST_F(HitSplatter, DrawsAndFloatsReachTheirWords) {
+    const std::pair<vaddr, float> floats[] = {
+        {hs::spray_speed_range, 3.0f},     {hs::spray_speed, 0.5f},   {hs::spray_scale_rate, 1.75f},
+        {hs::spray_kept, 0.875f},          {hs::chunk_parameter_range, 6.0f}, {hs::chunk_parameter, 2.5f},
+    };
+    for (auto [at, value] : floats) write_f32(at, value);
+    rays = {{1, 3, 10}};  // the first ray marks, the others miss
+    // The velocities share one slot of the routine's frame: read at the call.
+    std::vector<Point> sprayed, thrown;
+    neighbours.fake(game::fn::effect_burst_random, [&](uint8_t*, recomp_context*) {
+        sprayed.push_back(point_at(neighbours.last(game::fn::effect_burst_random).address("velocity")));
+    });
+    neighbours.fake(game::fn::debris_chunk_spawn, [&](uint8_t*, recomp_context*) {
+        thrown.push_back(point_at(neighbours.last(game::fn::debris_chunk_spawn).address("velocity")));
+    });
+    // Origin; the first spray burst (speed 0.25, radius 0.5, size 0.75,
+    // gravity draw 0.5), three of 0; the first chunk (radius 0.5, parameter
+    // 0.375), three of 0; the first mark (radius 0, size 0.625).
+    draws().script_unit({0.5f, 0.25f, 0.5f, 0.75f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         0.5f, 0.375f, 0, 0, 0, 0, 0, 0, 0, 0.625f, 0, 0});
+    draws().script_u32({3, 9, 0, 0, 40, 300, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        0, 0, 17, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        0, 0, 200, 150, 0, 0});
+    splatter(from, from, direction);
+    EXPECT_EQ(draws().unused(), 0u);
+
+    const auto spray = neighbours.calls_to(game::fn::effect_burst_random).at(0);
+    EXPECT_EQ(sprayed.at(0), (Point{25 * 1.25f, 0, 100 * 1.25f}))
+        << "speed 0.5 + 0.25 x 3.0 on a hundred along the direction and 25 across";
+    EXPECT_EQ((std::vector<float>{spray.f32("size"), spray.f32("scalar_d"), spray.f32("drag")}),
+              (std::vector<float>{180.0f, 1.75f, 0.875f}));
+    EXPECT_EQ((std::vector<uint32_t>{spray.u32("lifetime"), spray.u32("alpha")}),
+              (std::vector<uint32_t>{30 + 40 % 31, 100 + 300 % 156}));
+
+    const auto chunk = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
+    EXPECT_EQ(thrown.at(0), (Point{7, 0, 0})) << "radius 6 + 0.5 x 2 across";
+    EXPECT_EQ(game::float_bits(chunk.f32("scalar_b")), game::float_bits(0.0f));
+    EXPECT_EQ(chunk.f32("scale"), 2.5f + 0.375f * 6.0f);
+    EXPECT_EQ((std::vector<uint32_t>{chunk.u32("lifetime"), chunk.u32("shade"), chunk.u32("history"),
+                                     chunk.u32("second_motion"), chunk.u32("header_1e"), chunk.u32("creation_word")}),
+              (std::vector<uint32_t>{8 + 17 % 6, 255, 4 + 7 % 3, 0, 15, 0}));
+    EXPECT_EQ((std::vector<float>{chunk.f32("landing_a"), chunk.f32("landing_b")}), (std::vector<float>{1.0f, 1.0f}));
+
+    const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].f32("size"), 25.0f + 16.0f * 0.625f);
+    EXPECT_EQ((std::vector<uint32_t>{marks[0].u32("alpha"), marks[0].u32("lifetime")}),
+              (std::vector<uint32_t>{100 + 200 % 156, 100 + 150 % 101}));
+}
+
 // A spray burst's velocity and a mark's ray add the direction's hundred, the
 // side term and the up term one after the other, on a frame whose vectors
 // and polar pair make the groupings come out apart.

@@ -154,22 +154,33 @@ TEST_F(SegmentBursts, InitSetsTheSpeedFactor) {
 }
 
 TEST_F(SegmentBursts, SettingsMoveTheEndsOnByTheTime) {
-    put(ends, {0, 0, 0});
-    put(ends + 12, {10, 0, 0});
+    put(ends, {0.5f, -1, 2});
+    put(ends + 12, {10, 3, -4});
     put(ends + 24, {1, 2, 3});
-    put(ends + 36, {1, 2, 3});
     game::store(rdram, ribbon, game::ribbon_emitter::value, 3.0f);
-    for (float time : {0.0f, 2.0f}) {
-        SCOPED_TRACE(time);
+    struct Case {
+        const char* name;
+        Vec3 velocity_b;
+        float time;
+        Vec3 a, b, velocity;
+    } cases[] = {
+        {"time 0: the ends themselves", {4, -2, 7}, 0, {0.5f, -1, 2}, {10, 3, -4}, {28.5f, 12, -18}},
+        {"each end by its own velocity", {4, -2, 7}, 2, {2.5f, 3, 8}, {18, -1, 10}, {46.5f, -12, 6}},
+        // Equal velocities keep the segment whatever the time.
+        {"equal velocities", {1, 2, 3}, 2, {2.5f, 3, 8}, {12, 7, 2}, {28.5f, 12, -18}},
+    };
+    const auto xyz = [](Vec3 v) { return std::vector<float>{v.x, v.y, v.z}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(ends + 36, c.velocity_b);
         random->clear();
         random->script_unit({0.5f, 1.0f});
         random->script_u32({40, 200});
-        settings(time);
+        settings(c.time);
         EXPECT_EQ(random->order(), "RUUR");
-        EXPECT_EQ(out(0).x, 0 + 1 * time);
-        EXPECT_EQ(out(1).z, 0 + 3 * time);
-        EXPECT_EQ(out(2).x, 30.0f);  // the same velocity at both ends: (b − a) × 3
-        EXPECT_EQ(out(2).y, 0.0f);
+        EXPECT_EQ(xyz(out(0)), xyz(c.a));
+        EXPECT_EQ(xyz(out(1)), xyz(c.b));
+        EXPECT_EQ(xyz(out(2)), xyz(c.velocity)) << "(b - a) x the speed factor 3";
         EXPECT_EQ(read_f32(outputs + 36), (108.5f - 456.0f) * 0.25f);
         EXPECT_EQ(game::read_s16(rdram, outputs + 40), 30 + 40 % 31);
         EXPECT_EQ(read_u8(outputs + 44), 100 + 200 % 156);

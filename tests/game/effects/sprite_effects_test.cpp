@@ -131,6 +131,7 @@ protected:
 };
 
 TEST_F(SpriteUpdate, LifeHandlersAndEnd) {
+    set_frame(3, 0.5f);  // life counts down by the frame's ticks
     struct Case {
         const char* name;
         uint32_t flags;
@@ -141,11 +142,12 @@ TEST_F(SpriteUpdate, LifeHandlersAndEnd) {
         bool destroyed;
     };
     const Case cases[] = {
-        {"life runs out; the motion handler still runs", sf::timed, 0, 2, 0, 1, 0, -1, true},
+        {"life runs out; the motion handler still runs", sf::timed, 2, 2, 0, 1, 0, -1, true},
+        {"life left", sf::timed, 3, 2, 0, 1, 0, 0, false},
         {"untimed life stays", 0, 0, 2, 0, 1, 0, 0, false},
         {"the motion handler ends it", 0, 5, 2, 0, 0, 0, 5, true},
-        {"an end handler keeps it", sf::timed, 0, 0, 1, 1, 1, -1, false},
-        {"an end handler lets it go", sf::timed, 0, 0, 1, 1, 0, -1, true},
+        {"an end handler keeps it", sf::timed, 0, 0, 1, 1, 1, -3, false},
+        {"an end handler lets it go", sf::timed, 0, 0, 1, 1, 0, -3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,20 +169,44 @@ TEST_F(SpriteUpdate, LifeHandlersAndEnd) {
 }
 
 TEST_F(SpriteUpdate, FadesAndFrameCycle) {
-    // Fade start 20, factor 20, alpha level 150: life 10 gives 200, kept;
-    // life 5 gives 100.
-    set(se::flags, sf::fade_alpha_level | sf::fade_colour_alpha);
+    // Fade start 20, factor 25, levels 150: life 10 gives 250, kept; life 5
+    // gives 125. Each flag lowers its own level; a sprite that is ending
+    // keeps its levels and its frame position.
+    set_frame(3, 0.5f);
     set(se::fade_start, 20);
-    set(se::fade_factor, 20);
-    for (int16_t life : {10, 5}) {
-        set(se::life, life);
+    set(se::fade_factor, 25);
+    set(se::frame_speed, 0);
+    struct Fade {
+        uint32_t flags;
+        int16_t life;
+        uint8_t alpha_after, colour_alpha_after;
+    };
+    const Fade fades[] = {
+        {sf::fade_alpha_level | sf::fade_colour_alpha, 10, 150, 150},
+        {sf::fade_alpha_level | sf::fade_colour_alpha, 5, 125, 125},
+        {sf::fade_alpha_level, 5, 125, 150},
+        {sf::fade_colour_alpha, 5, 150, 125},
+    };
+    for (const Fade& c : fades) {
+        SCOPED_TRACE(testing::Message() << c.flags << " life " << c.life);
+        set(se::flags, c.flags);
+        set(se::life, c.life);
         set(se::alpha_level, 150);
         set(se::colour_alpha, 150);
-        update();
-        EXPECT_EQ(get(se::alpha_level), life == 10 ? 150 : 100);
-        EXPECT_EQ(get(se::colour_alpha), get(se::alpha_level));
+        EXPECT_FALSE(update());
+        EXPECT_EQ((Words{get(se::alpha_level), get(se::colour_alpha)}), (Words{c.alpha_after, c.colour_alpha_after}));
     }
+    set(se::flags, sf::timed | sf::fade_alpha_level | sf::fade_colour_alpha);
+    set(se::life, 2);
+    set(se::alpha_level, 150);
+    set(se::colour_alpha, 150);
+    set(se::frame_position, 1000);
+    set(se::frame_speed, 30);
+    EXPECT_TRUE(update());
+    EXPECT_EQ((Words{get(se::alpha_level), get(se::colour_alpha)}), (Words{150, 150})) << "ending: no fade";
+    EXPECT_EQ(get(se::frame_position), 1000) << "ending: no frame step";
 
+    // Each step moves the position by the speed times the frame's 3 ticks.
     struct Case {
         const char* name;
         uint32_t flags;
@@ -190,13 +216,13 @@ TEST_F(SpriteUpdate, FadesAndFrameCycle) {
     };
     constexpr int32_t limit = 4 * 65536 - 1;
     const Case cases[] = {
-        {"wraps past the last frame", 0, 4, limit - 10, 30, 20, 30, false},
-        {"turns round past the last frame", sf::ping_pong, 4, limit - 10, 30, limit - 20, -30, false},
-        {"ends past the last frame", sf::end_past_last_frame, 4, limit - 10, 30, limit + 20, 30, true},
-        {"wraps below 0", 0, 4, 10, -30, limit - 20, -30, false},
-        {"ends below 0", sf::end_below_first_frame, 4, 10, -30, -20, -30, true},
+        {"wraps past the last frame", 0, 4, limit - 10, 30, 80, 30, false},
+        {"turns round past the last frame", sf::ping_pong, 4, limit - 10, 30, limit - 80, -30, false},
+        {"ends past the last frame", sf::end_past_last_frame, 4, limit - 10, 30, limit + 80, 30, true},
+        {"wraps below 0", 0, 4, 10, -30, limit - 80, -30, false},
+        {"ends below 0", sf::end_below_first_frame, 4, 10, -30, -80, -30, true},
         // No frames: no cycle to wrap into, the step stands.
-        {"a sprite without frames", 0, 0, 10, 30, 40, 30, false},
+        {"a sprite without frames", 0, 0, 10, 30, 100, 30, false},
     };
     const vaddr header = game::effect_data::effect_sprites + game::effect_data::sprite_size * sprite_index;
     for (const Case& c : cases) {
@@ -309,6 +335,58 @@ TEST_F(SpriteDraw, HiddenViewsHandTheirScratchBack) {
     }
     set(se::active, 0u);
     EXPECT_TRUE(draw().empty());
+}
+
+// The two wrappers hand the creator every word in its place, the default
+// colours or their own, and no lights.
+TEST_F(SpriteEffects, WrappersHandTheirWordsToTheCreator) {
+    neighbours.fake(game::fn::sprite_effect_create, game::reg_of(sprite));
+    const auto words = [](const test::DeclaredCall& c) {
+        return c.words({"source", "colours", "motion", "motion2", "end", "builder", "flip", "lights",
+                        "light_parameter", "tail", "tag", "group"});
+    };
+    EXPECT_EQ(U32(call(game::sprite_effect_create_std, source, 11u, 12u, 13u, 14u, 3u, 40u, 0x5Au, 1u)), sprite);
+    EXPECT_EQ(U32(call(game::sprite_effect_create_c, source, colours, 21u, 22u, 23u, 24u, 2u, 44u, 0x6Bu, 0u)), sprite);
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(words(made[0]), (Words{source, sd::default_colors, 11, 12, 13, 14, 3, 0, 0, 40, 0x5A, 1}));
+    EXPECT_EQ(words(made[1]), (Words{source, colours, 21, 22, 23, 24, 2, 0, 0, 44, 0x6B, 0}));
+}
+
+// Destroy and free reach the routine of the behaviour kind (kind 0 without
+// flag bit 22) with the object; the free form releases as the destroy form
+// does and unlinks the object at once.
+TEST_F(SpriteEffects, KindRoutinesAndTheFreeForm) {
+    for (uint32_t k : {0u, 6u}) {
+        plant_routine(sd::behaviour_table_a, k, 0x80700300 + 4 * k, [](uint8_t*, recomp_context*) {});
+        plant_routine(sd::behaviour_table_b, k, 0x80700400 + 4 * k, [](uint8_t*, recomp_context*) {});
+    }
+    set(se::behaviour_kind, 6);
+    for (uint32_t flags : {sf::behaviour, 0u}) {
+        SCOPED_TRACE(flags);
+        set(se::flags, flags);
+        neighbours.clear_calls();
+        call(game::sprite_effect_kind_destroy, sprite);
+        call(game::sprite_effect_kind_free, sprite);
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        const uint32_t k = flags != 0 ? 6 : 0;
+        EXPECT_EQ((Words{neighbours.calls()[0].vram, neighbours.calls()[1].vram}),
+                  (Words{0x80700300 + 4 * k, 0x80700400 + 4 * k}));
+        EXPECT_EQ((Words{neighbours.calls()[0].args[0], neighbours.calls()[1].args[0]}), (Words{sprite, sprite}));
+    }
+
+    neighbours.clear_calls();
+    ASSERT_EQ(create(2), sprite);
+    const vaddr scratch = game::heap::alloc(rdram, &ctx, {128, game::heap::Owner::level});
+    write_u32(sprite + se::scratch + 4, scratch);
+    const vaddr array = read_u32(sprite + se::light_block + lb::arrays + 4);
+    const vaddr state = read_u32(sprite + se::light_block + lb::light_state);
+    call(game::sprite_effect_destroy_free, sprite);
+    EXPECT_EQ(read_u32(scratch - 4) >> 24, 3u);
+    EXPECT_EQ(read_u32(array - 4) >> 24, 4u);
+    EXPECT_EQ(read_u32(state - 4) >> 24, 4u);
+    EXPECT_EQ(neighbours.count(game::fn::object_unlink_free), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_retire), 0u);
 }
 
 TEST_F(SpriteEffects, MessagesAndDestroy) {

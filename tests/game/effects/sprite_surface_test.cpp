@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/geometry.h"
 #include "game/frame.h"
 #include "game/gfx/shadows.h"
@@ -93,6 +94,45 @@ TEST_F(SurfaceSprites, GradientAxesLeanWithTheSlope) {
         EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).back().address("vertices"), pointer_tri);
         EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).back().address("triangle"), packed);
     }
+}
+
+// On a slope each product of a half size and the angle's cosine or sine
+// takes its own factor k = |p| / √(p² + (p g)²), so that the axis keeps its
+// length along the slope: across p k, up (p g) k, then 0.5. At a turned
+// angle and slopes of 0.3 and -0.7 the bits show the grouping.
+TEST_F(SurfaceSprites, GradientAxesTakeEachProductsOwnFactor) {
+    constexpr uint32_t angle = 37;
+    const float w = 10.3f, h = 21.7f;
+    g1 = 0.3f;
+    g2 = -0.7f;
+    call(game::cos_byte_angle, angle);
+    const float s = ctx.f0.fl;
+    call(game::cos_byte_angle, (angle - 64) & 0xFF);
+    const float c = ctx.f0.fl;
+    struct Leg {
+        float across, up;
+    };
+    const auto leg = [](float p, float g) {
+        const float e = p * g, k = std::fabs(p) / std::sqrt(p * p + e * e);
+        return Leg{p * k, e * k};
+    };
+    const Leg hc = leg(h * c, g1), hs = leg(h * s, g2), ws = leg(w * s, g1), wc = leg(w * c, g2);
+    const std::vector<uint32_t> first = {game::float_bits(hc.across), game::float_bits(hc.up + hs.up + 0.5f),
+                                         game::float_bits(hs.across)};
+    const std::vector<uint32_t> second = {game::float_bits(ws.across), game::float_bits(ws.up - wc.up + 0.5f),
+                                          game::float_bits(-wc.across)};
+    // The product divided by √(1 + g²) first and the slope applied after
+    // comes out otherwise here.
+    const float divided = h * c / std::sqrt(1.0f + g1 * g1);
+    ASSERT_NE(game::float_bits(divided), first[0]);
+    ASSERT_NE(game::float_bits(divided * g1 + h * s / std::sqrt(1.0f + g2 * g2) * g2 + 0.5f), first[1]);
+
+    ASSERT_EQ(surface_axes(angle, w, h, 1), 1u);
+    const auto bits_at = [this](vaddr at) {
+        return std::vector<uint32_t>{read_u32(at), read_u32(at + 4), read_u32(at + 8)};
+    };
+    EXPECT_EQ(bits_at(axes), first);
+    EXPECT_EQ(bits_at(axes + 12), second);
 }
 
 // Mode 0 spans the triangle's own plane: with the in-plane vector A and

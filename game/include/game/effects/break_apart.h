@@ -35,7 +35,7 @@ GAME_ROUTINE(func_15137610, 0x15137610, void(PtrOrNull character, PtrOrNull from
 GAME_ROUTINE(func_15138C80, 0x15138C80, void(Ptr character, uint8_t tag, int32_t group));
 GAME_ROUTINE(char_break_apart_simple, 0x15138BC0, void(Ptr character, uint8_t tag, int32_t group));
 // -> 1, or 0 without usable joint matrices.
-GAME_ROUTINE(break_apart_point, 0x151380B4, uint8_t(Ptr character, uint8_t cls, Out point));
+GAME_ROUTINE(break_apart_point, 0x151380B4, uint8_t(Ptr character, uint8_t cls, OutTo<float[3]> point));
 GAME_ROUTINE(break_apart_sound_effect, 0x15138120, void(Ptr character, uint8_t cls, uint8_t joint_flag));
 GAME_ROUTINE(break_apart_debris_burst, 0x151382E0, void(Ptr point, uint8_t cls, Ptr contact, uint8_t tag, int32_t group));
 
