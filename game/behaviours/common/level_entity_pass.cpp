@@ -53,6 +53,8 @@ RECOMP_FUNC void entity_init_by_param_b(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+// Handed the entity as every init routine is; it does not read it.
+// contract: 1 word -> v0
 RECOMP_FUNC void entity_init_byte_clear(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, regs::init_byte, 0);
     ctx->r2 = 1;

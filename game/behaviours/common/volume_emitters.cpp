@@ -227,10 +227,7 @@ void emit_effect_sprites(uint8_t* rdram, recomp_context* ctx, vaddr entity, floa
         write_f32(rdram, payload + 0x10, 1.0f);
         write_f32(rdram, payload + 0x14, 1.0f);
         const vaddr effect = U32(fn::effect_from_template(rdram, ctx, ptr(t), 2u, nullptr, sprite_payload, no_tag, 1u));
-        if (effect == 0) return;
-        for (uint32_t i = 0; i < sprite_payload; i += 4) {
-            write_u32(rdram, effect + template_effect::payload + i, read_u32(rdram, payload + i));
-        }
+        if (effect != 0) fn::memcpy(rdram, ctx, into(effect + template_effect::payload), ptr(payload), sprite_payload);
     });
 }
 

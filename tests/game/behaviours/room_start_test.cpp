@@ -120,15 +120,16 @@ protected:
 constexpr vaddr startup_steps[] = {
     game::fn::room_effect_variant_pick.address, game::fn::viewport_ortho_setup.address, game::fn::util_vi_set_special_features.address, game::fn::fog_presets_init.address,
     game::fn::look_points_load.address, game::fn::level_vertex_colors_snapshot.address, game::fn::tex_scroll_reset.address, game::fn::room_start_nop.address,
-    game::fn::class29_singleton_start.address, game::fn::room_class29_object_create.address, game::fn::player_ref_reset.address, setup_routine, game::fn::asset_load_to.address,
-    game::fn::shadow_room_setup.address, game::fn::weather_reset.address, game::fn::room_light_groups_setup.address};
+    game::fn::class29_singleton_start.address, game::fn::room_class29_object_create.address, game::fn::player_ref_reset.address,
+    game::fn::func_15012770.address, setup_routine, game::fn::anim_surface_room_load.address,
+    game::fn::anim_surface_points_build.address, game::fn::scatter_slots_load.address, game::fn::shadow_room_setup.address,
+    game::fn::weather_reset.address, game::fn::frame_pass_marks_clear.address, game::fn::room_light_groups_setup.address};
 
 TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
     for (const vaddr a : startup_steps) neighbours.fake(a, a == game::fn::room_effect_variant_pick.address ? 6 : 0);
-    // The room's set-up index 3 names a routine; scatter slot 0 is used by no face.
+    // The room's set-up index 3 names a routine.
     write_u8(header + rs::setup_index_offset, 3);
     write_u32(rs::room_setup_routines + 12, setup_routine);
-    for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
     write_u8(rs::object_cursor_count, 2);
     write_u32(0x800E0934, 0x1234);
     write_u32(0x80088870, 0x80300000);
@@ -419,6 +420,24 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
         {0x1500A33C, 1, game::fn::light_controller_kind_b.address, {8, 5, 300, 0, 0, T, G}},
         {0x1500A380, 1, game::fn::light_controller_kind_b.address, {9, 40, 300, 0, 0, T, G}},
         {0x1500A55C, 1, game::fn::light_controller_kind_f.address, {1, 22, 0, none, 300, T, G}},
+        {0x15009768, 1, game::fn::light_controller_kind_c.address, {0, 0, 14, T, G}},
+        {0x1500A1E0, 1, game::fn::light_controller_kind_c.address, {1, 4, 14, T, G}},
+        {0x1500A8C8, 1, game::fn::light_controller_kind_c.address, {0, 6, 14, T, G}},
+        {0x15009D28, 1, game::fn::light_controller_kind_b.address, {1, 5, 300, 0, 0, T, G}},
+        {0x15009E84, 1, game::fn::light_controller_kind_b.address, {3, 5, 300, 0, 0, T, G}},
+        {0x1500A028, 1, game::fn::light_controller_kind_b.address, {5, 5, 300, 0, 0, T, G}},
+        {0x1500A06C, 1, game::fn::light_controller_kind_b.address, {6, 5, 300, 0, 0, T, G}},
+        {0x1500A410, 1, game::fn::light_controller_kind_b.address, {10, 5, 300, 0, 0, T, G}},
+        {0x1500A490, 1, game::fn::light_controller_kind_b.address, {11, 5, 300, 0, 0, T, G}},
+        {0x1500A4D4, 1, game::fn::light_controller_kind_b.address, {12, 41, 300, 0, 0, T, G}},
+        {0x15009944, 1, game::fn::light_controller_kind_a.address, {1, 6, 0, 300, 2, T, G}},
+        {0x15009B84, 1, game::fn::light_controller_kind_a.address, {3, 6, 0, 300, 2, T, G}},
+        {0x1500A0B0, 1, game::fn::light_controller_kind_a.address, {7, 6, 0, 300, 2, T, G}},
+        {0x1500A0FC, 1, game::fn::light_controller_kind_a.address, {9, 6, 0, 300, 2, T, G}},
+        {0x1500A5A8, 1, game::fn::light_controller_kind_a.address, {17, 6, 0, 300, 2, T, G}},
+        {0x1500A5F4, 1, game::fn::light_controller_kind_a.address, {18, 6, 0, 300, 2, T, G}},
+        {0x1500A640, 1, game::fn::light_controller_kind_a.address, {19, 6, 0, 300, 2, T, G}},
+        {0x15009818, 1, game::fn::swing_lamp_spawn.address, {0, T, G}},
     };
     for (const StarterCase& c : cases) {
         neighbours.clear_calls();
@@ -502,27 +521,41 @@ TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
 }
 
 // The real colour slots and creator: the sixth colour slot is -1; a slot
-// stays taken when its controller is refused.
+// stays taken when its controller is refused. The two flash lights differ
+// only in their scale.
 TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
     namespace et = effect_table_data;
+    namespace ete = effect_table_entry;
     write_u32(et::effect_table_count, 0);
+    for (uint32_t i = 0; i < et::capacity * ete::size; i++) write_u8(et::effect_table + i, 0x5A);
+    const std::pair<vaddr, float> handlers[] = {{0x15009F74, 60.0f}, {0x15009BD0, 90.0f}, {0x15009C7C, 50.0f}};
     std::vector<int32_t> slots;
     for (uint32_t i = 0; i < 6; i++) {
         for (const vaddr c : controllers()) fn::object_unlink_free(rdram, &ctx, into(c));
-        call_address(rdram, &ctx, i % 2 ? 0x15009BD0 : 0x15009F74, light, 1u);
+        const auto& [handler, scale] = handlers[i % 3];
+        call_address(rdram, &ctx, handler, light, 1u);
         const auto made = controllers();
         ASSERT_EQ(made.size(), 1u);
         EXPECT_EQ(load(rdram, made[0], lc::kind), 16);
         EXPECT_EQ(load(rdram, made[0], lc::flags), 2);
         slots.push_back(read_s32(made[0] + lc::block));
-        EXPECT_EQ(read_f32(made[0] + lc::block + 8), i % 2 ? 90.0f : 60.0f);
+        EXPECT_EQ(read_f32(made[0] + lc::block + 4), 0.0f);
+        EXPECT_EQ(read_f32(made[0] + lc::block + 8), scale) << std::hex << handler;
     }
     EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3, 4, -1}));
     // 0x15009F74's slot: (1, 0.1, 100 x 3 towards 255, 100, 100).
-    EXPECT_EQ(read_u32(et::effect_table + effect_table_entry::speed.offset), float_bits(0.1f));
-    EXPECT_EQ(read_u32(et::effect_table + effect_table_entry::mode.offset), 1u);
-    EXPECT_EQ(colour_at(et::effect_table + effect_table_entry::colour_a.offset), (std::array<uint8_t, 3>{100, 100, 100}));
-    EXPECT_EQ(colour_at(et::effect_table + effect_table_entry::colour_b.offset), (std::array<uint8_t, 3>{255, 100, 100}));
+    EXPECT_EQ(read_u32(et::effect_table + ete::speed.offset), float_bits(0.1f));
+    EXPECT_EQ(read_u32(et::effect_table + ete::mode.offset), 1u);
+    EXPECT_EQ(colour_at(et::effect_table + ete::colour_a.offset), (std::array<uint8_t, 3>{100, 100, 100}));
+    EXPECT_EQ(colour_at(et::effect_table + ete::colour_b.offset), (std::array<uint8_t, 3>{255, 100, 100}));
+    // The flash lights' slots: (0, 0.0, black towards 220, 220, 255).
+    for (const uint32_t slot : {1u, 2u}) {
+        const vaddr entry = et::effect_table + ete::size * slot;
+        EXPECT_EQ(read_u32(entry + ete::mode.offset), 0u) << slot;
+        EXPECT_EQ(read_u32(entry + ete::speed.offset), float_bits(0.0f)) << slot;
+        EXPECT_EQ(colour_at(entry + ete::colour_a.offset), (std::array<uint8_t, 3>{0, 0, 0})) << slot;
+        EXPECT_EQ(colour_at(entry + ete::colour_b.offset), (std::array<uint8_t, 3>{220, 220, 255})) << slot;
+    }
     write_u32(et::effect_table_count, 2);
     make_objects();
     refuse = true;
@@ -619,13 +652,13 @@ void plant_faces(RoomStart& f, uint8_t* rdram, const std::vector<Face>& list) {
     (void)f;
 }
 
-// One face of the pattern builders, (0, 0, 0) to (10, 20, 30) and
-// (0, 40, 0), with the pattern's pairs halfway to V1, then halfway to V2,
-// and the group's scroll sizes 40 and 24.
+// One face of the pattern builders, (4, -6, 2) to (14, 14, 32) and
+// (-16, 34, 8), with the pattern's pairs halfway to V1, then halfway to V2
+// (-3.5, 19, 12.5), and (0, 1): V2 itself; the group's scroll sizes 40 and 24.
 void plant_pattern_face(RoomStart& f, uint8_t* rdram) {
     write_u16(rdram, header + ass::capacity_offset, 20);
     write_u32(rdram, asd::points, points);
-    plant_faces(f, rdram, {{{0, 0, 0, 10, 20, 30, 0, 40, 0}, 0}});
+    plant_faces(f, rdram, {{{4, -6, 2, 14, 14, 32, -16, 34, 8}, 0}});
     const float pairs[] = {0.5f, 0.5f, 0.0f, 1.0f};
     for (uint32_t i = 0; i < 4; i++) write_f32(rdram, ass::pattern_pairs + 4 * i, pairs[i]);
     write_u16(rdram, ass::group_scroll + 8, 40);
@@ -830,12 +863,12 @@ TEST_F(RoomStart, SlotConfigureTakesTheSpriteInfo) {
 }
 
 TEST_F(RoomStart, PatternFillSpansTheFaceAndSetsFrameCount87) {
-    plant_pattern_face(*this, rdram);  // (2.5, 25, 7.5) truncated
+    plant_pattern_face(*this, rdram);  // (-3.5, 19, 12.5) truncated toward 0
     EXPECT_EQ(call(scatter_face_pattern, 2u, 6u, 2u, 1u, 3u, faces), 5);
     const vaddr p = points + 14 * 3;
-    EXPECT_EQ((std::array<int16_t, 3>{read_s16(p), read_s16(p + 2), read_s16(p + 4)}), (std::array<int16_t, 3>{2, 25, 7}));
+    EXPECT_EQ((std::array<int16_t, 3>{read_s16(p), read_s16(p + 2), read_s16(p + 4)}), (std::array<int16_t, 3>{-3, 19, 12}));
     EXPECT_EQ((std::array<int16_t, 3>{read_s16(p + 14), read_s16(p + 16), read_s16(p + 18)}),
-              (std::array<int16_t, 3>{0, 40, 0}));
+              (std::array<int16_t, 3>{-16, 34, 8}));
     EXPECT_EQ(read_u8(p + 6), (1 << 5) | 2);
     EXPECT_EQ(read_u8(p + 0xA), 6);
     EXPECT_EQ((std::array<int8_t, 2>{read_s8(p + 0xC), read_s8(p + 0xD)}), (std::array<int8_t, 2>{10, 6}))
@@ -870,7 +903,7 @@ TEST_F(RoomStart, PatternBuildersByRangeAndFrameCount) {
                 << n;
         }
         EXPECT_EQ((std::array<int16_t, 3>{read_s16(points + 42), read_s16(points + 44), read_s16(points + 46)}),
-                  (std::array<int16_t, 3>{2, 25, 7}));
+                  (std::array<int16_t, 3>{-3, 19, 12}));
         EXPECT_EQ(read_u8(asd::kind_frame_counts + 2), c.frames < 0 ? 3 : c.frames);
         write_u8(asd::kind_frame_counts + 2, 3);
         EXPECT_EQ(call(c.builder, 0u, 6u, 2u, 1u, 5u, faces), 5);
@@ -884,28 +917,57 @@ TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
         const test::DeclaredCall received = neighbours.last(game::fn::asset_find);
         // The path's second word, past the declared two: read as passed.
         found.push_back(received.raw().args[3]);
-        game::write_u32(rdram, received.address("size"), 0x123);
+        // Type 6's asset has an info word of 0.
+        game::write_u32(rdram, received.address("size"), received.raw().args[3] == 6 ? 0 : 0x123);
         c->r2 = 0x00400000;
     });
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
     write_u16(ass::room_groups + 4, 5);
     write_u16(ass::room_groups + 8, 59);
     write_u16(ass::room_groups + 12, 5);
+    write_u16(ass::room_groups + 16, 6);
+    write_u16(ass::room_groups + 20, 7);
     write_u16(ass::group_faces + 6, 2);
+    write_u16(ass::group_faces + 8, 1);
+    write_u16(ass::group_faces + 10, 1);
+    // v / n is not whole: t = ((107 / 4) x 64) / 5 - 1 in integers.
     for (const uint32_t type : {5u, 59u}) {
-        write_u16(asd::surface_types + 10 * type + 2, 100);
+        write_u16(asd::surface_types + 10 * type + 2, 107);
         write_u8(asd::surface_types + 10 * type + 8, 4);
     }
+    // Type 6's asset has no info word, type 7 no texture value: neither
+    // loads anything, and v counts as 0.
+    write_u16(asd::surface_types + 10 * 6 + 2, 50);
+    write_u8(asd::surface_types + 10 * 6 + 8, 2);
+    write_u16(asd::surface_types + 10 * 7 + 2, 0);
+    write_u8(asd::surface_types + 10 * 7 + 8, 3);
     write_u32(asd::kind_sources, 0x99);
     call(scatter_slots_load);
-    EXPECT_EQ(found, (std::vector<uint32_t>{59, 5}));
+    EXPECT_EQ(found, (std::vector<uint32_t>{59, 5, 6, 7}));
     EXPECT_EQ(read_u32(asd::kind_sources), 0u);
     EXPECT_EQ(read_u32(asd::kind_sources + 16), 0u);
     const vaddr s3 = asd::kind_sources + 48;
     EXPECT_EQ(read_u32(s3), 0x00400000u);
     EXPECT_EQ(read_u32(s3 + 4), 0x130u);
     EXPECT_EQ(read_s16(asd::kind_extents + 12), 127);
-    EXPECT_EQ(read_s16(asd::kind_extents + 14), 319);
+    EXPECT_EQ(read_s16(asd::kind_extents + 14), 331);
+    const vaddr s4 = asd::kind_sources + 64, s5 = asd::kind_sources + 80;
+    EXPECT_EQ((std::array<uint32_t, 4>{read_u32(s4), read_u32(s4 + 4), read_u32(s5), read_u32(s5 + 4)}),
+              (std::array<uint32_t, 4>{0, 0, 0, 0x130}));
+    EXPECT_EQ((std::array<int16_t, 4>{read_s16(asd::kind_extents + 16), read_s16(asd::kind_extents + 18),
+                                      read_s16(asd::kind_extents + 20), read_s16(asd::kind_extents + 22)}),
+              (std::array<int16_t, 4>{63, -1, 95, -1}));
+}
+
+TEST_F(RoomStart, ScatterDrawStateResetRestoresTheBudget) {
+    write_u32(asd::quad_limit, 7);
+    write_u32(asd::quad_buffers, 0x80300000);
+    write_u32(asd::quad_buffers + 4, 0x80310000);
+    write_u32(asd::points, 0x80320000);
+    call(scatter_draw_state_reset, 0x5Au);
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(asd::quad_limit), read_u32(asd::quad_buffers), read_u32(asd::quad_buffers + 4)}),
+              (std::array<uint32_t, 3>{110, 0, 0}));
+    EXPECT_EQ(read_u32(asd::points), 0x80320000u);
 }
 
 // ---- Per-room set-ups -----------------------------------------------------
@@ -940,12 +1002,15 @@ TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
 TEST_F(RoomStart, SmallSpawnersFillTheirHandlerObjects) {
     make_objects();
     // The ambient cycle: one clocked draw per channel, red first; F is the
-    // low half times the channel's scale, the phase 2F times its factor.
-    clock = 1;
-    draws->script_u32({0x18000, 0x24000, 0x32000});
+    // low half of the word times the clock (3) times the channel's scale, the
+    // phase 2F times its factor. Low halves 0x4000, 0x2000, 0x1000: neither
+    // the words' own low halves nor their low halves times 3.
+    clock = 3;
+    draws->script_u32({0x1C000, 0x26000, 0x3B000});
+    const float f_scales[3] = {1.0f / 65536, 1.0f / 16384, 3.0f / 65536};
     const float scales[3] = {1.0f, 4.0f, 16.0f}, rates[3] = {0.5f, 0.25f, 0.125f};
     for (uint32_t c = 0; c < 3; c++) {
-        write_f32(0x80095BB8 + 8 * c, 1.0f / 65536);
+        write_f32(0x80095BB8 + 8 * c, f_scales[c]);
         write_f32(0x80095BBC + 8 * c, scales[c]);
         write_f32(0x80095BD0 + 4 * c, rates[c]);
     }
@@ -953,7 +1018,8 @@ TEST_F(RoomStart, SmallSpawnersFillTheirHandlerObjects) {
     EXPECT_EQ(clock_reads, 3u);
     std::vector<float> payload;
     for (uint32_t i = 0; i < 12; i++) payload.push_back(read_f32(payload_of(0) + 4 * i));
-    EXPECT_EQ(payload, (std::vector<float>{35, 35, 60, 34, 30, 50, 1.0f, 2.0f, 4.0f, 0.5f, 0.25f, 0.125f}));
+    // F = 0.25, 0.5, 0.1875.
+    EXPECT_EQ(payload, (std::vector<float>{35, 35, 60, 34, 30, 50, 0.5f, 4.0f, 6.0f, 0.5f, 0.25f, 0.125f}));
     const vaddr cycle = first_object;
     EXPECT_EQ((std::array<int32_t, 5>{read_s16(cycle + simple_object::timer.offset), read_s8(cycle + simple_object::expire.offset),
                                       read_s8(cycle + simple_object::update.offset), read_s8(cycle + simple_object::draw.offset),

@@ -4,6 +4,7 @@
 #include "game/effects/template_effects.h"
 #include "game/scripting/level_entity.h"
 #include "level_entity_fixture.h"
+#include "support/library_copies.h"
 
 namespace volume_emitters_test {
 
@@ -124,9 +125,13 @@ TEST_F(LevelEntities, ParticleSizesBySprite) {
 }
 
 // The lit sprites: plain generator bits choose the sprite and the mirror
-// bits without reading the clock.
+// bits without reading the clock; the payload is sized by the sprite's size
+// (scaled for sprite 64) and copied into the effect with memcpy.
 TEST_F(LevelEntities, LitSpriteDrawsInOrder) {
     place_elements();
+    constexpr vaddr effect = 0x80490000;
+    keep_first_argument(game::fn::effect_from_template.address, et::size, made, effect);
+    test::watch_library_copies(neighbours);
     write_f32(lit_sprites, 2.0f);
     write_f32(lit_sprites + 4, 0.5f);           // payload base
     write_f32(lit_sprites + 8, 1.0f / 65536);   // random scale
@@ -159,6 +164,15 @@ TEST_F(LevelEntities, LitSpriteDrawsInOrder) {
     const auto create = neighbours.calls_to(game::fn::effect_from_template)[0];
     EXPECT_EQ((std::array<uint32_t, 3>{create.u32("kind"), create.address("contact"), create.u32("payload")}),
               (std::array<uint32_t, 3>{2, 0, 28}));
+    const vaddr p = effect + template_effect::payload;
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_copy(p, test::on_stack, 28)});
+    EXPECT_EQ(read_f32(p), s);
+    // 2 + (M & 3) of the draws 6 and 1.
+    EXPECT_EQ((std::array<uint8_t, 4>{read_u8(p + 4), read_u8(p + 5), read_u8(p + 6), read_u8(p + 7)}),
+              (std::array<uint8_t, 4>{0, 0, 4, 3}));
+    EXPECT_EQ(read_f32(p + 8), (f(5) * 0.25f + 0.5f) * s);
+    EXPECT_EQ(read_f32(p + 12), (f(6) * 0.25f + 0.5f) * s);
+    EXPECT_EQ((std::array<float, 2>{read_f32(p + 16), read_f32(p + 20)}), (std::array<float, 2>{1.0f, 1.0f}));
 }
 
 // The lit fill sprites: the size before the place, then the payload, three
@@ -235,12 +249,16 @@ TEST_F(LevelEntities, RedSpriteDrawsInOrderWithTheClock) {
     EXPECT_EQ(float_at(t, et::velocity + 8), f(13) * 3.0f + 4.0f);
     EXPECT_EQ((std::array<uint8_t, 4>{t[et::combiner], t[et::animation], t[et::colour_mode_a], t[et::colour_mode_b]}),
               (std::array<uint8_t, 4>{0x51, 108, 8, 6}));
-    // The payload the effect takes along: size, the two bytes, two floats.
+    // The payload the effect takes along: size, the two bytes, two floats,
+    // copied in with memcpy.
     constexpr vaddr effect = 0x80490000;
     keep_first_argument(game::fn::effect_from_template.address, et::size, made, effect);
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     draws->script_u32({u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7], u[8], u[9], u[10], u[11], u[12], u[13]});
     run(volume_sprites_red, 1.0f);
     const vaddr p = effect + template_effect::payload;
+    EXPECT_EQ(test::library_copies(neighbours, stack_top), std::vector<std::string>{test::library_copy(p, test::on_stack, 28)});
     EXPECT_EQ(read_f32(p), s);
     EXPECT_EQ((std::array<uint8_t, 4>{read_u8(p + 4), read_u8(p + 5), read_u8(p + 6), read_u8(p + 7)}),
               (std::array<uint8_t, 4>{0, 0, static_cast<uint8_t>(m(2) % 3), static_cast<uint8_t>(m(3) % 3)}));

@@ -31,7 +31,7 @@ GAME_ROUTINE(level_entities_init, 0x15013000, void());
 GAME_ROUTINE(entity_init_by_subkind, 0x1501370C, uint32_t(Ptr entity));
 GAME_ROUTINE(entity_init_by_param_byte, 0x15013FC4, uint32_t(Ptr entity));
 GAME_ROUTINE(entity_init_by_param_b, 0x15015300, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_init_byte_clear, 0x1501407C, uint32_t());
+GAME_ROUTINE(entity_init_byte_clear, 0x1501407C, uint32_t(Ptr entity));
 // Marks the entity and puts it in slot (low byte of parameter A) 0..2; a
 // later entity of the same slot replaces an earlier one.
 GAME_ROUTINE(entity_slot_register, 0x150142AC, uint32_t(Out entity));
