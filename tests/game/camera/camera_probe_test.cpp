@@ -430,8 +430,19 @@ TEST_F(CameraModes, PivotWhileAimingOnlyPlaces) {
     EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 1u) << "placed";
 
     put(c, cam::target_kind, 0);
+    neighbours.fake(game::fn::spring_approach, [](uint8_t* r, recomp_context* x) { game::spring_approach(r, x); });
+    neighbours.clear_calls();
     run(game::camera_mode_pivot, c);
     EXPECT_GT(get(c, cam::pivot_factor), 0.0f) << "the factor eases toward 0.5";
+    std::vector<test::DeclaredCall> pivot;
+    for (const test::DeclaredCall& d : neighbours.calls_to(game::fn::spring_approach)) {
+        if (d.address("value") == c + cam::pivot_factor) pivot.push_back(d);
+    }
+    ASSERT_EQ(pivot.size(), 1u);
+    EXPECT_EQ(pivot[0].address("velocity"), c + cam::pivot_velocity);
+    EXPECT_EQ((std::vector<float>{pivot[0].f32("target"), pivot[0].f32("gain"), pivot[0].f32("response")}),
+              (std::vector<float>{0.5f, 1.0f, 2.0f}))
+        << "a spring of gain 1 and response 2";
 }
 
 // Behind mode turns the yaw toward behind the character with a spring whose

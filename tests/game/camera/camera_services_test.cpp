@@ -94,10 +94,14 @@ TEST_F(CameraSlots, ResetAndFollowServices) {
     put(c, cam::save_slot_used[1], 1);
     put(c, cam::save_slot_used[5], 1);
     put(c, cam::mode_flags, 0x100);
+    put(c, cam::target_kind, 2);
+    put(c, cam::view_profile, 4);
     put(c, cam::height_offset_target, 30.0f);
     put(c, cam::aim_look_state, 2);
     put(state(0), ps::aim_look, 3);
     run(game::camera_reset_modes, c);
+    EXPECT_EQ(get(c, cam::target_kind), 0u);
+    EXPECT_EQ(get(c, cam::view_profile), 1);
     EXPECT_EQ(get(c, cam::save_slot_used[1]), 0);
     EXPECT_EQ(get(c, cam::save_slot_used[5]), 0);
     EXPECT_EQ(get(c, cam::mode_flags), 1u);

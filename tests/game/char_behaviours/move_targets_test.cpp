@@ -188,7 +188,8 @@ TEST_F(MoveRoutes, BecomingTheScatteredTypeDrawsXThenZ) {
     EXPECT_EQ(draws->unused(), 0u);
 }
 
-// Markers 0 - 1 - 2 in a line along x, 1000 apart; marker 3 hangs off 2.
+// Markers 0 - 1 - 2 in a line along x, 1000 apart, 2 raised by 35; marker
+// 3 hangs off 2.
 class MoveMarkers : public MoveScene {
 protected:
     static constexpr vaddr markers_at = 0x80714000;
@@ -198,16 +199,16 @@ protected:
         write_u16(rm::count, 4);
         marker(0, 0, {1});
         marker(1, 1000, {0, 2});
-        marker(2, 2000, {1, 3}, 10);
+        marker(2, 2000, {1, 3}, 10, 35);
         marker(3, 3000, {2});
         write_bytes(c + cr::creation_marks[0].offset, {255, 255, 255, 255});
         write_u32(c + cr::alert_flags, 0x1);
         route_entry(1, 5, 5, 5);
     }
-    void marker(uint8_t i, int16_t x, std::vector<uint8_t> links, uint8_t spread = 0) {
+    void marker(uint8_t i, int16_t x, std::vector<uint8_t> links, uint8_t spread = 0, int16_t y = 0) {
         const vaddr m = markers_at + 16 * i;
         write_u16(m, static_cast<uint16_t>(x));
-        write_u16(m + 2, 0), write_u16(m + 4, 0);
+        write_u16(m + 2, static_cast<uint16_t>(y)), write_u16(m + 4, 0);
         write_u8(m + 8, spread);
         for (uint32_t k = 0; k < 5; k++) write_u8(m + 9 + k, k < links.size() ? links[k] : 255);
     }
@@ -246,6 +247,7 @@ TEST_F(MoveMarkers, TowardsTheGoalTakesTheSearchsMarker) {
     EXPECT_EQ(read_u16(c + 0x216), 0x1234);
     // Scattered sideways by 0.5 x 2 x 10 = 10 from an approach along +x.
     EXPECT_EQ(route_value(1, 0), 2000);
+    EXPECT_EQ(route_value(1, 1), 35) << "the marker's height";
     EXPECT_EQ(route_value(1, 2), 10);
     EXPECT_EQ(read_u8(c + cr::path_index), 0);
 }

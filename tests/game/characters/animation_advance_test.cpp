@@ -384,8 +384,9 @@ TEST_F(CharacterActions, StepsPlayOneByOneAndTheActionEnds) {
     EXPECT_EQ(game::bits_float(trace.calls()[0].r7), 6.0f);
     EXPECT_EQ(U32(trace.calls()[0].r31), 0x1505E874u);
 
+    write_u32(ch + cr::state_flags, read_u32(ch + cr::state_flags) & ~1u);
     next();
-    EXPECT_EQ(read_u32(ch + cr::state_flags) & 0x8, 0x8u) << "200 ticks hold the step";
+    EXPECT_EQ(read_u32(ch + cr::state_flags) & 0x9, 0x8u) << "200 ticks hold the step, setting bit 3 alone";
     EXPECT_EQ(read_u16(ch + cr::action_timer), 20000u);
     ASSERT_EQ(trace.count(), 2u);
     EXPECT_EQ(U32(trace.calls()[1].r5), 22u);

@@ -316,6 +316,8 @@ TEST_F(CharacterAnimation, BlendsPushTheCurrentAnimationUnlessTheBlendIsHeavy) {
         {"back to the source of a heavy blend", 700, turn, 3.5f, false, 323, true},
         {"no blend frames, light weight", 300, longer, 0.5f, false, 0, true},
         {"no blend frames, heavy weight", 700, longer, 0.5f, false, 0, false},
+        {"a blend of exactly 600 keeps its source", 600, longer, 3.5f, false, 600, false},
+        {"no blend frames, a weight of exactly 600", 600, longer, 0.5f, false, 0, false},
         {"a forced start", 0, longer, 3.5f, true, 0, true},
     };
     for (const Row& row : rows) {

@@ -484,7 +484,16 @@ TEST_F(IdleActions, TheCandidatesComeFromRequestsTheSpecialWaitTheWaitTimeOrASet
         {"idle flag bit 9: set 2", [this] { game::store(rdram, p, cr::idle_flags, 0x200); }, 1000, 42, 0},
         {"weapon 35: set 9", [this] { game::store(rdram, s, ps::action_kind, 35); }, 1000, 49, 0},
         {"weapon 22: set 10", [this] { game::store(rdram, s, ps::action_kind, 22); }, 1000, 50, 0},
-        {"an attachment of kind 23: set 6", [this] { neighbours.fake(game::fn::char_find_attachment, 0x80593000u); }, 1000, 46, 0},
+        {"an attachment of kind 23: set 6",
+         [this] {
+             // Only the character's first attachment of set 23 is there.
+             neighbours.fake(game::fn::char_find_attachment, [this](uint8_t*, recomp_context* x) {
+                 const test::DeclaredCall asked = neighbours.last(game::fn::char_find_attachment);
+                 const bool there = asked.address("character") == p && asked.words({"set", "n"}) == std::vector<uint32_t>{23, 0};
+                 x->r2 = there ? 0x80593000u : 0u;
+             });
+         },
+         1000, 46, 0},
         {"room 49: set 7", [this] { write_u32(game::current_room, 49); write_u8(id::idle_requests, 1); }, 1000, 47, 1},
         {"room 49 with request bit 2: set 8", [this] { write_u32(game::current_room, 49); write_u8(id::idle_requests, 4); }, 1000,
          48, 4},

@@ -278,6 +278,11 @@ TEST_F(GroundContact, PlayerFallsAreJudgedAt600AndTheLethalHeight) {
         land_player(c, 1.0f);
         EXPECT_EQ(game::load(rdram, c, cr::life), r.life_after);
         EXPECT_EQ(calls(game::fn::char_break_apart_full), r.breaks ? 1u : 0u);
+        if (r.breaks) {
+            const test::DeclaredCall broken = calls_to(game::fn::char_break_apart_full)[0];
+            EXPECT_EQ(broken.address("character"), c);
+            EXPECT_EQ(broken.words({"tag", "group"}), (std::vector<uint32_t>{0xFF, 1}));
+        }
         EXPECT_EQ(calls(game::fn::func_1507CD64), r.dies ? 1u : 0u);
         if (r.anim != 0) {
             EXPECT_EQ(animation_started(), r.anim);

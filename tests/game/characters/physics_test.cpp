@@ -259,6 +259,12 @@ TEST_F(CharacterPhysics, AFloatingCharacterLeavesTheWaterMoreThanAHundredAboveIt
     const vaddr c = character(4, 10, {0, 2, 0});
     game::store(rdram, c, cr::water_y, 0.0f);
     game::store(rdram, c, cr::speed_y, -20.0f);
+    // Nine above the water's surface, exactly, is out of it.
+    game::store(rdram, c, cr::pos[1], 9.0f);
+    call(game::char_float_step, c, float_bits(0.25f));
+    EXPECT_EQ(game::load(rdram, c, cr::water), 0);
+    EXPECT_EQ(game::load(rdram, c, cr::speed_y), -20.0f);
+    game::store(rdram, c, cr::pos[1], 2.0f);
     call(game::char_float_step, c, float_bits(0.25f));
     EXPECT_EQ(game::load(rdram, c, cr::water), 100);
     EXPECT_EQ(pos(c).y, 9.0f);

@@ -476,7 +476,11 @@ TEST_F(Lives, ARespawnInRoom43DrawsANewItemAndInRoom51TheMultiplayerPathResumes)
         game::store(rdram, game::player_stats_of(0), game::player_stats::setup_code, 21u);
         neighbours.fake(game::fn::rand_u32, r.draw);
         game::store(rdram, state_of(c), ps::mode_byte, 5);
+        game::store(rdram, state_of(c), ps::death_continue, 3);
+        game::store(rdram, state_of(c), ps::death_countdown, int16_t{40});
         call(game::player_respawn, c);
+        EXPECT_EQ(game::load(rdram, state_of(c), ps::death_continue), 0) << "the death's state is cleared";
+        EXPECT_EQ(game::load(rdram, state_of(c), ps::death_countdown), 0);
         // Player 1 has a view: its own camera record, the room and, in
         // multiplayer, the entrance byte it kept; then its two fades.
         const auto camera = calls_to(game::fn::camera_init);

@@ -196,6 +196,19 @@ TEST_F(CharacterLooks, FaceCountersStepTowardsTheirTargets) {
             EXPECT_EQ(read_u8(c + cr::eye_a), expected);
         }
     }
+
+    // Each eye steps by its own target, for the slot animated: a character
+    // in slot 3 whose eyes go opposite ways, beside slot 0's targets of 6.
+    write_u8(c + cr::eyelid_a, 6);
+    write_u8(c + cr::eyelid_b, 6);
+    const vaddr d = owner(3, 9);
+    write_u8(d + cr::eye_a, 1);
+    write_u8(d + cr::eye_b, 1);
+    write_u8(d + cr::eyelid_a, 0);
+    write_u8(d + cr::eyelid_b, 1);
+    call(game::char_face_animate, 3u);
+    EXPECT_EQ(read_u8(d + cr::eye_a), 0u) << "closing";
+    EXPECT_EQ(read_u8(d + cr::eye_b), 2u) << "opening";
 }
 
 // The expression the face shows is the character's current one, looked up
@@ -385,6 +398,15 @@ TEST_F(CharacterLooks, MotionMachineARandomModes) {
         EXPECT_EQ(read_u8(c + cr::mouth_open), r.mode_after);
         EXPECT_EQ(read_u8(c + cr::motion_a_timer), r.timer_after);
     }
+    // Type 66's slower end, 80, by a draw of 13: 93, where the others' 40
+    // would give 53.
+    neighbours.fake(game::fn::rand_u32, 13u);
+    write_u8(c + cr::type, 66);
+    write_u8(c + cr::mouth_open, 1);
+    write_u8(c + cr::motion_a_level, 255);
+    write_u8(c + cr::motion_a_rate, 20);
+    call(game::char_joint_motion_offsets, list, c, 5u, 255u);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(c + cr::motion_a_rate)), -93);
     write_u8(c + cr::type, 10);
 }
 
@@ -789,6 +811,62 @@ TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
     }
 }
 
+// Each live part's joint: a free part turned by its angles, its rows scaled
+// and placed; a part on a parent scaled, turned and moved in the parent's
+// joint. Angles, scales and places distinct on every axis.
+TEST_F(ModelParts, EachPartsJointIsBuiltFromItsOwnAnglesScaleAndPlace) {
+    parts_table(2, {free_part, 0});
+    write_u32(rec() + mp::mask_lo, 0x3);
+    write_u8(rec() + mp::state, game::part_state::pending);
+    call(game::char_parts_update, 0u);
+    const vaddr parts = read_u32(rec() + mp::parts);
+    ASSERT_NE(parts, 0u);
+    struct Pose {
+        float angles[3], scale[3], pos[3];
+    };
+    const Pose poses[2] = {{{30, 50, 70}, {1.5f, 0.5f, 2}, {10, 20, 30}}, {{-20, 40, 15}, {0.75f, 1.25f, 2.5f}, {3, -4, 6}}};
+    for (uint32_t i = 0; i < 2; i++) {
+        for (uint32_t k = 0; k < 3; k++) {
+            game::store(rdram, parts + part::size * i, part::angles[k], poses[i].angles[k]);
+            game::store(rdram, parts + part::size * i, part::scale[k], poses[i].scale[k]);
+            game::store(rdram, parts + part::size * i, part::pos[k], poses[i].pos[k]);
+        }
+    }
+    const auto turn = [&](const Pose& p) {
+        const vaddr m = data(64);
+        call(game::mtx_from_angles, m, game::float_bits(p.angles[0]), game::float_bits(p.angles[1]), game::float_bits(p.angles[2]));
+        return read_matrix(m);
+    };
+    const auto times = [](const game::FloatMatrix& a, const game::FloatMatrix& b) {
+        game::FloatMatrix out{};
+        for (int r = 0; r < 4; r++) {
+            for (int k = 0; k < 4; k++) {
+                for (int q = 0; q < 4; q++) out.at(r, q) += a.at(r, k) * b.at(k, q);
+            }
+        }
+        return out;
+    };
+    game::FloatMatrix free_joint = turn(poses[0]);
+    for (int r = 0; r < 3; r++) {
+        for (int q = 0; q < 3; q++) free_joint.at(r, q) *= poses[0].scale[r];
+        free_joint.at(3, r) = poses[0].pos[r];
+    }
+    game::FloatMatrix moved = identity(), scaled = identity();
+    for (int k = 0; k < 3; k++) {
+        moved.at(3, k) = poses[1].pos[k];
+        scaled.at(k, k) = poses[1].scale[k];
+    }
+    const game::FloatMatrix child = times(scaled, times(turn(poses[1]), times(moved, free_joint)));
+
+    call(game::char_parts_build_matrices, 0u);
+    const vaddr joints = read_u32(c + cr::joints);
+    const game::FloatMatrix built[2] = {read_matrix(joints), read_matrix(joints + 64)};
+    const game::FloatMatrix expected[2] = {free_joint, child};
+    for (uint32_t j = 0; j < 2; j++) {
+        for (int i = 0; i < 16; i++) EXPECT_NEAR(built[j].m[i], expected[j].m[i], 1e-3) << "joint " << j << " element " << i;
+    }
+}
+
 // The launches: each axis's speed scaled by its own draw (0 to 255, or 127
 // and 255 when narrow), a spin of up to four degrees a tick and the gravity.
 TEST_F(ModelParts, LaunchCallbacks) {
@@ -807,11 +885,26 @@ TEST_F(ModelParts, LaunchCallbacks) {
         {game::char_part_launch_low, {0.01f, 0.02f, 0.01f}, {255, 127, 255}},
         {game::char_part_launch_high, {0.0206f, 0.03f, 0.0206f}, {255, 127, 255}},
     };
+    // Each callback hands the launch its own factors, exactly.
+    neighbours.fake(game::fn::char_part_launch, [](uint8_t* r, recomp_context* x) { game::char_part_launch(r, x); });
+    struct Factors {
+        float horizontal, vertical;
+        uint32_t narrow;
+    };
+    const Factors factors[] = {{2.0f, 2.0f, 0}, {1.0f, 2.0f, 1}, {2.06f, 3.0f, 1}};
     const vaddr p = data(part::size);
-    for (const Row& row : rows) {
+    for (size_t n = 0; n < std::size(rows); n++) {
+        const Row& row = rows[n];
         next = 0;
         for (uint32_t k = 0; k < 3; k++) write_f32(p + part::vel[k], 1.0f + k);
+        neighbours.clear_calls();
         call(row.callback, p);
+        const auto launched = neighbours.calls_to(game::fn::char_part_launch);
+        ASSERT_EQ(launched.size(), 1u);
+        EXPECT_EQ(launched[0].address("part"), p);
+        EXPECT_EQ(launched[0].f32("horizontal"), factors[n].horizontal);
+        EXPECT_EQ(launched[0].f32("vertical"), factors[n].vertical);
+        EXPECT_EQ(launched[0].u32("narrow"), factors[n].narrow);
         for (uint32_t k = 0; k < 3; k++) {
             EXPECT_NEAR(read_f32(p + part::vel[k]), (1.0f + k) * (row.f[k] * row.s[k] + 2.0f), 1e-4) << "axis " << k;
         }
@@ -972,6 +1065,34 @@ TEST_F(Reflections, TheListHoldsFifteenAndCulledImagesGiveTheirRecordBack) {
     EXPECT_EQ(count(), 0u) << "the root behind the eye";
 }
 
+// The sphere the view test is handed: the root joint's place, the height
+// mirrored in the plane or not, the type's height times each scale, and
+// the game's margin as the far distance.
+TEST_F(Reflections, TheViewTestIsHandedTheMirroredSphere) {
+    neighbours.fake(game::fn::sphere_in_view, [](uint8_t* r, recomp_context* x) { game::sphere_in_view(r, x); });
+    const vaddr info = data(0x40);
+    write_u16(info + game::char_type_info::fixed_height, 12);
+    write_u16(info + game::char_type_info::view_height, 5);
+    write_u32(game::character_data::char_type_info + 4 * 10, info);
+    write_f32(c + cr::scale_x, 1.5f);
+    write_f32(c + cr::scale_y, 2.5f);
+    write_f32(cull_margin, 3500.0f);
+    const vaddr joints = data(64);
+    write_f32(joints + 48, 7.0f);
+    write_f32(joints + 56, -9.0f);
+    for (uint32_t mode : {1u, 0u}) {
+        SCOPED_TRACE(mode);
+        neighbours.clear_calls();
+        call(game::reflection_culled, mode, c, joints, game::float_bits(30.0f));
+        const auto asked = neighbours.calls_to(game::fn::sphere_in_view);
+        ASSERT_EQ(asked.size(), 1u);
+        const float y = mode == 1 ? 2 * 30.0f - (120.0f + 5 * 2.5f) : 120.0f + 5 * 2.5f;
+        EXPECT_EQ((std::vector<float>{asked[0].f32("x"), asked[0].f32("y"), asked[0].f32("z"), asked[0].f32("radius"),
+                                      asked[0].f32("vertical_radius"), asked[0].f32("far")}),
+                  (std::vector<float>{7.0f, y, -9.0f, 12 * 1.5f, 12 * 2.5f, 3500.0f}));
+    }
+}
+
 TEST_F(Reflections, AttachmentsAreMirroredWithTheirOwner) {
     plant_model(20);
     const vaddr a = create(c, {});
@@ -1104,7 +1225,12 @@ TEST_F(CharacterLooks, TheBandIsDrawnForTheFirstPlayerWithItsItem) {
     write_u32(band_vertices, vertices);
     const vaddr joints = data(64 * 10);
     for (uint32_t j = 0; j < 10; j++) write_matrix(joints + 64 * j, identity());
+    // The held point hangs on joint 9, apart from joint 4's place.
+    for (auto [j, place] : {std::pair{9u, game::Vec3{100, 0, 0}}, {4u, game::Vec3{0, 200, 0}}}) {
+        game::write_vec3(rdram, joints + 64 * j + 48, place);
+    }
     write_u32(c + cr::joints, joints);
+    write_u16(c + cr::anim_id, 62);
     const vaddr p = data(ps::size);
     write_u32(c + cr::player_state, p);
     write_u8(p + ps::trigger[1], 19);
@@ -1140,6 +1266,9 @@ TEST_F(CharacterLooks, TheBandIsDrawnForTheFirstPlayerWithItsItem) {
                                                  {0x0100400A, vertices + 16}, {0x05000204, 0}, {0x05000608, 0}}));
     }
     write_u32(game::attachment_data::ambient_request, 0);
+    EXPECT_EQ((std::array<int16_t, 3>{read_s16(band_point), read_s16(band_point + 2), read_s16(band_point + 4)}),
+              (std::array<int16_t, 3>{93, -17, -7}))
+        << "(-7, -17, -7) on joint 9";
     for (uint32_t v = 0; v < 5; v++) {
         EXPECT_EQ(read_u32(vertices + 16 * v + 12) >> 8, 0x123456u) << "vertex " << v << " takes the item's colour";
     }
@@ -1525,6 +1654,23 @@ TEST_F(Looks, AimingTargetsBehindAndCutsceneSteps) {
     EXPECT_NEAR(read_f32(state + ls::pitch[0]), 0.5f * std::atan2(20.0f, 100.0f) * 180.0f / 3.14159265f, 1e-3);
     apply({-10, 0, -100}, 1);  // behind on the other side: about -174 degrees
     EXPECT_EQ(game::read_vec3(rdram, look_far_point).x, 1000.0f);
+    // Only a yaw past 100 either way is turned round (the direction measured
+    // once more); 100 itself is not.
+    const auto measures = [&](float yaw) {
+        neighbours.fake(game::fn::look_dir_to_angles, [yaw](uint8_t* r, recomp_context* x) {
+            game::write_f32(r, U32(x->r4), yaw);
+            game::write_f32(r, U32(x->r5), 0.0f);
+        });
+        neighbours.clear_calls();
+        apply({0, 0, 100}, 1);
+        return neighbours.count(game::fn::look_dir_to_angles);
+    };
+    const size_t ahead = measures(50.0f);
+    for (float edge : {100.0f, -100.0f}) EXPECT_EQ(measures(edge), ahead) << edge;
+    for (float past : {std::nextafter(100.0f, 200.0f), std::nextafter(-100.0f, -200.0f)}) {
+        EXPECT_EQ(measures(past), ahead + 1) << past;
+    }
+    neighbours.fake(game::fn::look_dir_to_angles, [](uint8_t* r, recomp_context* x) { game::look_dir_to_angles(r, x); });
     write_u32(c + cr::camera, 0);
 
     call(game::char_look_state_alloc, c);
@@ -1800,14 +1946,20 @@ TEST_F(Looks, SwellingAndPinnedJoints) {
     write_u8(c + cr::type, 34);
     write_u8(c + cr::swell, 64);  // 1 + 64 / 64 = 2
     write_bytes(swell_joints, {2, 3, 0, 0, 0, 5});
-    write_f32(joints + 64 * 2 + 48, 9.0f);
+    // Joint 2 turned and sheared, its last column not yet clear: the scale
+    // widens its columns (the joint times the scale), not its rows.
+    const float turned[16] = {0.75f, 0, -0.5f, 0.125f, 0.25f, 1, 0.5f, 0.375f, 0.5f, 0, 0.75f, 0.625f, 9.0f, 4.0f, -3.0f, 2.0f};
+    for (uint32_t i = 0; i < 16; i++) write_f32(joints + 64 * 2 + 4 * i, turned[i]);
     auto diagonal = [&](uint32_t j) {
         return std::array<float, 4>{read_f32(joints + 64 * j), read_f32(joints + 64 * j + 20), read_f32(joints + 64 * j + 40),
                                     read_f32(joints + 64 * j + 48)};
     };
     write_u8(look_hook_counter, 0);
     call(game::joint_swell);
-    EXPECT_EQ(diagonal(2), (std::array<float, 4>{2, 1, 2, 9})) << "wider on the first call, its place kept";
+    std::array<float, 16> widened{};
+    for (uint32_t i = 0; i < 16; i++) widened[i] = read_f32(joints + 64 * 2 + 4 * i);
+    EXPECT_EQ(widened, (std::array<float, 16>{1.5f, 0, -1, 0, 0.5f, 1, 1, 0, 1, 0, 1.5f, 0, 9, 4, -3, 1}))
+        << "wider on the first call, its place kept";
     EXPECT_EQ(read_u8(look_hook_counter), 1u);
     call(game::joint_swell);
     EXPECT_EQ(diagonal(3), (std::array<float, 4>{0.5f, 1, 0.5f, 0})) << "narrower on later ones";
@@ -1999,6 +2151,7 @@ TEST_F(Looks, ACutsceneOverrideWinsForThatCall) {
     neighbours.fake(game::fn::scene_char_look_target, [](uint8_t* r, recomp_context* x) {
         game::write_f32(r, U32(x->r4), 30.0f);
         game::write_f32(r, U32(x->r5), 10.0f);
+        game::write_f32(r, U32(x->r6), 20.0f);  // a roll about the forward axis
         x->r2 = 1;
     });
     write_u8(look_hook_counter, 1);
@@ -2006,20 +2159,27 @@ TEST_F(Looks, ACutsceneOverrideWinsForThatCall) {
     EXPECT_EQ(read_f32(state + ls::yaw[0]), 30.0f) << "whatever the gains";
     EXPECT_EQ(read_f32(state + ls::pitch[0]), 10.0f);
     EXPECT_EQ(read_u8(look_override_active), 1u);
-    // The joint's forward axis turns by the yaw and rises by the pitch.
+    // The joint's forward axis turns by the yaw and rises by the pitch; the
+    // roll turns its side axis about the forward one.
     const vaddr turned = read_u32(c + cr::joints) + 64;
-    const float yaw = 30.0f * 3.14159265f / 180.0f, pitch = 10.0f * 3.14159265f / 180.0f;
+    const float yaw = 30.0f * 3.14159265f / 180.0f, pitch = 10.0f * 3.14159265f / 180.0f, roll = 20.0f * 3.14159265f / 180.0f;
     EXPECT_NEAR(read_f32(turned + 32), std::sin(yaw) * std::cos(pitch), 1e-3);
     EXPECT_NEAR(read_f32(turned + 36), std::sin(pitch), 1e-3);
     EXPECT_NEAR(read_f32(turned + 40), std::cos(yaw) * std::cos(pitch), 1e-3);
+    EXPECT_NEAR(read_f32(turned + 0), std::cos(roll) * std::cos(yaw) - std::sin(roll) * std::sin(pitch) * std::sin(yaw), 1e-3);
+    EXPECT_NEAR(read_f32(turned + 4), std::sin(roll) * std::cos(pitch), 1e-3);
+    EXPECT_NEAR(read_f32(turned + 8), -std::cos(roll) * std::sin(yaw) - std::sin(roll) * std::sin(pitch) * std::cos(yaw), 1e-3);
 }
 
+// The direction is measured from joint a's place (joint 3, at (10, 0, -5))
+// in joint b's frame (joint 2).
 TEST_F(Looks, APointExactlyAtTheLimitIsRejected) {
-    const auto [yaw, pitch] = angles(100, 0, 40, 0);
+    game::write_vec3(rdram, read_u32(c + cr::joints) + 64 * 3 + 48, {10.0f, 0.0f, -5.0f});
+    const auto [yaw, pitch] = angles(90, 0, 45, 0);
     (void)pitch;
     const vaddr out = data(12);
     const auto test = [&](float limit) {
-        return call(game::char_look_at_point, 0u, 1u, 0u, game::float_bits(100.0f), game::float_bits(0.0f),
+        return call(game::char_look_at_point, 0u, 3u, 2u, game::float_bits(100.0f), game::float_bits(0.0f),
                     game::float_bits(40.0f), out, game::float_bits(limit), 0u, 0u);
     };
     EXPECT_EQ(test(yaw), 0u);

@@ -143,14 +143,14 @@ TEST_F(Probe, WithoutACharacterTheStepIsFiftyElseTheRoomsStepHeight) {
 TEST_F(Probe, TheCeilingIsTheLowestDownwardSurfaceAboveFromSetsWithTwoHitsOrMore) {
     const vaddr ch = world->character(3, 20, {0, 100, 0});
     world->static_set(0, {down(150)});
-    world->static_set(1, {up(20), down(400), down(300), up(250)});
+    world->static_set(1, {down(400), up(20), down(300), up(250)});
     world->finish();
     enable({0, 1});
     const ProbeOut o = probe({.y = 100, .y_ref = 0, .ch = ch});
     EXPECT_EQ(o.floor, 20.0f);
     EXPECT_EQ(o.set, 1);
     EXPECT_EQ(game::load(rdram, ch, cr::ceiling_y), 300.0f) << "set 0's single hit is no ceiling";
-    EXPECT_EQ(game::load(rdram, ch, cr::floor_tri_index), 0);
+    EXPECT_EQ(game::load(rdram, ch, cr::floor_tri_index), 1) << "the floor's place in its set's table";
     // Without any ceiling the character keeps the search's start.
     enable({0});
     probe({.y = 100, .y_ref = 0, .ch = ch});

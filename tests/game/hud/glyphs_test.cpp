@@ -235,6 +235,7 @@ TEST_F(TextQueue, PicturesShowTheTimersFrameAndRiseWithTheWave) {
     for (size_t n = 0; n < drawn.size(); n++) {
         EXPECT_EQ(drawn[n].address("header"), expected[n].header) << n;
         EXPECT_EQ(drawn[n].u32("frame"), expected[n].frame * 256) << n;
+        EXPECT_EQ(drawn[n].words({"tmem", "tile", "s_offset", "clamp", "tag"}), (std::vector<uint32_t>{0, 0, 0, 2, 3})) << n;
     }
 
     // 0xB1 is 38 x 24 at scale 0.5, raised 2: its middle lies 6 below the pen,

@@ -206,6 +206,9 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"dialogue opens a box", {{7, 0, 0, 0, 1}}, first, "dialogue_box_create", {0, 0, 0, 0, dialogue_records + 4, scene}, {}, {}, 1, 83, {{dialogue_enabled, 1}}},
         {"dialogue of another language", {{18, 0, 0, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}}},
         {"language 2 opens only type 15", {{15, 0, 0, 0, 1}}, first, "dialogue_box_create", {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 2}}},
+        {"language 3 opens type 16", {{16, 0, 0, 0, 1}}, first, "dialogue_box_create", {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 3}}},
+        {"language 4 opens type 14", {{14, 0, 0, 0, 1}}, first, "dialogue_box_create", {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 4}}},
+        {"language 3 takes type 14 silently", {{14, 0, 0, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 3}}},
         {"language 2 takes type 7 silently", {{7, 0, 0, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}, {text_language, 2}}},
         {"dialogue while boxes are off is declined", {{7, 0, 0, 0, 1}}, nobody, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 0}}},
         {"dialogue text past the scene's blocks", {{7, 0, 3, 0, 1}}, first, nullptr, {}, {}, {}, 1, 83, {{dialogue_enabled, 1}}},
@@ -357,6 +360,8 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 15", {command(15), end_mark(15)}, second, "effect_class41_pair", {character, 30}},
         {"command 16 with +4 = 30", {command(16, 30)}, second, "type_spawn_joint_debris", {character, 0, scene, 0}},
         {"command 25", {command(25), end_mark(25)}, second, "particle_cluster_spawn", {12, position, 255, 10, 20, 30}},
+        {"command 25 with its sprites and small word", {command(25, 0, 5, 7, 25), end_mark(25)}, second, "particle_cluster_spawn",
+         {5, position, 255, 10, 20, 30, 0, 25, scene, 0, 7}},
         {"command 26 lit line", {command(26, 1)}, second, "type_spawn_lit_effect", {ignored, ignored, scene, 1}},
         {"command 26 bolt from the first path key", {command(26)}, second, "class11_spawn_facing", {0, f(10.0f), f(20.0f), f(30.0f), ignored, ignored, ignored, f(40.0f), f(0.0f), f(8.0f), f(60.0f), 600, 35}},
         {"command 27 emitter", {command(27, 0, 4, 0), end_mark(27)}, second, "emitter_preset_spawn_a", {position, 30, 4, scene, 0}},
@@ -718,6 +723,7 @@ TEST_F(SceneActions, AnimationBlendsHoldsAndPacesToTheNextRecord) {
         {"a free rate and a blend from +6", {{2, 30, 6, 0, 1, 3}, {2, 0, 7}}, 1, -5, 2, 2.0f, 0.0f, 1},
         {"an end mark that loops on", {{2, 30, 6}, {2, 0, 6, 1, 0}}, 1, -5, 2, 5.0f, 3.0f, 0},
         {"an end mark that holds", {{2, 30, 6}, {2, 0, 6, 1, 1}}, 1, -5, 2, 5.0f, 3.0f, 1},
+        {"an end mark at the same time: no pace", {{2, 0, 6}, {2, 0, 6, 1, 1}}, 6, -5, 1, 5.0f, 0.0f, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

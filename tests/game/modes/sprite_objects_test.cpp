@@ -270,6 +270,8 @@ TEST_F(SpriteObjects, TemplateDrawLoadsTheFrameAndDrawsABillboard) {
     EXPECT_EQ(texture[0].address("sprite_header"), header);
     EXPECT_EQ(texture[0].u32("frame"), 0x00028000u);
     EXPECT_EQ(texture[0].u32("selector"), 0x05000002u) << "the frame's image word";
+    EXPECT_EQ(texture[0].words({"clamp_mode", "s_offset", "t_offset", "source_kind", "retention"}),
+              (std::vector<uint32_t>{2, 0x100, 0x100, 5, 3}));
     const auto othermode = neighbours.calls_to(game::fn::rs_set_othermode);
     ASSERT_EQ(othermode.size(), 1u);
     EXPECT_EQ(othermode[0].u32("high"), 0x00002C00u);

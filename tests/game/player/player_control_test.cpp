@@ -1166,6 +1166,13 @@ TEST_F(PlayerControlStages, UnderWaterThePlayerSurfacesAndAtTheSurfaceBDives) {
         {"not in room 0x29", 1, -1, 420.0f, 0, button_b, 0x29, 0, 1, -1, 0.0f, 0},
         {"not where diving is barred", 1, -1, 420.0f, 0, button_b, 3, 1, 1, -1, 0.0f, 0},
     };
+    // The turn boost and hover mark as the frame's timers see them.
+    uint32_t boost = 0, mark = 0;
+    neighbours.fake(game::fn::player_timers_tick, [&](uint8_t* m, recomp_context* x) {
+        boost = get(state, ps::turn_boost);
+        mark = get(r, cr::hover_mark);
+        game::player_timers_tick(m, x);
+    });
     for (const Row& row : rows) {
         neighbours.clear_calls();
         set(r, cr::water, 1);
@@ -1175,10 +1182,15 @@ TEST_F(PlayerControlStages, UnderWaterThePlayerSurfacesAndAtTheSurfaceBDives) {
         set(state, ps::at_surface, row.surface);
         set(state, ps::dive_timer, row.dive);
         set(state, ps::swim_flags, row.flags);
+        set(state, ps::turn_boost, 0);
+        set(r, cr::hover_mark, 0);
         write_u32(game::motion_data::current_room, row.room);
         stick(0, 0, row.buttons);
         press(row.presses);
         run();
+        // At the surface, dived or not, the turn boost and hover mark are set.
+        EXPECT_EQ(boost, row.surface != 0 ? 4u : 0u) << row.what;
+        EXPECT_EQ(mark, row.surface != 0 ? 40u : 0u) << row.what;
         EXPECT_EQ(get(state, ps::at_surface), row.surface_after) << row.what;
         EXPECT_EQ(get(state, ps::dive_timer), row.dive_after) << row.what;
         EXPECT_EQ(get(r, cr::pitch), row.pitch_after) << row.what;
@@ -1423,6 +1435,7 @@ TEST_F(PlayerControlStages, AWhirlRisesBelow400AndIsThrownUpAt400) {
         } else {
             EXPECT_EQ(get(r, cr::speed_y), 90.0f);
             EXPECT_EQ(get(r, cr::speed), 30.0f);
+            EXPECT_EQ(get(r, cr::gravity), 4.0f);
             EXPECT_EQ(get(r, cr::hold_flags), 0x01) << "the whirl ends";
         }
     }

@@ -145,7 +145,11 @@ TEST_F(Races, MoverSlotsAndPlacing) {
     EXPECT_EQ(game::load(rdram, mover(m, 3), pm::state), pm::computer);
 
     // A chain where no marker may take a character: a bounded walk, then placed.
-    neighbours.fake(game::fn::yaw16_from_delta, [](uint8_t* r, recomp_context* c) { game::yaw16_from_delta(r, c); });
+    uint32_t heading = 0;
+    neighbours.fake(game::fn::yaw16_from_delta, [&](uint8_t* r, recomp_context* c) {
+        game::yaw16_from_delta(r, c);
+        heading = U32(c->r2);
+    });
     call(game::path_mover_place_char, character(0));
     EXPECT_EQ(game::load(rdram, m, pm::t), 0.0f);
     EXPECT_EQ(game::load(rdram, m, pm::lateral), 0.5f);
@@ -155,6 +159,26 @@ TEST_F(Races, MoverSlotsAndPlacing) {
     ASSERT_NE(back_x, back_z);
     EXPECT_EQ(neighbours.calls_to(game::fn::yaw16_from_delta).at(0).words({"a", "b"}),
               (std::vector<uint32_t>{game::float_bits(back_z), game::float_bits(back_x)}));
+    // The heading turned half a turn, in degrees within [0, 360).
+    float degrees = static_cast<float>(static_cast<int32_t>(heading) + 0x8000) * (360.0f / 65536.0f);
+    if (degrees >= 360.0f) degrees -= 360.0f;
+    EXPECT_FLOAT_EQ(read_f32(character(0) + 0x40), degrees);
+}
+
+// An error one step of its last place past 50 is not beside yet: the
+// projection moves on.
+TEST_F(Races, ProjectionGoesOnJustPastFifty) {
+    ring(8);
+    write_u8(rg::human_players, 3);
+    write_f32(rg::projection_error_start, 1e6f);
+    const vaddr m = setup(3);
+    for (uint32_t i = 0; i < 3; i++) {
+        const float x = std::nextafter(50.0f, 100.0f);  // 50.0000038 along
+        put(i, x, 0, 20);
+        put_previous(i, x, 0, 20);
+    }
+    call(game::racer_update, 1u, 0u, game::float_bits(0.1f));
+    EXPECT_NE(game::load(rdram, mover(m, 1), pm::t), 0.0f);
 }
 
 TEST_F(Races, ProjectionStopsAtFiftyAndRankingKeepsIndexOrder) {
@@ -641,7 +665,7 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     markers.push_back({.x = 0, .y = 100, .links = {5, 7}, .kind = 6, .tag = 1});  // 4
     markers.push_back({.x = 100, .y = 100, .links = {4, 6, 8}, .kind = 6});      // 5
     markers.push_back({.x = 200, .y = 100, .links = {5, 9}, .kind = 6});         // 6
-    for (uint32_t i = 0; i < 3; i++) markers.push_back({.x = static_cast<int16_t>(100 * i), .z = 500, .kind = 4});
+    for (uint32_t i = 0; i < 3; i++) markers.push_back({.x = static_cast<int16_t>(100 * i), .y = 40, .z = 500, .kind = 4});
     load_markers(markers);
     write_u8(rg::human_players, 1);
     write_f32(rg::flyby_speed, 0.5f);
@@ -654,9 +678,15 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
         write_u8(rg::movers_ticked, 1);
         call(game::race_cameras_update);
         if (f == 2) {
-            // On the rail: its look-at markers stand 500 beyond it in z, as
-            // the view from the start does, whatever the curve's blend.
-            EXPECT_NEAR(read_f32(m + pm::cam_block + cp::look + 8) - read_f32(m + pm::cam_block + cp::eye + 8), 500.0f, 0.01f);
+            // On the rail: its look-at markers stand 500 beyond it in z and
+            // 60 below, as the view from the start does, whatever the
+            // curve's blend.
+            const auto apart = [&](uint32_t k) {
+                return read_f32(m + pm::cam_block + cp::look + 4 * k) - read_f32(m + pm::cam_block + cp::eye + 4 * k);
+            };
+            EXPECT_NEAR(apart(0), 0.0f, 0.01f);
+            EXPECT_NEAR(apart(1), -60.0f, 0.01f);
+            EXPECT_NEAR(apart(2), 500.0f, 0.01f);
         }
     }
     EXPECT_EQ(game::load(rdram, m, pm::rail_window[2]), 0xFFu);

@@ -307,6 +307,7 @@ TEST_F(ScriptListsTest, LoadsRunEntryZeroAndRefuseBadImages) {
     Bytes short_image = good.image();
     short_image.resize(16);
     scripts[4] = AssetNode::plain(short_image);
+    for (uint32_t id : {5u, 6u}) scripts[id] = AssetNode::plain(counting_script(0).image());
     std::vector<AssetNode> root(0x15);
     root[0x14] = AssetNode::dir(scripts);
     cartridge.put_tree(AssetNode::dir(root));
@@ -325,6 +326,13 @@ TEST_F(ScriptListsTest, LoadsRunEntryZeroAndRefuseBadImages) {
     // Done tasks are not loaded with the flag 0.
     game::set_progress_bit(rdram, 1);
     EXPECT_EQ(U32(call(game::script_load, 1u, 0u)), 0u);
+    // A script without the start bit of its own starts at once only when
+    // loaded with the flag 0.
+    for (auto [id, flag, started] : {std::tuple{5u, 1u, false}, {6u, 0u, true}}) {
+        const vaddr loaded = U32(call(game::script_load, id, flag));
+        ASSERT_NE(loaded, 0u) << id;
+        EXPECT_EQ((read_u16(loaded) & sl::start_flag) != 0, started) << "flag " << flag;
+    }
 }
 
 // A loaded script asked for again with the flag set loses its data only

@@ -440,12 +440,17 @@ TEST_F(TriggerPass, SoundZoneStartsOnceAndStopsOnTheSecondUpkeepAfterLeaving) {
     EXPECT_EQ(play.u32("volume"), 5u * 327);
     EXPECT_EQ(play.u32("far"), 0x8040u);  // the entity's word with the cylinder's bit
     EXPECT_EQ(play.u32("near"), 0x456u);
+    EXPECT_EQ(play.words({"x", "y", "z", "callback", "data1", "data2", "flags", "pitch"}),
+              (std::vector<uint32_t>{10, 20, 30, 0, 0, 0, 0x108, 0}))
+        << "at the entity's place, with the flags of a kind whose top bit is set";
     put(0, 500, 30, 30);
     frame({0});
     EXPECT_EQ(neighbours.count(game::fn::sound_stop_at_position), 0u);
     frame({0});
     ASSERT_EQ(neighbours.count(game::fn::sound_stop_at_position), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position)[0].u32("id"), 0x123u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position)[0].words({"id", "x", "y", "z", "far"}),
+              (std::vector<uint32_t>{0x123, 10, 20, 30, 0x40}))
+        << "the sound stopped where it was started, by the entity's own word";
     EXPECT_EQ(load(rdram, t[0], ent::param_c), 0u);
 
     // In a cut-scene (its flag exactly 1) the upkeep alone starts the first
