@@ -51,8 +51,24 @@ TEST_F(ObjectHelpers, RayAgainstSphereWritesBothCrossings) {
     EXPECT_EQ(ray(2.0f), 1u);
     EXPECT_EQ(read_f32(t1), 10.0f);
     EXPECT_EQ(read_f32(t2), 10.0f);
+    // An oblique ray: b and q summed x and y first, then z, and the hits as
+    // t x D + O. Summing y and z first moves every one of the six words by
+    // one or two units in the last place.
+    vec(origin, 0.75f, -3.0f, 1.0f);
+    vec(dir, 2.0f / 7.0f, 3.0f / 7.0f, 6.0f / 7.0f);
+    vec(centre, 2.0f, 4.5f, 6.5f);
+    EXPECT_EQ(ray(7.0f), 1u);
+    const auto bits_of = [&](vaddr v) {
+        return std::array<uint32_t, 3>{read_u32(v), read_u32(v + 4), read_u32(v + 8)};
+    };
+    EXPECT_EQ(read_u32(t1), 0x403624C0u);
+    EXPECT_EQ(read_u32(t2), 0x415B9B64u);
+    EXPECT_EQ(bits_of(hit1), (std::array<uint32_t, 3>{0x3FC81500u, 0xBFE3E080u, 0x405C1F80u}));
+    EXPECT_EQ(bits_of(hit2), (std::array<uint32_t, 3>{0x40957D5Eu, 0x4038781Au, 0x414C3C0Du}));
+    vec(centre, 0, 0, 10);
     // A miss writes nothing.
     vec(origin, 3, 0, 0);
+    vec(dir, 0, 0, 1);
     vec(hit1, 7, 7, 7);
     write_f32(t1, 7.0f);
     EXPECT_EQ(ray(2.0f), 0u);
@@ -261,6 +277,23 @@ TEST_F(ObjectHelpers, PointsPlacedByAPoseRecord) {
     call(point_rotate_by_angles_b, pose, inputs, outputs, 0);
     call(point_rotate_by_angles_b, pose, inputs, outputs, -3);
     EXPECT_EQ(vec(outputs), (std::array<float, 3>{7, 7, 7}));
+    // Three distinct angles in the record's order and the shorts' place:
+    // each point is the matrix of those angles, translated, applied to it.
+    write_f32(pose, 35);
+    write_f32(pose + 4, -80);
+    write_f32(pose + 8, 125);
+    write_u16(pose + 0x10, static_cast<uint16_t>(-40));
+    write_u16(pose + 0x12, 7);
+    write_u16(pose + 0x14, 300);
+    vec(inputs, 3, -5, 11);
+    call(point_rotate_by_angles_b, pose, inputs, outputs, 1);
+    const vaddr m = scratch + 0x200, want = scratch + 0x240;
+    call(mtx_from_angles, m, float_bits(35.0f), float_bits(-80.0f), float_bits(125.0f));
+    write_f32(m + 48, -40.0f);
+    write_f32(m + 52, 7.0f);
+    write_f32(m + 56, 300.0f);
+    call(mtx_xform_point, m, float_bits(3.0f), float_bits(-5.0f), float_bits(11.0f), want, want + 4, want + 8);
+    EXPECT_EQ(vec(outputs), vec(want));
 }
 
 TEST_F(ObjectHelpers, ScaledRotationMatricesInFixedPoint) {
@@ -271,6 +304,24 @@ TEST_F(ObjectHelpers, ScaledRotationMatricesInFixedPoint) {
     call(util_mtx_fixed_to_float, floats, out);
     const test::Matrix expected = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 2, 0, 1.5f, -2, 0.25f, 1};
     for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(read_f32(floats + 4 * i), expected[i]) << i;
+    // Turned by three distinct angles, in their order: the rows of the
+    // rotation (not its columns) take the scales.
+    const vaddr turned = scratch + 0x200, want = scratch + 0x300;
+    call(mtx_fixed_rot_scale2_trans, out, float_bits(1.25f), float_bits(0.5f), float_bits(30.0f), float_bits(-50.0f),
+         float_bits(110.0f), float_bits(7.0f), float_bits(-3.0f), float_bits(12.0f));
+    call(mtx_from_angles, turned, float_bits(30.0f), float_bits(-50.0f), float_bits(110.0f));
+    const float row_scale[3] = {1.25f, 0.5f, 1.25f};
+    for (uint32_t row = 0; row < 3; row++) {
+        for (uint32_t col = 0; col < 3; col++) {
+            const vaddr e = turned + 16 * row + 4 * col;
+            write_f32(e, read_f32(e) * row_scale[row]);
+        }
+    }
+    write_f32(turned + 48, 7.0f);
+    write_f32(turned + 52, -3.0f);
+    write_f32(turned + 56, 12.0f);
+    call(mtx_to_fixed, turned, want);
+    for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(out + i), read_u32(want + i)) << i;
     // Axis and row scales multiply per element.
     call(mtx_fixed_scaled_rotation, out, float_bits(2.0f), float_bits(3.0f), 0, 0, 0, float_bits(1.0f),
          float_bits(0.5f), float_bits(4.0f), float_bits(7.0f), float_bits(8.0f), float_bits(9.0f));

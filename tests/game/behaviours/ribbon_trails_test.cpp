@@ -386,6 +386,27 @@ TEST_F(RibbonTrails, ChunkTwoPointsMakeOneSegmentTexturedByRows) {
     EXPECT_TRUE(scratch->intact());
 }
 
+// The side is c x (half-width / |c|) with c = (A - B) x (P - eye) and |c|
+// summed x and y first: on this oblique segment, (c x half-width) / |c|
+// would put B's pair at z 2 and -2. The eye is camera_eye_position's answer.
+TEST_F(RibbonTrails, ChunkSidesScaleTheCrossByHalfWidthOverItsLength) {
+    game::store(rdram, chunk_tail, lc::half_width, 6.0f);
+    game::write_vec3(rdram, eye, {-36, -9, 6});
+    game::write_vec3(rdram, view_eye(), {500, 500, 500});
+    plant_trail({{{10, 34, 0}, 0}, {{-11, 4, -18}, 0x1000}}, 4, 2);
+    const std::vector<vaddr> loads = segment_loads(draw_trail());
+    ASSERT_EQ(loads.size(), 1u);
+    const Vertex expected[4] = {{-7, 0, -16, 0x43C0, 0x5000, 255}, {-15, 8, -20, 0x4000, 0x5000, 255},
+                                {14, 30, 1, 0x43C0, 0x4000, 255},  {6, 38, -1, 0x4000, 0x4000, 255}};
+    for (uint32_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const Vertex v = vertex(loads[0] + 16 * i);
+        EXPECT_EQ(std::vector<int>({v.x, v.y, v.z, v.s, v.t}),
+                  std::vector<int>({expected[i].x, expected[i].y, expected[i].z, expected[i].s, expected[i].t}));
+    }
+    EXPECT_TRUE(scratch->intact());
+}
+
 // Both strips are reached through the lit objects' class draw, by the draw
 // index each object names in the draw table.
 TEST_F(RibbonTrails, StripsAreDrawnThroughTheLitObjectDraw) {
