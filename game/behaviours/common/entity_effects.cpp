@@ -11,7 +11,6 @@
 #include "game/gfx/viewports.h"
 #include "game/scripting/level_entity.h"
 #include "game/audio/positioned_sounds.h"
-#include "game/audio/sound_channels.h"
 #include "game/behaviours/block4/ground_sprites.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
@@ -175,9 +174,8 @@ RECOMP_FUNC void entity_volume_object(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, payload + 0x44, sound);
     const vaddr object = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{uint8_t(volume_update)},
                                                         0u, uint32_t{volume_kind}, volume_payload, uint32_t{no_tag}, 0u));
+    // Without its object the started sound plays on, as the game leaves it.
     fill_object(rdram, ctx, object, payload, volume_payload);
-    // Without its object nothing would ever stop the sound.
-    if (object == 0 && sound != 0) fn::sound_stop(rdram, ctx, uint32_t{sound});
     ctx->r2 = 1;
 }
 

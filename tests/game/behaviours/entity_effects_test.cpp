@@ -1,4 +1,8 @@
 #include "game/behaviours/common/entity_effects.h"
+
+#include <cmath>
+#include <numbers>
+
 #include "game/behaviours/common/handler_objects.h"
 #include "game/framework/room_data.h"
 #include "game/gfx/viewports.h"
@@ -32,12 +36,16 @@ TEST_F(LevelEntities, AxisObjectWithoutHeightMakesNothing) {
     EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
 }
 
-// An upright axis: the unit axis straight up, L twice the height; the
-// sound at the top, as far as L, near half the height (truncated).
+// A turned axis: the unit axis is (0, L, 0) turned by tilt then yaw and
+// divided by L, twice the height; the sound at the top, as far as L, near
+// half the height (truncated).
 TEST_F(LevelEntities, AxisObjectAndItsSound) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 1);
     table.place(0, {10, 20, -30, 6, 25, 0, 0});
+    const float tilt = 30.0f, yaw = 50.0f;
+    store(rdram, table[0], level_entity::tilt, tilt);
+    store(rdram, table[0], level_entity::yaw, yaw);
     write_f32(axis_constants, 1.5f);
     write_f32(axis_constants + 4, 2.5f);
     neighbours.fake(game::fn::sound_play_at_position, 0x55);
@@ -65,8 +73,12 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
     const vaddr p = payload_of(0);
     EXPECT_EQ(read_u8(p - so::payload + 0x13), axis_kind);
     EXPECT_EQ(game::read_s8(rdram, p - so::payload + 0x11), axis_update);
-    const float want[13] = {10, 20, -30, 0, 1, 0, 50, 6, 0, 0, 0, 1.5f, 2.5f};
-    for (uint32_t i = 0; i < 13; i++) EXPECT_NEAR(read_f32(p + 4 * i), want[i], 1e-6f) << "payload float " << i;
+    // Row 1 of the rotation (angles in degrees, no turn about z).
+    const double t = tilt * std::numbers::pi / 180.0, y = yaw * std::numbers::pi / 180.0;
+    const float axis[3] = {static_cast<float>(std::sin(t) * std::sin(y)), static_cast<float>(std::cos(t)),
+                           static_cast<float>(std::sin(t) * std::cos(y))};
+    const float want[13] = {10, 20, -30, axis[0], axis[1], axis[2], 50, 6, tilt, yaw, 0, 1.5f, 2.5f};
+    for (uint32_t i = 0; i < 13; i++) EXPECT_NEAR(read_f32(p + 4 * i), want[i], 1e-5f) << "payload float " << i;
 }
 
 // The partner circle of a scenery set, the id table by variant, and a
@@ -175,18 +187,23 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     EXPECT_EQ(read_f32(payload_of(2) + 0x10), 38.0f);
 }
 
-// Without its object nothing would stop the sound: it is stopped at once.
-TEST_F(LevelEntities, VolumeObjectStopsItsSoundWhenNoObjectIsMade) {
+// A refused object drops its payload; the sound already started plays on.
+TEST_F(LevelEntities, VolumeObjectKeepsItsSoundWhenNoObjectIsMade) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 1);
     write_u8(volume_params + 0x33, 1);
     neighbours.fake(game::fn::sound_play_at_position, 0x1234);
     neighbours.fake(game::fn::sound_stop);
+    neighbours.fake(game::fn::sound_stop_deferred);
+    neighbours.fake(game::fn::sound_positional_stop_handle);
     refuse = true;
     EXPECT_EQ(call(entity_volume_object, table[0]), 1);
-    const auto stops = neighbours.calls_to(game::fn::sound_stop);
-    ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].u32("handle"), 0x1234u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 1u);
+    EXPECT_EQ(objects_made().size(), 1u);
+    EXPECT_EQ(next_object, first_object) << "the request was refused";
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop_deferred), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_positional_stop_handle), 0u);
 }
 
 TEST_F(LevelEntities, ColumnEffectByRoomAndParameter) {

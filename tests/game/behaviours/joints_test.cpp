@@ -237,6 +237,13 @@ TEST_F(ObjectHelpers, LookAlongFramesRunFromAToB) {
     expect_vec_near(row(2), {0, 0, 14}, 1e-4f, "forward times scale z and k");
     expect_vec_near(row(0), {4, 0, 0}, 1e-4f, "side times scale x and k");
     expect_vec_near(row(1), {0, 15, 0}, 1e-4f, "up times scale y and t");
+    // A slanting direction (3, 4, 12), |d| = 13: the side is divided by its
+    // own horizontal length, not by 1, and the up row follows from u x s.
+    look({1, 2, 3}, {4, 6, 15}, 2.0f, 3.0f);
+    const float h = std::sqrt(153.0f);
+    expect_vec_near(row(2), {2 * 3 / 13.0f, 2 * 4 / 13.0f, 2 * 12 / 13.0f}, 1e-4f, "unit forward times k");
+    expect_vec_near(row(0), {2 * 12 / h, 0, 2 * -3 / h}, 1e-4f, "unit horizontal side times k");
+    expect_vec_near(row(1), {3 * -12 / (13 * h), 3 * 153 / (13 * h), 3 * -48 / (13 * h)}, 1e-4f, "unit up times t");
     // A equal to B: non-numbers, converted as the processor converts them.
     look({1, 2, 3}, {1, 2, 3}, 1.0f, 1.0f);
     EXPECT_EQ(read_u16(out), 0x8000u);

@@ -584,8 +584,19 @@ TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     constexpr vaddr particle = 0x80310000;
     keep_first_argument(game::fn::particle_spawn_simple.address, particle_template::size, particles, particle);
     for (uint32_t i = 0; i < 16; i++) write_u32(0x80089470 + 4 * i, 0x10000 + i);
+    // The region point: x and z, each truncated; the float between is not read.
+    write_f32(0x80096550, 12.75f);
+    write_f32(0x80096554, 99.0f);
+    write_f32(0x80096558, -30.5f);
     call_address(rdram, &ctx, 0x150097CC, light, 1u);
     ASSERT_EQ(particles.size(), 1u);
+    const auto region = neighbours.calls_to(game::fn::coltree_find_region).back();
+    EXPECT_EQ((std::array<uint32_t, 2>{region.u32("x"), region.u32("z")}), (std::array<uint32_t, 2>{12, U32(-30)}));
+    EXPECT_EQ(test::word_at(particles[0], particle_template::flags.offset), 0x000C0500u);
+    EXPECT_EQ((std::array<uint8_t, 3>{particles[0][particle_template::extra.offset],
+                                      particles[0][particle_template::matrix.offset],
+                                      particles[0][particle_template::light_mode.offset]}),
+              (std::array<uint8_t, 3>{6, 3, 0}));
     // Both matrices (by frame parity) hold the fixed modelview matrix.
     for (uint32_t p = 0; p < 2; p++) {
         for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(read_u32(particle + particle::matrices + 64 * p + 4 * i), 0x10000 + i) << p;
@@ -1753,6 +1764,72 @@ TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
     std::vector<std::string> copies(6, test::library_copy(particle + game::particle::payload, test::on_stack, 24));
     copies.insert(copies.begin() + 2, test::library_copy(effect + game::asset_effect::vertex_copies, test::on_stack, 44));
     EXPECT_EQ(test::library_copies(neighbours, stack_top), copies);
+}
+
+// The six numbers of a point, each from its own draw and factor, go to the
+// particle's payload in the order a, b, e, f, c, d and, with the point, to
+// the effect's tail. The last point is the flagged one, so what the shared
+// particle and effect hold at the end is its own.
+TEST_F(RoomStart, LitParticlesCarryTheirSixNumbersAndPoint) {
+    neighbours.fake(game::fn::handler_object_53);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_find_region, 0x80470000);
+    neighbours.fake(game::fn::light_at_position, 0);
+    constexpr vaddr particle = 0x80340000, effect = 0x80350000, asset = 0x80360000;
+    std::vector<std::vector<uint8_t>> templates;
+    keep_first_argument(game::fn::particle_spawn_simple.address, particle_template::size, templates, particle);
+    neighbours.fake(game::fn::asset_effect_create, effect);
+    game::store(rdram, effect, game::asset_effect::asset, asset);
+    write_u32(asset, asset + game::asset_effect::asset_vertices);
+    write_bytes(0x80096498, {0, 0, 0, 0, 0, 1});
+    const float px = 12.5f, py = -40.25f, pz = 300.75f;
+    write_f32(0x80096450 + 60, px);
+    write_f32(0x80096450 + 64, py);
+    write_f32(0x80096450 + 68, pz);
+    const float k_b0 = 0.0001f, k_ac = 3.7f, k_a8 = 1.3f, k_a4 = 0.6f, k_a0 = 5.5f;
+    write_f32(0x800964B0, k_b0);
+    write_f32(0x800964AC, k_ac);
+    write_f32(0x800964A8, k_a8);
+    write_f32(0x800964A4, k_a4);
+    write_f32(0x800964A0, k_a0);
+    clock = 3;
+    const uint32_t last[6] = {0x1234, 0x0777, 0x2F01, 0x5A5A, 0x0101, 0x3333};
+    for (uint32_t i = 0; i < 30; i++) draws->script_u32({i + 1});
+    for (const uint32_t r : last) draws->script_u32({r});
+    call(level_setup_lit_particles);
+
+    float u[6];
+    for (uint32_t i = 0; i < 6; i++) u[i] = static_cast<float>((last[i] * 3) & 0xFFFF) * k_b0;
+    const float a = 2.0f * u[0] * k_ac, b = 2.0f * u[1] * k_ac;
+    const float c = u[2] * k_a8 + 2.0f, d = u[3] * k_a8 + 2.0f;
+    const float e = u[4] * k_a4 + k_a0, f = u[5] * k_a4 + k_a0;
+    const float payload[6] = {a, b, e, f, c, d};
+    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_f32(particle + game::particle::payload + 4 * i), payload[i]) << i;
+    const float tail[11] = {a, b, e, f, c, d, px, py, pz, 0.0f, 0.0f};
+    for (uint32_t i = 0; i < 11; i++) {
+        EXPECT_EQ(read_f32(effect + game::asset_effect::vertex_copies + 4 * i), tail[i]) << "tail float " << i;
+    }
+
+    // The point's template, and its region under (trunc x, trunc z).
+    ASSERT_EQ(templates.size(), 6u);
+    const auto& t = templates[5];
+    namespace pt = particle_template;
+    EXPECT_EQ((std::array<float, 3>{test::float_at(t, pt::position), test::float_at(t, pt::position + 4),
+                                    test::float_at(t, pt::position + 8)}),
+              (std::array<float, 3>{px, py, pz}));
+    EXPECT_EQ(test::word_at(t, pt::flags.offset), 0x0D00u);
+    EXPECT_EQ(test::half_at(t, pt::life.offset), 300u);
+    EXPECT_EQ(test::half_at(t, pt::sprite.offset), 86u);
+    EXPECT_EQ((std::array<uint8_t, 4>{t[pt::motion.offset], t[pt::matrix.offset], t[pt::light_mode.offset],
+                                      t[pt::alpha.offset]}),
+              (std::array<uint8_t, 4>{16, 2, 2, 255}));
+    EXPECT_EQ(test::word_at(t, pt::view_owner.offset), 0x80470000u);
+    const auto region = neighbours.calls_to(game::fn::coltree_find_region).back();
+    EXPECT_EQ((std::array<uint32_t, 2>{region.u32("x"), region.u32("z")}), (std::array<uint32_t, 2>{12, 300}));
+    const auto light = neighbours.calls_to(game::fn::light_at_position).back();
+    const vaddr at = light.address("position");
+    EXPECT_EQ((std::array<uint32_t, 3>{read_u32(at), read_u32(at + 4), read_u32(at + 8)}),
+              (std::array<uint32_t, 3>{12, U32(-40), 300}));
 }
 
 

@@ -143,6 +143,19 @@ TEST_F(ObjectHelpers, ClosestPointsOnLinesAndSegments) {
     EXPECT_EQ(read_f32(t), 9.0f);
     EXPECT_EQ(call(segment_closest_point, origin, dir, scratch + 0x20, out, t), 0u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{1, 0, 0}));
+
+    // A slanting line: every component of both dot products and of the
+    // output counts. d.p = 28, d.o = -22, |d|^2 = 49, so t = 50 / 49, just
+    // past the segment's end.
+    vec(origin, 1, -2, 3);
+    vec(dir, 2, 3, -6);
+    vec(scratch + 0x20, 5, 4, -1);
+    const float slant_t = 50.0f / 49.0f;
+    EXPECT_EQ(call(line_closest_point, origin, dir, scratch + 0x20, out, t), 1u);
+    EXPECT_EQ(read_f32(t), slant_t);
+    EXPECT_EQ(vec(out), (std::array<float, 3>{1 + slant_t * 2, -2 + slant_t * 3, 3 + slant_t * -6}));
+    EXPECT_EQ(call(segment_closest_point, origin, dir, scratch + 0x20, out, t), 1u);
+    EXPECT_EQ(vec(out), (std::array<float, 3>{3, 1, -3})) << "origin + direction";
 }
 
 TEST_F(ObjectHelpers, PointNearCameraIncludesTheRadius) {
