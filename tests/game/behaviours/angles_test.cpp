@@ -133,6 +133,10 @@ TEST_F(ObjectHelpers, AngleDifferenceFoldsAtTheThreshold) {
     EXPECT_EQ(f(angle_difference, 10.0f, 100.0f), 90.0f);
     EXPECT_EQ(f(angle_difference, 360.0f, 0.0f), 0.0f);     // 360 stays 360 before the fold
     EXPECT_EQ(f(angle_difference, -10.0f, 10.0f), 20.0f);
+    // Both angles wrap by the game's span word, not by 360: with a span of
+    // 100, 350 becomes 50 and the difference 40 stays below the fold.
+    write_f32(behaviour_angle_data::wrap_span, 100.0f);
+    EXPECT_EQ(f(angle_difference, 350.0f, 10.0f), 40.0f);
 }
 
 TEST_F(ObjectHelpers, AnglesFromVectorInDegrees) {

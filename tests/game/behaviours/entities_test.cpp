@@ -101,6 +101,14 @@ TEST_F(ObjectHelpers, VolumePointsTurnWithTheEntity) {
     table.turn(1, 0.0f, 1.0f, 1.0f, 0.0f);
     draws->script_unit({0.75f, 0.5f, 0.25f});
     EXPECT_EQ(point(1), (std::array<float, 3>{-2, 10, -5}));
+    // Tilted and headed at once, every sine and cosine its own value, so a
+    // swapped term or sign of either turn moves the point. Local (5, 10, -2):
+    // t = 10 x 0.375 + -2 x 0.75 = 2.25, y = 10 x 0.75 - -2 x 0.375 = 8.25,
+    // x = 5 x 0.625 + 2.25 x 0.25, z = 2.25 x 0.625 - 5 x 0.25.
+    table.place(1, {7, -3, 11, 10, 20, 4, level_entity::box});
+    table.turn(1, 0.375f, 0.75f, 0.25f, 0.625f);
+    draws->script_unit({0.75f, 0.5f, 0.25f});
+    EXPECT_EQ(point(1), (std::array<float, 3>{7 + 3.6875f, -3 + 8.25f, 11 + 0.15625f}));
 
     // An upright cylinder: radius, angle, then height.
     table.place(2, {100, 0, 0, 10, 20, 0, level_entity::upright_cylinder});
@@ -109,6 +117,12 @@ TEST_F(ObjectHelpers, VolumePointsTurnWithTheEntity) {
     const auto q = point(2);
     EXPECT_EQ(draws->order(), "RUR");
     expect_vec_near(q, {105, 5, 0}, 1e-5f);
+    // The cylinder turns with the volume too: local (5, 5, 0) gives
+    // t = 1.875, y = 3.75, x = 3.125 + 0.46875, z = 1.171875 - 1.25.
+    table.turn(2, 0.375f, 0.75f, 0.25f, 0.625f);
+    draws->script_unit({0.5f, 0.25f});
+    draws->script_u32({64});
+    expect_vec_near(point(2), {100 + 3.59375f, 3.75f, -0.078125f}, 1e-5f);
 
     // A sphere: two angles and a length, not turned.
     write_f32(sphere_angle_scale, 2 * pi);

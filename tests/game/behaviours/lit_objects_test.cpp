@@ -174,21 +174,36 @@ TEST_F(HandlerObjects, LightsEmitPicksTheCharacterRoomOrFreshSet) {
         vaddr character;
         uint8_t id;
         std::vector<uint32_t> cached;  // empty: a fresh set
+        uint32_t in_use = 1;           // the character's first word, type and lit byte
+        uint8_t type = 3, lit = 6;
+        uint32_t flags = 0, fresh_bits = 0x08;
     };
+    const std::vector<uint32_t> room{dl, 0x80560000, 1, 2, 0x800D9BD0 + 32 + 8};
     const Case cases[] = {
         {"the character's own set", 1, char_a, 7, {dl, 0x80550000, 5, 6, 0x77}},
-        {"another id: the room's", 1, char_a, 8, {dl, 0x80560000, 1, 2, 0x800D9BD0 + 32 + 8}},
-        {"mode 2: the room's", 2, 0, 0, {dl, 0x80560000, 1, 2, 0x800D9BD0 + 32 + 8}},
+        {"another id: the room's", 1, char_a, 8, room},
+        {"an empty slot: the room's", 1, char_a, 7, room, 0},
+        {"type 0xFF: the room's", 1, char_a, 7, room, 1, 0xFF},
+        {"no lights of its own: the room's", 1, char_a, 7, room, 1, 3, 0},
+        {"mode 2: the room's", 2, 0, 0, room},
         {"mode 1 without a character: fresh", 1, 0, 0, {}},
         {"mode 0: fresh", 0, char_a, 7, {}},
+        {"fresh, flag bit 0", 0, 0, 0, {}, 1, 3, 6, 1, 0x0A},
+        {"fresh, flag bits 0 and 1", 3, 0, 0, {}, 1, 3, 6, 3, 0x1A},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         neighbours.clear_calls();
-        call(game::object_lights_emit, dl, block, c.mode, c.character, uint32_t{c.id}, 2u, position, 0u, 0u);
+        write_u32(char_a, c.in_use);
+        write_u8(char_a + 0x04, c.type);
+        write_u8(char_a + 0x302, c.lit);
+        call(game::object_lights_emit, dl, block, c.mode, c.character, uint32_t{c.id}, 2u, position, c.flags, 0u);
         ASSERT_EQ(neighbours.count(game::fn::light_set_emit_cached), c.cached.empty() ? 0u : 1u);
         EXPECT_EQ(neighbours.count(game::fn::light_set_emit), c.cached.empty() ? 1u : 0u);
-        if (c.cached.empty()) continue;
+        if (c.cached.empty()) {
+            EXPECT_EQ(neighbours.last(game::fn::light_set_emit).u32("flags"), c.fresh_bits);
+            continue;
+        }
         const auto k = neighbours.calls_to(game::fn::light_set_emit_cached)[0];
         EXPECT_EQ(
             std::vector<uint32_t>({k.address("dl"), k.address("lights"), k.u32("slots"), k.u32("count"), k.address("ambient")}),
@@ -415,8 +430,9 @@ TEST_F(HandlerObjects, TypeSpawnChunkFliesAlongItsAngles) {
     }
     for (const auto& [sprite, flags] : {std::pair{10, 0x28}, {3, 0x08}}) {
         SCOPED_TRACE(sprite);
+        // Yaw 40 and pitch 20: every sine and cosine its own value.
         const vaddr o = U32(call(game::type_spawn_chunk, uint32_t(sprite), game::float_bits(1), game::float_bits(2),
-                                 game::float_bits(3), 2u, 64u, 0u, game::float_bits(10), 40u, game::float_bits(0.5f),
+                                 game::float_bits(3), 2u, 40u, 20u, game::float_bits(10), 40u, game::float_bits(0.5f),
                                  game::float_bits(9), 0x44u));
         ASSERT_NE(o, 0u);
         EXPECT_TRUE(listed(34, o, 1));
@@ -429,8 +445,11 @@ TEST_F(HandlerObjects, TypeSpawnChunkFliesAlongItsAngles) {
         EXPECT_EQ(read_u8(tail + 0x18), uint32_t(flags));
         EXPECT_EQ(std::vector<int>({read_u8(tail + 0x19), read_u8(tail + 0x1A), read_u8(tail + 0x1B), read_u8(tail + 0x20)}),
                   std::vector<int>({sprite, 255, 255, 1}));
-        EXPECT_NEAR(game::load(rdram, tail, lc::velocity_x), 10.0f, 1e-5f) << "yaw 64: along +x";
-        EXPECT_NEAR(game::load(rdram, tail, lc::velocity_z), 0.0f, 1e-5f);
+        const double turn = std::numbers::pi / 128, yaw = 40 * turn, pitch = 20 * turn;
+        EXPECT_NEAR(game::load(rdram, tail, lc::velocity_x), 10 * std::cos(pitch) * std::sin(yaw), 1e-5);
+        EXPECT_NEAR(game::load(rdram, tail, lc::velocity_y), -10 * std::sin(pitch), 1e-5) << "a positive pitch falls";
+        EXPECT_NEAR(game::load(rdram, tail, lc::velocity_z), 10 * std::cos(pitch) * std::cos(yaw), 1e-5);
+        EXPECT_EQ(game::load(rdram, tail, lc::half_width), 0.5f) << "the header parameter";
         EXPECT_EQ(game::load(rdram, tail, lc::gravity), 9.0f);
         EXPECT_EQ(read_u8(tail + 0x28 + 0x13), 16u) << "combiner mode";
         EXPECT_EQ(read_u8(tail + 0x28 + 0x1D), 9u) << "environment colour mode";
