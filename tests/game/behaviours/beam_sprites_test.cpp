@@ -44,6 +44,19 @@ TEST_F(LevelEntitySetup, BeamBothAnglesZeroPutTheEndAheadTowardsMinusZ) {
     EXPECT_EQ(s.tail[0x58], 0);
 }
 
+// A turned entity: the end is the start plus (0, 0, -500) carried by the
+// rotation of (angle +0x0C, angle +0x10, 0), that is -500 times its third row.
+TEST_F(LevelEntitySetup, BeamEndFollowsBothAnglesInTheirOrder) {
+    const vaddr e = beam(0);
+    turn(e);
+    call(game::func_150130B4, e);
+    const SpriteCall& s = sprites.at(0);
+    const auto m = rotation(tilt, yaw);
+    ASSERT_NE(m[8], rotation(yaw, tilt)[8]) << "the angles must tell their order apart";
+    EXPECT_EQ((std::array<float, 6>{s.f32(0x1C), s.f32(0x20), s.f32(0x24), s.f32(0x28), s.f32(0x2C), s.f32(0x30)}),
+              (std::array<float, 6>{10, 20, 30, 10.0f + -500.0f * m[8], 20.0f + -500.0f * m[9], 30.0f + -500.0f * m[10]}));
+}
+
 TEST_F(LevelEntitySetup, BeamKindsPickTheBehaviourByteTailAndCreatorBytes) {
     struct Case {
         uint32_t kind;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entity_handler_objects.h"
 #include "game/behaviours/common/entity_setup.h"
 #include "entity_setup_fixture.h"
@@ -133,6 +134,52 @@ TEST_F(LevelEntitySetup, MatrixObjectDrawsItsStartInLoToLoPlusRange) {
         EXPECT_EQ(read_u8(o + 0x28 + 0x51), 0x5Au);
         destroy(o);
     }
+}
+
+// A turned entity: the payload's matrix is the rotation of (angle +0x0C,
+// angle +0x10, 0) with the position in its last row.
+TEST_F(LevelEntitySetup, MatrixObjectTakesTheRotationOfBothAnglesInTheirOrder) {
+    const vaddr e = entity(0, {7, 8, 9});
+    turn(e);
+    draws->script_u32({0});
+    call(game::entity_matrix_object_49, e);
+    const vaddr o = only_object(0);
+    auto m = rotation(tilt, yaw);
+    ASSERT_NE(m, rotation(yaw, tilt));
+    m[12] = 7;
+    m[13] = 8;
+    m[14] = 9;
+    std::array<float, 16> payload{};
+    for (uint32_t i = 0; i < 16; i++) payload[i] = payload_f32(o, 0x10 + 4 * i);
+    EXPECT_EQ(payload, m);
+}
+
+// A turned entity: d = M (0, 100, 0) is 100 times the rotation's second
+// row; its yaw and pitch, as the angle routine gives them, times the
+// factor; the spread byte times its own factor.
+TEST_F(LevelEntitySetup, DirectionObjectTurnsItsDirectionAndKeepsItsTwoFactorsApart) {
+    write_f32(od::direction_scale, 2.0f);
+    write_f32(od::direction_spread, 3.0f);
+    write_f32(game::behaviour_angle_data::yaw_degrees, 1.25f);
+    write_f32(game::behaviour_angle_data::pitch_degrees, 0.75f);
+    // Tilted back, so that d leans towards -z and its yaw is not 0.
+    const vaddr e = entity(0, {0, 0, 0}, {6, 8, 0});
+    write_f32(e + ent::tilt, -tilt);
+    write_f32(e + ent::yaw, yaw);
+    write_u32(e + 0x1C, 0x04804020);
+    draws->script_u32({7});
+    call(game::entity_direction_object_42, e);
+    const vaddr o = only_object(0);
+    const auto m = rotation(-tilt, yaw);
+    ASSERT_NE(m, rotation(yaw, -tilt));
+    constexpr vaddr d = 0x8061C100, angles = 0x8061C110;
+    for (uint32_t i = 0; i < 3; i++) write_f32(d + 4 * i, 100.0f * m[4 + i]);
+    call(game::angles_from_vector, d, angles, angles + 4);
+    const float expected_yaw = read_f32(angles) * 2.0f, expected_pitch = read_f32(angles + 4) * 2.0f;
+    ASSERT_NE(expected_yaw, 0.0f);
+    EXPECT_EQ((std::array<float, 2>{payload_f32(o, 0x1C), payload_f32(o, 0x20)}),
+              (std::array<float, 2>{expected_yaw, expected_pitch}));
+    EXPECT_EQ(payload_f32(o, 0x28), 0x80 / 256.0f * 3.0f);
 }
 
 TEST_F(LevelEntitySetup, FourViewsOrTheFinaleMakeNoVolumeObjectButMarkTheEntity) {

@@ -12,6 +12,7 @@
 #include "game/behaviours/common/beam_sprites.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/frame.h"
+#include "game/gfx/matrix.h"
 #include "game/scripting/level_entity.h"
 #include "object_family_fixture.h"
 #include "support/collision_world.h"
@@ -94,6 +95,21 @@ protected:
     void set_progress_bit_138(bool on) { write_u8(progress + 0x11, on ? 0x04 : 0); }
     // The one static leaf, which holds every point of the floor.
     vaddr leaf() const { return world->nodes(0).at(0); }
+    // The landed rotation of the angles (first, second, 0), row-major.
+    std::array<float, 16> rotation(float first, float second) {
+        constexpr vaddr matrix = 0x8061C000;
+        call(game::mtx_from_angles, matrix, game::float_bits(first), game::float_bits(second), 0u);
+        std::array<float, 16> m{};
+        for (uint32_t i = 0; i < 16; i++) m[i] = read_f32(matrix + 4 * i);
+        return m;
+    }
+    // An entity's two angles (+0x0C, +0x10), apart, so that a swapped or
+    // dropped angle moves the result.
+    static constexpr float tilt = 30.0f, yaw = 70.0f;
+    void turn(vaddr e) {
+        write_f32(e + game::level_entity::tilt, tilt);
+        write_f32(e + game::level_entity::yaw, yaw);
+    }
 
     // Handler objects of class 35 in a group, newest first.
     std::vector<vaddr> objects(uint32_t group = 0) {

@@ -63,7 +63,7 @@ TEST_F(LevelEntitySetup, ByParamGatesThenPassesTheScaledRate) {
         neighbours.clear_calls();
         const vaddr e = entity(0);
         write_u32(e + ent::param_a, c.param);
-        write_u32(e + ent::param_b, 7);
+        write_u32(e + ent::param_b, 0x80000007);  // read unsigned: 2^31 + 7 rounds to 2^31
         write_u32(les::current_room, c.finale ? 19 : 5);
         set_progress_bit_138(c.finale);
         write_u8(les::cutscene_flag, c.cutscene ? 1 : 0);
@@ -74,7 +74,7 @@ TEST_F(LevelEntitySetup, ByParamGatesThenPassesTheScaledRate) {
         if (c.calls) {
             const auto seen = neighbours.calls_to(handler).at(0);
             EXPECT_EQ(seen.args[0], e);
-            EXPECT_EQ(seen.args[1], float_bits(3.5f));
+            EXPECT_EQ(seen.args[1], float_bits(1073741824.0f)) << "2^31 x 0.5, not the signed word's -2^30";
         }
     }
     // Progress bit 138 alone, or room 19 alone, does not stop it.

@@ -922,6 +922,81 @@ TEST_F(RoomStart, PatternBuildersByRangeAndFrameCount) {
     }
 }
 
+// The written interpolation a = p0 + (p1 - p0) u, then a + (p2 - a) v: at
+// these corners and (u, v) = (0.9, 0.7) the regrouped forms p0 (1 - u) +
+// p1 u and a + p2 v - a v land just under 2 and 9 and truncate to 1 and 8.
+TEST_F(RoomStart, PatternPointsInterpolateAsWritten) {
+    write_u16(header + ass::capacity_offset, 20);
+    write_u32(asd::points, points);
+    plant_faces(*this, rdram, {{{-30, -30, 5, -10, -10, 9, 8, 18, -3}, 0}});
+    write_f32(ass::pattern_pairs, 0.9f);
+    write_f32(ass::pattern_pairs + 4, 0.7f);
+    EXPECT_EQ(call(anim_surface_fill_fixed_8, 1u, 0u, 2u, 3u, 4u, faces), 5);
+    const vaddr p = points + 14 * 4;
+    EXPECT_EQ((std::array<int16_t, 3>{read_s16(p), read_s16(p + 2), read_s16(p + 4)}), (std::array<int16_t, 3>{2, 9, 0}));
+}
+
+// A type whose record byte 0 has bit 4 draws a second value for the t
+// scroll: kT = k + 4 (U mod r), each draw its own.
+TEST_F(RoomStart, PointWriterDrawsTheTScrollApartForBit4Types) {
+    write_u16(header + ass::capacity_offset, 10);
+    write_u32(asd::points, points);
+    constexpr uint32_t type = 6;
+    write_u8(asd::kind_types + 2, type);
+    write_u8(asd::kind_frame_counts + 2, 1);
+    write_u16(ass::group_scroll + 8, 40);
+    write_u16(ass::group_scroll + 10, static_cast<uint16_t>(-24));
+    const uint32_t drawn[] = {300, 77};  // 300 mod 128 = 44: k = 300
+    size_t next = 0;
+    neighbours.fake(game::fn::util_random, [&](uint8_t*, recomp_context* c) { c->r2 = drawn[next++ % 2]; });
+    const std::tuple<uint8_t, int8_t, int8_t, size_t> cases[] = {
+        {0x04, (40 * 300) >> 10, (-24 * (300 + 4 * 77)) >> 10, 2}, {0x0B, (40 * 300) >> 10, (-24 * 300) >> 10, 1}};
+    for (const auto& [record_flags, s, t, draws] : cases) {
+        SCOPED_TRACE(record_flags);
+        neighbours.clear_calls();
+        next = 0;
+        write_u8(asd::surface_types + asd::surface_type_row * type, record_flags);
+        call(anim_surface_point_write, 3u, 2u, 0u, 0u, 0u, 0u, 128u, 0u, 0u);
+        EXPECT_EQ((std::array<int8_t, 2>{read_s8(points + 14 * 3 + 0xC), read_s8(points + 14 * 3 + 0xD)}),
+                  (std::array<int8_t, 2>{s, t}));
+        EXPECT_EQ(neighbours.count(game::fn::util_random), draws);
+    }
+}
+
+// The reset clears what the previous room's points left and the frame's
+// draw state; the room load empties the group list and the texture areas
+// and loads the room's groups, 60 bytes at most, into the list.
+TEST_F(RoomStart, SurfaceResetAndRoomLoadClearThePreviousRoom) {
+    for (const vaddr b : {asd::flipbook_phase, asd::flipbook_count}) write_u8(b, 0xA5);
+    const vaddr words[] = {ass::parity_groups, asd::ping_pong_kinds, asd::random_turn_kinds, asd::point_count,
+                           asd::quad_buffers, asd::quad_buffers + 4};
+    for (const vaddr w : words) write_u32(w, 0x5A5A5A5A);
+    write_u32(asd::quad_limit, 7);
+    call(anim_surface_reset);
+    EXPECT_EQ((std::array<uint8_t, 2>{read_u8(asd::flipbook_phase), read_u8(asd::flipbook_count)}), (std::array<uint8_t, 2>{0, 0}));
+    for (const vaddr w : words) EXPECT_EQ(read_u32(w), 0u) << std::hex << w;
+    EXPECT_EQ(read_u32(asd::quad_limit), 110u);
+
+    neighbours.fake(game::fn::asset_load_to);
+    const std::pair<vaddr, uint32_t> areas[] = {{ass::room_groups, 60}, {asd::kind_sources, 240}, {asd::kind_textures, 1560}};
+    // The texture area runs on into the records; the bytes round the three stay.
+    const vaddr beside[] = {ass::room_groups - 1, ass::room_groups + 60, asd::kind_textures - 1, asd::kind_sources + 240};
+    for (const auto& [at, size] : areas) {
+        for (uint32_t i = 0; i < size; i++) write_u8(at + i, 0xEE);
+    }
+    for (const vaddr b : beside) write_u8(b, 0xEE);
+    call(anim_surface_room_load, 23u);
+    for (const auto& [at, size] : areas) {
+        uint32_t left = 0;
+        for (uint32_t i = 0; i < size; i++) left += read_u8(at + i) != 0;
+        EXPECT_EQ(left, 0u) << std::hex << at;
+    }
+    for (const vaddr b : beside) EXPECT_EQ(read_u8(b), 0xEE) << std::hex << b;
+    const auto load = neighbours.calls_to(game::fn::asset_load_to).at(0);
+    EXPECT_EQ(load.address("destination"), ass::room_groups);
+    EXPECT_EQ(test::declared_words(load, 1, 6), (std::vector<uint32_t>{60, 3, 12, 23, 10}));
+}
+
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
     std::vector<uint32_t> found;
     neighbours.fake(game::fn::asset_find, [&](uint8_t* rdram, recomp_context* c) {

@@ -124,6 +124,44 @@ TEST_F(LevelEntities, ParticleSizesBySprite) {
     }
 }
 
+// The lit fill's particle with the clock at 3: its own factors G1..G5 in
+// their fields and one of its fourteen sprite numbers, (3 U) mod 14.
+TEST_F(LevelEntities, LitFillParticleDrawsItsFactorsAndSpriteWithTheClock) {
+    place_elements();
+    clock = 3;
+    write_f32(fill_particles, 2.0f);
+    write_f32(fill_particles + 4, 1.0f / 65536);
+    const float g[5] = {3.0f, 5.0f, 7.0f, 11.0f, 13.0f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(fill_particles + 8 + 4 * i, g[i]);
+    for (uint32_t i = 0; i < 14; i++) write_u16(fill_sprite_ids + 2 * i, static_cast<uint16_t>(40 + i));
+    // The place, gravity, two velocities, three turns, two spins, the
+    // sprite (3 x 11 = 33: 33 mod 14 = 5, where mod 9 or no clock differ),
+    // the size.
+    const uint32_t u[11] = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 11, 10000};
+    draws->script_u32({u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7], u[8], u[9], u[10]});
+    run(entity_fill_lit_particles, 1.0f);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(draws->unused(), 0u);
+    EXPECT_EQ(clock_reads, 11u);
+    const auto f = [&](uint32_t i) { return static_cast<float>((3 * u[i]) & 0xFFFF) / 65536.0f; };
+    const auto& t = made[0];
+    const float y = 25.0f + f(0) * 100.0f * 0.5f;
+    const float d = std::fmin(std::fabs(y - 100.0f), std::fabs(y));
+    EXPECT_EQ((std::array<float, 3>{float_at(t, pt::position), float_at(t, pt::position + 4), float_at(t, pt::position + 8)}),
+              (std::array<float, 3>{10.0f, y, 20.0f}));
+    EXPECT_EQ(float_at(t, pt::gravity), (0.75f * f(1) + 0.25f) * d);
+    EXPECT_EQ((std::array<float, 3>{float_at(t, pt::velocity), float_at(t, pt::velocity + 4), float_at(t, pt::velocity + 8)}),
+              (std::array<float, 3>{2.0f * f(2) * g[0], y, f(3) * g[1] + g[2]}));
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(float_at(t, pt::angles + 4 * i), f(4 + i) * 360.0f) << i;
+    EXPECT_EQ((std::array<float, 3>{float_at(t, pt::spin), float_at(t, pt::spin + 4), float_at(t, pt::spin + 8)}),
+              (std::array<float, 3>{f(7) * g[3], 0.0f, f(8) * g[4]}));
+    EXPECT_EQ(half_at(t, pt::sprite), 45u);
+    EXPECT_EQ((std::array<float, 2>{float_at(t, pt::width), float_at(t, pt::height)}),
+              (std::array<float, 2>{f(10) * 0.25f + 0.5f, f(10) * 0.25f + 0.5f}));
+    EXPECT_EQ(word_at(t, pt::view_owner), region);
+    EXPECT_EQ(word_at(t, pt::flags), 0x4D40u);
+}
+
 // The lit sprites: plain generator bits choose the sprite and the mirror
 // bits without reading the clock; the payload is sized by the sprite's size
 // (scaled for sprite 64) and copied into the effect with memcpy.
