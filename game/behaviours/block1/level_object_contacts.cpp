@@ -45,7 +45,7 @@ RECOMP_FUNC void player_dbobj_contact_hit(uint8_t* rdram, recomp_context* ctx) {
 // Its one word is not read.
 // contract: 1 word -> none
 RECOMP_FUNC void room_dbobj_contact_routine(uint8_t* rdram, recomp_context* ctx) {
-    // The weather step comes first so that its particles see this frame's hit.
+    // In room 6 the weather step runs before the contact test.
     if (read_s32(rdram, ld::current_room) == ld::weather_room) {
         fn::func_15179008(rdram, ctx, 0);
         fn::player_dbobj_contact_hit(rdram, ctx, 0xE2, 0xE1);

@@ -39,7 +39,11 @@ void fling_particle(uint8_t* rdram, recomp_context* ctx, const RingPoint& rp, co
     const int32_t yaw = rp.reference + trunc32(v.bend * s * rp.radius * rp.user) - 64;
     const int32_t pitch = trunc32(v.pitch_factor * c) - 20;
     t.v3(0x28, rp.p);
-    t.v3(0x34, direction(rdram, ctx, yaw, pitch, speed));
+    // The unit direction first (at length 1 its products are exact), then
+    // scaled: speed x (S(pitch) x S(yaw - 64)) rounds otherwise than
+    // (speed x S(pitch)) x S(yaw - 64).
+    const Vec3 d = direction(rdram, ctx, yaw, pitch, 1.0f);
+    t.v3(0x34, {speed * d.x, speed * d.y, speed * d.z});
     t.f(0x40, draw_unit(rdram, ctx) * v.spin_range - v.spin_range * 0.5f);
     t.f(0x48, draw_unit(rdram, ctx) * v.spin_range - v.spin_range * 0.5f);
     t.f(0x4C, draw_unit(rdram, ctx) * v.gravity_range + v.gravity_base);
@@ -129,9 +133,11 @@ RECOMP_FUNC void ring_cb_class83_pair(uint8_t* rdram, recomp_context* ctx) {
     const RingPoint rp(rdram, ctx);
     const int32_t a = static_cast<int32_t>(rp.angle);
     const auto k = [&](uint32_t offset) { return read_f32(rdram, dd::pair_floats + offset); };
+    // The point's outward direction on a tilted ring, formed before it is
+    // scaled by 10.
     const float sa = S(rdram, ctx, a);
-    const Vec3 dir{10.0f * sa * S(rdram, ctx, rp.reference - 64), -10.0f * S(rdram, ctx, a - 64),
-                   10.0f * sa * S(rdram, ctx, rp.reference)};
+    const Vec3 dir{10.0f * (sa * S(rdram, ctx, rp.reference - 64)), -10.0f * S(rdram, ctx, a - 64),
+                   10.0f * (sa * S(rdram, ctx, rp.reference))};
     StackFrame frame(rdram, ctx, 0x60);
     const Fill d(rdram, frame.at(0x20), 60);
     const float f1 = draw_unit(rdram, ctx) * k(0x00) + k(0x04);

@@ -59,6 +59,46 @@ TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
     }
 }
 
+// Each burst hands lit_piece_burst its own record: the small one a fixed
+// size base and its ranges from the first three floats, the large one all
+// four from the next four; the rest from its column of the table.
+TEST_F(DeathEffects, LitPieceBurstsFillTheirRecords) {
+    capture(game::fn::lit_piece_burst, 0, 116);
+    for (uint32_t i = 0; i < 7; i++) write_f32(fd::lit_piece_floats + 4 * i, 1.5f + static_cast<float>(i));
+    const struct {
+        const char* name;
+        recomp_func_t* burst;
+        uint32_t count, count_range;
+        float size, size_range, extra, extra_range, speed, speed_range;
+        int pitch, pitch_range, life_range, blue;
+    } rows[] = {
+        {"small", g::lit_piece_burst_small, 5, 5, 20.0f, 1.5f, 2.5f, 3.5f, 39.0f, 35.0f, -31, 80, 30, 255},
+        {"large", g::char_lit_piece_burst, 13, 8, 4.5f, 5.5f, 6.5f, 7.5f, 152.0f, 100.0f, -20, 50, 15, 180},
+    };
+    const vaddr at = vec(data, 10.5f, -20.25f, 30.125f);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        call(row.burst, at, 0x109u, 1u);
+        const auto& d = captured(game::fn::lit_piece_burst).back();
+        EXPECT_EQ(d.words({"tag", "group"}), (std::vector<uint32_t>{9, 1}));
+        EXPECT_EQ((std::vector<uint32_t>{d.word(0x00), d.word(0x04)}), (std::vector<uint32_t>{row.count, row.count_range}));
+        EXPECT_EQ((std::vector<float>{d.real(0x08), d.real(0x0C), d.real(0x10)}), (std::vector<float>{10.5f, -20.25f, 30.125f}));
+        EXPECT_EQ((std::vector<float>{d.real(0x14), d.real(0x18), d.real(0x1C), d.real(0x20), d.real(0x24), d.real(0x28)}),
+                  (std::vector<float>{row.size, row.size_range, row.extra, row.extra_range, row.speed, row.speed_range}));
+        EXPECT_EQ((std::vector<int>{d.shalf(0x2C), d.shalf(0x2E), d.shalf(0x30), d.shalf(0x32)}),
+                  (std::vector<int>{0, 255, row.pitch, row.pitch_range}));
+        EXPECT_EQ((std::vector<uint32_t>{d.word(0x34), d.word(0x38)}), (std::vector<uint32_t>{3, 2}));
+        EXPECT_EQ((std::vector<int>{d.shalf(0x3C), d.shalf(0x3E), d.half(0x40)}), (std::vector<int>{20, row.life_range, 1}));
+        const std::vector<uint8_t> bytes(d.record.begin() + 0x42, d.record.begin() + 0x59);
+        EXPECT_EQ(bytes, (std::vector<uint8_t>{4, 2, 3, 255, 255, static_cast<uint8_t>(row.blue), 255, 0, 0, 0, 0, 255, 255,
+                                               static_cast<uint8_t>(row.blue), 255, 0, 0, 0, 0, 255, 0, 3, 36}));
+        EXPECT_EQ((std::vector<uint32_t>{d.word(0x5C), d.word(0x60)}), (std::vector<uint32_t>{0x00200005, 0x00060600}));
+        EXPECT_EQ((std::vector<int>{d.shalf(0x64), d.shalf(0x66), d.shalf(0x68), d.byte(0x6A)}), (std::vector<int>{8, 31, 1, 0}));
+        EXPECT_EQ(d.real(0x6C), 1.0f);
+        EXPECT_EQ(std::vector<uint8_t>(d.record.begin() + 0x70, d.record.end()), (std::vector<uint8_t>{255, 0, 255, 255}));
+    }
+}
+
 TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
     capture(game::fn::effect_from_template, 0, 112);
     capture(game::fn::light_at_position, 0, 6);
@@ -97,21 +137,37 @@ TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {
 }
 
 TEST_F(DeathEffects, LitBurstUpdateComparesStrictlyAndEndsWithItsCharacter) {
-    capture(game::fn::lit_piece_burst, 0, 0);
+    capture(game::fn::lit_piece_burst, 0, 0x14);
     make_character(20);
     write_f32(fd::burst_probabilities, 0.5f);
-    write_f32(fd::burst_probabilities + 4, 0.5f);
+    write_f32(fd::burst_probabilities + 4, 0.25f);
     const vaddr h = 0x80370000;
     write_u32(h + 0x28, character);
     write_u8(h + 0x2C, 7);
     write_u16(h + 0x0E, 100);
-    draws->script_unit({0.5f, 0.4999f});
+    write_u8(h + 0x0C, 0x44);
+    write_u8(h + 0x01, 1);
+    // Joint 5 (matrix +0x140) offset by the burst's joint point.
+    vec(fd::burst_joint_offset, 2.0f, 3.0f, 4.0f);
+    const auto centre = [&](size_t k) {
+        const auto& d = captured(game::fn::lit_piece_burst).at(k);
+        return std::vector<float>{d.real(0x08), d.real(0x0C), d.real(0x10)};
+    };
+    // A draw equal to the character's chance 0.5 makes no burst there, one
+    // just below the joint's 0.25 bursts at the joint; then draws of 0.3 burst
+    // on the character only (each burst's flash draws its size between).
+    draws->script_unit({0.5f, 0.2499f, 0.9f, 0.3f, 0.9f, 0.3f});
     call(g::char_lit_burst_update, h);
-    EXPECT_EQ(calls(game::fn::lit_piece_burst), 1u);
+    ASSERT_EQ(calls(game::fn::lit_piece_burst), 1u);
+    EXPECT_EQ(centre(0), (std::vector<float>{7.0f, 1008.0f, -1.0f})) << "the joint's point";
+    EXPECT_EQ(captured(game::fn::lit_piece_burst)[0].words({"tag", "group"}), (std::vector<uint32_t>{0x44, 1}));
+    call(g::char_lit_burst_update, h);
+    ASSERT_EQ(calls(game::fn::lit_piece_burst), 2u);
+    EXPECT_EQ(centre(1), (std::vector<float>{100.0f, 50.0f, -200.0f})) << "the character's position";
     write_u8(h + 0x2C, 8);  // the slot holds another character now
     call(g::char_lit_burst_update, h);
     EXPECT_EQ(static_cast<int16_t>(read_u16(h + 0x0E)), -1);
-    EXPECT_EQ(calls(game::fn::lit_piece_burst), 1u);
+    EXPECT_EQ(calls(game::fn::lit_piece_burst), 2u);
 }
 
 TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {

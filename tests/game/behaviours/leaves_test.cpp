@@ -53,6 +53,20 @@ TEST_F(ObjectHelpers, BitFieldSwapRewritesExactlyTheRegion) {
     write_u64(kept_mask, ~0ull);
     call(bitfield_swap_range, start, start + 16);
     EXPECT_EQ(read_u64(start), 0x1122000055660000ull);
+    // Doublewords as the console holds them, the high word first: a field at
+    // bits 27-31 moves up across bit 32 and down, and a mask of the high word
+    // alone keeps only its bits.
+    write_u32(moved_mask, 0);
+    write_u32(moved_mask + 4, 0xF8000000);
+    write_u32(kept_mask, 0x0000FFFF);
+    write_u32(kept_mask + 4, 0);
+    write_u32(start, 0x12345678);
+    write_u32(start + 4, 0x9ABCDEF0);
+    write_u32(start + 8, 0x0F0F0F00);
+    write_u32(start + 12, 0x70000000);
+    call(bitfield_swap_range, start, start + 16);
+    EXPECT_EQ(std::vector<uint32_t>({read_u32(start), read_u32(start + 4), read_u32(start + 8), read_u32(start + 12)}),
+              std::vector<uint32_t>({0x0000567B, 0x04C00000, 0x00000F0E, 0x03800000}));
     // The first step runs before any test: an empty range still takes one.
     write_u64(kept_mask, 0);
     write_u64(start + 16, 0xFFull);

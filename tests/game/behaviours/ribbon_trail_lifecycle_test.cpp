@@ -9,6 +9,7 @@
 
 #include "game/behaviours/block1/ribbon_trail.h"
 #include "game/behaviours/block1/setpiece_burst.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/frame.h"
 #include "game/framework/main_loop.h"
@@ -81,8 +82,8 @@ protected:
         for (uint32_t i = 0; i < 3; i++) {
             game::write_vec3(rdram, sd::burst_markers + 16 * i, {spot.x + i, spot.y, spot.z});
             write_u8(sd::burst_markers + 16 * i + 12, static_cast<uint8_t>(16 + i));
-            write_u32(sd::broadcast_bytes_a + 4 * i, 0x1100 + i);
-            write_u32(sd::broadcast_bytes_b + 4 * i, 0x2200 + i);
+            write_u32(sd::broadcast_bytes_a + 4 * i, 0x1140 + i);
+            write_u32(sd::broadcast_bytes_b + 4 * i, 0x2280 + i);
         }
         for (uint32_t i = 0; i <= 0x48; i += 4) write_f32(sd::floats + i, 100.0f + i);
         neighbours.fake_all(game::fn::camera_shake_start, game::fn::arc_spawn_callback, game::fn::sound_play_3d);
@@ -190,7 +191,7 @@ TEST_F(RibbonTrails, ShedChunksTakeOneAttemptPerWholeUnitOwed) {
     game::store(rdram, tail, tl::grey, uint8_t{0x80});
     game::store(rdram, tail, tl::alpha_scale, int16_t{0x1A0});
     game::store(rdram, tail, tl::sparks_owed, 3.5f);
-    game::store(rdram, record, sr::spread, 2.0f);
+    game::store(rdram, record, sr::spread, 2.7f);
     game::store(rdram, record, sr::speed_base, 3.0f);
     game::store(rdram, record, sr::speed_range, 1.0f);
     game::store(rdram, record, sr::width_base, 10.0f);
@@ -201,11 +202,12 @@ TEST_F(RibbonTrails, ShedChunksTakeOneAttemptPerWholeUnitOwed) {
     game::store(rdram, record, sr::life_range, int16_t{9});
     game::store(rdram, record, sr::length_base, int16_t{3});
     game::store(rdram, record, sr::length_range, int16_t{2});
+    game::write_vec3(rdram, tail + tl::emission, {1.5f, -0.75f, 2.25f});
     test::RandomDraws draws(neighbours);
-    // Speed 3.5; yaw a quarter turn, pitch level; length 3 + 1, life 60 + 3;
-    // width 11, gravity 2.
+    // Speed 3.5; yaw 24, pitch 11; length 3 + 1, life 60 + 3; width 11,
+    // gravity 2.
     draws.script_unit({0.5f, 0.25f, 0.5f});
-    draws.script_u32({64, 0, 4, 13});
+    draws.script_u32({24, 11, 4, 13});
 
     call(game::ribbon_emitter_shed_chunks, trail);
     EXPECT_EQ(game::load(rdram, tail, tl::sparks_owed), 0.5f);
@@ -225,10 +227,17 @@ TEST_F(RibbonTrails, ShedChunksTakeOneAttemptPerWholeUnitOwed) {
     EXPECT_EQ(game::read_vec3(rdram, first + lo::position).x, 5.0f);
     EXPECT_EQ(game::load(rdram, chunk_tail, lc::half_width), 11.0f);
     EXPECT_EQ(game::load(rdram, chunk_tail, lc::gravity), 2.0f);
-    // Emission (1, 0, 0) pushed by the spread 2 along the yaw: (3, 0, 0) x 3.5.
-    EXPECT_FLOAT_EQ(game::load(rdram, chunk_tail, lc::velocity_x), 10.5f);
-    EXPECT_NEAR(game::load(rdram, chunk_tail, lc::velocity_y), 0.0f, 1e-5f);
-    EXPECT_NEAR(game::load(rdram, chunk_tail, lc::velocity_z), 0.0f, 1e-5f);
+    // The emission pushed by the spread along yaw 24 and pitch 11, each
+    // product taken left to right, then times the speed 3.5.
+    const auto S = [&](int32_t a) {
+        call(game::cos_byte_angle, static_cast<uint32_t>(a) & 0xFF);
+        return ctx.f0.fl;
+    };
+    const float d[3] = {1.5f + 2.7f * S(11) * S(24 - 64), -0.75f - 2.7f * S(11 - 64), 2.25f + 2.7f * S(11) * S(24)};
+    const game::RecordField<float> velocity[3] = {lc::velocity_x, lc::velocity_y, lc::velocity_z};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(game::float_bits(game::load(rdram, chunk_tail, velocity[i])), game::float_bits(3.5f * d[i])) << i;
+    }
     EXPECT_EQ(std::vector<int>({read_u8(chunk_tail + 0x18), read_u8(chunk_tail + 0x19), read_u8(chunk_tail + 0x1A),
                                 read_u8(chunk_tail + 0x1B), read_u8(chunk_tail + 0x20), read_u8(chunk_tail + 0x21)}),
               std::vector<int>({8, 6, 0x80, 0xA0, 1, 7}));
@@ -353,7 +362,8 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
 
     const auto& sent = kept[game::fn::broadcast_event.address];
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(std::vector<int>({sent[0][0], sent[1][0]}), std::vector<int>({0x01, 0x01}));
+    EXPECT_EQ(std::vector<int>({sent[0][0], sent[1][0]}), std::vector<int>({0x41, 0x81}))
+        << "marker 1's low bytes, first table first";
     EXPECT_EQ(neighbours.calls_to(game::fn::broadcast_event).at(1).u32("message"), 23u);
 
     // The ribbon: 150 units behind the marker, pouring along its facing, tag 0xFF.

@@ -5,6 +5,7 @@
 
 #include "death_effect_fixture.h"
 #include "game/attach_effects/spawn_patterns.h"
+#include "game/behaviours/common/angles.h"
 #include "game/characters/character_record.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/positioned_sounds.h"
@@ -71,6 +72,39 @@ TEST_F(RingCallbacks, TunedParticleWords) {
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 1u);
     EXPECT_EQ(captured(game::fn::particle_spawn_simple)[0].call->words({"light_sets", "light_word", "payload", "tag", "group"}),
               (std::vector<uint32_t>{3, 255, 4, 9, 0}));
+}
+
+class RingDirections : public RingCallbacks {
+protected:
+    // The byte-angle cosine of the planted table, through the real routine.
+    float S(int32_t a) {
+        call(g::cos_byte_angle, static_cast<uint32_t>(a) & 0xFF);
+        return ctx.f0.fl;
+    }
+};
+
+// The flung particle's velocity is the speed times the direction of its
+// yaw and pitch, that direction formed first: at these points the other
+// grouping, (speed x S(pitch)) x S(yaw - 64), gives another float.
+TEST_F(RingDirections, FlingVelocityIsTheSpeedTimesTheUnitDirection) {
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    const struct {
+        uint32_t angle;
+        int32_t reference;
+    } rows[] = {{40, 50}, {100, 50}, {100, -30}, {170, -30}};
+    const float radius = 50.0f, user = 0.5f;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.angle);
+        draws->script_unit({0.5f, 0.0f, 0.0f, 0.0f, 0.0f});
+        ring_point(g::ring_cb_particle_fling, {5, 6, 7}, {0, 0, 0}, row.angle, row.reference, radius, user, 0, 3);
+        const float c = S(static_cast<int32_t>(row.angle) - 64), s = S(static_cast<int32_t>(row.angle));
+        const float speed = 0.5f * 31.0f + 18.0f;
+        const int32_t yaw = row.reference + static_cast<int32_t>(std::trunc(60.0f * s * radius * user)) - 64;
+        const int32_t pitch = static_cast<int32_t>(std::trunc(48.0f * c)) - 20;
+        const float d[3] = {S(pitch) * S(yaw - 64), -S(pitch - 64), S(pitch) * S(yaw)};
+        const auto& k = captured(game::fn::particle_spawn_simple).back();
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(g::float_bits(k.real(0x34 + 4 * i)), g::float_bits(speed * d[i])) << i;
+    }
 }
 
 TEST_F(RingCallbacks, SparkLivesFrom38To105) {
@@ -165,6 +199,46 @@ TEST_F(RingCallbacks, Class83CallbacksHandTheirColoursKindAndTag) {
         EXPECT_EQ(d.words({"kind", "tail", "tag", "group"}), (std::vector<uint32_t>{1, 0, 9, 1}));
     }
     EXPECT_EQ(calls(game::fn::class83_effect_create), 2u);
+}
+
+// The pair's direction is the point's outward direction on a tilted ring,
+// formed before it is scaled by 10; its factors, life and size come from
+// its own floats in the order it draws them, and the untagged twin gets the
+// same record.
+TEST_F(RingDirections, Class83PairScalesTheOutwardDirectionAndDrawsInOrder) {
+    capture(game::fn::class83_effect_create, 0, 0x3C);
+    capture(game::fn::streak_effect_create_simple, 0, 0x3C);
+    const float floats[] = {3.0f, 5.0f, 7.0f, 11.0f, 13.0f, 17.0f};  // speed, factor, size: range then base
+    for (uint32_t i = 0; i < 6; i++) write_f32(fd::pair_floats + 4 * i, floats[i]);
+    const struct {
+        uint32_t angle;
+        int32_t tilt;
+    } rows[] = {{40, 50}, {100, 50}, {230, -30}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.angle);
+        const std::string before = draws->order();
+        draws->script_unit({0.25f, 0.5f, 0.75f});
+        draws->script_u32({0x23});
+        ring_point(g::ring_cb_class83_pair, {5, 6, 7}, {0, 0, 0}, row.angle, row.tilt, 50.0f, 0.5f, 0, 9);
+        EXPECT_EQ(draws->order().substr(before.size()), "RRUR");
+        const int32_t a = static_cast<int32_t>(row.angle);
+        const float d[3] = {S(a) * S(row.tilt - 64), -S(a - 64), S(a) * S(row.tilt)};
+        const auto& e = captured(game::fn::class83_effect_create).back();
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_EQ(g::float_bits(e.real(0x0C + 4 * i)), g::float_bits(10.0f * d[i])) << i;
+        }
+        EXPECT_EQ(e.real(0x00), 5.0f);
+        EXPECT_EQ(e.real(0x08), 7.0f);
+        EXPECT_EQ(e.real(0x18), 0.25f * 3.0f + 5.0f);
+        EXPECT_EQ(e.real(0x1C), 0.5f * 7.0f + 11.0f);
+        EXPECT_EQ(e.byte(0x28), 9);
+        EXPECT_EQ(e.shalf(0x2A), 15 + 3);
+        EXPECT_EQ(e.half(0x2C), 0x1601);
+        EXPECT_EQ(e.real(0x30), 0.75f * 13.0f + 17.0f);
+        EXPECT_EQ(e.byte(0x34), 255);
+        EXPECT_EQ(std::vector<int>({e.shalf(0x36), e.shalf(0x38)}), std::vector<int>({10, 25}));
+        EXPECT_EQ(captured(game::fn::streak_effect_create_simple).back().record, e.record);
+    }
 }
 
 // The directed burst's four angles and its ranges, at the ring's point.

@@ -128,6 +128,46 @@ TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
     }
 }
 
+TEST_F(WakeSpray, EdgePointsOfATurnedFacingTakeEachTermInOrder) {
+    // A facing turned off the axes: forward A = (0.6, 0.8), side B = (0.8, -0.6),
+    // so every term of the edge formulas shows and is taken left to right.
+    const float ax = 0.6f, az = 0.8f, bx = 0.8f, bz = -0.6f;
+    game::write_f32(rdram, axes, ax);
+    game::write_f32(rdram, axes + 4, az);
+    game::write_f32(rdram, axes + 8, bx);
+    game::write_f32(rdram, axes + 12, bz);
+    write_f32(character + 0x40, 200.0f);  // yaw byte 200 - 128 = 72 backwards
+    enum Edge { back, near_side, far_side };
+    const struct {
+        const char* what;
+        float t, r;
+        Edge edge;
+        int16_t yaw;
+    } rows[] = {
+        {"back edge", 0.25f, 0.3f, back, 72},
+        {"side at -61", 0.6f, 0.23f, near_side, 136},
+        {"side at +61", 0.9f, 0.28f, far_side, 8},
+    };
+    for (const auto& row : rows) {
+        draws->script_unit({row.t, row.r});
+        call(game::wake_spray_point, character, rider, axes, axes + 8, out, out + 12);
+        const float u = row.r - 0.5f;
+        float x, z;
+        if (row.edge == back) {
+            x = bx * u * 122.0f + ax * -31.5f;
+            z = bz * u * 122.0f + az * -31.5f;
+        } else {
+            const float side = row.edge == near_side ? -61.0f : 61.0f;
+            x = bx * side + ax * 63.0f * u;
+            z = bz * side + az * 63.0f * u;
+        }
+        EXPECT_EQ(game::float_bits(read_f32(out)), game::float_bits(x + 100.0f)) << row.what;
+        EXPECT_EQ(read_f32(out + 4), -12.0f) << row.what << ": the rider's water height";
+        EXPECT_EQ(game::float_bits(read_f32(out + 8)), game::float_bits(z + -200.0f)) << row.what;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(out + 12)), row.yaw) << row.what;
+    }
+}
+
 // The sprays lean against the carrier's drift, read from its kind-22
 // tracker by the real lookup, or from the default drift without one.
 TEST_F(WakeSpray, SpraysLeanAgainstTheCarriersDrift) {
