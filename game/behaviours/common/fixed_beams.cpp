@@ -63,10 +63,12 @@ RECOMP_FUNC void room_beam_sprites(uint8_t* rdram, recomp_context* ctx) {
     t.width = t.length = 100.0f;
     t.flags = fb::template_flags;
     t.modes = {255, 255, 0, 6};
+    // One template for the four: the creator marks it (its behaviour byte and
+    // flags) and the later beams are handed it so, only their points changed.
+    sprite_templates::write_sprite_template(rdram, templ.at(0), t);
     for (const Beam& beam : beams) {
-        t.start = point(rdram, beam.start);
-        t.end = point(rdram, beam.end);
-        sprite_templates::write_sprite_template(rdram, templ.at(0), t);
+        write_vec3(rdram, templ.at(sprite_template::first_point), point(rdram, beam.start));
+        write_vec3(rdram, templ.at(sprite_template::second_point), point(rdram, beam.end));
         fn::halo_create(rdram, ctx, ptr(tail.at(0)), beam_tail_size, into(templ.at(0)), 0u, uint32_t{fb::beam_behaviour}, 0u,
                         0u, 0xFFFFFFFFu, 255u, 1u);
     }

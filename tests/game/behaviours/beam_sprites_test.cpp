@@ -4,6 +4,7 @@
 #include "game/behaviours/common/fixed_beams.h"
 #include "game/gfx/dbobj.h"
 #include "entity_setup_fixture.h"
+#include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
@@ -165,6 +166,32 @@ TEST_F(LevelEntitySetup, RoomBeamsAreFourSpritesBetweenTheirPoints) {
         EXPECT_EQ((std::array<float, 7>{s.tail_f32(0x60), s.tail_f32(0x64), s.tail_f32(0x68), s.tail_f32(0x6C),
                                         s.tail_f32(0x70), s.tail_f32(0x74), s.tail_f32(0x78)}),
                   (std::array<float, 7>{3, 4, 5, 1, 0, 7, 6}));
+    }
+}
+
+// The four beams share one template, only their points written per beam: the
+// creator marks what it is handed (its behaviour byte and creation flags),
+// so the later beams are handed those marks, as a replacement would see them.
+TEST_F(LevelEntitySetup, RoomBeamsShareOneTemplateTheCreatorMarks) {
+    std::vector<std::array<uint32_t, 3>> handed;  // template +0x00, +0x40 and the start z
+    neighbours.fake(game::fn::halo_create, [&](uint8_t* r, recomp_context* c) {
+        const vaddr t = neighbours.last(game::fn::halo_create).address("sprite_template");
+        handed.push_back({game::read_u32(r, t), game::read_u32(r, t + 0x40), game::read_u32(r, t + 0x24)});
+        game::write_u8(r, t + 1, game::halo_tail::behaviour_kind);
+        game::write_u32(r, t + 0x40, game::read_u32(r, t + 0x40) | game::halo_flags::at_creation);
+        c->r2 = 0;
+    });
+    const vaddr start_z_at[4] = {0x800964D8, 0x800964F4, 0x800964FC, 0x80096504};
+    const float start_z[4] = {-11.5f, 12.25f, -13.75f, 14.5f};
+    for (uint32_t i = 0; i < 4; i++) write_f32(start_z_at[i], start_z[i]);
+    call(game::room_beam_sprites);
+    ASSERT_EQ(handed.size(), 4u);
+    for (uint32_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const bool marked = i > 0;
+        EXPECT_EQ(handed[i][0], marked ? 0x03033403u : 0x03003403u);
+        EXPECT_EQ(handed[i][1], marked ? fb::template_flags | game::halo_flags::at_creation : fb::template_flags);
+        EXPECT_EQ(handed[i][2], float_bits(start_z[i]));
     }
 }
 

@@ -66,7 +66,8 @@ TEST_F(LevelEntitySetup, FlashPointsFanRoundEachMarkersFacing) {
 
 TEST_F(LevelEntitySetup, FlashPointsPullHitsTowardsTheOriginAndLeaveMissesEmpty) {
     enter(game::fn::col_segment_test.address, game::col_segment_test);
-    write_f32(fp::hit_pull, 0.5f);
+    // Not a half: pulled by K, not moved a fraction K of the way back.
+    write_f32(fp::hit_pull, 0.75f);
     for (uint32_t r = 0; r < 3; r++) write_u8(fp::burst_markers + 16 * r + 12, 134);
     for (uint32_t n = 0; n < 30; n++) game::write_vec3(rdram, point_at(n / 10, n % 10), {9, 9, 9});
     // Even points tilt down 5 steps and meet the floor; odd points are
@@ -84,9 +85,9 @@ TEST_F(LevelEntitySetup, FlashPointsPullHitsTowardsTheOriginAndLeaveMissesEmpty)
         call(game::dir_from_angles, n % 13, 5u, float_bits(10.0f), out);
         const game::Vec3 d = game::read_vec3(rdram, out);
         const float t = -300.0f / d.y;
-        EXPECT_EQ(p.y, 150.0f) << "the floor at y = 0, halfway back to the origin's 300";
-        EXPECT_NEAR(p.x, t * d.x * 0.5f, 0.05f);
-        EXPECT_NEAR(p.z, t * d.z * 0.5f, 0.05f);
+        EXPECT_EQ(p.y, 75.0f) << "the floor at y = 0, (0 - 300) x 0.75 + 300";
+        EXPECT_NEAR(p.x, t * d.x * 0.75f, 0.05f);
+        EXPECT_NEAR(p.z, t * d.z * 0.75f, 0.05f);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
 #include "level_entity_fixture.h"
+#include "support/game_heap.h"
 #include "support/library_copies.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block1/level_objects.h"
@@ -1935,7 +1936,9 @@ TEST_F(RoomStart, QuartetStartsFourSetPiecesAndFindsItsRegion) {
     const auto objects = neighbours.calls_to(fn::tex_scroll_add_dbobj);
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(test::declared_words(objects[0], 0, 7), (std::vector<uint32_t>{0x80700000 + 250, 0x1111, 1, 0xFFFFFFFF, 0, 0, 0}));
-    EXPECT_EQ(objects[1].address("object"), 0x80700000u + 249);
+    EXPECT_EQ(test::declared_words(objects[1], 0, 7), (std::vector<uint32_t>{0x80700000 + 249, 0x1111, 1, 0xFFFFFFFF, 0, 0, 0}));
+    // A level block whose failure stops the game: size, owner, mode, direction, policy.
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{16, 1, 0, 0, 0}));
     const auto region = neighbours.calls_to(fn::coltree_find_region).at(0);
     EXPECT_EQ(region.words({"x", "z"}), (std::vector<uint32_t>{5376, 1792}));
     EXPECT_EQ(read_u32(room_setpiece_data::quartet_region), 0x80710000u);
