@@ -635,6 +635,124 @@ TEST_F(DeathEffects, ShattersAndShedOnlyForType32) {
     EXPECT_EQ(service_calls(), 0u);
 }
 
+// The shed particle starts inside the cylinder and is pushed backward
+// within 45 degrees of the heading, plus half the character's own speed; a
+// heading off the axes, distinct radius and height and distinct game floats
+// make a swapped sine and cosine, a sign or a missing half show.
+TEST_F(DeathEffects, ShedParticleLeavesTheCylinderBackwardWithHalfTheSpeed) {
+    make_character(32);
+    write_u16(character + 0x76, 0x2900);  // heading 41
+    write_f32(character + 0x3C, 6.5f);
+    const float k[5] = {3.0f, 1.5f, 5.0f, 0.75f, 0.125f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(fd::shed_floats + 4 * i, k[i]);
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    draws->script_u32({0x1234, 0x2A, 0x47});
+    draws->script_unit({0.3f, 0.7f, 0.2f, 0.6f, 0.1f, 0.2f, 0.3f, 0.45f, 0.8f, 0.15f, 0.9f, 0.35f});
+    call(g::char_shed_particle, character);
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 1u);
+    EXPECT_EQ(draws->order(), "URUR" + std::string(9, 'R') + "UR");
+    const auto& t = captured(game::fn::particle_spawn_simple)[0];
+    const int32_t a = 0x34, b = (41 - 42 - 32) & 0xFF;
+    const float rr = 0.3f * 30.0f, s3 = 0.7f * 5.0f + 3.0f;
+    EXPECT_EQ(t.real(0x28), 100.0f + rr * S(a));
+    EXPECT_EQ(t.real(0x2C), 50.0f + 0.45f * 60.0f + 4.0f);
+    EXPECT_EQ(t.real(0x30), -200.0f - rr * S(a - 64));
+    EXPECT_EQ(t.real(0x34), s3 * S(b - 64) + 0.5f * 6.5f * S(41));
+    EXPECT_EQ(t.real(0x38), 0.8f * 5.0f + 3.0f);
+    EXPECT_EQ(t.real(0x3C), s3 * S(b) + 0.5f * 6.5f * S(41 + 64));
+    const float A = 0.2f * 3.0f + 1.5f, B = 0.6f * 5.0f + 0.75f;
+    EXPECT_EQ((std::vector<float>{t.real(0x08), t.real(0x0C), t.real(0x00)}),
+              (std::vector<float>{A, B, (A + B) * 0.5f}));
+    EXPECT_EQ((std::vector<float>{t.real(0x10), t.real(0x14), t.real(0x18)}),
+              (std::vector<float>{0.1f * 360.0f, 0.2f * 360.0f, 0.3f * 360.0f}));
+    EXPECT_EQ((std::vector<float>{t.real(0x40), t.real(0x44), t.real(0x48)}),
+              (std::vector<float>{25.0f - 0.15f * 50.0f, 25.0f - 0.9f * 50.0f, 0.0f}));
+    EXPECT_EQ(t.shalf(0x54), 60 + 7) << "60 + (U & 31)";
+    EXPECT_EQ(t.real(0x04), 0.35f * 0.125f + 0.25f);
+    EXPECT_EQ(t.real(0x4C), -1.0f);
+    EXPECT_EQ(t.word(0x50), 0x29E9u);
+    EXPECT_EQ(t.word(0x6C), character);
+    EXPECT_EQ(t.byte(0x70), 7);
+    EXPECT_EQ(t.words({"light_sets", "light_word", "payload", "tag", "group"}), (std::vector<uint32_t>{3, 255, 0, 255, 0}));
+}
+
+// The full break-up's first shard, first chunk and first piece, each from
+// its own draws, with the forward drift of a character heading off the axes
+// and distinct game floats: a swapped sine and cosine, a lost drift, a sign
+// or a reordered draw shows.
+TEST_F(DeathEffects, ShatterShardChunkAndPieceTakeTheirDrawsAndTheDrift) {
+    make_character(32);
+    write_u16(character + 0x76, 0x2900);  // heading 41
+    write_f32(character + 0x3C, 6.5f);
+    write_f32(character + 0x14C, 1.5f);
+    write_f32(character + 0x150, 1.25f);
+    vec(character + 0xB8, 12.0f, 0.0f, 0.0f);
+    write_f32(character + 0x40, 34.0f);
+    write_f32(character + 0xC4, 56.0f);
+    const float k[5] = {0.625f, 2.0f, 0.5f, 0.875f, -0.625f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(fd::shatter_floats + 4 * i, k[i]);
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    capture(game::fn::debris_chunk_spawn, 0, 12);
+    // 6 shards and 10 chunks; the first of each scripted, the rest plain.
+    draws->script_u32({0, 0, 0x1234, 0x2A});
+    draws->script_unit({0.3f, 0.7f, 0.2f, 0.6f, 0.1f, 0.2f, 0.3f, 0.45f, 0.8f, 0.15f, 0.9f});
+    for (int i = 0; i < 5 * 2; i++) draws->script_u32({0});
+    for (int i = 0; i < 5 * 11; i++) draws->script_unit({0.5f});
+    draws->script_u32({0x99, 0x0D, 0x1F5, 7});
+    draws->script_unit({0.35f, 0.55f, 0.65f, 0.25f, 0.4f});
+    for (int i = 0; i < 9 * 4; i++) draws->script_u32({0});
+    for (int i = 0; i < 9 * 5; i++) draws->script_unit({0.5f});
+    draws->script_u32({0x1C, 0x95, 0x0B});
+    draws->script_unit({0.5f, 0.1f, 0.7f});
+    call(g::type_death_shatter, character);
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 8u);
+    ASSERT_EQ(calls(game::fn::debris_chunk_spawn), 10u);
+    std::string order = "UU";
+    for (int i = 0; i < 6; i++) order += "URURRRRRRRRRR";
+    EXPECT_EQ(draws->order().substr(0, order.size() + 9), order + "RRURRUURU");
+    const float fx = 6.5f * S(41) * 0.5f, fz = 6.5f * S(41 + 64) * 0.5f;
+
+    const auto& shard = captured(game::fn::particle_spawn_simple)[0];
+    const int32_t a = 0x34, b = 0x2A;
+    const float r = 0.3f * 30.0f, s = 0.7f * 4.0f + 2.0f;
+    EXPECT_EQ((std::vector<float>{shard.real(0x28), shard.real(0x2C), shard.real(0x30)}),
+              (std::vector<float>{100.0f + S(a) * r, 0.45f * 60.0f + 50.0f + 5.0f, -200.0f + -S(a - 64) * r}));
+    EXPECT_EQ((std::vector<float>{shard.real(0x34), shard.real(0x38), shard.real(0x3C)}),
+              (std::vector<float>{fx + S(b - 64) * s, 0.8f * 7.0f + 13.0f, fz + S(b) * s}));
+    const float A = 0.2f * 2.0f + 2.0f, B = 0.6f * 2.0f + 2.0f;
+    EXPECT_EQ((std::vector<float>{shard.real(0x08), shard.real(0x0C), shard.real(0x00)}),
+              (std::vector<float>{A, B, (A + B) * 0.5f}));
+    EXPECT_EQ((std::vector<float>{shard.real(0x40), shard.real(0x44)}),
+              (std::vector<float>{25.0f - 0.15f * 50.0f, 25.0f - 0.9f * 50.0f}));
+    EXPECT_EQ(shard.real(0x04), 0.625f);
+
+    const int32_t ca = 0x99;
+    const float cr = 0.35f * 30.0f, cs = 0.55f * 7.0f + 7.0f;
+    const auto& chunk = captured(game::fn::debris_chunk_spawn)[0];
+    EXPECT_EQ(chunk.call->held<float>("position", 3),
+              (std::vector<float>{100.0f + S(ca) * cr, 0.65f * 60.0f + 50.0f + 5.0f, -200.0f - S(ca - 64) * cr}));
+    EXPECT_EQ(chunk.call->held<float>("velocity", 3),
+              (std::vector<float>{S(ca - 64) * cs + fx, 0.25f * 9.0f + 15.0f, S(ca) * cs + fz}));
+    EXPECT_EQ(chunk.words({"scalar_b", "lifetime", "shade", "scale", "history"}),
+              (std::vector<uint32_t>{game::float_bits(1.6f), (0x0D & 7) + 25, (0x1F5 & 0x7F) + 128,
+                                     game::float_bits(0.4f * 0.5f * 30.0f + 13.0f), (7 & 3) + 2}));
+
+    const auto& piece = captured(game::fn::particle_spawn_simple)[6];
+    const int32_t pa = 0x95 & 0x7F, pb = -32 - 0x0B;
+    const float v = 0.5f * 30.0f * 1.25f + 10.0f;
+    EXPECT_EQ((std::vector<float>{piece.real(0x34), piece.real(0x38), piece.real(0x3C)}),
+              (std::vector<float>{v * S(pb) * S(pa - 64) + fx, -v * S(pb - 64), v * S(pb) * S(pa) + fz}));
+    EXPECT_EQ((std::vector<float>{piece.real(0x00), piece.real(0x08), piece.real(0x0C)}),
+              (std::vector<float>{1.5f * 20.0f, 3.0f, 3.0f}));
+    EXPECT_EQ((std::vector<float>{piece.real(0x10), piece.real(0x14), piece.real(0x18)}),
+              (std::vector<float>{12.0f, 34.0f, 56.0f}));
+    EXPECT_EQ((std::vector<float>{piece.real(0x28), piece.real(0x2C), piece.real(0x30)}),
+              (std::vector<float>{100.0f, 50.0f, -200.0f}));
+    EXPECT_EQ((std::vector<float>{piece.real(0x40), piece.real(0x44), piece.real(0x04), piece.real(0x4C)}),
+              (std::vector<float>{30.0f - 0.1f * 60.0f, 30.0f - 0.7f * 60.0f, 0.875f, -0.625f}));
+    EXPECT_EQ(piece.shalf(0x54), 28) << "(U & 15) + 16";
+}
+
 TEST_F(DeathEffects, WithTheParticlePoolFullOnlyTheFullShatterGoesOn) {
     make_character(32);
     draws->script_u32({3, 3});

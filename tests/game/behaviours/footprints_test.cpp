@@ -1139,4 +1139,70 @@ TEST_F(GroundImpacts, ScriptBurstSkipsPiecesOfABadEntity) {
     EXPECT_EQ(calls(game::fn::particle_spawn) + calls(game::fn::effect_from_template), calls(game::fn::func_1514470C));
 }
 
+// Each piece draws its values in order from the game's ranges: bases and
+// ranges all distinct, so a base taken for a range, a wrong modulus, the
+// entities swapped or the yaw and pitch words swapped show.
+TEST_F(GroundImpacts, ScriptBurstPiecesTakeTheirDrawsAndRanges) {
+    constexpr vaddr table = 0x803B0000, made = 0x803C0000;
+    write_u32(game::room_data::entities, table);
+    write_u32(game::room_data::entity_count, 2);
+    write_u16(game::script_burst_data::entity_indices, 0x0001);
+    const float ranges[16] = {-12.5f, 25.0f, 6.0f, 2.5f, 4.0f, 9.0f, -0.5f, -1.25f,
+                              1.03f,  0.7f,  11.0f, 40.0f, 30.0f, 3.0f, -0.25f, -0.75f};
+    for (uint32_t i = 0; i < 16; i++) write_f32(game::script_burst_data::particle_floats + 4 * i, ranges[i]);
+    capture(game::fn::func_1514470C, 0, 0);
+    capture(game::fn::dir_from_angles, 0, 0);
+    capture(game::fn::particle_spawn, 0, 0x7C);
+    capture(game::fn::effect_from_template, 0, 0x70, made);
+    // 13 particles: the first (life, entity E1, yaw, pitch) then twelve more.
+    draws->script_u32({0, 30, 1, 100, 50});
+    draws->script_unit({0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.5f, 0.8f});
+    for (int i = 0; i < 12 * 4; i++) draws->script_u32({0});
+    for (int i = 0; i < 12 * 8; i++) draws->script_unit({0.5f});
+    // 17 effects with the first flag bit only; the first (life, alpha, E0, yaw, pitch).
+    draws->script_u32({0, 1, 0, 45, 200, 0, 60, 80});
+    draws->script_unit({0.3f, 0.25f, 0.6f});
+    call(game::script_entity_burst, 0xFFu, 1u);
+    ASSERT_EQ(calls(game::fn::particle_spawn), 13u);
+    ASSERT_EQ(calls(game::fn::effect_from_template), 17u);
+    EXPECT_EQ(draws->order().substr(0, 13), "UURRRRRRUUURR");
+    const auto& part = captured(game::fn::particle_spawn)[0];
+    EXPECT_EQ(part.shalf(0x54), 44) << "40 + U % 26";
+    EXPECT_EQ(part.real(0x08), 0.25f * 6.0f + 2.5f);
+    EXPECT_EQ(part.real(0x0C), part.real(0x08));
+    EXPECT_EQ(part.real(0x10), 0.1f * 360.0f);
+    EXPECT_EQ(part.real(0x14), 0.2f * 360.0f);
+    EXPECT_EQ(part.real(0x18), 0.3f * 360.0f);
+    EXPECT_EQ(part.real(0x40), 0.4f * 25.0f + -12.5f);
+    EXPECT_EQ(part.real(0x48), 0.6f * 25.0f + -12.5f);
+    EXPECT_EQ(part.real(0x4C), 0.8f * -0.5f + -1.25f);
+    const auto& start = captured(game::fn::func_1514470C)[0];
+    EXPECT_EQ(start.address("entity"), table + 52) << "an odd draw picks the second entity";
+    EXPECT_EQ(start.address("point"), part.args[0] + 0x28);
+    const auto& aim = captured(game::fn::dir_from_angles)[0];
+    EXPECT_EQ(aim.u32("yaw"), static_cast<uint16_t>(7 - 84)) << "100 % 31 - 84";
+    EXPECT_EQ(aim.u32("pitch"), static_cast<uint8_t>(24 - 45)) << "50 % 26 - 45";
+    EXPECT_EQ(aim.f32("length"), 0.5f * 4.0f + 9.0f);
+    EXPECT_EQ(aim.address("out"), part.args[0] + 0x34);
+
+    const auto& eff = captured(game::fn::effect_from_template)[0];
+    EXPECT_EQ(eff.shalf(0x0A), 44) << "30 + U % 31";
+    EXPECT_EQ(eff.shalf(0x22), 44);
+    EXPECT_EQ(eff.byte(0x1B), 254) << "155 + U % 101";
+    EXPECT_EQ(eff.real(0x24), 1.03f);
+    EXPECT_EQ(eff.real(0x28), 0.3f * 30.0f + 40.0f);
+    EXPECT_EQ(eff.real(0x2C), eff.real(0x28));
+    EXPECT_EQ(eff.real(0x54), 0.6f * -0.25f + -0.75f);
+    EXPECT_EQ(eff.word(0x58), 0x0082CE47u);
+    const auto& eff_start = captured(game::fn::func_1514470C)[13];
+    EXPECT_EQ(eff_start.address("entity"), table);
+    EXPECT_EQ(eff_start.address("point"), eff.args[0] + 0x30);
+    const auto& eff_aim = captured(game::fn::dir_from_angles)[13];
+    EXPECT_EQ(eff_aim.u32("yaw"), static_cast<uint16_t>(19 - 89)) << "60 % 41 - 89";
+    EXPECT_EQ(eff_aim.u32("pitch"), static_cast<uint8_t>(29 - 64)) << "80 % 51 - 64";
+    EXPECT_EQ(eff_aim.f32("length"), 0.25f * 11.0f + 3.0f);
+    EXPECT_EQ(eff_aim.address("out"), eff.args[0] + 0x48);
+    EXPECT_EQ(read_f32(made + 0xA8), 0.7f) << "each effect's payload float";
+}
+
 } // namespace

@@ -123,6 +123,32 @@ TEST_F(RingCallbacks, SparkLivesFrom38To105) {
     EXPECT_EQ(draws->order().substr(0, 7), "URRRURR");
 }
 
+// The spark rises at the drawn pitch along the point's ring angle (off the
+// axes here), with its gravity and size from distinct game floats.
+TEST_F(RingCallbacks, SparkRisesOutwardAlongTheRingAngle) {
+    const float k[5] = {0.375f, -2.0f, -0.5f, 4.0f, 1.25f};
+    for (uint32_t i = 0; i < 5; i++) write_f32(game::death_effect_data::spark_floats + 4 * i, k[i]);
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    draws->script_u32({5, 30});
+    draws->script_unit({0.5f, 0.2f, 0.7f, 0.4f, 0.6f});
+    ring_point(g::ring_cb_particle_spark, {1, 2, 3}, {0, 0, 0}, 40, 0, 10.0f, 0.0f, 0, 1);
+    const auto& t = captured(game::fn::particle_spawn_simple).at(0);
+    const int32_t p = 5 - 52, a = 40;
+    const float v = 0.5f * 9.0f + 3.0f;
+    EXPECT_EQ(t.real(0x34), v * S(p) * S(a - 64));
+    EXPECT_EQ(t.real(0x38), -v * S(p - 64));
+    EXPECT_GT(t.real(0x38), 0.0f) << "upward";
+    EXPECT_EQ(t.real(0x3C), v * S(p) * S(a));
+    EXPECT_EQ((std::vector<float>{t.real(0x28), t.real(0x2C), t.real(0x30)}), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ((std::vector<float>{t.real(0x40), t.real(0x44), t.real(0x48)}),
+              (std::vector<float>{0.2f * 50.0f - 25.0f, 0.0f, 0.7f * 50.0f - 25.0f}));
+    EXPECT_EQ(t.real(0x4C), 0.4f * -2.0f + -0.5f);
+    EXPECT_EQ(t.real(0x08), 0.6f * 4.0f + 1.25f);
+    EXPECT_EQ(t.real(0x0C), t.real(0x08));
+    EXPECT_EQ(t.real(0x04), 0.375f);
+    EXPECT_EQ(t.shalf(0x54), 38 + 30);
+}
+
 // The splash goes out from the ring's centre; at the centre it has no
 // horizontal speed. Its tag and group are the wrapper's, not the spawner's.
 TEST_F(RingCallbacks, Tmpl56SplashThrowsFromTheCentre) {
