@@ -197,6 +197,55 @@ TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
     }
 }
 
+// Both descriptors field by field, with the game-data floats planted apart
+// (0.5, 1.5, ... from the size factor at 0x8009F7DC to the spin range).
+TEST_F(DeathEffects, DeathRingDescriptorsCarryTheirRangesAndGameDataFloats) {
+    capture(game::fn::ring_effect_burst, 0, 108);
+    capture(game::fn::particle_burst_from_ranges, 0, 60);
+    for (uint32_t i = 0; i < 10; i++) write_f32(fd::ring_particle_floats + 4 * i, 0.5f + static_cast<float>(i));
+    make_character(127);
+    call(g::type_death_ring_particles, character, 0x21u, 3u);
+    ASSERT_EQ(calls(game::fn::ring_effect_burst), 1u);
+    const auto& r = captured(game::fn::ring_effect_burst)[0];
+    EXPECT_EQ(r.words({"template_byte", "tag", "group"}), (std::vector<uint32_t>{255, 0x21, 3}));
+    EXPECT_EQ((std::vector<int16_t>{r.shalf(0x00), r.shalf(0x02), r.shalf(0x10), r.shalf(0x12)}),
+              (std::vector<int16_t>{10, 7, 30, 15}));
+    EXPECT_EQ(r.byte(0x04), 108u);
+    EXPECT_EQ(r.half(0x06), 0x5103u);
+    EXPECT_EQ(r.word(0x08), 0x00200005u);
+    EXPECT_EQ(r.word(0x0C) | r.word(0x14) | r.word(0x18), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(r.record.begin() + 0x1C, r.record.begin() + 0x26),
+              (std::vector<uint8_t>{127, 75, 6, 255, 128, 83, 0, 100, 100, 255}));
+    EXPECT_EQ((std::vector<int16_t>{r.shalf(0x26), r.shalf(0x28), r.shalf(0x2A)}), (std::vector<int16_t>{32, 7, 32}));
+    EXPECT_EQ((std::vector<float>{r.real(0x2C), r.real(0x30), r.real(0x34)}), (std::vector<float>{0.5f, 1.5f, 200.0f}));
+    EXPECT_EQ((std::vector<float>{r.real(0x38), r.real(0x3C), r.real(0x40)}),
+              (std::vector<float>{100.0f, 80.0f, -200.0f})) << "30 above the character";
+    EXPECT_EQ((std::vector<int16_t>{r.shalf(0x44), r.shalf(0x48), r.shalf(0x46), r.shalf(0x4A)}),
+              (std::vector<int16_t>{0, 255, -25, 21})) << "yaw base and range, pitch base and range";
+    EXPECT_EQ((std::vector<float>{r.real(0x4C), r.real(0x50), r.real(0x54), r.real(0x58)}),
+              (std::vector<float>{5.0f, 25.0f, 2.5f, 3.5f}));
+    EXPECT_EQ(r.word(0x5C), 0x00040E07u);
+    EXPECT_EQ(std::vector<uint8_t>(r.record.begin() + 0x60, r.record.begin() + 0x65),
+              (std::vector<uint8_t>{16, 255, 8, 6, 1}));
+    EXPECT_EQ(r.real(0x68), 4.5f) << "each effect's payload";
+
+    ASSERT_EQ(calls(game::fn::particle_burst_from_ranges), 1u);
+    const auto& p = captured(game::fn::particle_burst_from_ranges)[0];
+    EXPECT_EQ((std::vector<uint32_t>{p.word(0x00), p.word(0x04)}), (std::vector<uint32_t>{36, 10}));
+    EXPECT_EQ((std::vector<float>{p.real(0x08), p.real(0x0C), p.real(0x10)}),
+              (std::vector<float>{100.0f, 80.0f, -200.0f}));
+    EXPECT_EQ((std::vector<int16_t>{p.shalf(0x14), p.shalf(0x16), p.shalf(0x18), p.shalf(0x1A)}),
+              (std::vector<int16_t>{0, 255, -40, 20}));
+    EXPECT_EQ((std::vector<float>{p.real(0x1C), p.real(0x20), p.real(0x24), p.real(0x28)}),
+              (std::vector<float>{11.0f, 8.0f, 5.5f, 6.5f}));
+    EXPECT_EQ((std::vector<int16_t>{p.shalf(0x2C), p.shalf(0x2E)}), (std::vector<int16_t>{34, 15}));
+    EXPECT_EQ((std::vector<float>{p.real(0x30), p.real(0x34), p.real(0x38)}), (std::vector<float>{7.5f, 8.5f, 9.5f}));
+    EXPECT_EQ((std::vector<vaddr>{p.address("ids"), p.address("scales")}),
+              (std::vector<vaddr>{fd::ring_particle_sprites, fd::ring_particle_scales}));
+    EXPECT_EQ(p.words({"n", "switch_100000", "tag", "group"}), (std::vector<uint32_t>{5, 0, 0x21, 3}));
+    EXPECT_EQ(p.f32("start_offset"), 65.0f);
+}
+
 TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
     capture(game::fn::ring_effect_burst, 0, 108);
     capture(game::fn::char_debris_effects, 0, 0);
@@ -381,6 +430,72 @@ TEST_F(DeathEffects, JointBurstChunksAndPuffTakeTheirCallbacksTagAndGroup) {
     EXPECT_EQ(puffs[0].u32("end_hook"), 0xFFFFFFFFu);
     EXPECT_EQ(puffs[0].u32("tag"), 0x2Au);
     EXPECT_EQ(puffs[0].u32("group"), 1u);
+}
+
+// One burst with every draw that decides a field scripted apart from the
+// others and the game-data floats planted apart: the first chunk's records
+// and the puff's template, field by field.
+TEST_F(DeathEffects, JointBurstFillsItsChunksAndPuffFromTheDrawsInOrder) {
+    start_handler_objects();
+    write_f32(character + 0x180, 37.5f);  // floor height
+    write_u32(character + 0x184, 0x60);   // surface: brightness 255 - (3 << 6) = 63
+    write_f32(fd::joint_chunk_speed, 6.0f);
+    for (const auto& [at, v] : {std::pair{0u, 3.0f}, {4u, 1.5f}, {8u, 5.0f}, {12u, 0.125f}}) {
+        write_f32(fd::joint_chunk_motion + at, v);  // M1k, M1b, M2k, M2b
+    }
+    write_u32(fd::puff_sprite, 0x5A5A1234);
+    joint_table({{4, 2}});
+    call(g::type_death_handler, character);
+    ASSERT_EQ(handlers().size(), 1u);
+    struct ChunkRecords {
+        std::vector<Capture> record, motion;  // the 28-byte chunk record, the 32-byte motion record
+    };
+    auto records = std::make_shared<ChunkRecords>();
+    neighbours.fake(game::fn::lit_model_chunk_create, [this, records](uint8_t* r, recomp_context* c) {
+        records->record.push_back(take(r, game::fn::lit_model_chunk_create.address, 0, 28));
+        records->motion.push_back(take(r, game::fn::lit_model_chunk_create.address, 1, 32));
+        c->r2 = 0x80390000;
+    });
+    // 12 chunks; the first: yaw 0xA5 (of 0x1A5), tilt 0x1234 % 51 = 19, life 35 + 11;
+    // speed 0.75 x 0.5 + 6, motion values 0.25 x 3 + 1.5 and 0.5 x 5 + 0.125.
+    draws->script_u32({0, 0x1A5, 0x1234, 0x2B});
+    draws->script_unit({0.75f, 0.25f, 0.5f});
+    for (int i = 0; i < 11 * 3; i++) draws->script_unit({0.5f});
+    draws->script_unit({0.5f, 0.25f});  // t = 3, then m = 650
+    call(g::joint_chunk_burst_expire, handlers()[0]);
+    EXPECT_EQ(draws->unused(), 0u);
+    ASSERT_EQ(records->record.size(), 12u);
+    const auto& k = records->record[0];
+    EXPECT_EQ((std::vector<float>{k.real(0x00), k.real(0x04), k.real(0x08)}), (std::vector<float>{4, 1004, -4}))
+        << "the joint's position";
+    EXPECT_EQ(k.shalf(0x0C), 46);
+    EXPECT_EQ(k.half(0x0E), 1u);
+    EXPECT_EQ(k.byte(0x15), 4u);
+    const auto& m = records->motion[0];
+    const float s = 0.75f * 0.5f + 6.0f;
+    EXPECT_EQ(m.real(0x00), 0.25f * 3.0f + 1.5f);
+    EXPECT_FLOAT_EQ(m.real(0x04), s * S(19) * S(0xA5 - 64));
+    EXPECT_FLOAT_EQ(m.real(0x08), -s * S(19 - 64));
+    EXPECT_FLOAT_EQ(m.real(0x0C), s * S(19) * S(0xA5));
+    EXPECT_EQ(m.real(0x10), 0.5f * 5.0f + 0.125f);
+    EXPECT_EQ(m.real(0x14), 37.5f);
+    EXPECT_EQ(m.word(0x18), 0x08003FFFu) << "flags 8, 0, brightness 63, alpha 255";
+    EXPECT_EQ(m.word(0x1C), 0u);
+    const auto& puff = captured(game::fn::object_create_from_template56).at(0);
+    EXPECT_EQ(puff.word(0x00), 0x5A5A1234u);
+    EXPECT_EQ(puff.word(0x04), 216u) << "(int)(650 / 3)";
+    EXPECT_EQ(puff.word(0x08), 0u);
+    EXPECT_EQ((std::vector<int16_t>{puff.shalf(0x10), puff.shalf(0x12), puff.shalf(0x14)}),
+              (std::vector<int16_t>{4, 1004, -4}));
+    EXPECT_EQ(puff.shalf(0x1A), 650);
+    EXPECT_EQ(puff.byte(0x1F), 11u);
+    EXPECT_EQ(puff.shalf(0x28), 100);
+    EXPECT_EQ(puff.word(0x2C), 0xFFFFFFFFu);
+    for (uint32_t at : {0x0Cu, 0x0Eu, 0x16u, 0x18u, 0x20u, 0x22u, 0x24u, 0x26u, 0x2Au, 0x30u, 0x32u, 0x34u, 0x36u}) {
+        EXPECT_EQ(puff.half(at), 0u) << "+0x" << std::hex << at;
+    }
+    EXPECT_EQ((std::vector<uint8_t>{puff.byte(0x1C), puff.byte(0x1D), puff.byte(0x1E)}),
+              (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST_F(DeathEffects, AReusedOwnerSlotAtExpiryMakesNothing) {
@@ -824,6 +939,47 @@ TEST_F(DeathEffects, ChipMakesAtMostOneShard) {
     draws->script_u32({1});
     call(g::type_shatter_chip, character);
     EXPECT_EQ(calls(game::fn::particle_spawn_simple), 1u);
+}
+
+// The first chunk of a burst with each draw scripted apart from the others;
+// its refusal ends the burst after exactly its eight draws.
+TEST_F(DeathEffects, ChunkBurstFillsAChunkFromItsEightDrawsInOrder) {
+    make_character(19);
+    write_f32(character + 0x180, 12.5f);  // floor height
+    write_u32(character + 0x184, 0x60);   // brightness 63
+    struct ChunkRecords {
+        std::vector<Capture> record, motion;  // the 28-byte chunk record, the 32-byte motion record
+    };
+    auto records = std::make_shared<ChunkRecords>();
+    neighbours.fake(game::fn::lit_model_chunk_create, [this, records](uint8_t* r, recomp_context* c) {
+        records->record.push_back(take(r, game::fn::lit_model_chunk_create.address, 0, 28));
+        records->motion.push_back(take(r, game::fn::lit_model_chunk_create.address, 1, 32));
+        c->r2 = 0;
+    });
+    // Yaw 0xC7 (of 0x3C7), tilt -40 - 47 % 21 = -45 (byte 211), 3 + 12 % 7 = 8
+    // entries, life 35 + 30 % 26 = 39; speed 0.4 x 5 + 10 = 12, height jitter
+    // 0.2 x 15 = 3, motion values 0.75 x 6 + 2 and 0.125 + 1.
+    draws->script_u32({0x3C7, 47, 12, 30});
+    draws->script_unit({0.4f, 0.2f, 0.75f, 0.125f});
+    call(g::chunk_burst_sin, character, 0x2Du);
+    EXPECT_EQ(draws->order(), "UURRUURR");
+    ASSERT_EQ(records->record.size(), 1u);
+    const auto& k = records->record[0];
+    EXPECT_FLOAT_EQ(k.real(0x00), 100.0f + 100.0f * S(0xC7 - 64));
+    EXPECT_EQ(k.real(0x04), 53.0f);
+    EXPECT_FLOAT_EQ(k.real(0x08), -200.0f + 100.0f * S(0xC7));
+    EXPECT_EQ(k.shalf(0x0C), 39);
+    EXPECT_EQ(k.half(0x0E), 1u);
+    EXPECT_EQ(k.word(0x10), 1u);
+    EXPECT_EQ(k.byte(0x15), 8u);
+    const auto& m = records->motion[0];
+    EXPECT_EQ(m.real(0x00), 6.5f);
+    EXPECT_FLOAT_EQ(m.real(0x04), 12.0f * S(211) * S(0xC7 - 64));
+    EXPECT_FLOAT_EQ(m.real(0x08), -12.0f * S(211 - 64));
+    EXPECT_FLOAT_EQ(m.real(0x0C), 12.0f * S(211) * S(0xC7));
+    EXPECT_GT(m.real(0x08), 0.0f) << "thrown upwards";
+    EXPECT_EQ(m.real(0x10), 1.125f);
+    EXPECT_EQ(m.word(0x18), 0x28083FFFu) << "flags 40, 8, brightness 63, alpha 255";
 }
 
 TEST_F(DeathEffects, ChunkBurstStopsAtTheFirstRefusal) {

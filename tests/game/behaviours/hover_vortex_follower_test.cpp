@@ -69,7 +69,7 @@ CHARACTER_TEST(Hover, TargetHeightGravityAndSpeedLimitByTypeMoveAndParameter) {
         float target, g, v;
     } cases[] = {
         {"placement + 210", 12, 0, 0, 510.0f, 5.0f, 35.0f},
-        {"the player's height + 210", 12, 1, 0, 250.0f, 5.0f, 35.0f},
+        {"the player's height + 210", 12, 1, 0, 255.0f, 5.0f, 35.0f},
         {"12 x 8 over the floor", 12, 0, 12, 136.0f, 5.0f, 35.0f},
         {"12 x 8 for type 5", 5, 0, 12, 96.0f, 5.0f, 35.0f},
         {"12 x 8 for type 174", 174, 0, 12, 96.0f, 5.0f, 35.0f},
@@ -80,7 +80,7 @@ CHARACTER_TEST(Hover, TargetHeightGravityAndSpeedLimitByTypeMoveAndParameter) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         neighbours.clear_calls();
-        put(character(0), cr::pos[1], 40.0f);
+        put(character(0), cr::pos[1], 45.0f);  // apart from the floor, so neither stands in for the other
         const vaddr c = hovering(k.type);
         put(c, cr::move_mode, k.move);
         put(c, cr::fixed_floor, k.param);
@@ -169,7 +169,7 @@ protected:
         write_f32(data::vortex_depth_reach, 600.0f);
         write_f32(data::vortex_depth_slope, 2.0f);
         write_f32(data::vortex_strength_base, 1000.0f);
-        write_f32(data::vortex_sink_threshold, 820.0f);
+        write_f32(data::vortex_sink_threshold, 700.0f);  // apart from the sink offset 820
         write_f32(data::vortex_sink_rate, 0.5f);
         write_f32(data::vortex_push_rate, 0.1f);
         write_f32(data::vortex_time_factor, 2.0f);
@@ -243,8 +243,14 @@ protected:
         write_u32(data::follower_puff_sprite, 0xABCD1234);
         neighbours.fake_all(game::fn::char_follow_owner, game::fn::char_step, game::fn::char_try_link_player,
                             game::fn::char_set_animation, game::fn::scene_char_place, game::fn::col_select_set);
-        neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
-        neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+        // Off the axes and read from the angle handed, so a swapped cosine
+        // and sine, a wrong angle or a lost sign shows.
+        neighbours.fake(game::fn::byte_angle_cosf, [this](uint8_t*, recomp_context* c) {
+            c->f0.fl = 1.0f - static_cast<float>(neighbours.last(game::fn::byte_angle_cosf).u32("angle")) / 128.0f;
+        });
+        neighbours.fake(game::fn::byte_angle_sinf, [this](uint8_t*, recomp_context* c) {
+            c->f0.fl = static_cast<float>(neighbours.last(game::fn::byte_angle_sinf).u32("angle")) / 64.0f - 0.5f;
+        });
         neighbours.fake(game::fn::col_height_nearest, [this](uint8_t*, recomp_context* c) {
             ground_asked = neighbours.last(game::fn::col_height_nearest).words({"x", "y", "z"});
             c->r2 = -10000;
@@ -259,7 +265,7 @@ protected:
         put(follower, cr::pitch, 10.0f);
         put(follower, cr::move_timer, 20);
         put(character(0), cr::speed, 2.0f);
-        put(character(0), cr::heading, 0x4000);
+        put(character(0), cr::heading, 0x4A17);  // byte angle 74; the low byte is not part of it
     }
     vaddr follower = 0;
     uint8_t puff[56] = {};
@@ -318,12 +324,21 @@ CHARACTER_TEST(Follower, APuffDriftsTheWayThePlayerGoes) {
     auto word = [&](int o) { return static_cast<uint32_t>(puff[o] << 24 | puff[o + 1] << 16 | puff[o + 2] << 8 | puff[o + 3]); };
     EXPECT_EQ(word(0), 0xABCD1234u);
     EXPECT_EQ(word(4), static_cast<uint32_t>(-10000)) << "no ground";
-    EXPECT_EQ(ground_asked, (std::vector<uint32_t>{110, 50, 200})) << "the ground under the puff";
-    EXPECT_EQ(half(0x10), 110);
+    // Angle 7: cos 0.9453125, sin -0.390625, spread 10; the player's angle
+    // 74: cos 0.421875, sin 0.65625, speed 2.
+    const auto angles_handed = [&](const auto& routine) {
+        std::vector<uint32_t> handed;
+        for (const auto& k : neighbours.calls_to(routine)) handed.push_back(k.u32("angle"));
+        return handed;
+    };
+    EXPECT_EQ(angles_handed(game::fn::byte_angle_cosf), (std::vector<uint32_t>{7, 74}));
+    EXPECT_EQ(angles_handed(game::fn::byte_angle_sinf), (std::vector<uint32_t>{7, 74}));
+    EXPECT_EQ(ground_asked, (std::vector<uint32_t>{109, 50, 196})) << "the ground under the puff";
+    EXPECT_EQ(half(0x10), 109) << "x + cos(a) x r, truncated";
     EXPECT_EQ(half(0x12), 50);
-    EXPECT_EQ(half(0x14), 200);
-    EXPECT_EQ(half(0x16), 128) << "cos x speed 2 x 64";
-    EXPECT_EQ(half(0x18), 0);
+    EXPECT_EQ(half(0x14), 196) << "z + sin(a) x r, truncated";
+    EXPECT_EQ(half(0x16), 54) << "cos(p) x speed x 64";
+    EXPECT_EQ(half(0x18), -84) << "-sin(p) x speed x 64";
     EXPECT_EQ(half(0x1A), -30);
     EXPECT_EQ(puff[0x1F], 7);
     EXPECT_EQ(half(0x22), -80);

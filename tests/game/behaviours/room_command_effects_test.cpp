@@ -2,6 +2,7 @@
 // follower, the timed class-52 light and the lit particle with the object
 // riding on it. The effect services record what they were handed, in one
 // sequence across services so the order of the pieces shows.
+#include <cmath>
 #include <string>
 
 #include "death_effect_fixture.h"
@@ -10,6 +11,7 @@
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/spawn_patterns.h"
 #include "game/behaviours/block1/room_command_effects.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/player_life.h"
 #include "game/chardraw/model_parts.h"
@@ -247,7 +249,7 @@ protected:
     void SetUp() override {
         RoomCommandFixture::SetUp();
         vec(a, 0.0f, 10.0f, 0.0f);
-        vec(b, 0.0f, 10.0f, 5.0f);
+        vec(b, 3.0f, 6.0f, 12.0f);  // B - A = (3, -4, 12), 13 long: off every axis
         write_f32(rd::lit_effect_size, 6.0f);
         for (uint32_t i = 0; i < 3; i++) write_f32(rd::lit_effect_spin + 4 * i, 1.0f + static_cast<float>(i));
         for (vaddr p = particle; p < particle + 0x180; p += 4) write_u32(p, 0xAAAAAAAA);
@@ -289,9 +291,10 @@ TEST_F(LitEffect, ParticleFliesFromAToBWithTheObjectRidingOnIt) {
               (std::vector<uint32_t>{3, 255, 0, 4, 0x21, 1}));
     EXPECT_EQ(t.real(0x08), 6.0f);
     EXPECT_EQ(t.real(0x0C), 6.0f);
-    EXPECT_EQ(t.real(0x28 + 4), 10.0f);
-    EXPECT_EQ(t.real(0x34), 0.0f);
-    EXPECT_EQ(t.real(0x3C), 80.0f);
+    EXPECT_EQ((std::vector<float>{t.real(0x28), t.real(0x2C), t.real(0x30)}), (std::vector<float>{0.0f, 10.0f, 0.0f}));
+    EXPECT_NEAR(t.real(0x34), 80.0f * 3.0f / 13.0f, 1e-4f) << "the unit vector from A to B, times 80";
+    EXPECT_NEAR(t.real(0x38), 80.0f * -4.0f / 13.0f, 1e-4f);
+    EXPECT_NEAR(t.real(0x3C), 80.0f * 12.0f / 13.0f, 1e-4f);
     EXPECT_EQ(t.real(0x40), 1.0f);
     EXPECT_EQ(t.real(0x48), 3.0f);
     EXPECT_EQ(t.word(0x50), 0x19A0u);
@@ -302,8 +305,15 @@ TEST_F(LitEffect, ParticleFliesFromAToBWithTheObjectRidingOnIt) {
     EXPECT_EQ(t.word(0x70), 0x00000001u);
     EXPECT_EQ(t.word(0x74), 0x00FF0000u);
     EXPECT_EQ(t.word(0x78), 0u);
-    EXPECT_NEAR(t.real(0x10), 0.0f, 1e-3f) << "level flight along +z: no pitch";
-    EXPECT_NEAR(t.real(0x14), 0.0f, 1e-3f) << "and no yaw";
+    // The rotation is the velocity's pitch (x) and yaw (y), as the angle
+    // routine gives them for that vector.
+    constexpr vaddr v = 0x805B0000, yaw = v + 0x10, pitch = v + 0x14;
+    vec(v, t.real(0x34), t.real(0x38), t.real(0x3C));
+    call(game::angles_from_vector, v, yaw, pitch);
+    ASSERT_GT(std::fabs(read_f32(yaw) - read_f32(pitch)), 1.0f);
+    EXPECT_EQ(t.real(0x10), read_f32(pitch));
+    EXPECT_EQ(t.real(0x14), read_f32(yaw));
+    EXPECT_EQ(t.real(0x18), 0.0f);
     EXPECT_EQ(riding, (std::vector<uint32_t>{particle, 0, 1, 8, 0x21}));
     EXPECT_EQ(read_u32(particle + rd::lit_payload), lit);
 }
