@@ -600,17 +600,26 @@ TEST_F(CameraHooks, FlagsFromScriptQuestions) {
     EXPECT_EQ(behaviour() & 0x4000u, 0x4000u);
 }
 
+// The questions go in their order and stop at the first of 0x4019 and 0x4044
+// that answers: a question asked once too often is a script command run.
 TEST_F(CameraHooks, ScriptFlagSyncHandsOverOneValue) {
+    const ScriptCommand flag{'A', 0x403F, {6, 0x2000}}, first{'A', 0x4019, {6, 0x2000}},
+        second{'A', 0x4044, {6, 0x2000}}, any{'A', 0x2000, {172, 0x401B, 0x401C, 0x401D, 0x401E}};
     const struct {
         int32_t a4019, a4044, any;
         int32_t handed;
-    } cases[] = {{1, 1, 1, 160}, {0, 1, 1, 0}, {0, 0, 1, -150}, {0, 0, 0, 0}};
+        std::vector<ScriptCommand> asked;
+    } cases[] = {{1, 1, 1, 160, {flag, first}},
+                 {0, 1, 1, 0, {flag, first, second}},
+                 {0, 0, 1, -150, {flag, first, second, any}},
+                 {0, 0, 0, 0, {flag, first, second, any}}};
     for (const auto& k : cases) {
         commands.clear();
         condition(0x4019, k.a4019);
         condition(0x4044, k.a4044);
         answer(0x2000, {172, 0x401B, 0x401C, 0x401D, 0x401E}, k.any);
         run_hook(game::script_flag_sync);
+        EXPECT_EQ(commands_to('A'), k.asked) << k.handed;
         const auto b = commands_to('B');
         ASSERT_EQ(b.size(), 1u);
         EXPECT_EQ(b[0], (ScriptCommand{'B', 0x9000, {16, static_cast<uint32_t>(k.handed)}}));

@@ -340,31 +340,126 @@ TEST_F(DeathEffects, JointLineSpawnsRunAlongTheRootJointsPoints) {
     }
 }
 
+// The source faces byte 0x50: the spray's centre, a quarter turn on, is the
+// byte 0x90 read back signed (-112). Game data's floats are planted apart,
+// so each record shows which float went where.
 TEST_F(DeathEffects, SprayByVictimType) {
-    neighbours.fake(game::fn::char_yaw_byte, 0);
+    neighbours.fake(game::fn::char_yaw_byte, 0x50);
+    for (uint32_t at = 0x10; at < 0x50; at += 4) write_f32(fd::spray_floats + at, 0.5f + static_cast<float>(at));
+    const auto k = [](uint32_t at) { return g::float_bits(0.5f + static_cast<float>(at)); };
     capture(game::fn::flash_burst_spawn, 0, 12);
     capture(game::fn::particle_burst_from_ranges, 0, 60);
-    capture(game::fn::debris_burst_from_ranges, 1, 0x44);
+    struct Debris {
+        std::array<int16_t, 4> angles;
+        std::vector<uint32_t> words;
+        vaddr contact;
+        std::vector<uint32_t> tag_group;
+    };
+    std::vector<Debris> debris;
+    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::debris_burst_from_ranges);
+        Debris d{};
+        for (uint32_t i = 0; i < 4; i++) d.angles[i] = static_cast<int16_t>(g::read_u16(rd, got.address("angles") + 2 * i));
+        for (uint32_t i = 0; i < 0x44; i += 4) d.words.push_back(g::read_u32(rd, got.address("ranges") + i));
+        d.contact = got.address("collision");
+        d.tag_group = got.words({"tag", "group"});
+        debris.push_back(d);
+    });
+    const auto spray = [&](const Capture& c) {
+        std::vector<uint32_t> w;
+        for (uint32_t at = 0; at < 60; at += 4) w.push_back(c.word(at));
+        return w;
+    };
+    const auto halves = [](int32_t a, int32_t b) { return (static_cast<uint32_t>(a) << 16) | (static_cast<uint32_t>(b) & 0xFFFF); };
+    using g::float_bits;
+    const uint32_t x = float_bits(100.0f), y = float_bits(50.0f), z = float_bits(-200.0f);
     make_character(166);
-    call(g::char_death_spray_burst, character, 0x80380000u, 255u, 1u);
+    call(g::char_death_spray_burst, character, 0x80380000u, 0x21u, 3u);
     ASSERT_EQ(calls(game::fn::flash_burst_spawn), 1u);
     EXPECT_FLOAT_EQ(captured(game::fn::flash_burst_spawn)[0].real(4), 100.0f);
-    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 0u);
+    EXPECT_EQ(captured(game::fn::flash_burst_spawn)[0].words({"tag", "group"}), (std::vector<uint32_t>{0x21, 3}));
+    EXPECT_TRUE(debris.empty());
+    ASSERT_EQ(calls(game::fn::particle_burst_from_ranges), 1u);
     const auto& steep = captured(game::fn::particle_burst_from_ranges)[0];
-    EXPECT_EQ(steep.shalf(0x14), 24);  // a quarter turn from facing 0, less 40
-    EXPECT_EQ(steep.shalf(0x16), 80);
-    EXPECT_EQ(steep.shalf(0x18), -45);
-    EXPECT_EQ(steep.shalf(0x1A), 26);
+    EXPECT_EQ(spray(steep), (std::vector<uint32_t>{10, 10, x, y, z, halves(-152, 80), halves(-45, 26), float_bits(7.0f),
+                                                   float_bits(17.0f), k(0x10), k(0x14), halves(25, 25), k(0x18), k(0x1C),
+                                                   k(0x20)}));
+    EXPECT_EQ(steep.words({"ids", "scales", "n", "switch_100000", "tag", "group"}),
+              (std::vector<uint32_t>{fd::spray_floats, fd::spray_floats + 4, 1, 0, 0x21, 3}));
     make_character(62);
-    call(g::char_death_spray_burst, character, 0x80380000u, 255u, 1u);
+    call(g::char_death_spray_burst, character, 0x80380000u, 0x21u, 3u);
     EXPECT_EQ(calls(game::fn::flash_burst_spawn), 1u);
-    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges)[1].shalf(0x18), -21);
-    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges)[1].address("ids"), fd::spray_floats + 8);
-    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges)[1].address("scales"), fd::spray_floats + 12);
-    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), 2u);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[0].byte(0x34), 0);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[1].byte(0x34), 1);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[1].shalf(0x24), 7);
+    ASSERT_EQ(calls(game::fn::particle_burst_from_ranges), 2u);
+    const auto& flat = captured(game::fn::particle_burst_from_ranges)[1];
+    EXPECT_EQ(spray(flat), (std::vector<uint32_t>{10, 10, x, y, z, halves(-152, 80), halves(-21, 13), float_bits(7.0f),
+                                                  float_bits(17.0f), k(0x24), k(0x28), halves(25, 25), k(0x2C), k(0x30),
+                                                  k(0x34)}));
+    EXPECT_EQ(flat.words({"ids", "scales"}), (std::vector<uint32_t>{fd::spray_floats + 8, fd::spray_floats + 12}));
+    ASSERT_EQ(debris.size(), 2u);
+    for (uint32_t kind = 0; kind < 2; kind++) {
+        const Debris& d = debris[kind];
+        EXPECT_EQ(d.angles, (std::array<int16_t, 4>{-172, 120, -30, 16})) << kind;
+        EXPECT_EQ(d.words, (std::vector<uint32_t>{x, y, z, k(0x38), k(0x3C), k(0x40), k(0x44), k(0x48), k(0x4C),
+                                                  halves(7, 3), halves(3, 2), halves(20, 20), halves(155, 100),
+                                                  kind << 24, float_bits(0.5f), halves(16, 15), 0}))
+            << kind;
+        EXPECT_EQ(d.contact, debris[0].contact) << "the victim's one floor contact";
+        EXPECT_EQ(d.tag_group, (std::vector<uint32_t>{0x21, 3}));
+    }
+    EXPECT_EQ(captured(game::fn::floor_contact_from_object).back().address("contact"), debris[0].contact);
+}
+
+// Pieces on a sphere of the radius about the centre, its y squashed by the
+// height scale, thrown outwards along the same angles; game data's eight
+// floats planted apart and the generator scripted piece by piece.
+TEST_F(DeathEffects, SpherePiecesSitOnTheSquashedSphereAndTakeGameDatasFloats) {
+    const float F[8] = {2.0f, 3.0f, 5.0f, 7.0f, 11.0f, 0.5f, 13.0f, 0.25f};  // F0..F7
+    const vaddr at[8] = {0x8009FD70, 0x8009FD74, 0x8009FD78, 0x8009FD6C, 0x8009FD68, 0x8009FD7C, 0x8009FD80, 0x8009FD84};
+    for (uint32_t i = 0; i < 8; i++) write_f32(at[i], F[i]);
+    const vaddr centre = vec(data, 10.0f, 20.0f, 30.0f), radius = data + 0x10, squash = data + 0x14;
+    write_f32(radius, 40.0f);
+    struct Piece {
+        std::array<float, 3> position, rotation, velocity, spin;
+        std::vector<uint32_t> words;
+    };
+    std::vector<Piece> pieces;
+    neighbours.fake(game::fn::lit_tumbler_spawn, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::lit_tumbler_spawn);
+        const auto three = [&](vaddr a) {
+            return std::array<float, 3>{g::read_f32(rd, a), g::read_f32(rd, a + 4), g::read_f32(rd, a + 8)};
+        };
+        pieces.push_back({three(got.address("position")), three(got.address("angles")), three(got.address("velocity")),
+                          three(got.address("spin")),
+                          got.words({"scale", "gravity", "drag", "model", "life", "pair", "extra", "tag", "group"})});
+    });
+    // A height scale of 0 lays the pieces in the centre's plane.
+    for (const float height_scale : {0.5f, 0.0f}) {
+        SCOPED_TRACE(height_scale);
+        pieces.clear();
+        write_f32(squash, height_scale);
+        // 35 pieces; the first at yaw 64 and pitch 0 - 63, life 75 + 0.
+        draws->script_u32({0, 64, 0, 0});
+        draws->script_unit({0.1f, 0.2f, 0.3f, 0.5f, 0.25f, 0.75f, 0.5f, 0.25f});
+        const size_t before = draws->order().size();
+        call(g::lit_piece_sphere_burst, centre, 0x12345678u, radius, squash);
+        ASSERT_EQ(pieces.size(), 35u);
+        EXPECT_EQ(draws->order().substr(before, 12), "UUURRRRRRRRU") << "the count, then the first piece's draws";
+        const Piece& p = pieces[0];
+        // dir_from_angles(64, -63, r): (r cos(-63) sin(64), -r sin(-63), r cos(-63) cos(64)).
+        const float c63 = static_cast<float>(std::cos(-63 * std::numbers::pi / 128));
+        const float s63 = static_cast<float>(std::sin(-63 * std::numbers::pi / 128));
+        EXPECT_NEAR(p.position[0], 10.0f + 40.0f * c63, 1e-3f);
+        EXPECT_NEAR(p.position[1], -40.0f * s63 * height_scale + 20.0f, 1e-3f);
+        EXPECT_NEAR(p.position[2], 30.0f, 1e-3f);
+        EXPECT_EQ(p.rotation, (std::array<float, 3>{0.1f * 360.0f, 0.2f * 360.0f, 0.3f * 360.0f}));
+        const float speed = (0.5f * F[1] + F[2]) * F[0];
+        EXPECT_NEAR(p.velocity[0], speed * c63, 1e-3f);
+        EXPECT_NEAR(p.velocity[1], -speed * s63, 1e-3f);
+        EXPECT_EQ(p.spin, (std::array<float, 3>{(0.25f * F[3] + F[4]) * F[0], 0.0f, (0.75f * F[3] + F[4]) * F[0]}));
+        EXPECT_EQ(p.words, (std::vector<uint32_t>{g::float_bits((0.5f * 104.0f + 78.0f) * F[5]),
+                                                  g::float_bits((0.25f * F[6] - 1064.0f) * F[5]), g::float_bits(F[7]), 1,
+                                                  75, 0, 0, 255, 1}));
+    }
 }
 
 TEST_F(DeathEffects, EmptyJointTableMakesNoHandler) {

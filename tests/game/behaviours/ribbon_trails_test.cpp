@@ -550,6 +550,33 @@ TEST_F(RibbonTrails, PointsSpreadOverTheFrameAndTheScaleMovesToItsTarget) {
     EXPECT_EQ(game::load(rdram, point(1), rp::life), 30);
 }
 
+// The phase steps by the draw (mod range + 1) times the ticks, as a byte;
+// the target is amplitude x sine + base at a sine other than 1, where the two
+// factors cannot stand in for each other.
+TEST_F(RibbonTrails, ThePhaseStepsByTheDrawTimesTheTicksAndSetsTheTarget) {
+    empty_ring(8);
+    game::store(rdram, tail, tl::rate, 0.0f);
+    game::store(rdram, tail, tl::phase_range, uint8_t{4});
+    game::store(rdram, tail, tl::scale_base, 0.5f);
+    game::store(rdram, tail, tl::scale_amplitude, 2.0f);
+    frame(3, 1.0f);
+    const struct {
+        uint8_t phase;
+        uint32_t drawn;
+        uint8_t after;
+    } rows[] = {{0x4F, 7, 0x55}, {0xFC, 9, 0x08}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.drawn);
+        game::store(rdram, tail, tl::phase, row.phase);
+        draws->script_u32({row.drawn});
+        EXPECT_EQ(call(game::ribbon_trail_emit, trail), 1);
+        EXPECT_EQ(game::load(rdram, tail, tl::phase), row.after);
+        const float sine = static_cast<float>(std::cos(((row.after - 64) & 0xFF) * std::numbers::pi / 128));
+        EXPECT_NEAR(game::load(rdram, tail, tl::target_scale), sine * 2.0f + 0.5f, 1e-6f);
+        EXPECT_EQ(live(), 0);
+    }
+}
+
 TEST_F(RibbonTrails, TheCoordinateStepsByBaseAndRangeAndWraps) {
     empty_ring(8);
     game::store(rdram, tail, tl::rate, 3.5f);
@@ -582,6 +609,41 @@ TEST_F(RibbonTrails, AnExpiredPointDropsAllOlderOnes) {
     EXPECT_EQ(game::load(rdram, point(6), rp::life), -1);
     EXPECT_EQ(game::load(rdram, point(5), rp::life), 20) << "not aged past the drop";
     EXPECT_EQ(read_f32(trail + 0x54), 3.0f) << "the light follows the oldest point";
+}
+
+// Ageing moves each live point by the frame time: its lift first, then the
+// move with the new velocity, and its width grows; its alpha is reset.
+TEST_F(RibbonTrails, AgeingFliesEachPointByTheFrameTime) {
+    empty_ring(4);
+    game::store(rdram, trail, rt::oldest, 1);
+    game::store(rdram, trail, rt::write, 3);
+    game::store(rdram, trail, rt::live, 2);
+    game::store(rdram, tail, tl::lift, -3.0f);
+    game::store(rdram, tail, tl::growth, 4.0f);
+    const struct {
+        uint32_t slot;
+        game::Vec3 at, velocity;
+        float half_width;
+    } points[] = {{1, {1, 2, 3}, {1, 1, 1}, 1.0f}, {2, {10, 20, 30}, {2, 6, -4}, 5.0f}};
+    for (const auto& q : points) {
+        game::write_vec3(rdram, point(q.slot) + rp::position, q.at);
+        game::write_vec3(rdram, point(q.slot) + rp::velocity, q.velocity);
+        game::store(rdram, point(q.slot), rp::half_width, q.half_width);
+        game::store(rdram, point(q.slot), rp::alpha, int16_t{7});
+        game::store(rdram, point(q.slot), rp::life, int16_t{9});
+    }
+    frame(2, 0.5f);
+    EXPECT_EQ(call(game::ribbon_trail_age, trail), 1);
+    const auto three = [](const game::Vec3& v) { return std::vector<float>{v.x, v.y, v.z}; };
+    EXPECT_EQ(three(game::read_vec3(rdram, point(2) + rp::velocity)), (std::vector<float>{2, 4.5f, -4}));
+    EXPECT_EQ(three(game::read_vec3(rdram, point(2) + rp::position)), (std::vector<float>{11, 22.25f, 28}));
+    EXPECT_EQ(game::load(rdram, point(2), rp::half_width), 7.0f);
+    EXPECT_EQ(game::load(rdram, point(2), rp::alpha), 255);
+    EXPECT_EQ(game::load(rdram, point(2), rp::life), 7);
+    EXPECT_EQ(three(game::read_vec3(rdram, point(1) + rp::position)), (std::vector<float>{1.5f, 1.75f, 3.5f}));
+    EXPECT_EQ(game::load(rdram, point(1), rp::half_width), 3.0f);
+    EXPECT_EQ(three(game::read_vec3(rdram, trail + 0x54)), (std::vector<float>{1.5f, 1.75f, 3.5f}))
+        << "the light follows the oldest point";
 }
 
 TEST_F(RibbonTrails, AStoppedTrailEndsBelowTwoPoints) {

@@ -283,12 +283,19 @@ TEST_F(RingCallbacks, DirectedBurstHandsItsAnglesAndRanges) {
 }
 
 // One scripted state gives the first particle's template field by field.
+// The character's two scales differ (their mean 2), its floor height is not
+// whole, and the bounce and gravity floats are planted apart.
 TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     capture(game::fn::particle_spawn_simple, 0, 124, 0x80340000);
+    write_f32(fd::sparkle_floats + 0x00, 0.375f);
+    write_f32(fd::sparkle_floats + 0x04, -1.625f);
     write_f32(fd::sparkle_floats + 0x08, 2.0f);
     write_f32(fd::sparkle_floats + 0x0C, 4.0f);
     write_f32(fd::sparkle_floats + 0x10, 0.5f);
     make_character(20);
+    write_f32(character + 0x14C, 1.25f);
+    write_f32(character + 0x150, 2.75f);
+    write_f32(character + 0x180, 10.5f);
     draws->script_u32({0, 0, 3});
     draws->script_unit({0.5f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f});
     call(g::char_joint_sparkle, character, 0u);
@@ -296,25 +303,29 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     ASSERT_EQ(calls(game::fn::ring_step_spawn_callback), 1u);
     const auto& ring = captured(game::fn::ring_step_spawn_callback)[0];
     EXPECT_EQ(game::float_bits(ring.f32("z")), g::float_bits(-13.0f));  // joint 13's z
-    EXPECT_EQ(game::float_bits(ring.f32("radius")), g::float_bits(80.0f));
+    EXPECT_EQ(game::float_bits(ring.f32("y")), g::float_bits(10.5f));   // the floor height
+    EXPECT_EQ(game::float_bits(ring.f32("radius")), g::float_bits(160.0f));  // 80 x the mean scale
     EXPECT_EQ((std::vector<uint32_t>{ring.u32("start"), ring.u32("step"), ring.u32("count"), ring.u32("kind")}),
               (std::vector<uint32_t>{0, 16, 16, 0}));
-    EXPECT_EQ(game::float_bits(ring.f32("callback_float")), g::float_bits(320.0f));
+    EXPECT_EQ(game::float_bits(ring.f32("callback_float")), g::float_bits(640.0f));
     ASSERT_EQ(calls(game::fn::effect_class4_create), 1u);
-    // The ground glow at joint 13's x and z, 2 above the floor of 10.
+    // The ground glow at joint 13's x and z, 2 above the floor's whole part.
     EXPECT_EQ(captured(game::fn::effect_class4_create)[0].words({"yaw", "x", "y", "z", "rate", "lifetime", "spare", "tag", "group"}),
               (std::vector<uint32_t>{0xFFFFFFFF, 13, 12, static_cast<uint32_t>(-13), 11, 19, 0, 255, 0}));
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
     const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.shalf(0x54), 18);
-    EXPECT_NEAR(t.real(0x28), 13.0f, 1e-4f);  // joint 13's x + 80 S(-64)
-    EXPECT_FLOAT_EQ(t.real(0x2C), 12.0f);
-    EXPECT_NEAR(t.real(0x30), -13.0f + 80.0f, 1e-3f);
+    EXPECT_NEAR(t.real(0x28), 13.0f, 1e-4f);  // joint 13's x + 160 S(-64)
+    EXPECT_FLOAT_EQ(t.real(0x2C), 12.5f);     // the floor + 2, not truncated
+    EXPECT_NEAR(t.real(0x30), -13.0f + 160.0f, 1e-3f);
     EXPECT_NEAR(t.real(0x34), 0.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(t.real(0x38), 72.0f);  // (0.5 x 4 + 2) x 18
-    EXPECT_NEAR(t.real(0x3C), 72.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(t.real(0x00), 1.5f);  // (0.25 x 4 + 2) x 0.5
-    EXPECT_FLOAT_EQ(t.real(0x0C), 1.5f);
+    EXPECT_FLOAT_EQ(t.real(0x38), 144.0f);  // (0.5 x 4 + 2) x 18 x 2
+    EXPECT_NEAR(t.real(0x3C), 144.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(t.real(0x00), 3.0f);  // (0.25 x 4 + 2) x 2 x 0.5
+    EXPECT_FLOAT_EQ(t.real(0x08), 3.0f);
+    EXPECT_FLOAT_EQ(t.real(0x0C), 3.0f);
+    EXPECT_FLOAT_EQ(t.real(0x04), 0.375f) << "the bounce factor";
+    EXPECT_FLOAT_EQ(t.real(0x4C), -1.625f) << "the gravity";
     EXPECT_FLOAT_EQ(t.real(0x10), 36.0f);
     EXPECT_FLOAT_EQ(t.real(0x18), 108.0f);
     EXPECT_FLOAT_EQ(t.real(0x40), 5.0f);
@@ -324,7 +335,16 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     EXPECT_EQ(t.byte(0x70), 7);
     EXPECT_EQ(t.words({"light_sets", "light_word", "payload", "tag", "group"}), (std::vector<uint32_t>{3, 255, 4, 255, 0}));
     // The payload holds the floor height.
-    EXPECT_FLOAT_EQ(read_f32(0x80340000 + 0x170), 10.0f);
+    EXPECT_FLOAT_EQ(read_f32(0x80340000 + 0x170), 10.5f);
+}
+
+// Variant 1 rings joint 17.
+TEST_F(RingCallbacks, JointSparkleVariantOneRingsJoint17) {
+    make_character(20);
+    call(g::char_joint_sparkle, character, 1u);
+    ASSERT_EQ(calls(game::fn::ring_step_spawn_callback), 1u);
+    const auto& ring = captured(game::fn::ring_step_spawn_callback)[0];
+    EXPECT_EQ((std::vector<float>{ring.f32("x"), ring.f32("z")}), (std::vector<float>{17.0f, -17.0f}));
 }
 
 TEST_F(RingCallbacks, JointSparkleOtherVariantsAndNoJointsMakeNothing) {
@@ -523,6 +543,56 @@ TEST_F(RingCallbacks, ShatterEndsTheParticleEvenWhenReplacementsAreRefused) {
     EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x00), 1);
     EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x02), 2);
     EXPECT_EQ(neighbours.calls_to(game::fn::ring_effect_burst)[0].words({"template_byte", "tag", "group"}), (std::vector<uint32_t>{255, 0x21, 1}));
+}
+
+// The replacements take the particle's x and z (20 above the floor given),
+// its size times each of game data's two factors, its sprite, floor data and
+// light; the ring shares that centre and takes game data's last three floats.
+// Every value is planted apart, so a swapped pair or a shifted float shows.
+TEST_F(RingCallbacks, ShatterFillsBothDescriptorsFromTheParticleAndGameData) {
+    const float floats[] = {1.5f, 2.5f, 0.625f, 1.375f, 3.5f, 0.875f, -4.5f, 6.25f};  // 0x800A0194..0x800A01B0
+    for (uint32_t i = 0; i < 8; i++) write_f32(fd::dir_burst_floats + 0x24 + 4 * i, floats[i]);
+    const vaddr p = heap_particle(4, 0.6f);
+    write_f32(p + 0x38, 7.5f);
+    write_f32(p + 0x40, -3.25f);
+    write_f32(p + 0x18, 2.0f);
+    write_u16(p + 0x66, 0x1234);
+    std::vector<uint32_t> words;
+    std::array<int16_t, 4> angles{};
+    uint32_t sprite = 0;
+    neighbours.fake(game::fn::particle_burst_dir, [&](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::particle_burst_dir);
+        const vaddr d = got.address("burst"), a = got.address("angles");
+        for (uint32_t i = 0; i < 100; i += 4) words.push_back(g::read_u32(rd, d + i));
+        for (uint32_t i = 0; i < 4; i++) angles[i] = static_cast<int16_t>(g::read_u16(rd, a + 2 * i));
+        sprite = g::read_u32(rd, g::read_u32(rd, d + 0x48));
+    });
+    capture(game::fn::ring_effect_burst, 0, 108);
+    draws->script_unit({0.5f});
+    EXPECT_EQ(U32(shatter_hit(p)), 0u);
+    using g::float_bits;
+    ASSERT_EQ(words.size(), 25u);
+    const std::vector<uint32_t> expected = {
+        2, 0, float_bits(7.5f), float_bits(25.0f), float_bits(-3.25f), float_bits(5.0f), float_bits(4.0f),
+        float_bits(1.5f), float_bits(2.5f), (40u << 16) | 30u, float_bits(1.25f), float_bits(2.75f), float_bits(3.5f),
+        p + 0x110, float_bits(1.0f), 0, 0, float_bits(10.0f), words[18], fd::dir_burst_scales + 4, 1, 0,
+        (1u << 24) | (10u << 16), 0, 0};
+    EXPECT_EQ(words, expected);
+    EXPECT_EQ(sprite, 0x1234u) << "the particle's own sprite";
+    EXPECT_EQ(angles, (std::array<int16_t, 4>{0, 255, -42, 25}));
+    ASSERT_EQ(calls(game::fn::ring_effect_burst), 1u);
+    const auto& ring = captured(game::fn::ring_effect_burst)[0];
+    EXPECT_EQ((std::vector<float>{ring.real(0x2C), ring.real(0x30), ring.real(0x34), ring.real(0x38), ring.real(0x3C),
+                                  ring.real(0x40), ring.real(0x4C), ring.real(0x50), ring.real(0x54), ring.real(0x58),
+                                  ring.real(0x68)}),
+              (std::vector<float>{0.875f, 178.0f, 91.0f, 7.5f, 25.0f, -3.25f, 4.0f, 6.0f, -4.5f, 0.0f, 6.25f}));
+    EXPECT_EQ((std::vector<int16_t>{ring.shalf(0x10), ring.shalf(0x12), ring.shalf(0x26), ring.shalf(0x28),
+                                    ring.shalf(0x2A), ring.shalf(0x44), ring.shalf(0x46), ring.shalf(0x48),
+                                    ring.shalf(0x4A)}),
+              (std::vector<int16_t>{30, 16, 20, 12, 20, 0, -18, 255, 11}));
+    EXPECT_EQ((std::vector<uint8_t>(ring.record.begin() + 0x1C, ring.record.begin() + 0x26)),
+              (std::vector<uint8_t>{78, 84, 123, 255, 164, 161, 200, 200, 55, 255}));
+    EXPECT_EQ(ring.word(0x5C), 0x40040E07u);
 }
 
 // The wrapper's burst: 9 to 13 particles from the point with the wrapper's
