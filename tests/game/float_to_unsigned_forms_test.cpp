@@ -343,6 +343,13 @@ public:
                            game::fn::char_foot_floor_a.address);
     }
 
+    // The second class's footprint under a character facing a quarter of a
+    // degree the wrong way: its turn.
+    uint32_t step_footprint_b() {
+        return print_angle(game::step_footprint_b, game::footstep_probe_data::print_turn,
+                           game::fn::char_foot_floor_b.address);
+    }
+
     // A footprint of the first hook under a character facing a quarter of a
     // degree the wrong way.
     uint32_t footstep_print_hook_a() {
@@ -416,6 +423,7 @@ INSTANTIATE_TEST_SUITE_P(Routines, AllOnesBelowZero, ::testing::Values(
     Row{"ambient_colour_cycle_update", 0xFF, &FloatToUnsigned::ambient_colour_cycle_update},
     Row{"sprite_pulse_update", 0xFF, &FloatToUnsigned::sprite_pulse_update},
     Row{"joint_splat_effect", 0xFF, &FloatToUnsigned::joint_splat_effect},
+    Row{"step_footprint_b", 0xFF, &FloatToUnsigned::step_footprint_b},
     Row{"footstep_print_hook_a", 0xFF, &FloatToUnsigned::footstep_print_hook_a}), row_name);
 
 }  // namespace

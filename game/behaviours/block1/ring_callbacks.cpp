@@ -287,7 +287,7 @@ RECOMP_FUNC void ring_cb_lit_streak(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(rdram, ctx, 0xA0);
     const Fill d(rdram, frame.at(0x40), 28), h(rdram, frame.at(0x5C), 32), render(rdram, frame.at(0x7C), 32);
     write_plain_chunk_render(rdram, render.base);
-    const float speed = (draw_unit(rdram, ctx) * 127.0f + 85.0f) * k(0x00);
+    const float speed = draw_unit(rdram, ctx) * 127.0f + 85.0f;
     // Draws of 256..265 wrap to the nearly transparent 0..9, as the byte keeps them.
     const uint32_t alpha = 180 + draw_u32(rdram, ctx) % 86;
     const uint32_t trail = 3 + (draw_u32(rdram, ctx) & 3);
@@ -301,7 +301,9 @@ RECOMP_FUNC void ring_cb_lit_streak(uint8_t* rdram, recomp_context* ctx) {
     d.b(0x15, static_cast<int32_t>(trail));
     const Vec3 dir = in_ram(rp.word2, 12) ? read_vec3(rdram, rp.word2) : Vec3{0.0f, 0.0f, 0.0f};
     h.f(0x00, size);
-    h.v3(0x04, {dir.x * speed, dir.y * speed, dir.z * speed});
+    // The direction times the speed, then times the speed factor.
+    const float factor = k(0x00);
+    h.v3(0x04, {dir.x * speed * factor, dir.y * speed * factor, dir.z * speed * factor});
     h.f(0x10, tail);
     h.f(0x14, rp.p.y);
     h.bytes(0x18, {8, 9, 255, static_cast<int32_t>(alpha & 0xFF)});

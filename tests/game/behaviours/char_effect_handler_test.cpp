@@ -92,6 +92,9 @@ TEST_F(CharEffectHandler, TemplateAndTailDrawInTheirOrder) {
     draws->script_unit({0.0f, 1.0f});
     write_f32(game::room_command_data::pair_spreads, 0.5f);
     write_f32(game::room_command_data::pair_spreads + 4, 1.0f);
+    const float vector[3] = {1.5f, -2.5f, 3.25f};
+    for (uint32_t i = 0; i < 3; i++) write_f32(game::room_command_data::lit_effect_spin + 4 * i, vector[i]);
+    write_f32(game::room_command_data::pair_payload_float, 0.625f);
     const vaddr o = start(5, -1);
     const vaddr e = game::load(rdram, o, ce::effect);
     EXPECT_EQ(read_u32(e + ce::effect_tail), 0xABCD0A0Au) << "bytes 0xAB, 0xCD, then 17 % 6 + 5 and 5 % 6 + 5";
@@ -103,6 +106,20 @@ TEST_F(CharEffectHandler, TemplateAndTailDrawInTheirOrder) {
     EXPECT_EQ(t[0x0A] << 8 | t[0x0B], 300);
     EXPECT_EQ(t[0x65], 0) << "unwritten bytes stay 0";
     EXPECT_EQ(t[0x66], 255);
+    // Every word: the fixed look, the game-data vector in the position, the
+    // second vector and the velocity, and the game-data float at the end.
+    using game::float_bits;
+    std::vector<uint32_t> want = {0x00200005, 0, 0x2203012C, 0, 0, 0x000000FF, 0x000000FF, 0xFF140001, 0x00FF0001,
+                                  float_bits(1.0f), float_bits(700.0f), float_bits(700.0f)};
+    for (uint32_t v = 0; v < 3; v++) {
+        for (const float c : vector) want.push_back(float_bits(c));
+    }
+    want.insert(want.end(), {0, 0xC040, 0, 0x060826FF, 0xFF00FF00, 0, float_bits(0.625f)});
+    ASSERT_EQ(want.size(), 28u);
+    for (uint32_t i = 0; i < 28; i++) {
+        const uint32_t w = uint32_t{t[4 * i]} << 24 | uint32_t{t[4 * i + 1]} << 16 | uint32_t{t[4 * i + 2]} << 8 | t[4 * i + 3];
+        EXPECT_EQ(w, want[i]) << "template +0x" << std::hex << 4 * i;
+    }
 }
 
 TEST_F(CharEffectHandler, Messages85And86OnlyToggleTheirBit) {

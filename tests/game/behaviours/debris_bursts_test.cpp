@@ -159,6 +159,14 @@ TEST_F(CameraSprites, FirstTickFiresAndARefusalStillRearms) {
     EXPECT_EQ(t.real(0x0C), 26.0f);
     EXPECT_EQ(t.byte(0x1E), 155);
     EXPECT_EQ(t.byte(0x44), 2) << "the camera's index";
+    // Every word of the template: the fixed look (flags 49 make class 87),
+    // the draws in their places, the bytes not named left 0.
+    using game::float_bits;
+    const uint32_t words[22] = {float_bits(0.0f), float_bits(-120.0f), float_bits(3.0f), float_bits(26.0f),
+                                0xAB0003E8, 0x00310001, 0x00FF07FF, 0xFFFF9BFF, 0xFFFFFFFF, 0,
+                                0x00200004, 0x001F0601, 3, 34, 128, 32, 0x00070000, 0x02000000,
+                                float_bits(1.0f), float_bits(1.0f), 0, 0};
+    for (uint32_t i = 0; i < 22; i++) EXPECT_EQ(t.word(4 * i), words[i]) << "template +0x" << std::hex << 4 * i;
     EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 7)), (std::vector<uint32_t>{10, 0, 0, 88, 0x31, 0}));
     EXPECT_EQ(read_u16(o + 0x2C), 175) << "refused, and re-armed all the same";
     call(game::camera_sprite_spawner_tick, o);
@@ -167,9 +175,11 @@ TEST_F(CameraSprites, FirstTickFiresAndARefusalStillRearms) {
 
 TEST_F(CameraSprites, MadeSpriteKeepsItsCameraAndRises) {
     capture(game::fn::effect_template_create, 0, 88, sprite);
+    for (vaddr a = sprite + 0x70; a < sprite + 0xC8; a += 4) write_u32(a, 0xAAAAAAAA);
     draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f});
     call(game::camera_sprite_spawner_tick, o);
     EXPECT_EQ(read_u32(sprite + 0x70), camera);
+    EXPECT_EQ(read_u16(sprite + 0x7C), 0) << "tail bytes +0x0C and +0x0D";
     EXPECT_EQ(read_f32(sprite + 0x80), 3.0f);
     write_f32(sprite + 0x14, 118.0f);
     write_f32(game::behaviours_at::frame_time, 0.5f);

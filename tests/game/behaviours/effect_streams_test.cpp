@@ -216,7 +216,9 @@ protected:
         EffectStreams::SetUp();
         capture(game::fn::ground_sprite_effect, 0, 72, made);
         capture(game::fn::camera_eye_position, 0, 0, eye_at);
-        for (vaddr a = 0x800A02A0; a < 0x800A0318; a += 4) write_f32(a, 1.0f);
+        // Each game float its own value, none 1, so a swapped address or a
+        // dropped factor shows.
+        for (vaddr a = 0x800A02A0; a < 0x800A0318; a += 4) write_f32(a, 1.0f + 0.0625f * ((a - 0x800A029C) / 4));
         for (vaddr a = made; a < made + 0x170; a += 4) write_u32(a, 0);
     }
     void eye_at_xz(float x, float z) { vec(eye_at, x, 0.0f, z); }
@@ -236,7 +238,15 @@ TEST_F(GroundSpriteEmitters, ScatterDropsOneSpriteAndReArms) {
     EXPECT_EQ(k.real(0x04), 7.0f);
     EXPECT_NEAR(k.real(0x08), -50.0f, 1e-3f);
     EXPECT_EQ(k.real(0x0C), 3.0f) << "s = 1.0";
-    EXPECT_EQ(k.real(0x10), 1.5f) << "t = 1.5";
+    const auto rom = [this](vaddr a) { return read_f32(a); };
+    EXPECT_EQ(k.real(0x10), 1.5f * rom(0x800A02B4)) << "t = 1.5";
+    EXPECT_EQ(k.real(0x14), 1.0f * rom(0x800A02B0));
+    EXPECT_EQ(k.real(0x18), 1.5f * rom(0x800A02B8));
+    EXPECT_EQ(k.real(0x1C), 1.5f * rom(0x800A02BC));
+    EXPECT_EQ(k.word(0x20), 0x62311A4Du);
+    EXPECT_EQ(k.real(0x38), 0.0f);
+    EXPECT_EQ((std::array<float, 3>{k.real(0x3C), k.real(0x40), k.real(0x44)}),
+              (std::array<float, 3>{rom(0x800A02A8), rom(0x800A02A0), rom(0x800A02A4)}));
     EXPECT_EQ(k.shalf(0x24), 300);
     EXPECT_EQ((std::vector<uint8_t>(k.record.begin() + 0x26, k.record.begin() + 0x30)),
               (std::vector<uint8_t>{0, 0, 0, 255, 0, 1, 255, 255, 0, 1}));
@@ -250,7 +260,9 @@ TEST_F(GroundSpriteEmitters, ScatterDropsOneSpriteAndReArms) {
 }
 
 TEST_F(GroundSpriteEmitters, RingPlacesOnlyOnTheCamerasSide) {
-    // Rate: R x 20 x 1 x frame time x 1; the camera window 1 degree wide.
+    // Rate: R x 20 x 0.75 x frame time x 1.5; the camera window 1 degree wide.
+    write_f32(0x800A02C0, 0.75f);
+    write_f32(0x800A02C4, 1.5f);
     write_f32(0x800A02C8, 100.0f);  // axis radius squared
     write_f32(0x800A02D4, 1.0f);
     write_f32(stream_at::frame_time, 0.125f);
@@ -258,7 +270,7 @@ TEST_F(GroundSpriteEmitters, RingPlacesOnlyOnTheCamerasSide) {
     draws->script_unit({1.0f});
     call(game::view_ring_sprite_emitter, h);
     EXPECT_EQ(calls(game::fn::ground_sprite_effect), 0u);
-    EXPECT_FLOAT_EQ(read_f32(h + 0x28), 0.5f) << "2.5: two attempts used up";
+    EXPECT_FLOAT_EQ(read_f32(h + 0x28), 0.8125f) << "2.8125: two attempts used up";
 
     write_f32(h + 0x28, 0.0f);
     eye_at_xz(0.0f, 100.0f);  // bearing 0 degrees
@@ -276,6 +288,58 @@ TEST_F(GroundSpriteEmitters, RingPlacesOnlyOnTheCamerasSide) {
     EXPECT_EQ(k.word(0x30), 4u);
     EXPECT_EQ(k.byte(0x34), 25);
     EXPECT_EQ(read_f32(made + 0x160), 0.0f);
+}
+
+// A ring sprite from its draws, in their order (the accumulator, then per
+// attempt the angle; for one facing the camera the radius, f1, f2, the life,
+// the acceleration and the byte), every field of its parameters and the
+// ring angle kept in the sprite.
+TEST_F(GroundSpriteEmitters, RingSpriteFromItsDraws) {
+    const auto rom = [this](vaddr a) { return read_f32(a); };
+    write_f32(0x800A02C0, 0.0625f);
+    write_f32(0x800A02C4, 3.25f);   // rate 20 x 0.0625 x 0.5 x 3.25: 2.03125
+    write_f32(h + 0x28, 0.0f);
+    write_f32(0x800A02C8, 100.0f);
+    write_f32(0x800A02D4, 10.0f);   // the window
+    write_f32(0x800A02DC, 40.0f);
+    write_f32(0x800A02D8, 2.0f);    // angles 42 (outside), then 4.5
+    write_f32(stream_at::frame_time, 0.5f);
+    eye_at_xz(0.0f, 100.0f);        // bearing 0
+    std::vector<float> polar;
+    neighbours.fake(game::fn::polar_to_xz_rad, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz_rad);
+        polar = {received.f32("angle"), received.f32("radius")};
+        game::write_f32(r, received.address("x"), 11.5f);
+        game::write_f32(r, received.address("z"), -22.25f);
+    });
+    draws->script_unit({1.0f, 1.0f, 0.0625f, 0.5f, 0.25f, 0.75f, 0.375f});
+    draws->script_u32({70, 30});
+    call(game::view_ring_sprite_emitter, h);
+    EXPECT_EQ(draws->order(), "RRRRRRURU");
+    EXPECT_EQ(read_f32(h + 0x28), 0.03125f);
+    ASSERT_EQ(calls(game::fn::ground_sprite_effect), 1u);
+    EXPECT_EQ(polar, (std::vector<float>{4.5f, 0.5f * rom(0x800A02E4) + rom(0x800A02E8)}));
+    const auto& k = captured(game::fn::ground_sprite_effect)[0];
+    const float K = rom(0x800A02E0);
+    const float f1 = (0.25f * rom(0x800A02EC) + rom(0x800A02F0)) * K;
+    const float f2 = (0.75f * rom(0x800A02FC) + rom(0x800A0300)) * K;
+    EXPECT_EQ((std::array<float, 3>{k.real(0x00), k.real(0x04), k.real(0x08)}), (std::array<float, 3>{11.5f, -390.0f, -22.25f}));
+    EXPECT_EQ(k.real(0x0C), rom(0x800A02F4) * f1);
+    EXPECT_EQ(k.real(0x10), rom(0x800A0304) * f2);
+    EXPECT_EQ(k.real(0x14), rom(0x800A02F8) * f1);
+    EXPECT_EQ(k.real(0x18), rom(0x800A0308) * f2);
+    EXPECT_EQ(k.real(0x1C), rom(0x800A030C) * f2);
+    EXPECT_EQ(k.word(0x20), 0x62311A4Du);
+    EXPECT_EQ(k.shalf(0x24), 120) << "50 + 70 % 151";
+    EXPECT_EQ((std::vector<uint8_t>(k.record.begin() + 0x26, k.record.begin() + 0x30)),
+              (std::vector<uint8_t>{0, 0, 0, 255, 0, 1, 130, 255, 20, 1}));
+    EXPECT_EQ(k.word(0x30), 4u);
+    EXPECT_EQ(k.byte(0x34), 25);
+    EXPECT_EQ(k.real(0x38), 0.375f * 500.0f * K);
+    EXPECT_EQ(k.real(0x3C), 0.0f);
+    EXPECT_EQ(k.real(0x40), rom(0x800A02CC));
+    EXPECT_EQ(k.real(0x44), rom(0x800A02D0));
+    EXPECT_EQ(read_f32(made + 0x160), 4.5f) << "the ring angle";
 }
 
 // In a split screen both the emitter and the cull look from the camera of

@@ -538,8 +538,10 @@ TEST_F(Footsteps, ClassProbesPickTheirJoints) {
 }
 
 TEST_F(Footsteps, ClassFootprintDebrisFrom76) {
-    write_f32(game::footstep_probe_data::print_size, 0.5f);
-    write_f32(game::footstep_probe_data::print_turn, 1.0f);
+    // Factors other than 1 and other than halves of the 2.0, so that a
+    // dropped, inverted or doubled factor shows.
+    write_f32(game::footstep_probe_data::print_size, 0.75f);
+    write_f32(game::footstep_probe_data::print_turn, 1.5f);
     write_f32(game::footstep_probe_data::debris_speed, 0.75f);
     floor_ = 1000.0f;
     for (auto [t, debris] : {std::pair{75u, 0u}, {76u, 1u}, {0u, 0u}}) {
@@ -550,9 +552,9 @@ TEST_F(Footsteps, ClassFootprintDebrisFrom76) {
         ASSERT_EQ(calls(game::fn::decal_on_surface), 1u) << t;
         const auto& d = captured(game::fn::decal_on_surface)[0];
         EXPECT_EQ(d.byte(0x06), 11);
-        EXPECT_EQ(d.arg_float(7), 10.0f * static_cast<float>(t));  // (0 x 5 + 10) x t x 0.5 x 2
+        EXPECT_EQ(d.arg_float(7), 15.0f * static_cast<float>(t));  // (0 x 5 + 10) x t x 0.75 x 2
         EXPECT_EQ(d.arg_float(4), 22.0f);                           // joint 22 for foot 5
-        EXPECT_EQ(d.u32("angle"), 90u);
+        EXPECT_EQ(d.u32("angle"), 135u);                            // facing 90 x 1.5
         ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), debris) << t;
         if (debris != 0) {
             const auto& b = captured(game::fn::debris_burst_from_ranges)[0];

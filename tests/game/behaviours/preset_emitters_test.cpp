@@ -48,19 +48,19 @@ TEST_F(PresetEmitters, FadeInThenOutWhileTheSizesChange) {
     const struct {
         const char* what;
         uint8_t timer, alpha, target, in_step, out_step;
-        int8_t grow;
+        int8_t grow, grow_second;  // distinct, so that swapped change bytes show
         int16_t size;
         uint32_t ticks, done;
         uint8_t alpha_after;
         int16_t size_after, second_after;
     } rows[] = {
-        {"fading in", 5, 100, 200, 30, 0, 2, 50, 2, 0, 160, 54, 34},
-        {"capped at the target", 5, 190, 200, 30, 0, 0, 50, 1, 0, 200, 50, 30},
-        {"a target below is set at once", 5, 220, 200, 30, 0, 0, 50, 1, 0, 200, 50, 30},
-        {"fading out", 0, 100, 0, 0, 40, 0, 50, 2, 0, 20, 50, 30},
-        {"faded out finishes", 0, 30, 0, 0, 40, 0, 50, 1, 1, 0, 50, 30},
-        {"already out finishes at once", 0, 0, 0, 0, 40, 0, 50, 1, 1, 0, 50, 30},
-        {"first size reaching exactly 0", 5, 100, 100, 0, 0, -25, 50, 2, 1, 100, 0, 0},
+        {"fading in", 5, 100, 200, 30, 0, 2, -3, 50, 2, 0, 160, 54, 24},
+        {"capped at the target", 5, 190, 200, 30, 0, 0, 4, 50, 1, 0, 200, 50, 34},
+        {"a target below is set at once", 5, 220, 200, 30, 0, -1, 3, 50, 1, 0, 200, 49, 33},
+        {"fading out", 0, 100, 0, 0, 40, 5, -2, 50, 2, 0, 20, 60, 26},
+        {"faded out finishes", 0, 30, 0, 0, 40, 3, -4, 50, 1, 1, 0, 50, 30},
+        {"already out finishes at once", 0, 0, 0, 0, 40, 3, -4, 50, 1, 1, 0, 50, 30},
+        {"first size reaching exactly 0", 5, 100, 100, 0, 0, -25, 9, 50, 2, 1, 100, 0, 0},
     };
     for (const auto& row : rows) {
         for (vaddr a = particle; a < particle + 0x40; a += 4) write_u32(a, 0);
@@ -70,7 +70,7 @@ TEST_F(PresetEmitters, FadeInThenOutWhileTheSizesChange) {
         write_u8(particle + 0x27, row.in_step);
         write_u8(particle + 0x2F, row.out_step);
         write_u8(particle + 0x2D, static_cast<uint8_t>(row.grow));
-        write_u8(particle + 0x2E, static_cast<uint8_t>(row.grow));
+        write_u8(particle + 0x2E, static_cast<uint8_t>(row.grow_second));
         write_u16(particle + 0x14, static_cast<uint16_t>(row.size));
         write_u16(particle + 0x16, 30);
         write_u8(particle + 0x2C, 126);

@@ -213,6 +213,44 @@ TEST_F(RingCallbacks, LitStreakAndLitChunkHandTheirChunksTheirRoutines) {
     }
 }
 
+// The streak's chunk from its six draws (R U U U R R) and the game's floats,
+// thrown along a slanting direction: each velocity component is the
+// direction times the speed, then times the speed factor, in that order.
+TEST_F(RingCallbacks, LitStreakChunkFromItsDrawsAndTheDirection) {
+    const float k[] = {1.3f, 3.5f, 2.25f, 1.75f, 40.0f, 0.3f};
+    for (uint32_t i = 0; i < 6; i++) write_f32(fd::streak_floats + 4 * i, k[i]);
+    const std::array<float, 3> d = {0.3f, -0.7f, 0.9f};
+    const vaddr dir = vec(0x80330010, d[0], d[1], d[2]);
+    std::vector<uint8_t> desc(28), header(32), render(32);
+    neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
+        game::read_bytes(r, received.address("descriptor"), desc.data(), 28);
+        game::read_bytes(r, received.address("header"), header.data(), 32);
+        game::read_bytes(r, received.address("render"), render.data(), 32);
+    });
+    draws->script_unit({0.21f, 0.6f, 0.45f});  // a speed where the groupings round apart
+    draws->script_u32({30, 6, 40});  // alpha 210, trail 5, life 48
+    ring_point(g::ring_cb_lit_streak, {12.5f, -30.25f, 7.75f}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, dir, 9);
+    EXPECT_EQ(draws->order(), "RUUURR");
+    const auto f32 = [](const std::vector<uint8_t>& b, uint32_t at) {
+        return std::bit_cast<float>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]);
+    };
+    const auto u32 = [&](const std::vector<uint8_t>& b, uint32_t at) { return std::bit_cast<uint32_t>(f32(b, at)); };
+    EXPECT_EQ((std::array<float, 3>{f32(desc, 0), f32(desc, 4), f32(desc, 8)}),
+              (std::array<float, 3>{12.5f, -30.25f, 7.75f}));
+    EXPECT_EQ(u32(desc, 0x0C), (48u << 16) | 1u) << "life 39 + 40 % 31, flags 1";
+    EXPECT_EQ(u32(desc, 0x10), 1u);
+    EXPECT_EQ(desc[0x15], 5) << "3 + (6 & 3)";
+    const float speed = 0.21f * 127.0f + 85.0f;
+    EXPECT_EQ(f32(header, 0x00), (0.6f * k[1] + k[2]) * k[3]);
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(f32(header, 4 + 4 * i), d[i] * speed * k[0]) << "component " << i;
+    EXPECT_EQ(f32(header, 0x10), (0.45f * 356.0f + k[4]) * k[5]);
+    EXPECT_EQ(f32(header, 0x14), -30.25f) << "the point's height";
+    EXPECT_EQ(u32(header, 0x18), 0x0809FFD2u) << "flags 8, sprite 9, brightness 255, alpha 210";
+    const uint32_t block[] = {0, 1, 0x00160600, 3, 16, 128, 32, 0x00090000};
+    for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(u32(render, 4 * i), block[i]) << "render word " << i;
+}
+
 // The class-83 effects take two palette colours (opaque), kind 1 and no
 // tail, the spawner's tag and group 1.
 TEST_F(RingCallbacks, Class83CallbacksHandTheirColoursKindAndTag) {

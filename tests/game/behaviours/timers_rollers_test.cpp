@@ -106,6 +106,77 @@ CHARACTER_TEST(Timers, SlotNumber0NamesNoCharacterAndTheTimerRunsInAMultiplayerR
     EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at), 2u);
 }
 
+// Let go by its last carrier: the position of the character its slot byte
+// names becomes the previous one; the movement services get the previous
+// and floor heights; on the floor the forward speed halves.
+CHARACTER_TEST(Timers, LetGoTakesTheOwnersPlaceAndMovesOnTheFloor) {
+    const vaddr owner = live(2, 20);
+    put_pos(owner, -40.5f, 61.25f, 17.75f);
+    put(carried, cr::target, 3);  // slot 2
+    put(carried, cr::target_slot, 4);
+    put(carried, cr::owner, 0);
+    put(carried, cr::floor_y, -12.5f);
+    put(carried, cr::floor_dist, 0.0f);
+    put(carried, cr::speed, 7.0f);
+    write_u8(data::cutscene_flag, 1);  // the timer keeps running without a carrier
+    call(game::linked_timer_char_behaviour, carried);
+    EXPECT_EQ((std::array<float, 3>{get(carried, cr::prev_pos[0]), get(carried, cr::prev_pos[1]),
+                                    get(carried, cr::prev_pos[2])}),
+              (std::array<float, 3>{-40.5f, 61.25f, 17.75f}));
+    EXPECT_EQ(get(carried, cr::target_slot), 0);
+    EXPECT_EQ(neighbours.last(game::fn::char_ground_probe).f32("previous_height"), 61.25f);
+    EXPECT_EQ(neighbours.last(game::fn::char_landing).f32("floor_height"), -12.5f);
+    EXPECT_EQ(get(carried, cr::speed), 3.5f);
+    EXPECT_EQ(get(carried, cr::flags) & 0x04000000u, 0x04000000u);
+    EXPECT_EQ(neighbours.last(game::fn::char_set_animation).u32("id"), 0u) << "no carrier";
+    EXPECT_EQ(get(carried, cr::held), 98u);
+    put(carried, cr::floor_dist, 0.5f);
+    call(game::linked_timer_char_behaviour, carried);
+    EXPECT_EQ(get(carried, cr::speed), 3.5f) << "off the floor the speed stays";
+}
+
+// The charge's per-update state: the falling sound once, shortly before it
+// lands; the facing from its yaw; the spin and its decay; the launch bytes;
+// the no-landing flag cleared from the 11th update; the per-frame flash of
+// class 20.
+CHARACTER_TEST(Timers, TheChargeWhistlesSpinsAndFacesItsYaw) {
+    const game::RecordField<float> spin{0x148};  // the spin speed
+    write_f32(data::charge_spin_decay, 0.75f);
+    const vaddr c = live(8, 71);
+    put(c, cr::class_word, 20u);
+    put_pos(c, 10.5f, 20.0f, -30.5f);
+    put(c, cr::yaw, 0x3000);
+    put(c, cr::speed_y, -4.0f);
+    put(c, cr::floor_dist, 90.0f);  // 90 >= 20 x 4: no sound yet
+    call(game::falling_charge_behaviour, c);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_once), 0u);
+    const auto flash = neighbours.calls_to(game::fn::effect_class7_create).at(0);
+    EXPECT_EQ(flash.words({"x", "y", "z", "vertical_base", "vertical_range", "horizontal_base", "horizontal_range",
+                           "per_frame", "lifetime"}),
+              (std::vector<uint32_t>{10, 50, static_cast<uint32_t>(-30), 2000, 1000, 400, 200, 1, 1}));
+    EXPECT_EQ(get(c, cr::attack_no), 1);
+    EXPECT_EQ(get(c, cr::attack_timer), 500.0f);
+    EXPECT_EQ(get(c, cr::hit_immunity), 255);
+    EXPECT_EQ(get(c, cr::facing), static_cast<float>(0x3000 + 0x4000) * 360.0f / 65536.0f);
+    EXPECT_EQ(get(c, cr::pitch), 70.0f);
+    EXPECT_EQ(get(c, spin), 52.5f) << "70 x 0.75";
+
+    put(c, cr::floor_dist, 70.0f);  // 70 < 80: the sound, once
+    put(c, cr::yaw, 0xF000);        // the sum is not wrapped
+    for (int i = 0; i < 2; i++) call(game::falling_charge_behaviour, c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once).size(), 1u);
+    EXPECT_EQ(neighbours.last(game::fn::sound_play_character_once).words({"id", "character", "volume", "near", "far"}),
+              (std::vector<uint32_t>{146, c, 32000, 200, 2500}));
+    EXPECT_EQ(get(c, cr::facing), static_cast<float>(0xF000 + 0x4000) * 360.0f / 65536.0f);
+    EXPECT_EQ(get(c, cr::pitch), 70.0f + 52.5f + 39.375f);
+    EXPECT_EQ(get(c, cr::flags) & 0x8000u, 0x8000u) << "3 updates: the floor is not yet probed";
+    put(c, cr::landing_stance, 9);
+    call(game::falling_charge_behaviour, c);
+    EXPECT_EQ(get(c, cr::flags) & 0x8000u, 0x8000u) << "the 10th update";
+    call(game::falling_charge_behaviour, c);
+    EXPECT_EQ(get(c, cr::flags) & 0x01008000u, 0x01000000u) << "cleared from the 11th, bit 24 kept";
+}
+
 CHARACTER_TEST(Timers, TheChargeExplodesOnItsFirstLandedUpdateFromThe21stAndAtOnceWhenHit) {
     write_f32(data::charge_spin_decay, 0.5f);
     struct Case {
@@ -210,6 +281,9 @@ protected:
         write_f32(data::roller_sound_start, 1.0f);
         write_f32(data::roller_sound_scale, 1000.0f);
         write_f32(data::roller_sound_floor, 0.5f);
+        // The measured velocity is the move times this factor: not 1, so a
+        // move taken for a velocity shows.
+        write_f32(game::character_frame::frame_time_inverse, 1.25f);
         neighbours.fake_all(game::fn::char_move_speed_update, game::fn::char_run_move, game::fn::char_follow_owner,
                             game::fn::char_step, game::fn::char_turn_towards, game::fn::char_steer_towards_yaw,
                             game::fn::sound_stop_character_voice, game::fn::sound_set_character_voice_param,
@@ -238,7 +312,8 @@ CHARACTER_TEST(Rollers, ALinkedRollerKeepsItsDirectionAtSpeed0AndItsSoundStops) 
     EXPECT_EQ(neighbours.count(game::fn::char_follow_owner), 1u);
     EXPECT_EQ(neighbours.count(game::fn::sound_stop_character_voice), 2u);
     EXPECT_EQ(neighbours.count(game::fn::sound_set_character_voice_param), 0u);
-    EXPECT_FLOAT_EQ(get(c, cr::pitch_rate), 30.0f);
+    EXPECT_FLOAT_EQ(get(c, cr::pitch_rate), 37.5f) << "30 x 1.25";
+    EXPECT_FLOAT_EQ(get(c, game::RecordField<float>{0x148}), 50.0f) << "40 x 1.25";
 }
 
 CHARACTER_TEST(Rollers, TheSoundParameterCapsAt28000AndHalvesForType37) {
@@ -246,16 +321,17 @@ CHARACTER_TEST(Rollers, TheSoundParameterCapsAt28000AndHalvesForType37) {
         uint8_t type;
         float moved;
         uint32_t param;
-    } cases[] = {{12, 5.0f, 10000}, {12, 14.0f, 28000}, {12, 20.0f, 28000}, {37, 20.0f, 14000}, {37, 5.0f, 5000}};
+    } cases[] = {{12, 5.0f, 12500}, {12, 14.0f, 28000}, {12, 20.0f, 28000}, {37, 20.0f, 14000}, {37, 5.0f, 6250}};
     for (const Case& k : cases) {
         neighbours.clear_calls();
         const vaddr c = roller(k.type, k.moved, 0.0f);
         put(c, cr::scale_x, 1.5f);
         call(game::rolling_char_behaviour, c);
-        EXPECT_FLOAT_EQ(get(c, cr::speed_target), 2.0f * k.moved);
+        // Rolling at twice the measured speed (the move x 1.25).
+        EXPECT_FLOAT_EQ(get(c, cr::speed_target), 2.5f * k.moved);
         // Steered at the rolling speed, by (2 - scale 1.5) x 0.5 x 0.75.
         const auto steer = neighbours.calls_to(game::fn::char_steer_towards_yaw).at(0);
-        EXPECT_EQ((std::vector<float>{steer.f32("rate"), steer.f32("amount")}), (std::vector<float>{2.0f * k.moved, 0.1875f}));
+        EXPECT_EQ((std::vector<float>{steer.f32("rate"), steer.f32("amount")}), (std::vector<float>{2.5f * k.moved, 0.1875f}));
         // Towards a stop, speeding up by 2 and braking by 0.25 or type 37's own.
         const auto speed = neighbours.calls_to(game::fn::char_move_speed_update).at(0);
         EXPECT_EQ((std::vector<float>{speed.f32("target"), speed.f32("acceleration"), speed.f32("brake")}),
@@ -287,9 +363,31 @@ CHARACTER_TEST(Rollers, AnImpactPlaysTheCueOnThePlayersChannelAndStopsTheRoller)
     EXPECT_EQ(cue_character, character(0));
     EXPECT_EQ(read_u32(game::character_data::current_character), c);
     EXPECT_EQ(get(c, cr::speed), 0.0f);
-    EXPECT_FLOAT_EQ(get(c, cr::knock_vel[0]), 3.0f);
-    EXPECT_FLOAT_EQ(get(c, cr::knock_vel[1]), 4.0f);
+    EXPECT_FLOAT_EQ(get(c, cr::knock_vel[0]), 3.75f) << "the measured velocity, not the move";
+    EXPECT_FLOAT_EQ(get(c, cr::knock_vel[1]), 5.0f);
     EXPECT_EQ(get(c, cr::turn_step_state), 8);
+}
+
+// Type 37 pulls its pushed velocity towards 0 and keeps its height while bit
+// 0 of the event bits is set; in the air a roll only decays.
+CHARACTER_TEST(Rollers, ThePushedTypeKeepsItsHeightAndARollInTheAirDecays) {
+    neighbours.fake(game::fn::move_towards_xz);
+    const vaddr c = roller(37, 0.0f, 0.0f);
+    put_pos(c, 100.0f, 57.8f, 100.0f);
+    put(c, cr::turn_step_state, 3);
+    put(c, cr::type_value, 99);
+    put(c, cr::floor_dist, 40.0f);
+    put(c, cr::speed_target, 20.0f);
+    call(game::rolling_char_behaviour, c);
+    const auto pull = neighbours.last(game::fn::move_towards_xz);
+    EXPECT_EQ((std::vector<float>{pull.f32("x"), pull.f32("z"), pull.f32("speed")}), (std::vector<float>{0.0f, 0.0f, 0.15f}));
+    EXPECT_EQ((std::vector<vaddr>{pull.address("px"), pull.address("pz")}), (std::vector<vaddr>{c + 0x164, c + 0x168}));
+    EXPECT_EQ(get(c, cr::fixed_floor), 57);
+    EXPECT_EQ(get(c, cr::type_value), 0);
+    EXPECT_EQ(get(c, cr::speed_target), 20.0f * read_f32(data::roller_air_decay));
+    put_pos(c, 100.0f, 80.5f, 100.0f);  // bit 0 now clear (3 << 1)
+    call(game::rolling_char_behaviour, c);
+    EXPECT_EQ(get(c, cr::fixed_floor), 57);
 }
 
 CHARACTER_TEST(Rollers, TheRollerTurnsToTheNearerOfItsTravelDirectionAndItsOpposite) {
