@@ -294,9 +294,16 @@ RECOMP_FUNC void sprite_fade_out_hook(uint8_t* rdram, recomp_context* ctx) {
 
 // The update hooks do not read the scratch their caller hands them.
 // contract: 2 words -> v0
+// It damps x and z itself, once per tick, not through the game's x-and-z
+// damping routine (a mod replacing that one leaves this hook alone).
 RECOMP_FUNC void effect_damp_xz_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    fn::vec3_damp_xz_per_tick(rdram, ctx, into(e + templated::velocity), load(rdram, e, templated::damping));
+    const vaddr x = e + templated::velocity, z = x + 8;
+    const float factor = load(rdram, e, templated::damping);
+    for (int32_t n = read_s32(rdram, character_frame::frame_ticks); n > 0; n--) {
+        write_f32(rdram, x, read_f32(rdram, x) * factor);
+        write_f32(rdram, z, read_f32(rdram, z) * factor);
+    }
     ctx->r2 = 1;
 }
 

@@ -190,7 +190,10 @@ RECOMP_FUNC void owner_piece_shed_update(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, pos + 4 * i, read_f32(rdram, centre + 4 * i) + dv[i]);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, rot + 4 * i, draw_unit(rdram, ctx) * 360.0f);
         const float kv = draw_unit(rdram, ctx) * R(4) + R(5);
-        for (uint32_t i = 0; i < 3; i++) write_f32(rdram, vel + 4 * i, dv[i] * kv);
+        // The offset taken back from the position: (c + d) - c is not d in floats.
+        for (uint32_t i = 0; i < 3; i++) {
+            write_f32(rdram, vel + 4 * i, (read_f32(rdram, pos + 4 * i) - read_f32(rdram, centre + 4 * i)) * kv);
+        }
         write_f32(rdram, spin, draw_unit(rdram, ctx) * R(3) + R(2));
         write_f32(rdram, spin + 4, 0.0f);
         write_f32(rdram, spin + 8, draw_unit(rdram, ctx) * R(3) + R(2));

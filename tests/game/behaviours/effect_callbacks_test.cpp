@@ -326,6 +326,25 @@ TEST_F(HandlerObjects, EffectHooksDampWobbleAndFade) {
     }
 }
 
+// The x-and-z damping hook does its own per-tick steps: with the game's
+// x-and-z damping routine replaced by one that does nothing (as a mod may),
+// the hook still damps x and z once per tick and leaves y alone.
+TEST_F(HandlerObjects, TheXzDampingHookDampsWithoutTheSharedRoutine) {
+    neighbours.fake(game::fn::vec3_damp_xz_per_tick);
+    write_f32(object + 0xA8, 0.75f);
+    for (const auto& [ticks, kept] : {std::pair{3u, 0.421875f}, {0u, 1.0f}}) {
+        SCOPED_TRACE(ticks);
+        write_u32(0x800BE9E4, ticks);
+        write_f32(object + 0x58, 6.0f);
+        write_f32(object + 0x5C, -5.0f);
+        write_f32(object + 0x60, 10.0f);
+        EXPECT_EQ(call(game::effect_damp_xz_hook, object, 0u), 1);
+        EXPECT_EQ((std::vector<float>{read_f32(object + 0x58), read_f32(object + 0x5C), read_f32(object + 0x60)}),
+                  (std::vector<float>{6.0f * kept, -5.0f, 10.0f * kept}));
+    }
+    EXPECT_EQ(neighbours.count(game::fn::vec3_damp_xz_per_tick), 0u);
+}
+
 TEST_F(HandlerObjects, LastTicksSetTheAlphaAndSizesShrinkBy26) {
     for (const auto& [life, before, after] : {std::tuple{31, 10, 248}, {32, 10, 10}, {-1, 0, 248}, {0, 99, 0}}) {
         game::store(rdram, object, dc::life, static_cast<int16_t>(life));

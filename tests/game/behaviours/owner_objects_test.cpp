@@ -384,11 +384,14 @@ TEST_F(PieceShedding, WholeUnitsShedPiecesFromTheBounds) {
     write_f32(0x8009FE30, 2.5f);          // rate: one tick reaches 2.5
     write_f32(0x8009FE38, 3.0f);          // spin base
     write_f32(0x8009FE3C, 4.0f);          // spin range
+    write_f32(0x8009FE40, 0.375f);        // velocity factor range
     write_f32(0x8009FE44, 0.5f);          // velocity factor base
     write_f32(0x8009FE4C, 2.0f);          // size base
     write_f32(0x8009FE58, 9.0f);
     write_u16(character + 0x76, 0x4000);  // facing 64: base yaw 0
-    write_f32(character + 0xF0, 1.0f);    // the bounds' height scale
+    write_f32(character + 0xF0, 0.75f);   // the bounds' height scale
+    write_f32(character + 0x14C, 1.5f);   // the two sizes: mean 2
+    write_f32(character + 0x150, 2.5f);
     draws->script_u32({63, 50, 40, 0, 0, 0});
     // The rate's share, then each piece's three turns, velocity factor, two
     // spins, size and gravity.
@@ -401,11 +404,17 @@ TEST_F(PieceShedding, WholeUnitsShedPiecesFromTheBounds) {
     const auto vec3 = [&](vaddr at) { return std::vector<float>{read_f32(at), read_f32(at + 4), read_f32(at + 8)}; };
     EXPECT_EQ(vec3(last.address("angles")), (std::vector<float>{0.1f * 360.0f, 0.2f * 360.0f, 0.3f * 360.0f}));
     EXPECT_EQ(vec3(last.address("spin")), (std::vector<float>{0.25f * 4.0f + 3.0f, 0.0f, 0.75f * 4.0f + 3.0f}));
+    // The velocity is the piece's offset from the centre, taken back from
+    // its position (not the direction before it was added), times
+    // 0.5 x 0.375 + 0.5.
+    const std::vector<float> centre{100.0f, 60.0f, -200.0f};
+    const std::vector<float> at = vec3(last.address("position")), velocity = vec3(last.address("velocity"));
+    for (int i = 0; i < 3; i++) EXPECT_EQ(velocity[i], (at[i] - centre[i]) * 0.6875f) << i;
     EXPECT_FLOAT_EQ(read_f32(o + 0x30), 0.5f);
     const auto& k = captured(game::fn::lit_tumbler_spawn)[0];
-    EXPECT_NEAR(std::hypot(k.real(0x00) - 100.0f, k.real(0x04) - 60.0f, k.real(0x08) + 200.0f), 20.0f, 1e-3f)
-        << "on the sphere of the bounds' radius, not their height";
-    EXPECT_EQ(k.arg_float(2), 2.0f) << "size base times the owner's mean size 1";
+    EXPECT_NEAR(std::hypot(k.real(0x00) - 100.0f, (k.real(0x04) - 60.0f) / 0.75f, k.real(0x08) + 200.0f), 20.0f, 1e-3f)
+        << "on the sphere of the bounds' radius, not their height, its vertical part scaled";
+    EXPECT_EQ(k.arg_float(2), 4.0f) << "size base times the owner's mean size 2";
     EXPECT_EQ(k.arg_float(6), 9.0f);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 7, k.args.begin() + 13)),
               (std::vector<uint32_t>{7, 100, 0, 0, 0x21, 0})) << "flag 7, life 60 + 40, tag and group";
