@@ -467,9 +467,11 @@ TEST_F(DeathEffects, HardHitOnAMarkedObjectLaysASplatOnTheWall) {
     capture(game::fn::surface_chunk_burst, 0, 164);
     vaddr triangle = 0;
     std::vector<float> segment;
+    std::vector<uint32_t> unasked;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
         for (const char* name : {"x", "y", "z", "dx", "dy", "dz"}) segment.push_back(call.f32(name));
+        unasked = call.words({"out_tri", "out_distance", "out_word"});
         triangle = call.address("out_vertices");
         for (uint32_t i = 0; i < 9; i++) g::write_u16(r, triangle + 2 * i, static_cast<uint16_t>(100 + i));
         g::write_f32(r, call.address("out_x"), 5.0f);
@@ -497,6 +499,7 @@ TEST_F(DeathEffects, HardHitOnAMarkedObjectLaysASplatOnTheWall) {
     EXPECT_EQ(draws->order(), "URRUUUU") << "life, size, payload, mirror, mirror, rotation, sound";
     EXPECT_EQ(segment, (std::vector<float>{4.0f, 1.5f, -2.0f, 10.7f - 4.0f, -3.5f - 1.5f, 7.9f + 2.0f}))
         << "the wall test from the particle's last place along its step";
+    EXPECT_EQ(unasked, (std::vector<uint32_t>{0, 0, 0})) << "only the triangle, hit point and object are asked for";
 
     ASSERT_EQ(calls(game::fn::sprite_spawn_at), 1u);
     const auto& t = captured(game::fn::sprite_spawn_at)[0];
