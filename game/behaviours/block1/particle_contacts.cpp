@@ -293,16 +293,15 @@ RECOMP_FUNC void particle_wall_splat(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t tag = load(rdram, p, pt::tag), group = load(rdram, p, pt::group);
     StackFrame frame(rdram, ctx, 0x160);
-    const vaddr tri_word = frame.at(0x40), triangle = frame.at(0x44), hit = frame.at(0x58), distance = frame.at(0x64);
-    const vaddr object = frame.at(0x68), word = frame.at(0x6C);
+    const vaddr triangle = frame.at(0x44), hit = frame.at(0x58), object = frame.at(0x68);
     const bool marks_allowed =
         U32(fn::entity_find_for_object(rdram, ctx, 1u, static_cast<uint32_t>(trunc16(corrected.x)),
                                        static_cast<uint32_t>(trunc16(corrected.y)),
                                        static_cast<uint32_t>(trunc16(corrected.z)))) == 0;
     const Vec3 d{now.x - before.x, now.y - before.y, now.z - before.z};
     if (marks_allowed &&
-        U32(fn::col_segment_test(rdram, ctx, before.x, before.y, before.z, d.x, d.y, d.z, into(tri_word), into(triangle), into(hit),
-                                 into(hit + 4), into(hit + 8), into(distance), into(object), into(word), 0.0f)) != 0) {
+        U32(fn::col_segment_test(rdram, ctx, before.x, before.y, before.z, d.x, d.y, d.z, nullptr, into(triangle), into(hit),
+                                 into(hit + 4), into(hit + 8), nullptr, into(object), nullptr, 0.0f)) != 0) {
         const Vec3 at = read_vec3(rdram, hit);
         if (U32(fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, object))) != 0) {
             const Fill t(rdram, frame.at(0x70), 88);

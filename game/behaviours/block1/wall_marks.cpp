@@ -36,12 +36,13 @@ RECOMP_FUNC void char_wall_hit_marks(uint8_t* rdram, recomp_context* ctx) {
         if (U32(fn::entity_find_for_object(rdram, ctx, kind, trunc16(p.x), trunc16(p.y), trunc16(p.z))) != 0) return;
     }
     StackFrame frame(rdram, ctx, 0x148);
-    const vaddr tri_word = frame.at(0x40), triangle = frame.at(0x44), hit = frame.at(0x58), distance = frame.at(0x64);
-    const vaddr object = frame.at(0x68), word = frame.at(0x6C), d = frame.at(0x70), s = frame.at(0xD0);
-    zero(rdram, tri_word, 0x30);
+    const vaddr triangle = frame.at(0x44), hit = frame.at(0x58), object = frame.at(0x68), d = frame.at(0x70),
+                s = frame.at(0xD0);
+    zero(rdram, triangle, 0x2C);
     const Vec3 dir{nx - p.x, 0.0f, nz - p.z};
-    if (U32(fn::col_segment_test(rdram, ctx, p.x, p.y + wd::probe_height, p.z, dir.x, dir.y, dir.z, into(tri_word), into(triangle),
-                                 into(hit), into(hit + 4), into(hit + 8), into(distance), into(object), into(word), 0.0f)) == 0) {
+    // Only the triangle, the hit point and the object index are asked for.
+    if (U32(fn::col_segment_test(rdram, ctx, p.x, p.y + wd::probe_height, p.z, dir.x, dir.y, dir.z, nullptr, into(triangle),
+                                 into(hit), into(hit + 4), into(hit + 8), nullptr, into(object), nullptr, 0.0f)) == 0) {
         return;
     }
     const Vec3 at_hit = read_vec3(rdram, hit);

@@ -652,6 +652,83 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     EXPECT_EQ(calls(game::fn::ring_spawn_callback), 0u) << "no floor below: no floor ring";
 }
 
+// With a model: joints 4 and 5, the body measured from three points the
+// model's matrix gives (height |M.y - A.y|, radius the horizontal distance
+// A to B, their ratio), and each particle thrown with the character's speed
+// along its yaw; the size factors differ, one of them above 1.
+TEST_F(DeathEffects, JointBurstWithModelMeasuresTheBodyAndCarriesTheSpeed) {
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    capture(game::fn::ring_burst_sin, 0, 136);
+    capture(game::fn::effect_from_template_std, 0, 112);
+    real(game::fn::joint_translation, game::joint_translation);
+    std::vector<std::pair<vaddr, vaddr>> measured;  // (offset, matrix)
+    neighbours.fake(game::fn::joint_point_to_world, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::joint_point_to_world);
+        measured.push_back({got.address("offset"), got.address("matrix")});
+        static constexpr std::array<float, 3> points[] = {{1.5f, 2.0f, 3.0f}, {4.0f, 9.5f, -2.0f}, {6.5f, 0.0f, 4.0f}};
+        const auto& p = points[(measured.size() - 1) % 3];
+        g::write_vec3(r, got.address("out"), {p[0], p[1], p[2]});
+    });
+    std::vector<float> body;  // centre, height, radius, ratio as handed to the lit pairs
+    neighbours.fake(game::fn::lit_piece_sphere_burst, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::lit_piece_sphere_burst);
+        const vaddr m = got.address("centre");
+        body = {read_f32(m), read_f32(m + 4), read_f32(m + 8), read_f32(got.u32("not_read_a")),
+                read_f32(got.address("radius")), read_f32(got.address("height_scale"))};
+    });
+    make_character(13);
+    write_f32(character + 0x14C, 0.8f);
+    write_f32(character + 0x150, 1.3f);
+    write_f32(character + 0x3C, 4.0f);    // forward speed
+    write_u16(character + 0x76, 0x2A80);  // yaw byte 42
+    write_f32(fd::joint_burst_floats + 8, 0.7f);  // K3
+    draws->script_u32({5, 6, 7, 8, 0x93, 0x25, 0x2B, 0x0A});
+    draws->script_unit({0.3f, 0.6f, 0.1f, 0.7f, 0.2f, 0.9f});
+    call(g::type_death_joint_burst, character, 0x21u, 3u);
+    EXPECT_EQ(draws->order(), "UUUURUURRRUURR") << "the glow's four, then speed, yaw, pitch and two spins a joint";
+
+    ASSERT_EQ(measured.size(), 3u);
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(measured[i].first, fd::body_offsets + 12 * i);
+        EXPECT_EQ(measured[i].second, joints + 0x80);
+    }
+    EXPECT_EQ(body, (std::vector<float>{1.5f, 2.0f, 3.0f, 7.5f, 6.5f, 7.5f / 6.5f}));
+    ASSERT_EQ(calls(game::fn::effect_from_template_std), 1u);
+    const auto& glow = captured(game::fn::effect_from_template_std)[0];
+    EXPECT_EQ((std::vector<float>{glow.real(0x28), glow.real(0x2C), glow.real(0x30), glow.real(0x34), glow.real(0x38)}),
+              (std::vector<float>{6.5f * 20, 7.5f * 20, 1.5f, 2.0f, 3.0f}));
+
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 2u);
+    const auto& first = captured(game::fn::particle_spawn_simple)[0];
+    EXPECT_EQ((std::vector<float>{first.real(0x00), first.real(0x08), first.real(0x0C)}),
+              (std::vector<float>{14.0f * (0.8f + 1.0f), 3.0f * 0.8f, 3.0f * 1.0f}))
+        << "the size factors clamped to [0.5, 1]";
+    const float vx = 4.0f * S(42), vz = 4.0f * S(42 + 64);
+    struct Throw {
+        std::array<float, 3> joint;
+        float unit, spin_a, spin_b;
+        int32_t yaw, pitch;
+    } const throws[] = {{{4.0f, 1004.0f, -4.0f}, 0.3f, 0.6f, 0.1f, 0x13, -37},
+                        {{5.0f, 1005.0f, -5.0f}, 0.7f, 0.2f, 0.9f, 0x2B, -42}};
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const Throw& t = throws[i];
+        const auto& p = captured(game::fn::particle_spawn_simple)[i];
+        EXPECT_EQ((std::array<float, 3>{p.real(0x28), p.real(0x2C), p.real(0x30)}), t.joint);
+        const float v = t.unit * 30.0f * 1.3f + 10.0f;  // the vertical factor unclamped
+        EXPECT_FLOAT_EQ(p.real(0x34), v * S(t.pitch) * S(t.yaw - 64) + vx);
+        EXPECT_FLOAT_EQ(p.real(0x38), -v * S(t.pitch - 64));
+        EXPECT_FLOAT_EQ(p.real(0x3C), v * S(t.pitch) * S(t.yaw) + vz);
+        EXPECT_EQ((std::vector<float>{p.real(0x40), p.real(0x44)}),
+                  (std::vector<float>{30.0f - t.spin_a * 60.0f, 30.0f - t.spin_b * 60.0f}));
+        const auto& ring = captured(game::fn::ring_burst_sin)[i];
+        EXPECT_EQ((std::array<float, 3>{ring.real(0x00), ring.real(0x04), ring.real(0x08)}), t.joint);
+        const float scale = (0.8f + 1.3f) * 0.5f / 0.7f;  // unclamped, over K3
+        EXPECT_EQ((std::vector<float>{ring.real(0x0C), ring.real(0x10), ring.real(0x1C), ring.real(0x20)}),
+                  (std::vector<float>{3 * scale, 3 * scale, 15 * scale, 10 * scale}));
+    }
+}
+
 // A floor within 2,000 below the body's centre gets 30 to 40 spawns of kind
 // 25 round the body 31 above it.
 TEST_F(DeathEffects, JointBurstRingsTheFloorBelow) {
@@ -733,9 +810,11 @@ TEST_F(DeathEffects, HardHitOnAMarkedObjectLaysASplatOnTheWall) {
     capture(game::fn::surface_chunk_burst, 0, 164);
     vaddr triangle = 0;
     std::vector<float> segment;
+    std::vector<uint32_t> unasked;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
         for (const char* name : {"x", "y", "z", "dx", "dy", "dz"}) segment.push_back(call.f32(name));
+        unasked = call.words({"out_tri", "out_distance", "out_word"});
         triangle = call.address("out_vertices");
         for (uint32_t i = 0; i < 9; i++) g::write_u16(r, triangle + 2 * i, static_cast<uint16_t>(100 + i));
         g::write_f32(r, call.address("out_x"), 5.0f);
@@ -763,6 +842,7 @@ TEST_F(DeathEffects, HardHitOnAMarkedObjectLaysASplatOnTheWall) {
     EXPECT_EQ(draws->order(), "URRUUUU") << "life, size, payload, mirror, mirror, rotation, sound";
     EXPECT_EQ(segment, (std::vector<float>{4.0f, 1.5f, -2.0f, 10.7f - 4.0f, -3.5f - 1.5f, 7.9f + 2.0f}))
         << "the wall test from the particle's last place along its step";
+    EXPECT_EQ(unasked, (std::vector<uint32_t>{0, 0, 0})) << "only the triangle, hit point and object are asked for";
 
     ASSERT_EQ(calls(game::fn::sprite_spawn_at), 1u);
     const auto& t = captured(game::fn::sprite_spawn_at)[0];

@@ -422,13 +422,21 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6)),
               (std::vector<uint32_t>{game::float_bits(1307.0f), game::float_bits(2000.0f), 0x3A03126Fu, 12, 15}));
     floor_ = 0.0f;
-    draws->script_unit({0.0f});
+    // The fan turns by the room impact's own scale of the view's yaw: A = 20 x 0.5.
+    write_u32(gd::camera_records, camera0);
+    write_u32(gd::current_view_index, 1);
+    write_f32(camera0 + 2464 + 0x380, 20.0f);
+    write_f32(gd::spawn_yaw_scale, 0.5f);
+    write_f32(gd::step_yaw_scale, 1.5f);
+    draws->script_unit({0.3f});
     draws->script_u32({10});
     call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
     ASSERT_EQ(calls(game::fn::ring_spawn_callback), 1u);
     const auto& ring = captured(game::fn::ring_spawn_callback)[0];
     EXPECT_EQ(ring.arg_float(1), 10.5f);
-    EXPECT_EQ(ring.arg_float(3), 40.0f);
+    EXPECT_EQ(ring.arg_float(3), 0.3f * 50.0f + 40.0f);
+    EXPECT_EQ((std::vector<uint32_t>(ring.args.begin() + 4, ring.args.begin() + 6)),
+              (std::vector<uint32_t>{70, static_cast<uint32_t>(-50)}));
     EXPECT_EQ((std::vector<uint32_t>{ring.u32("count"), ring.u32("kind"), ring.u32("callback_byte")}),
               (std::vector<uint32_t>{40, 5, 255}));
     EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);

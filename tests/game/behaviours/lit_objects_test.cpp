@@ -532,7 +532,10 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
     draws.script_u32({4, 0x1234, 1, 1});
     write_u16(0x80088700 + 2, 0x0142);
     write_u32(cd::floor_routines + 4 * 5, 0x150B37C8);
-    neighbours.fake(game::fn::decal_on_surface_at);
+    std::vector<uint8_t> descriptor(40);
+    neighbours.fake(game::fn::decal_on_surface_at, [&](uint8_t* r, recomp_context*) {
+        game::read_bytes(r, neighbours.last(game::fn::decal_on_surface_at).address("source"), descriptor.data(), 40);
+    });
     neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
         game::write_f32(r, neighbours.last(game::fn::floor_find_cached).address("contact"), -3.0f);
         c->r2 = 1;
@@ -556,6 +559,18 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
     EXPECT_EQ(test::declared_words(mark, 4, 14),
               (std::vector<uint32_t>{read_u32(first), game::float_bits(-3.0f), read_u32(first + 8),
                                      game::float_bits(75), game::float_bits(75), 0x34, 2, 0, 0x55, 1}));
+    // The mark: kind word 17, life 150, the frame byte U % 3 picks (the low
+    // byte of its halfword), then the chunk's alpha and fade level.
+    std::vector<uint8_t> expected(40, 0);
+    expected[3] = 17;
+    expected[5] = 150;
+    expected[6] = 0x42;
+    expected[0x10] = 200;
+    expected[0x11] = 90;
+    expected[0x15] = 0xFF;
+    expected[0x19] = 0x03;
+    expected[0x1B] = 0x02;
+    EXPECT_EQ(descriptor, expected);
 
     // The copy: a second chunk of this list, at the oldest point on the floor.
     vaddr copy = 0;
@@ -570,6 +585,10 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
     EXPECT_EQ(read_f32(copy + 0x14), -3.0f);
     EXPECT_EQ(game::load(rdram, copy_tail, lc::half_width), 6.0f);
     EXPECT_EQ(game::load(rdram, copy_tail, lc::velocity_y), 30.0f);
+    EXPECT_EQ((std::vector<float>{game::load(rdram, copy_tail, lc::velocity_x), game::load(rdram, copy_tail, lc::velocity_z),
+                                  game::load(rdram, copy_tail, lc::gravity)}),
+              (std::vector<float>{2.0f, -4.0f, 10.0f}))
+        << "the chunk's drifts and gravity";
     EXPECT_EQ(std::vector<int>({read_u8(copy_tail + 0x18), read_u8(copy_tail + 0x19), read_u8(copy_tail + 0x1A),
                                 read_u8(copy_tail + 0x1B), read_u8(copy_tail + 0x20), read_u8(copy_tail + 0x21),
                                 read_u8(copy_tail + 0x23)}),

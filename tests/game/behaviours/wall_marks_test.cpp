@@ -64,6 +64,7 @@ protected:
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
             segment_ = {call.f32("x"), call.f32("y"), call.f32("z"), call.f32("dx"), call.f32("dy"), call.f32("dz")};
+            unasked_ = {call.address("out_tri"), call.address("out_distance"), call.address("out_word")};
             c->r2 = 0;
             if (!wall_) return;
             for (uint32_t i = 0; i < 9; i++)
@@ -80,6 +81,7 @@ protected:
     std::vector<Record> decals_, sprays_;
     std::vector<std::array<int32_t, 3>> lookups_;
     std::array<float, 6> segment_{};
+    std::array<uint32_t, 3> unasked_{1, 1, 1};  // the surface record, distance and surface word outputs
     uint32_t entity_kind_ = 0, flag_index_ = 99;
     bool marks_ = true, wall_ = true;
 };
@@ -100,6 +102,7 @@ TEST_F(WallMarks, MarkAndSprayOfAMarkedWall) {
     EXPECT_EQ(lookups_[1][0], 1);
     // Horizontal, 80 above the character, towards the new position.
     EXPECT_EQ(segment_, (std::array<float, 6>{60.5f, 60.0f, 4.0f, -20.0f, 0.0f, 6.0f}));
+    EXPECT_EQ(unasked_, (std::array<uint32_t, 3>{0, 0, 0})) << "only the triangle, hit point and object are asked for";
     EXPECT_EQ(flag_index_, 5u);
     ASSERT_EQ(decals_.size(), 1u);
     const Record& d = decals_[0];
