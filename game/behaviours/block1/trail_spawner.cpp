@@ -70,15 +70,16 @@ Vec3 followed_point(uint8_t* rdram, vaddr s, bool& ended) {
     return {read_f32(rdram, c + 0x14), read_f32(rdram, c + 0x180), read_f32(rdram, c + 0x1C)};
 }
 
-// Whether the owner's state lets the trail grow: always, unless the
-// spawner only trails a running owner (in one of its two running animations
-// and fast enough). Such a spawner without a readable owner never emits.
+// Whether the owner's state lets the trail grow: it moves at 3.0 or more
+// and, when the spawner only trails a running owner, is in one of its two
+// running animations. The owner is read in both follow modes, so a spawner
+// without a readable owner never emits.
 bool may_emit(uint8_t* rdram, vaddr s) {
-    if ((load(rdram, s, ts::flags) & ts::only_running) == 0) return true;
     const vaddr c = load(rdram, s, ts::owner);
     if (!in_ram(c, 0x88)) return false;
     const uint16_t animation = read_u16(rdram, c + 0x84);
-    return (animation == 29 || animation == 30) && !(read_f32(rdram, c + 0x3C) < 3.0f);
+    if ((load(rdram, s, ts::flags) & ts::only_running) != 0 && animation != 29 && animation != 30) return false;
+    return !(read_f32(rdram, c + 0x3C) < 3.0f);
 }
 
 vaddr release_child(uint8_t* rdram, recomp_context* ctx, vaddr s, const Vec3& p) {

@@ -354,3 +354,54 @@ TEST_F(CharEffectPairUpdate, RoomTwoWithoutTheEntityStopsOnlyTheFlashes) {
     EXPECT_EQ(calls(game::fn::flash_burst_spawn_b), 0u);
     EXPECT_EQ(calls(game::fn::drop_effect_create), 2u);
 }
+
+namespace {
+
+// Both rates are (base + a draw times a range) times the frame time, and
+// each puff takes its direction, speed and look from eight draws in a fixed
+// order: distinct bases, ranges and a frame time other than 1 show a wrong
+// grouping or a word in the wrong place.
+TEST_F(CharEffectPairUpdate, RatesAndPuffWordsFromTheirDraws) {
+    const game::vaddr o = handler();
+    write_f32(rd::pair_floats + 0x04, 1.5f);   // flashes: 1.5 + 0.25 x 2 = 2, x 0.75
+    write_f32(rd::pair_floats + 0x08, 2.0f);
+    write_f32(rd::pair_floats + 0x0C, 1.0f);   // puffs: 1 + 0.5 x 2 = 2, x 0.75
+    write_f32(rd::pair_floats + 0x10, 2.0f);
+    write_f32(rd::frame_time, 0.75f);
+    write_f32(rd::pair_floats + 0x14, 0.5f);   // the pull
+    write_f32(rd::pair_floats + 0x18, 40.0f);  // speed range and base
+    write_f32(rd::pair_floats + 0x1C, 8.0f);
+    write_f32(rd::pair_floats + 0x20, 0.2f);   // template float range and base
+    write_f32(rd::pair_floats + 0x24, 3.0f);
+    write_f32(rd::pair_floats + 0x28, 0.4f);   // the flag's threshold
+    vec(rd::lit_effect_spin, 2.0f, 9.0f, -4.0f);
+    std::vector<uint32_t> aimed;
+    float length = 0.0f;
+    neighbours.fake(game::fn::dir_from_angles, [&](uint8_t*, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(game::fn::dir_from_angles);
+        aimed = got.words({"yaw", "pitch"});
+        length = got.f32("length");
+        vec(got.address("out"), 6.0f, -3.0f, 10.0f);
+    });
+    capture(game::fn::drop_effect_create, 1, 12);
+    draws->clear();
+    draws->script_unit({0.25f, 0.5f, 0.75f, 0.5f, 0.25f, 0.3f});
+    draws->script_u32({0x1C3, 30, 100, 300});  // yaw 0xC3, pitch 30 % 25 - 64, life 60 + 18, alpha 200 + 20
+    call(game::char_effect_pair_update, o);
+    EXPECT_EQ(draws->order(), "RRUURRUURR");
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b), 1u);
+    EXPECT_FLOAT_EQ(game::load(rdram, o, ce::work_a), 0.5f);
+    ASSERT_EQ(calls(game::fn::drop_effect_create), 1u);
+    EXPECT_FLOAT_EQ(game::load(rdram, o, ce::work_b), 0.5f);
+    EXPECT_EQ(aimed, (std::vector<uint32_t>{0xC3, static_cast<uint8_t>(-59)}));
+    EXPECT_EQ(length, 0.75f * 40.0f + 8.0f);
+    const auto& puff = captured(game::fn::drop_effect_create)[0];
+    EXPECT_EQ((std::vector<float>{puff.real(0), puff.real(4), puff.real(8)}), (std::vector<float>{5.0f, -3.0f, 12.0f}))
+        << "the drift taken off across the floor";
+    EXPECT_EQ(puff.f32("acceleration"), 0.5f * 0.2f + 3.0f);
+    EXPECT_EQ(puff.words({"kind", "lifetime", "alpha", "callback"}), (std::vector<uint32_t>{12, 78, 220, 1}));
+    EXPECT_EQ(puff.f32("size"), 0.25f * 160.0f + 121.0f);
+    EXPECT_EQ((std::vector<float>{puff.f32("splat_scale"), puff.f32("splash_scale")}), (std::vector<float>{1.0f, 1.0f}));
+}
+
+} // namespace

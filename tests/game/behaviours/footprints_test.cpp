@@ -471,12 +471,10 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
     EXPECT_EQ((std::vector<uint32_t>(particles.args.begin(), particles.args.begin() + 7)),
               (std::vector<uint32_t>{static_cast<uint32_t>(-10), 50, 7, 10, game::float_bits(2000.0f), 0xFF, 0}));
     ASSERT_EQ(emitter.size(), 49u);
-    EXPECT_EQ((std::vector<uint32_t>(emitter.begin(), emitter.begin() + 4)), (std::vector<uint32_t>{static_cast<uint32_t>(-10), 30, 7, 13}));
-    EXPECT_EQ(emitter[12], 4u);
-    EXPECT_EQ(emitter[27], 81u);
-    EXPECT_EQ(emitter[44], 0u);  // class flag: class 17
-    EXPECT_EQ(emitter[47], 0xFFu);
-    EXPECT_EQ(emitter[48], 0u);
+    // All 49 in argument order; argument 45, the class flag, 0: class 17.
+    EXPECT_EQ(emitter, (std::vector<uint32_t>{static_cast<uint32_t>(-10), 30, 7, 13, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0,
+                                              0, 0xFF, 0, 0, 0, 20, 20, 2, 0, 0, 0, 0, 81, 81, 81, 81, 10, 1, 0, 0xFF,
+                                              10, 1400, 400, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0xFF, 0}));
     const auto& light = captured(game::fn::light_at_position).at(0);
     EXPECT_EQ(light.word(0), 0x03FF0000u | 13u);
     EXPECT_EQ(light.byte(4), 0);

@@ -129,6 +129,53 @@ TEST_F(TrailSpawners, AccumulatorReleasesWholeUnitsAboveOne) {
     }
 }
 
+// Each release builds its template from seven draws in a fixed order; the
+// rate scales the frame time (0.75 x 2.0 gives one release and keeps 0.5).
+TEST_F(TrailSpawners, ReleasedTemplateFromItsDrawsAtTheRate) {
+    const vaddr copy = 0x80590000;
+    neighbours.fake(fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+        templates++;
+        const vaddr source = neighbours.last(fn::effect_from_template).address("source");
+        for (uint32_t k = 0; k < game::effect_template::size; k += 4) game::write_u32(r, copy + k, game::read_u32(r, source + k));
+        const vaddr made = children + child_size * next_child++;
+        for (vaddr a = made; a < made + child_size; a += 4) game::write_u32(r, a, 0);
+        c->r2 = made;
+    });
+    write_f32(game::trail_spawner_data::child_growth, 0.375f);
+    write_f32(owner + 0x180, 12.5f);
+    const vaddr s = create(20, 0.75f);
+    draws->clear();
+    // angle 0x114 & 0xFF = 20, alpha 80 + 300 % 121, coins 3 and 2, life 70 + 50 % 22
+    draws->script_u32({0x114, 300, 3, 2, 50});
+    draws->script_unit({0.5f, 0.25f});  // r = 40 + 33 x 0.5, size = 67 + 17 x 0.25
+    step(s, 2.0f);
+    ASSERT_EQ(templates, 1u);
+    EXPECT_EQ(draws->order(), "URURUUU");
+    EXPECT_FLOAT_EQ(game::load(rdram, s, ts::accumulator), 0.5f);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(copy), read_u32(copy + 4), read_u16(copy + 8), read_u16(copy + 0x0A),
+                                     read_u32(copy + 0x0C), read_u32(copy + 0x10)}),
+              (std::vector<uint32_t>{0x00200005, 0x001F0600, 0x5103, 76, 0, 0}));
+    std::vector<uint32_t> colours;
+    for (uint32_t k = 0x14; k < 0x1E; k++) colours.push_back(read_u8(copy + k));
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0x87, 0x6B, 0x97, 0xFF, 0x52, 0x6B, 0x97, 138, 0xFF, 0x6C}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u16(copy + 0x1E), read_u16(copy + 0x20), read_u16(copy + 0x22)}),
+              (std::vector<uint32_t>{30, 8, 76}));
+    EXPECT_EQ(read_f32(copy + 0x24), 0.375f);
+    EXPECT_EQ(read_f32(copy + 0x28), 71.25f);
+    EXPECT_EQ(read_f32(copy + 0x2C), 71.25f);
+    EXPECT_EQ((std::vector<float>{read_f32(copy + 0x30), read_f32(copy + 0x34), read_f32(copy + 0x38)}),
+              (std::vector<float>{101.0f, 12.5f, -200.0f}));
+    // Byte angle 20 of 256: sin 0.4714, cos 0.8819 (r = 56.5).
+    EXPECT_NEAR(read_f32(copy + 0x3C), 56.5f * 0.47140f, 0.01f);
+    EXPECT_EQ(read_f32(copy + 0x40), 0.0f);
+    EXPECT_NEAR(read_f32(copy + 0x44), 56.5f * 0.88192f, 0.01f);
+    for (uint32_t k = 0x48; k < 0x58; k += 4) EXPECT_EQ(read_u32(copy + k), 0u) << k;
+    EXPECT_EQ(read_u32(copy + 0x58), 0x0080DE81u) << "the first coin sets 0x80, the second 0x40";
+    std::vector<uint32_t> tail;
+    for (uint32_t k = 0x60; k < 0x66; k++) tail.push_back(read_u8(copy + k));
+    EXPECT_EQ(tail, (std::vector<uint32_t>{8, 6, 0xFF, 0, 0xFF, 0}));
+}
+
 TEST_F(TrailSpawners, FullPoolReleasesNothingAndDropsTheSurplus) {
     const vaddr s = create(20);
     test::watch_library_copies(neighbours);
@@ -165,27 +212,32 @@ TEST_F(TrailSpawners, StandingSlowOrWalkingCharacterReleasesNothing) {
     EXPECT_EQ(templates, 2u);
 }
 
-// The owner's state holds the trail back only with flag bit 2; without it a
-// slow or walking owner trails, and so does a followed position that has no
-// character at all.
-TEST_F(TrailSpawners, OnlyTheRunningFlagAsksForTheOwnersState) {
+// The owner's speed holds the trail back in every mode, a followed position
+// included (the owner is read there too, so a spawner without one never
+// trails); its animation only with flag bit 2.
+TEST_F(TrailSpawners, SpeedHoldsEveryTrailBackAnimationOnlyARunningOne) {
     const vaddr point = 0x80580000;
-    write_f32(owner + 0x3C, 2.9f);
-    write_u16(owner + 0x84, 31);
     const struct {
         const char* what;
         uint8_t flags;
         vaddr who;
+        uint16_t animation;
+        float speed;
         uint32_t made;
     } rows[] = {
-        {"no flags", 0, owner, 2},
-        {"timed", ts::timed, owner, 2},
-        {"followed position, no character", ts::follow_position, 0, 2},
-        {"followed position and timed", ts::follow_position | ts::timed, owner, 2},
-        {"running flag", ts::only_running | ts::timed, owner, 0},
-        {"running flag on a followed position", ts::only_running | ts::follow_position, owner, 0},
+        {"no flags, slow", 0, owner, 31, 2.9f, 0},
+        {"no flags, fast in another animation", 0, owner, 31, 5.0f, 2},
+        {"timed, slow", ts::timed, owner, 29, 2.9f, 0},
+        {"followed position, slow owner", ts::follow_position, owner, 31, 2.9f, 0},
+        {"followed position, fast owner", ts::follow_position | ts::timed, owner, 31, 5.0f, 2},
+        {"followed position, no character", ts::follow_position, 0, 29, 5.0f, 0},
+        {"running flag, another animation", ts::only_running | ts::timed, owner, 31, 5.0f, 0},
+        {"running flag, slow", ts::only_running, owner, 30, 2.9f, 0},
+        {"running flag on a followed position", ts::only_running | ts::follow_position, owner, 29, 5.0f, 2},
     };
     for (const auto& row : rows) {
+        write_u16(owner + 0x84, row.animation);
+        write_f32(owner + 0x3C, row.speed);
         vec(point, 10.0f, 100.0f, 20.0f);
         const vaddr s = create(20, 1.0f, row.flags, row.who, point);
         ASSERT_NE(s, 0u) << row.what;
