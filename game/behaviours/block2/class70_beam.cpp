@@ -157,8 +157,10 @@ RECOMP_FUNC void beam_draw(uint8_t* rdram, recomp_context* ctx) {
     if (squared == 0.0f) {
         n = {0.0f, 0.0f, 0.0f};
     } else {
-        const float k = read_f32(rdram, bd::half_width) / std::sqrt(squared);
-        n = {n.x * k, n.y * k, n.z * k};
+        // Scaled by the half width, then divided by the length: forming
+        // half width / length first rounds the corners otherwise.
+        const float w = read_f32(rdram, bd::half_width), length = std::sqrt(squared);
+        n = {n.x * w / length, n.y * w / length, n.z * w / length};
     }
     const auto t_end = static_cast<int16_t>(trunc_w_s(load(rdram, beam, cb::length) * load(rdram, beam, cb::repeat) * 64.0f));
     const vaddr v = beam + cb::vertices + 64 * (read_u8(rdram, frame_parity) & 1);

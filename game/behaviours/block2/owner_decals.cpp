@@ -125,22 +125,15 @@ vaddr create_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     return effect;
 }
 
-void refresh_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v) {
-    const vaddr owner = U32(ctx->r4), slot = owner + v.decal_slot;
-    if (const vaddr decal = read_u32(rdram, slot)) {
-        store(rdram, decal, od::refreshed, uint8_t{1});
-    } else {
-        write_u32(rdram, slot, create_decal(rdram, ctx, v, owner));
-    }
-}
-
-void refresh_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v) {
-    const vaddr owner = U32(ctx->r4), slot = owner + v.puff_slot;
-    if (const vaddr effect = read_u32(rdram, slot)) {
-        store(rdram, effect, jp::refreshed, uint8_t{1});
-    } else {
-        write_u32(rdram, slot, create_puffs(rdram, ctx, v, load(rdram, owner, oc::character), owner));
-    }
+// The companion in `slot` marked refreshed; false when the slot is empty
+// and the owner's refresh is to make one (through its variant's creator, by
+// the dispatch, so a replaced creator is the one reached).
+template <typename Field>
+bool refresh_companion(uint8_t* rdram, vaddr slot, Field refreshed) {
+    const vaddr companion = read_u32(rdram, slot);
+    if (companion == 0) return false;
+    store(rdram, companion, refreshed, uint8_t{1});
+    return true;
 }
 
 void flicker(uint8_t* rdram, recomp_context* ctx) {
@@ -237,13 +230,21 @@ void end_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr end)
 } // namespace
 
 #define GAME_OWNER_COMPANION_BODIES(v)                                                                           \
-    RECOMP_FUNC void owner_decal_refresh_##v(uint8_t* rdram, recomp_context* ctx) { refresh_decal(rdram, ctx, variant_##v); } \
+    RECOMP_FUNC void owner_decal_refresh_##v(uint8_t* rdram, recomp_context* ctx) {                            \
+        const vaddr owner = U32(ctx->r4), slot = owner + variant_##v.decal_slot;                                 \
+        if (!refresh_companion(rdram, slot, od::refreshed))                                                      \
+            write_u32(rdram, slot, U32(fn::owner_decal_create_##v(rdram, ctx, into(owner))));                    \
+    }                                                                                                            \
     RECOMP_FUNC void owner_decal_create_##v(uint8_t* rdram, recomp_context* ctx) {                             \
         ctx->r2 = reg_of(create_decal(rdram, ctx, variant_##v, U32(ctx->r4)));                                   \
     }                                                                                                            \
     RECOMP_FUNC void owner_decal_flicker_##v(uint8_t* rdram, recomp_context* ctx) { flicker(rdram, ctx); }      \
     RECOMP_FUNC void owner_decal_release_##v(uint8_t* rdram, recomp_context* ctx) { release(rdram, ctx, variant_##v); } \
-    RECOMP_FUNC void joint_puffs_refresh_##v(uint8_t* rdram, recomp_context* ctx) { refresh_puffs(rdram, ctx, variant_##v); } \
+    RECOMP_FUNC void joint_puffs_refresh_##v(uint8_t* rdram, recomp_context* ctx) {                            \
+        const vaddr owner = U32(ctx->r4), slot = owner + variant_##v.puff_slot;                                  \
+        if (!refresh_companion(rdram, slot, jp::refreshed))                                                      \
+            write_u32(rdram, slot, U32(fn::joint_puffs_create_##v(rdram, ctx, ptr(load(rdram, owner, oc::character)), into(owner)))); \
+    }                                                                                                            \
     RECOMP_FUNC void joint_puffs_create_##v(uint8_t* rdram, recomp_context* ctx) {                             \
         ctx->r2 = reg_of(create_puffs(rdram, ctx, variant_##v, U32(ctx->r4), U32(ctx->r5)));                     \
     }                                                                                                            \

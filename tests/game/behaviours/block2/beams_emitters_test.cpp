@@ -132,6 +132,32 @@ TEST_F(ClassBeam, TheSideOfASlantedBeamIsItsHalfWidthLong) {
 // A view whose camera has bit 0 of +0x5F0 takes its own two colours (the
 // tables hold three bytes per view) and combine 0x1E; the render words are
 // the same for every view.
+// The side is n x w / |n| per component: at these ends and this eye the
+// B - n corner lands on y = -17; scaling by w / |n| formed first rounds its
+// y to -18.
+TEST_F(ClassBeam, TheSideIsScaledBeforeItIsDividedByItsLength) {
+    game::write_vec3(rdram, cameras + game::camera_record::eye.offset, {3, 40, 7});
+    make({9, -10, -100}, {32, -9, -90});
+    draw();
+    const Vec3 a{9, -10, -100}, b{32, -9, -90}, eye{3, 40, 7};
+    const Vec3 d{b.x - a.x, b.y - a.y, b.z - a.z}, e{b.x - eye.x, b.y - eye.y, b.z - eye.z};
+    const Vec3 n{d.y * e.z - d.z * e.y, d.z * e.x - d.x * e.z, d.x * e.y - d.y * e.x};
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    const Vec3 side{n.x * 10.0f / length, n.y * 10.0f / length, n.z * 10.0f / length};
+    const auto corner = [](const Vec3& p, const Vec3& s, float sign) {
+        return std::vector<int>{static_cast<int>(p.x + sign * s.x), static_cast<int>(p.y + sign * s.y),
+                                static_cast<int>(p.z + sign * s.z)};
+    };
+    const std::vector<std::vector<int>> expected = {corner(b, side, 1), corner(b, side, -1), corner(a, side, -1),
+                                                    corner(a, side, 1)};
+    EXPECT_EQ(expected[1][1], -17) << "the fixture sits where the two forms differ";
+    const vaddr v = beam + cb::vertices;
+    for (uint32_t i = 0; i < 4; i++) {
+        const std::vector<int> full = vertex(v + 16 * i);
+        EXPECT_EQ(std::vector<int>(full.begin(), full.begin() + 3), expected[i]) << i;
+    }
+}
+
 TEST_F(ClassBeam, ATintedViewTakesItsOwnColours) {
     const vaddr camera = cameras + game::camera_record::size;
     write_u32(camera + game::camera_record::condition_flags.offset, 0x11);

@@ -179,6 +179,54 @@ TEST_F(OwnerDecals, JointPuffsLiveWhileRefreshedAndClearTheirSlot) {
     }
 }
 
+// A missing companion is made by the variant's own creator routine, reached
+// through its address, so a replaced creator is what the refresh runs: its
+// answer fills the slot, and a filled slot is only marked refreshed.
+TEST_F(OwnerDecals, TheRefreshesMakeTheirCompanionsThroughTheCreators) {
+    constexpr vaddr made_decal = 0x80523000, made_puffs = 0x80524000;
+    struct Case {
+        char name;
+        recomp_func_t *decal_refresh, *puffs_refresh;
+        uint32_t decal_slot, puff_slot, decal_creator, puffs_creator;
+    };
+    const Case cases[] = {
+        {'A', game::owner_decal_refresh_a, game::joint_puffs_refresh_a, 0x58, 0x5C, game::fn::owner_decal_create_a.address,
+         game::fn::joint_puffs_create_a.address},
+        {'B', game::owner_decal_refresh_b, game::joint_puffs_refresh_b, 0x6C, 0x70, game::fn::owner_decal_create_b.address,
+         game::fn::joint_puffs_create_b.address},
+    };
+    neighbours.fake(game::fn::owner_decal_create_a, made_decal);
+    neighbours.fake(game::fn::owner_decal_create_b, made_decal);
+    neighbours.fake(game::fn::joint_puffs_create_a, made_puffs);
+    neighbours.fake(game::fn::joint_puffs_create_b, made_puffs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        write_u32(owner + c.decal_slot, 0);
+        write_u32(owner + c.puff_slot, 0);
+        write_u8(made_decal + od::refreshed.offset, 0);
+        write_u8(made_puffs + jp::refreshed.offset, 0);
+        call(c.decal_refresh, owner);
+        call(c.puffs_refresh, owner);
+        ASSERT_EQ(neighbours.count(c.decal_creator), 1u);
+        EXPECT_EQ(neighbours.calls_to(c.decal_creator)[0].args[0], owner);
+        ASSERT_EQ(neighbours.count(c.puffs_creator), 1u);
+        EXPECT_EQ((std::vector<uint32_t>{U32(neighbours.calls_to(c.puffs_creator)[0].args[0]),
+                                         U32(neighbours.calls_to(c.puffs_creator)[0].args[1])}),
+                  (std::vector<uint32_t>{character, owner}))
+            << "the owner's character, then the owner";
+        EXPECT_EQ(read_u32(owner + c.decal_slot), made_decal);
+        EXPECT_EQ(read_u32(owner + c.puff_slot), made_puffs);
+        EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at) + neighbours.count(game::fn::joint_effect_create), 0u)
+            << "nothing made but by the creators";
+        call(c.decal_refresh, owner);
+        call(c.puffs_refresh, owner);
+        EXPECT_EQ(neighbours.count(c.decal_creator) + neighbours.count(c.puffs_creator), 2u) << "no second companion";
+        EXPECT_EQ(read_u8(made_decal + od::refreshed.offset), 1);
+        EXPECT_EQ(read_u8(made_puffs + jp::refreshed.offset), 1);
+    }
+}
+
 TEST_F(OwnerDecals, APuffDrawsInItsOrderAndPushesAgainstTheMotion) {
     game::store(rdram, effect, jp::floor_height, -7.0f);
     write_f32(0x800A041C, 2.0f);
