@@ -404,6 +404,15 @@ TEST_F(CameraHooks, ScriptedShotsFollowTheOwnerAndEndBackOnThePlayer) {
     const size_t after_first = follows();
     run_hook(game::camera_hook_scripted_shots);
     EXPECT_EQ(follows(), after_first);
+    // With the state set, a mode saved in slot 3 lets the close shot run
+    // again: the pop's answer counts as well as the state.
+    take_slot(3);
+    put(c, cam::distance_preset, 1);
+    run_hook(game::camera_hook_scripted_shots);
+    EXPECT_FALSE(slot_used(3));
+    EXPECT_EQ(follows(), after_first + 1);
+    EXPECT_EQ(get(c, cam::distance_preset), 3);
+    EXPECT_EQ(read_u32(game::block2_camera_data::camera_hook_shot_state), 1u);
 }
 
 // b not -1 and a set: slot 2 is popped and mode 8 pushed into slot 3 to
@@ -598,6 +607,61 @@ TEST_F(CameraHooks, FlagsFromScriptQuestions) {
     EXPECT_EQ(behaviour() & 0x400000u, 0x400000u) << "always set";
     run_hook(game::camera_flag_4000_set);
     EXPECT_EQ(behaviour() & 0x4000u, 0x4000u);
+}
+
+// Every command the block's query hooks issue, in order: a command changes
+// script state, so a dropped, added or reordered one is a fault even where
+// the flags come out the same.
+TEST_F(CameraHooks, QueryHooksIssueTheirCommandsInOrder) {
+    using Commands = std::vector<ScriptCommand>;
+    const ScriptCommand any_of_three{'A', 0x2000, {0xAC, 0x401B, 0x401C, 0x401D}};
+    const ScriptCommand flag_4006{'A', 0x4006, {6, 0x2000}}, flag_4030{'A', 0x4030, {6, 0x2000}};
+    const struct {
+        const char* what;
+        recomp_func_t* hook;
+        Answers answers;
+        Commands issued;
+        uint32_t flags;  // +0x84 after the hook, from 0
+    } cases[] = {
+        {"query flag", game::camera_hook_query_flag, {{{0x2000, 0xAC, 0x4002, 0x4003, 0x4004}, 5}},
+         {{'A', 0x2000, {0xAC, 0x4002, 0x4003, 0x4004}}}, 0x80404000},
+        {"query flag, no answer", game::camera_hook_query_flag, {}, {{'A', 0x2000, {0xAC, 0x4002, 0x4003, 0x4004}}},
+         0x80004000},
+        {"flags2, the first question answered", game::camera_hook_query_flags2,
+         {{{0x2000, 0xAC, 0x401B, 0x401C, 0x401D}, 1}, {{0x4030, 6, 0x2000}, 1}},
+         {any_of_three, {'B', 0x2000, {0x3B, 2}}, flag_4006, flag_4030}, 0x01400000},
+        {"flags2, nothing answered", game::camera_hook_query_flags2, {}, {any_of_three, flag_4006, flag_4030},
+         0x00400000},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        script(k.answers);
+        commands.clear();
+        put(c, cam::behaviour_flags, 0);
+        run_hook(k.hook);
+        EXPECT_EQ(commands, k.issued);
+        EXPECT_EQ(behaviour(), k.flags) << std::hex << behaviour();
+    }
+    // The scripted shots' first questions: the two code questions answer 3
+    // and then 5, each making the word of the question after it; b answers
+    // -1 with slot 3 empty, so the hook asks nothing more.
+    int code_questions = 0;
+    neighbours.fake(game::fn::script_command_call_a, [this, &code_questions](uint8_t* rdram, recomp_context* r) {
+        const uint32_t word = static_cast<uint32_t>(r->r5);
+        std::vector<uint32_t> operands{static_cast<uint32_t>(r->r6)};
+        for (uint32_t i = 0; i < static_cast<uint32_t>(r->r4); i++) operands.push_back(game::arg_word(rdram, r, 3 + i));
+        const bool b = word == 0x2000 && operands == std::vector<uint32_t>{0xBB};
+        r->r2 = word == 0x2010 ? (code_questions++ == 0 ? 3 : 5) : b ? static_cast<gpr>(-1) : 0;
+        commands.push_back({'A', word, std::move(operands)});
+    });
+    commands.clear();
+    run_hook(game::camera_hook_scripted_shots);
+    EXPECT_EQ(commands, (Commands{{'A', 0x2010, {0xB7}},
+                                  {'A', 0x2003, {0xBC}},
+                                  {'A', 0x2000, {0xBB}},
+                                  {'A', 0x2010, {0xB7}},
+                                  {'A', 0x2005, {0xBB}},
+                                  {'A', 0x5071, {0x1A}}}));
 }
 
 // The questions go in their order and stop at the first of 0x4019 and 0x4044

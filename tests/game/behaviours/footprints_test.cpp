@@ -483,10 +483,20 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
               (std::vector<uint32_t>{48, 0xFF, 0xFF, 90, 0xFF, 0, 0, 0xFF, 1}));
 }
 
-// Every float of the three constant sets is 2: the table rows then differ
-// only in their integer constants, which each case spells out.
+// Each game-data float of the four constant sets holds its own value
+// (2 + k/8 for the k-th word), and the draws differ, so a row that reads a
+// neighbour's address, or a draw taken in another order, changes a result.
+// Each case spells out its row's formulas with the row's addresses.
+namespace ring_pieces {
+constexpr vaddr first_float = 0x800A05A0, last_float = 0x800A07E4;
+float planted(uint32_t k) { return 2.0f + static_cast<float>(k) / 8.0f; }
+} // namespace ring_pieces
+
 TEST_F(GroundImpacts, RingDustPuffsByTable) {
-    for (vaddr a = 0x800A05A0; a < 0x800A07E4; a += 4) write_f32(a, 2.0f);
+    using namespace ring_pieces;
+    for (vaddr a = first_float; a < last_float; a += 4) write_f32(a, planted((a - first_float) / 4));
+    const auto F = [this](vaddr a) { return read_f32(a); };
+    const float u_size = 0.25f, u_length = 0.75f;
     struct Case {
         recomp_func_t* routine;
         int16_t life;
@@ -494,13 +504,19 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         float size, length;
         uint32_t fades;  // +0x1E, +0x20 halves
         int16_t size_start;
+        float size_factor;
         uint8_t handler;
+        float damping;
     } const cases[] = {
-        // draws u32: life 100, alpha 156; unit 0.5 (size), u32 pitch, unit 0.5 (length)
-        {game::ring_spawn_dust_puff, 25 + 100 % 26, 100 + 156 % 156, 801.0f, 1296.0f, 0x0019000A, 32, 9},
-        {game::ring_spawn_dust_puff_b, 40 + 100 % 41, 0, 301.0f, 2500.0f, 0x0019000A, 60, 7},
-        {game::ring_spawn_dust_puff_c, 20 + (100 & 15), 100 + 156 % 156, 301.0f, 900.0f, 0x000A0019, 27, 8},
-        {game::ring_spawn_dust_puff_d, 50 + 100 % 41, 100 + 156 % 101, 405.0f, 450.0f, 0x001E0008, 70, 10},
+        // draws u32: life 100, alpha 156, pitch 0, the two bits 1 and 0
+        {game::ring_spawn_dust_puff, 25 + 100 % 26, 100 + 156 % 156, 800 + u_size * F(0x800A05AC),
+         (300 * u_length + 498) * F(0x800A05B0), 0x0019000A, 32, F(0x800A05B4), 9, F(0x800A05B8)},
+        {game::ring_spawn_dust_puff_b, 40 + 100 % 41, 0, 300 + u_size * F(0x800A0624),
+         (500 * u_length + 1000) * F(0x800A0628), 0x0019000A, 60, F(0x800A062C), 7, F(0x800A0630)},
+        {game::ring_spawn_dust_puff_c, 20 + (100 & 15), 100 + 156 % 156, 300 + u_size * F(0x800A06CC),
+         (200 * u_length + 350) * F(0x800A06D0), 0x000A0019, 27, F(0x800A06D4), 8, F(0x800A06D8)},
+        {game::ring_spawn_dust_puff_d, 50 + 100 % 41, 100 + 156 % 101, 404 + u_size * F(0x800A07B4),
+         (150 * u_length + 150) * F(0x800A07B8), 0x001E0008, 70, F(0x800A07BC), 10, F(0x800A07C0)},
     };
     const vaddr effect = 0x80380000;
     test::watch_library_copies(neighbours);
@@ -508,7 +524,7 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         capture(game::fn::effect_from_template_std, 0, 0x70, effect);
         write_f32(effect + 0xA8, 0.0f);
         draws->script_u32({100, 156, 0, 1, 0});
-        draws->script_unit({0.5f, 0.5f});
+        draws->script_unit({u_size, u_length});
         neighbours.clear_calls();
         EXPECT_EQ(ring_point(k.routine, {1, 2, 3}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 0x33), 1u);
         const auto copies = neighbours.calls_to(game::fn::memcpy);
@@ -520,7 +536,7 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         EXPECT_EQ(t.word(0x1C), 0xFF290000u | (k.fades >> 16));
         EXPECT_EQ(t.half(0x20), k.fades & 0xFFFF);
         EXPECT_EQ(t.shalf(0x22), k.size_start);
-        EXPECT_EQ(t.real(0x24), 2.0f);
+        EXPECT_EQ(t.real(0x24), k.size_factor);
         EXPECT_EQ(t.real(0x28), k.size);
         EXPECT_EQ(t.real(0x2C), k.size);
         EXPECT_EQ(t.real(0x38), 3.0f);
@@ -531,7 +547,7 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         EXPECT_EQ(t.word(0x3C), 0u);
         EXPECT_EQ((std::vector<uint32_t>{t.u32("kind"), t.u32("payload"), t.u32("tag"), t.u32("group")}),
                   (std::vector<uint32_t>{1, 4, 0x33, 1}));
-        EXPECT_EQ(read_f32(effect + 0xA8), 2.0f);
+        EXPECT_EQ(read_f32(effect + 0xA8), k.damping);
     }
     // No effect made: no tail, the ring goes on.
     capture(game::fn::effect_from_template_std, 0, 0, 0);
@@ -539,30 +555,44 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
 }
 
 TEST_F(GroundImpacts, RingDebrisChunksByTable) {
-    for (vaddr a = 0x800A05A0; a < 0x800A07E4; a += 4) write_f32(a, 2.0f);
+    using namespace ring_pieces;
+    for (vaddr a = first_float; a < last_float; a += 4) write_f32(a, planted((a - first_float) / 4));
+    const auto F = [this](vaddr a) { return read_f32(a); };
+    // Unit draws in order: length, first spin, third spin, acceleration, size.
+    const float u_length = 0.5f, u_spin1 = 0.25f, u_spin3 = 0.875f, u_accel = 0.375f, u_size = 0.625f;
     struct Case {
         recomp_func_t* routine;
-        float length, spin;
+        float word4, length, spin1, spin3;
         int16_t life;
-        float size;
+        float gravity, size;
         uint8_t alpha, motion;
-        float gravity;
     } const cases[] = {
-        // draws: u32 pitch 0, unit length 0.5, unit spins 0.5 and 0.5, u32 life 40, unit accel 0.5, unit size 0.5, u32 alpha 80
-        // The heavy impact's set scales its gravity draw by 1,008 and its size draw by game data.
-        {game::ring_spawn_debris_chunk, 1204.0f, 0.0f, 50 + 40, 402.0f, 180 + 80 % 76, 4, (0.5f * 1008.0f + 2.0f) * 2.0f},
-        {game::ring_spawn_debris_chunk_b, 600.0f, 2.0f, 32 + 40 % 33, 502.0f, 155 + 80, 2, 6.0f},
-        {game::ring_spawn_debris_chunk_c, 800.0f, 0.0f, 50 + 40, 700.0f, 155 + 80, 3, 6.0f},
-        {game::ring_spawn_debris_chunk_d, 401.0f, 0.0f, 50 + 40 % 21, 406.0f, 180 + 80 % 76, 8, 6.0f},
+        // draws u32: pitch 0, life 40, alpha 80
+        {game::ring_spawn_debris_chunk, F(0x800A05BC), (204 * u_length + 500) * F(0x800A05C0),
+         (260 * u_spin1 - 130) * F(0x800A05C4), (260 * u_spin3 - 130) * F(0x800A05C8), 50 + 40,
+         (1008 * u_accel + F(0x800A05CC)) * F(0x800A05D0), (u_size * F(0x800A05D4) + 200) * F(0x800A05D8),
+         180 + 80 % 76, 4},
+        {game::ring_spawn_debris_chunk_b, F(0x800A0604), (200 * u_length + 200) * F(0x800A0608),
+         (300 * u_spin1 - 149) * F(0x800A060C), (300 * u_spin3 - 149) * F(0x800A0610), 32 + 40 % 33,
+         (u_accel * F(0x800A0614) + F(0x800A0618)) * F(0x800A061C), (300 * u_size + 101) * F(0x800A0620), 155 + 80,
+         2},
+        {game::ring_spawn_debris_chunk_c, F(0x800A06DC), (200 * u_length + 300) * F(0x800A06E0),
+         (260 * u_spin1 - 130) * F(0x800A06E4), (260 * u_spin3 - 130) * F(0x800A06E8), 50 + 40,
+         (u_accel * F(0x800A06EC) + F(0x800A06F0)) * F(0x800A06F4), (500 * u_size + 100) * F(0x800A06F8), 155 + 80,
+         3},
+        {game::ring_spawn_debris_chunk_d, F(0x800A07C4), (101 * u_length + 150) * F(0x800A07C8),
+         (260 * u_spin1 - 130) * F(0x800A07CC), (260 * u_spin3 - 130) * F(0x800A07D0), 50 + 40 % 21,
+         (u_accel * F(0x800A07D4) + F(0x800A07D8)) * F(0x800A07DC), (302 * u_size + 52) * F(0x800A07E0),
+         180 + 80 % 76, 8},
     };
     for (const Case& k : cases) {
         capture(game::fn::particle_spawn_simple, 0, 0x7C);
         draws->script_u32({0, 40, 80});
-        draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+        draws->script_unit({u_length, u_spin1, u_spin3, u_accel, u_size});
         EXPECT_EQ(ring_point(k.routine, {1, 2, 3}, {0, 0, 0}, 64, 0, 10.0f, 0.0f, 0, 0x21), 1u);
         const auto& t = captured(game::fn::particle_spawn_simple).at(0);
         EXPECT_EQ(t.real(0x00), 1.0f);
-        EXPECT_EQ(t.real(0x04), 2.0f);
+        EXPECT_EQ(t.real(0x04), k.word4);
         EXPECT_EQ(t.real(0x08), k.size);
         EXPECT_EQ(t.real(0x0C), k.size);
         EXPECT_EQ(t.real(0x10), 0.0f);
@@ -570,8 +600,8 @@ TEST_F(GroundImpacts, RingDebrisChunksByTable) {
         EXPECT_EQ(t.real(0x28), 1.0f);
         const float vx = t.real(0x34), vy = t.real(0x38), vz = t.real(0x3C);
         EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), k.length, k.length * 1e-3f);
-        EXPECT_EQ(t.real(0x40), k.spin);
-        EXPECT_EQ(t.real(0x48), k.spin);
+        EXPECT_EQ(t.real(0x40), k.spin1);
+        EXPECT_EQ(t.real(0x48), k.spin3);
         EXPECT_EQ(t.real(0x4C), k.gravity);
         EXPECT_EQ(t.word(0x50), 0x29E8u);
         EXPECT_EQ(t.shalf(0x54), k.life);

@@ -108,21 +108,26 @@ TEST_F(JointMosaic, TheRectangleIsClampedToTheScreen) {
 
 TEST_F(JointMosaic, SamplesSpanSevenColumnsThenRepeatInPlace) {
     const vaddr o = box();
-    aim(20, 20, 1.0f);  // 10..30 by 10..30
+    aim(40, 20, 1.0f);  // columns 30..50 by rows 10..30: the two maps differ
     call(game::joint_screen_rect_update, o);
     ASSERT_TRUE(visible(o));
     call(game::joint_screen_rect_mosaic, o, buffer);
-    // Columns 10..16 sample 10, 17..23 sample 16; the remainder carries, so
-    // 24..29 sample 23 and 30 samples 29. Rows alike.
-    const auto source = [](uint32_t i) { return i <= 16 ? 10u : i <= 23 ? 16u : i <= 29 ? 23u : 29u; };
+    // From the first index f: f..f+6 sample f, f+7..f+13 sample f+6; the
+    // remainder carries, so f+14..f+19 sample f+13 and f+20 samples f+19.
+    const auto source = [](uint32_t i, uint32_t f) {
+        const uint32_t d = i - f;
+        return f + (d <= 6 ? 0u : d <= 13 ? 6u : d <= 19 ? 13u : 19u);
+    };
     for (uint32_t y = 10; y <= 30; y++) {
-        for (uint32_t x = 10; x <= 30; x++) {
-            ASSERT_EQ(read_u16(pixel(x, y)), original(source(x), source(y))) << x << "," << y;
+        for (uint32_t x = 30; x <= 50; x++) {
+            ASSERT_EQ(read_u16(pixel(x, y)), original(source(x, 30), source(y, 10))) << x << "," << y;
         }
     }
-    EXPECT_EQ(read_u16(pixel(9, 10)), original(9, 10)) << "outside the rectangle";
-    EXPECT_EQ(read_u16(pixel(31, 30)), original(31, 30));
-    EXPECT_EQ(read_u16(pixel(10, 31)), original(10, 31));
+    EXPECT_EQ(read_u16(pixel(29, 10)), original(29, 10)) << "outside the rectangle";
+    EXPECT_EQ(read_u16(pixel(51, 30)), original(51, 30));
+    EXPECT_EQ(read_u16(pixel(30, 31)), original(30, 31));
+    EXPECT_EQ(read_u16(pixel(30, 9)), original(30, 9));
+    EXPECT_EQ(changed_pixels(), 21u * 21u - 1u) << "every pixel but the first sample's own";
 }
 
 TEST_F(JointMosaic, AJointBehindTheCameraChangesNothing) {
