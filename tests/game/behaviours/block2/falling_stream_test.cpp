@@ -102,6 +102,17 @@ TEST_F(SprayStream, FallingAPartBelowTheFloorDropsAllOlderOnes) {
     EXPECT_EQ(args_of(game::fn::sound_play.address, 5), (Words{{443, 0x7FFF, 0x40, 0, 0}})) << "the first fall plays at once";
     EXPECT_EQ(game::load(rdram, t, ft::sound_ticks), 8u);
     EXPECT_EQ(game::read_vec3(rdram, o + 0x54).x, 20.0f);
+    // The countdown runs by the frame's ticks; the next sound plays when it
+    // is no longer above 0.
+    frame(3, 1.0f);
+    call(game::fall_stream_drop_update, o);
+    EXPECT_EQ(game::load(rdram, t, ft::sound_ticks), 5u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    frame(5, 1.0f);
+    draws->script_u32({7, 5});
+    call(game::fall_stream_drop_update, o);
+    EXPECT_EQ(args_of(game::fn::sound_play.address, 5), (Words{{443, 0x7FFF, 0x40, 0, 0}, {447, 0x7FFF, 0x40, 0, 0}}));
+    EXPECT_EQ(game::load(rdram, t, ft::sound_ticks), 4u);
 }
 
 TEST_F(SprayStream, FallingEmissionEndFadesTheNewestFour) {
@@ -286,14 +297,16 @@ TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
     write_f32(fd::emit_threshold, 0.0f);
     game::write_vec3(rdram, o + lo::position, {100.0f, 60.0f, -40.0f});
     f(ft::wobble_x, 30.0f), f(ft::wobble_z, 50.0f);
-    game::store(rdram, t, ft::phase_x, uint8_t{64});  // sin 1: 30 to the side in x
-    game::store(rdram, t, ft::phase_z, uint8_t{0});   // sin 0: none in z
-    game::store(rdram, t, ft::phase_x_range, int16_t{0});
-    game::store(rdram, t, ft::phase_z_range, int16_t{0});
+    // Two ticks: the wobble phases step by their draws twice, to 16 and 208.
+    frame(2, 1.0f);
+    game::store(rdram, t, ft::phase_x, uint8_t{10});
+    game::store(rdram, t, ft::phase_z, uint8_t{200});
+    game::store(rdram, t, ft::phase_x_range, int16_t{7});
+    game::store(rdram, t, ft::phase_z_range, int16_t{5});
     f(ft::source_x, 70.0f), f(ft::source_z, -10.0f), f(ft::pull, -1.0f), f(ft::rate, 3.5f), f(ft::owed, 0.0f);
     f(ft::new_speed, -2.0f), f(ft::width_base, 5.0f), f(ft::width_swing, 2.0f);
-    game::store(rdram, t, ft::width_phase, uint8_t{128});  // sin 0
-    game::store(rdram, t, ft::width_phase_range, int16_t{0});
+    game::store(rdram, t, ft::width_phase, uint8_t{100});  // then 101, 103, 106: once per part, not per tick
+    game::store(rdram, t, ft::width_phase_range, int16_t{3});
     game::store(rdram, t, ft::new_alpha, uint8_t{200});
     game::store(rdram, t, ft::next_phase, uint8_t{250});
     game::store(rdram, t, ft::phase_step, uint8_t{10});
@@ -301,13 +314,18 @@ TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
     f(ft::source_puff_rate, 0.0f), f(ft::source_puff_owed, 0.0f);
     game::store(rdram, t, ft::emit_ticks, int16_t{100});
     write_u8(o + 0x2C, 0), write_u8(o + 0x2D, 0), write_u8(o + 0x2E, 0);
-    draws->script_u32({0, 0, 0, 1, 0, 2, 0, 3});  // the two wobbles, then width and texture step per part
+    draws->script_u32({3, 4, 1, 1, 2, 2, 3, 3});  // the two wobbles, then width and texture step per part
     call(game::fall_stream_emit_update, o);
     EXPECT_EQ(draws->order(), "UU" "UU" "UU" "UU");
     ASSERT_EQ(static_cast<int8_t>(read_u8(o + 0x2C)), 3);
-    // New source (130, -40): three steps of 60 / 3.5 and -30 / 3.5 from (70, -10).
-    const float sx = 60.0f / 3.5f, sz = -30.0f / 3.5f, st = 1.0f / 3.5f;
+    EXPECT_EQ(game::load(rdram, t, ft::phase_x), 16u);
+    EXPECT_EQ(game::load(rdram, t, ft::phase_z), 208u);
+    // New source: the base plus each amplitude times the sine of its phase;
+    // three steps of a 3.5th of the way from (70, -10).
+    const float new_x = 100.0f + 30.0f * S(16 - 64), new_z = -40.0f + 50.0f * S(208 - 64);
+    const float sx = (new_x - 70.0f) / 3.5f, sz = (new_z - -10.0f) / 3.5f, st = 1.0f / 3.5f;
     const uint8_t phases[3] = {250, 5, 17};  // 250 + 10 + 1 wraps to 5, then + 10 + 2
+    const int width_phases[3] = {101, 103, 106};
     for (uint32_t j = 0; j < 3; j++) {
         SCOPED_TRACE(j);
         const vaddr p = fall_part_at(o, j);
@@ -316,7 +334,7 @@ TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
         EXPECT_NEAR(read_f32(p + 0x04), 60.0f + speed * left, 1e-3);
         EXPECT_NEAR(read_f32(p + 0x08), -10.0f + j * sz, 1e-3);
         EXPECT_NEAR(game::load(rdram, p, fp::fall_speed), speed, 1e-4);
-        EXPECT_NEAR(game::load(rdram, p, fp::half_width), 5.0f, 1e-5);
+        EXPECT_NEAR(game::load(rdram, p, fp::half_width), 5.0f + 2.0f * S(width_phases[j] - 64), 1e-5);
         EXPECT_EQ(game::load(rdram, p, fp::alpha), 200);
         EXPECT_EQ(game::load(rdram, p, fp::phase), phases[j]);
     }
@@ -324,6 +342,7 @@ TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
     EXPECT_NEAR(game::load(rdram, t, ft::source_z), -10.0f + 3 * sz, 1e-3);
     EXPECT_EQ(game::load(rdram, t, ft::owed), 0.5f);
     EXPECT_EQ(game::load(rdram, t, ft::next_phase), 30u);
+    EXPECT_EQ(game::load(rdram, t, ft::width_phase), 106u);
     EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 0u) << "no source puffs owed";
 }
 
