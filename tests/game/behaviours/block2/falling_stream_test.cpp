@@ -419,6 +419,37 @@ TEST_F(SprayStream, FallingRibbonNeedsTwoPartsAndStaysInItsHalf) {
               (std::vector<uint32_t>{0x1, 0x00160600}));
 }
 
+// With flag bit 1 the ribbon starts at the source base, which takes the
+// newest part's phase and half width; the newest and the older part follow.
+TEST_F(SprayStream, FallingRibbonFromTheSourceBase) {
+    const vaddr o = make_falling(0);
+    write_f32(fd::view_yaw_sin, 0.0f);
+    write_f32(fd::view_yaw_cos, 1.0f);
+    write_u16(fd::texture_sets + 12 * 24 + 6, 3);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 25 * 32 + 160, 0);
+    plant_falling(o, {50, 40}, 3);
+    const vaddr newer = fall_part_at(o, 3), older = fall_part_at(o, 2);
+    game::store(rdram, older, fp::half_width, 8.0f);
+    write_u8(newer + 0x16, 3);
+    write_u8(older + 0x16, 2);
+    write_u16(o + 0x1E, read_u16(o + 0x1E) | 2);
+    game::write_vec3(rdram, o + lo::position, {-20.0f, 70.0f, 3.0f});
+    const auto loads = segment_loads(U32(call(game::fall_stream_ribbon_draw, o, dl, 0u)));
+    const vaddr v = scratch->current();
+    ASSERT_EQ(loads, (std::vector<vaddr>{v, v + 32}));
+    const auto place = [&](vaddr at) {
+        const Vertex x = vertex(at);
+        return std::vector<int>{x.x, x.y, x.z, x.s, x.t};
+    };
+    EXPECT_EQ(place(v), (std::vector<int>{-15, 70, 3, 192, 0}));
+    EXPECT_EQ(place(v + 16), (std::vector<int>{-25, 70, 3, 192, 128}));
+    EXPECT_EQ(place(v + 32), (std::vector<int>{5, 50, 0, 192, 0}));
+    EXPECT_EQ(place(v + 48), (std::vector<int>{-5, 50, 0, 192, 128}));
+    EXPECT_EQ(place(v + 64), (std::vector<int>{18, 40, 0, 128, 0}));
+    EXPECT_EQ(place(v + 80), (std::vector<int>{2, 40, 0, 128, 128}));
+    EXPECT_TRUE(scratch->intact());
+}
+
 // The ribbon's state and its first quad across a turned view: combiner and
 // other-mode entry from the two nibbles of +0x42, the grey level, the
 // texture set's row; sides (w c, 0, -w s) with w the older part's half width
