@@ -188,9 +188,10 @@ void chunk_contact_mark(uint8_t* rdram, recomp_context* ctx, const ContactMark& 
     const vaddr triangle = arg_word(rdram, ctx, 5);
     const float size = draw_unit(rdram, ctx) * kind.size_range + 10.0f;
     store(rdram, load(rdram, chunk, lo::tail), lit_chunk::first, uint8_t{4});
-    StackFrame frame(rdram, ctx, 0x68);
+    StackFrame frame(rdram, ctx, 0x40 + dc::template_size);
     const vaddr mark = frame.at(0x40);
-    for (vaddr a = mark; a < mark + 0x1C; a += 4) write_u32(rdram, a, 0);
+    // The creator copies all 40 bytes: what the mark does not set is zero.
+    for (vaddr a = mark; a < mark + dc::template_size; a += 4) write_u32(rdram, a, 0);
     write_u32(rdram, mark, 0x11);
     write_u16(rdram, mark + 4, 100);
     write_u8(rdram, mark + 6, static_cast<uint8_t>(kind.first_frame + (draw_u32(rdram, ctx) & 1)));

@@ -362,6 +362,13 @@ TEST_F(HandlerObjects, LastTicksSetTheAlphaAndSizesShrinkBy26) {
     call(game::size_pair_shrink_26, object);
     EXPECT_EQ(std::vector<int>({int16_t(read_u16(object + 0x34)), int16_t(read_u16(object + 0x36)), read_u16(object + 0x38)}),
               std::vector<int>({-12, 48, 0}));
+    // Either size below 10 clears the third, the second alone too.
+    write_u16(object + 0x34, 100);
+    write_u16(object + 0x36, 30);
+    write_u16(object + 0x38, 77);
+    call(game::size_pair_shrink_26, object);
+    EXPECT_EQ(std::vector<int>({int16_t(read_u16(object + 0x34)), int16_t(read_u16(object + 0x36)), read_u16(object + 0x38)}),
+              std::vector<int>({74, 4, 0}));
 }
 
 TEST_F(HandlerObjects, CappedFallRunsAsAHandlerObjectUpdate) {

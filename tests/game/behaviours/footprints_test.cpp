@@ -701,6 +701,11 @@ TEST_F(GroundImpacts, JointSpriteQuadSpawnsAcrossItsLine) {
     vec(qd::offset_b, 0.3f, 5.0f, 0.3f);  // q = 0.72
     call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
     EXPECT_EQ(calls(game::fn::sprite_effect_create_std), 0u);
+    // The limit judges the scaled line: 1.28 passes where the unscaled 0.32 would not.
+    vec(qd::offset_b, 0.4f, 5.0f, 0.4f);
+    call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
+    EXPECT_EQ(calls(game::fn::sprite_effect_create_std), 1u);
+    capture(game::fn::sprite_effect_create_std, 0, 0x58, sprite);
 
     vec(qd::offset_b, 3.0f, 5.0f, 4.0f);
     call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
@@ -803,11 +808,11 @@ TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
     capture(game::fn::sprite_effect_create_std, 0, 0x58, sprite);
     const vaddr rec = scratch + 0x400;
     vec(rec, 100.5f, 50.5f, -20.5f);
-    write_f32(rec + 0x10, 64.0f);   // turn
+    write_f32(rec + 0x10, 45.8f);   // turn
     write_f32(rec + 0x18, 10.0f);   // half width
     write_f32(rec + 0x1C, 300.0f);  // opacity
     write_f32(rec + 0x20, 3.0f);    // half height
-    write_f32(qd::turn_to_angle, 1.0f);
+    write_f32(qd::turn_to_angle, 0.5f);  // 22.9: angle 22 (rounding would give 23, a division 91)
     const uint32_t args[] = {rec, rec + 0x10, rec + 0x18, rec + 0x1C, rec + 0x20};
     for (uint32_t null = 0; null < 5; null++) {
         uint32_t a[5];
@@ -835,8 +840,14 @@ TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
     int fresh = 0;
     bool refuse = false;
     FAKE_QUAD_SCRATCH(fresh, refuse);
-    // Turn 64: cos 0 and sine 1 put the quad's width along z.
-    const int16_t want[4][3] = {{100, 53, -30}, {100, 47, -30}, {100, 47, -10}, {100, 53, -10}};
+    // Angle 22: the width runs (10 cos, -10 sin) off the axes.
+    const float c = game::cosine_of_byte_angle(rdram, &ctx, 22), n = game::cosine_of_byte_angle(rdram, &ctx, 22 - 64);
+    const auto at = [](float v) { return static_cast<int16_t>(v); };
+    const float ex = 10.0f * c, ez = -10.0f * n;
+    const int16_t want[4][3] = {{at(100.5f + ex), 53, at(-20.5f + ez)},
+                                {at(100.5f + ex), 47, at(-20.5f + ez)},
+                                {at(100.5f - ex), 47, at(-20.5f - ez)},
+                                {at(100.5f - ex), 53, at(-20.5f - ez)}};
     test::watch_library_copies(neighbours);
     neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::record_sprite_vertices, sprite, 0u)), quads::scratch_block);
@@ -850,7 +861,7 @@ TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
     }
     write_f32(rec + 0x18, 20.0f);  // read through the pointer every frame
     call(game::record_sprite_vertices, sprite, 0u);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(quads::scratch_block + 4)), -40);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(quads::scratch_block + 4)), at(-20.5f + -20.0f * n));
     refuse = true;
     EXPECT_EQ(call(game::record_sprite_vertices, sprite, 0u), 0u);
 }

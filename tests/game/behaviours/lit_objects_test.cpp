@@ -611,7 +611,7 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
         {game::fn::chunk_contact_mark_small.address, 0.5f, 0, 1, 0, 15.0f, 27, 170, 1},
         {game::fn::chunk_contact_mark_small.address, 1.0f, 3, 0, 0, 20.0f, 28, 170, 0},
     };
-    std::vector<uint8_t> mark(0x1C);
+    std::vector<uint8_t> mark(game::decal::template_size);
     neighbours.fake(game::fn::decal_on_surface_at, [&mark, this](uint8_t* r, recomp_context* c) {
         for (uint32_t i = 0; i < mark.size(); i++)
             mark[i] = game::read_u8(r, neighbours.last(game::fn::decal_on_surface_at).address("source") + i);
@@ -633,6 +633,8 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
         const vaddr tail = game::load(rdram, o, lo::tail);
         write_u8(tail + 0x23, 6);
         write_u8(o + 0x0C, 0x55);
+        // What earlier calls left on the stack must not reach the mark.
+        for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);
         EXPECT_EQ(call(game::lit_chunk_move_parts, o), 1);
         EXPECT_EQ(read_u8(tail + 0x20), 4u) << "motion routine 4 even without a mark";
 
@@ -645,7 +647,8 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
             (std::vector<uint32_t>{read_u32(part), game::float_bits(-3.0f), read_u32(part + 8),
                                    game::float_bits(c.size), game::float_bits(c.size), 0x34, c.variant, 0, 0x55, 1}));
         const std::vector<uint8_t> expected = {0, 0, 0, 0x11, 0, 100, c.frame, 0, 0, 0, 0, 0, 0, 0,
-                                               0, 0, 0xFF, 0xFF, 0, 0, 0, c.colour, 0, 0, 0, 3, 0, 2};
+                                               0, 0, 0xFF, 0xFF, 0, 0, 0, c.colour, 0, 0, 0, 3, 0, 2,
+                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         EXPECT_EQ(mark, expected);
         EXPECT_EQ(draws.order(), "RUUUU");
     }

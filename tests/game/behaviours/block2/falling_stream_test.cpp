@@ -102,6 +102,17 @@ TEST_F(SprayStream, FallingAPartBelowTheFloorDropsAllOlderOnes) {
     EXPECT_EQ(args_of(game::fn::sound_play.address, 5), (Words{{443, 0x7FFF, 0x40, 0, 0}})) << "the first fall plays at once";
     EXPECT_EQ(game::load(rdram, t, ft::sound_ticks), 8u);
     EXPECT_EQ(game::read_vec3(rdram, o + 0x54).x, 20.0f);
+    // The countdown runs by the frame's ticks; the next sound plays when it
+    // is no longer above 0.
+    frame(3, 1.0f);
+    call(game::fall_stream_drop_update, o);
+    EXPECT_EQ(game::load(rdram, t, ft::sound_ticks), 5u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    frame(5, 1.0f);
+    draws->script_u32({7, 5});
+    call(game::fall_stream_drop_update, o);
+    EXPECT_EQ(args_of(game::fn::sound_play.address, 5), (Words{{443, 0x7FFF, 0x40, 0, 0}, {447, 0x7FFF, 0x40, 0, 0}}));
+    EXPECT_EQ(game::load(rdram, t, ft::sound_ticks), 4u);
 }
 
 TEST_F(SprayStream, FallingEmissionEndFadesTheNewestFour) {
@@ -286,14 +297,16 @@ TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
     write_f32(fd::emit_threshold, 0.0f);
     game::write_vec3(rdram, o + lo::position, {100.0f, 60.0f, -40.0f});
     f(ft::wobble_x, 30.0f), f(ft::wobble_z, 50.0f);
-    game::store(rdram, t, ft::phase_x, uint8_t{64});  // sin 1: 30 to the side in x
-    game::store(rdram, t, ft::phase_z, uint8_t{0});   // sin 0: none in z
-    game::store(rdram, t, ft::phase_x_range, int16_t{0});
-    game::store(rdram, t, ft::phase_z_range, int16_t{0});
+    // Two ticks: the wobble phases step by their draws twice, to 16 and 208.
+    frame(2, 1.0f);
+    game::store(rdram, t, ft::phase_x, uint8_t{10});
+    game::store(rdram, t, ft::phase_z, uint8_t{200});
+    game::store(rdram, t, ft::phase_x_range, int16_t{7});
+    game::store(rdram, t, ft::phase_z_range, int16_t{5});
     f(ft::source_x, 70.0f), f(ft::source_z, -10.0f), f(ft::pull, -1.0f), f(ft::rate, 3.5f), f(ft::owed, 0.0f);
     f(ft::new_speed, -2.0f), f(ft::width_base, 5.0f), f(ft::width_swing, 2.0f);
-    game::store(rdram, t, ft::width_phase, uint8_t{128});  // sin 0
-    game::store(rdram, t, ft::width_phase_range, int16_t{0});
+    game::store(rdram, t, ft::width_phase, uint8_t{100});  // then 101, 103, 106: once per part, not per tick
+    game::store(rdram, t, ft::width_phase_range, int16_t{3});
     game::store(rdram, t, ft::new_alpha, uint8_t{200});
     game::store(rdram, t, ft::next_phase, uint8_t{250});
     game::store(rdram, t, ft::phase_step, uint8_t{10});
@@ -301,13 +314,18 @@ TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
     f(ft::source_puff_rate, 0.0f), f(ft::source_puff_owed, 0.0f);
     game::store(rdram, t, ft::emit_ticks, int16_t{100});
     write_u8(o + 0x2C, 0), write_u8(o + 0x2D, 0), write_u8(o + 0x2E, 0);
-    draws->script_u32({0, 0, 0, 1, 0, 2, 0, 3});  // the two wobbles, then width and texture step per part
+    draws->script_u32({3, 4, 1, 1, 2, 2, 3, 3});  // the two wobbles, then width and texture step per part
     call(game::fall_stream_emit_update, o);
     EXPECT_EQ(draws->order(), "UU" "UU" "UU" "UU");
     ASSERT_EQ(static_cast<int8_t>(read_u8(o + 0x2C)), 3);
-    // New source (130, -40): three steps of 60 / 3.5 and -30 / 3.5 from (70, -10).
-    const float sx = 60.0f / 3.5f, sz = -30.0f / 3.5f, st = 1.0f / 3.5f;
+    EXPECT_EQ(game::load(rdram, t, ft::phase_x), 16u);
+    EXPECT_EQ(game::load(rdram, t, ft::phase_z), 208u);
+    // New source: the base plus each amplitude times the sine of its phase;
+    // three steps of a 3.5th of the way from (70, -10).
+    const float new_x = 100.0f + 30.0f * S(16 - 64), new_z = -40.0f + 50.0f * S(208 - 64);
+    const float sx = (new_x - 70.0f) / 3.5f, sz = (new_z - -10.0f) / 3.5f, st = 1.0f / 3.5f;
     const uint8_t phases[3] = {250, 5, 17};  // 250 + 10 + 1 wraps to 5, then + 10 + 2
+    const int width_phases[3] = {101, 103, 106};
     for (uint32_t j = 0; j < 3; j++) {
         SCOPED_TRACE(j);
         const vaddr p = fall_part_at(o, j);
@@ -316,7 +334,7 @@ TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
         EXPECT_NEAR(read_f32(p + 0x04), 60.0f + speed * left, 1e-3);
         EXPECT_NEAR(read_f32(p + 0x08), -10.0f + j * sz, 1e-3);
         EXPECT_NEAR(game::load(rdram, p, fp::fall_speed), speed, 1e-4);
-        EXPECT_NEAR(game::load(rdram, p, fp::half_width), 5.0f, 1e-5);
+        EXPECT_NEAR(game::load(rdram, p, fp::half_width), 5.0f + 2.0f * S(width_phases[j] - 64), 1e-5);
         EXPECT_EQ(game::load(rdram, p, fp::alpha), 200);
         EXPECT_EQ(game::load(rdram, p, fp::phase), phases[j]);
     }
@@ -324,6 +342,7 @@ TEST_F(FallingSpawns, PartsSpreadAlongTheSourcePath) {
     EXPECT_NEAR(game::load(rdram, t, ft::source_z), -10.0f + 3 * sz, 1e-3);
     EXPECT_EQ(game::load(rdram, t, ft::owed), 0.5f);
     EXPECT_EQ(game::load(rdram, t, ft::next_phase), 30u);
+    EXPECT_EQ(game::load(rdram, t, ft::width_phase), 106u);
     EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 0u) << "no source puffs owed";
 }
 
@@ -398,6 +417,37 @@ TEST_F(SprayStream, FallingRibbonNeedsTwoPartsAndStaysInItsHalf) {
     EXPECT_TRUE(scratch->intact());
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).back().words({"set", "clear"}),
               (std::vector<uint32_t>{0x1, 0x00160600}));
+}
+
+// With flag bit 1 the ribbon starts at the source base, which takes the
+// newest part's phase and half width; the newest and the older part follow.
+TEST_F(SprayStream, FallingRibbonFromTheSourceBase) {
+    const vaddr o = make_falling(0);
+    write_f32(fd::view_yaw_sin, 0.0f);
+    write_f32(fd::view_yaw_cos, 1.0f);
+    write_u16(fd::texture_sets + 12 * 24 + 6, 3);
+    scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 25 * 32 + 160, 0);
+    plant_falling(o, {50, 40}, 3);
+    const vaddr newer = fall_part_at(o, 3), older = fall_part_at(o, 2);
+    game::store(rdram, older, fp::half_width, 8.0f);
+    write_u8(newer + 0x16, 3);
+    write_u8(older + 0x16, 2);
+    write_u16(o + 0x1E, read_u16(o + 0x1E) | 2);
+    game::write_vec3(rdram, o + lo::position, {-20.0f, 70.0f, 3.0f});
+    const auto loads = segment_loads(U32(call(game::fall_stream_ribbon_draw, o, dl, 0u)));
+    const vaddr v = scratch->current();
+    ASSERT_EQ(loads, (std::vector<vaddr>{v, v + 32}));
+    const auto place = [&](vaddr at) {
+        const Vertex x = vertex(at);
+        return std::vector<int>{x.x, x.y, x.z, x.s, x.t};
+    };
+    EXPECT_EQ(place(v), (std::vector<int>{-15, 70, 3, 192, 0}));
+    EXPECT_EQ(place(v + 16), (std::vector<int>{-25, 70, 3, 192, 128}));
+    EXPECT_EQ(place(v + 32), (std::vector<int>{5, 50, 0, 192, 0}));
+    EXPECT_EQ(place(v + 48), (std::vector<int>{-5, 50, 0, 192, 128}));
+    EXPECT_EQ(place(v + 64), (std::vector<int>{18, 40, 0, 128, 0}));
+    EXPECT_EQ(place(v + 80), (std::vector<int>{2, 40, 0, 128, 128}));
+    EXPECT_TRUE(scratch->intact());
 }
 
 // The ribbon's state and its first quad across a turned view: combiner and
