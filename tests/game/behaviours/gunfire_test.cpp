@@ -1054,6 +1054,17 @@ TEST_F(Tracers, TheSideOfASlantedQuadIsMeasuredByTheLengthRoutine) {
     ASSERT_EQ(lengths.seen().size(), 1u);
     const game::Vec3 w = lengths.seen()[0];
     EXPECT_TRUE(w.x != 0.0f && w.y != 0.0f && w.z != 0.0f) << w.x << " " << w.y << " " << w.z;
+
+    // Seen from (-200, 0, 143) the side is (0, 2968, 0): scaled by the half
+    // width over its length it comes to 2.99999976, so each corner lies 2
+    // from the streak (the side times the half width, then divided, gives 3).
+    vec(cameras + 0x2F8, -200, 0, 143);
+    const vaddr buffer = U32(call(game::tracer_build_quad, object, 0u));
+    ASSERT_NE(buffer, 0u);
+    EXPECT_EQ(2968.0f * (3.0f / 2968.0f), 2.99999976f);
+    const int16_t want[4][3] = {{0, -2, 0}, {-24, -2, 32}, {-24, 2, 32}, {0, 2, 0}};  // H - w, T - w, T + w, H + w
+    for (uint32_t k = 0; k < 4; k++)
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(static_cast<int16_t>(read_u16(buffer + 16 * k + 2 * i)), want[k][i]) << k << i;
 }
 
 class TracerVolleys : public Tracers {
