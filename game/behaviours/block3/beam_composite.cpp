@@ -209,10 +209,10 @@ RECOMP_FUNC void beam_spark_emitter_update(uint8_t* rdram, recomp_context* ctx) 
         while (credit > 1.0f) credit -= 1.0f;
     } else if (credit > 1.0f) {
         const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
-        constexpr uint32_t desc_size = 28, block_size = 60;
-        StackFrame frame(rdram, ctx, desc_size + block_size);
-        const vaddr d = frame.at(0), b = frame.at(desc_size);
-        zero(rdram, d, desc_size);
+        constexpr uint32_t block_size = 60;
+        StackFrame frame(rdram, ctx, lit_object_desc::size + block_size);
+        const vaddr d = frame.at(0), b = frame.at(lit_object_desc::size);
+        zero(rdram, d, lit_object_desc::size);
         zero(rdram, b, block_size);
         write_vec3(rdram, d, read_vec3(rdram, parent + end_point));
         write_u16(rdram, d + 0x0E, 5);

@@ -99,8 +99,6 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 s = read_vec3(rdram, start), d = read_vec3(rdram, direction);
         const vaddr hit = block + tr::hit_point - tr::hit_block;
         write_u32(rdram, object_index, 0);
-        ctx->f12.fl = s.x;
-        ctx->f14.fl = s.y;
         const bool found = fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, d.x, d.y, d.z,
                                                 into(block + tr::triangle - tr::hit_block),
                                                 into(block + tr::corners - tr::hit_block), into(hit), into(hit + 4), into(hit + 8), nullptr,
@@ -275,8 +273,6 @@ RECOMP_FUNC void tracer_volley_update(uint8_t* rdram, recomp_context* ctx) {
         const float yaw = f(rdram, p + vp::base_yaw) + fn::sinf(rdram, ctx, a) * f(rdram, p + vp::yaw_amplitude);
         const float pitch =
             f(rdram, p + vp::base_pitch) + fn::sinf(rdram, ctx, b) * f(rdram, p + vp::pitch_amplitude);
-        ctx->f12.fl = yaw;
-        ctx->f14.fl = pitch;
         fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, 5.0f, into(dir));
         const float f1 = draw_unit(rdram, ctx), f2 = draw_unit(rdram, ctx);
         const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);

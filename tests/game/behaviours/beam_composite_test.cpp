@@ -14,6 +14,7 @@
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
+#include "game/hud/trig.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
 #include "game/spray_effects/bolts.h"
@@ -201,6 +202,25 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 0u);
 }
 
+// The width and alpha pulse each frame: the phase steps by its own speed times
+// the frame time, wraps at a full turn and goes to the sine as radians.
+TEST_F(BeamComposites, WidthAndAlphaPulseByTheirOwnPhaseSpeeds) {
+    create(0);
+    write_u32(character + 0x1D4, 0);  // no joint matrices: the pulses alone
+    write_f32(xd::frame_time, 1.5f);
+    write_f32(0x800A181C, 2.0f);   // width phase speed
+    write_f32(0x800A1820, 3.0f);   // alpha phase speed
+    write_f32(0x800A56A4, 360.0f); // a full turn
+    write_f32(q() + 0x10, 358.5f);
+    write_f32(q() + 0x14, 10.25f);
+    EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 1u);
+    const auto sine = [&](float x) { return game::fn::sinf(rdram, &ctx, x); };
+    EXPECT_EQ(read_f32(q() + 0x10), 1.5f) << "358.5 + 2 x 1.5, wrapped";
+    EXPECT_EQ(read_f32(q() + 0x14), 14.75f);
+    EXPECT_EQ(read_f32(parent + 0x2C), 5.0f * sine(1.5f) + 16.0f);
+    EXPECT_EQ(read_u8(parent + 0x5C), static_cast<uint8_t>(25.0f * sine(14.75f) + 230.0f));
+}
+
 TEST_F(BeamComposites, ChildrenFollowTheActiveBeam) {
     create(1);
     write_u8(q() + 0x18, 1);
@@ -269,6 +289,46 @@ TEST_F(BeamComposites, SparkEmitterSpendsWholeCredits) {
     EXPECT_EQ(d.word(0x10), 10u);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4),
               (std::vector<uint32_t>{0, d.address("params"), 0}));
+}
+
+// Each piece takes its draws in order: part count, timer, speed, yaw, pitch,
+// length, the block's value +0x10 and colour A's fourth byte; the rest of the
+// block is constant.
+TEST_F(BeamComposites, EachSparkPieceTakesItsDrawsInOrder) {
+    create(0);
+    write_f32(0x800A1824, 0.0f);
+    write_f32(0x800A1828, 3.0f);
+    write_f32(0x800A182C, 0.5f);
+    write_u8(q() + 0x18, 1);
+    write_f32(sparks + 0x2C, 2.0f);  // one piece
+    std::vector<uint8_t> descriptor(28), block(60);
+    neighbours.fake(game::fn::lit_piece_spawn, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::lit_piece_spawn);
+        game::read_bytes(r, received.address("descriptor"), descriptor.data(), 28);
+        game::read_bytes(r, received.address("params"), block.data(), 60);
+        c->r2 = 0;
+    });
+    neighbours.fake(game::fn::dir_from_angles);
+    draws->clear();
+    draws->script_unit({0.0f, 0.25f, 0.5f, 0.75f});  // credit, speed, length, value +0x10
+    draws->script_u32({7, 0x2D, 0x1C3, 40, 250});     // count, timer, yaw, pitch, colour
+    call(game::beam_spark_emitter_update, sparks);
+    EXPECT_EQ(draws->order(), "R" "UURUURRU");
+    ASSERT_EQ(neighbours.count(game::fn::lit_piece_spawn), 1u);
+    const auto half = [](const std::vector<uint8_t>& b, uint32_t at) { return uint32_t{b[at]} << 8 | b[at + 1]; };
+    const auto word = [&](const std::vector<uint8_t>& b, uint32_t at) { return half(b, at) << 16 | half(b, at + 2); };
+    EXPECT_EQ(descriptor[0x15], 3 + 7 % 3);
+    EXPECT_EQ(half(descriptor, 0x0C), 40u + (0x2D & 15));
+    EXPECT_EQ(std::bit_cast<float>(word(block, 0x00)), 22.0f + 10.0f * 0.25f);
+    const auto dir = neighbours.calls_to(game::fn::dir_from_angles).at(0);
+    EXPECT_EQ(dir.words({"yaw", "pitch"}), (std::vector<uint32_t>{0xC3, static_cast<uint8_t>(40 % 31 - 55)}));
+    EXPECT_EQ(dir.f32("length"), 25.0f + 15.0f * 0.5f);
+    EXPECT_EQ(std::bit_cast<float>(word(block, 0x10)), (740.0f * 0.75f + 3.0f) * 0.5f);
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 0x14, block.begin() + 0x22),
+              (std::vector<uint8_t>{4, 2, 3, 157, 114, 46, 155 + 250 % 101, 0, 0, 0, 0, 255, 3, 36}));
+    EXPECT_EQ((std::vector<uint32_t>{word(block, 0x24), word(block, 0x28), half(block, 0x2C), half(block, 0x2E),
+                                     half(block, 0x30), block[0x32], word(block, 0x34), block[0x38], block[0x39]}),
+              (std::vector<uint32_t>{0x00200005, 0x00060600, 12, 21, 1, 0, std::bit_cast<uint32_t>(1.0f), 0xFF, 0}));
 }
 
 TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {

@@ -692,6 +692,9 @@ TEST_F(StrafingFire, TheWayToTheTargetIsMeasuredByVec3Length) {
     update(in_slot(0));
     EXPECT_TRUE(lengths.saw({30.0f, 40.0f, -120.0f}));
     EXPECT_TRUE(fast.seen().empty());
+    // It steps 100 of the 130: the way times the step over the length.
+    const float k = 100.0f / 130.0f;
+    EXPECT_EQ(vec(in_slot(0) + sf::aim), (std::array<float, 3>{30.0f * k, 40.0f * k, -120.0f * k}));
 }
 
 TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
@@ -725,7 +728,7 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     write_u16(fire + sf::life, 100);
     write_u32(fire + sf::vector_target, 0);  // a fixed target after all: shot kind 1 first
     write_f32(fire + sf::target + 8, -1000.0f);
-    draws->script_unit({0.0f, 0.0f, 0.5f, 0.5f, 0.25f, 0.5f,    // credit, path point, radius, start, widths
+    draws->script_unit({0.0f, 0.5f, 0.5f, 0.5f, 0.25f, 0.5f,    // credit, path point, radius, start, widths
                         0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({0, 20});
     update(fire);
@@ -744,12 +747,13 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     auto f32 = [&](uint32_t at) {
         return std::bit_cast<float>(uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3]);
     };
-    // P lies 129 x 0.5 from the path's point at angle 0 (along z); the
-    // shot runs from the source toward it, 980 down and 64.5 across.
-    const float reach = std::hypot(980.0f, 64.5f);
+    // P lies 129 x 0.5 from the path's point at angle 0 (along z), the point
+    // half way along this tick's step of (0, 0, -10); the shot runs from the
+    // source toward it, 980 down and 59.5 across.
+    const float reach = std::hypot(980.0f, 59.5f);
     EXPECT_NEAR(f32(0x08), 0.0f, 1e-4f);
     EXPECT_EQ(f32(0x08 + 4), 20.0f);
-    EXPECT_FLOAT_EQ(f32(0x08 + 8), 64.5f);
+    EXPECT_FLOAT_EQ(f32(0x08 + 8), 0.5f * -10.0f + 64.5f);
     EXPECT_EQ(f32(0x14 + 4), 20.0f);
     EXPECT_FLOAT_EQ(f32(0x2C + 4), 1000.0f - 95.0f * 980.0f / reach);
     EXPECT_FLOAT_EQ(f32(0x04), reach - 95.0f);
@@ -981,6 +985,14 @@ TEST_F(Tracers, ATracerEndsOnTheUpdatePassingTheHitPointAndCallsItsHitRoutine) {
     }
     EXPECT_EQ(made(fn::decal_on_surface_at).size(), 1u);
 
+    // Starting beyond the hit point (seen from the origin) its side is -1: it
+    // flies until it passes the point.
+    spawn({0, 0, -50}, {0, 0, 1}, 10.0f, 1, -1);
+    EXPECT_EQ(read_f32(object + tr::side), -1.0f);
+    results.clear();
+    for (int k = 0; k < 4; k++) results.push_back(move());
+    EXPECT_EQ(results, (std::vector<int32_t>{1, 1, 1, 0})) << "at -20 it has passed -25";
+
     // Flying perpendicular to the hit point's position vector it never passes.
     hit_at({100, 0, 0});
     spawn({100, 0, 50}, {0, 0, -1}, 10.0f, 1, 0);
@@ -1042,6 +1054,17 @@ TEST_F(Tracers, TheSideOfASlantedQuadIsMeasuredByTheLengthRoutine) {
     ASSERT_EQ(lengths.seen().size(), 1u);
     const game::Vec3 w = lengths.seen()[0];
     EXPECT_TRUE(w.x != 0.0f && w.y != 0.0f && w.z != 0.0f) << w.x << " " << w.y << " " << w.z;
+
+    // Seen from (-200, 0, 143) the side is (0, 2968, 0): scaled by the half
+    // width over its length it comes to 2.99999976, so each corner lies 2
+    // from the streak (the side times the half width, then divided, gives 3).
+    vec(cameras + 0x2F8, -200, 0, 143);
+    const vaddr buffer = U32(call(game::tracer_build_quad, object, 0u));
+    ASSERT_NE(buffer, 0u);
+    EXPECT_EQ(2968.0f * (3.0f / 2968.0f), 2.99999976f);
+    const int16_t want[4][3] = {{0, -2, 0}, {-24, -2, 32}, {-24, 2, 32}, {0, 2, 0}};  // H - w, T - w, T + w, H + w
+    for (uint32_t k = 0; k < 4; k++)
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(static_cast<int16_t>(read_u16(buffer + 16 * k + 2 * i)), want[k][i]) << k << i;
 }
 
 class TracerVolleys : public Tracers {
@@ -1149,6 +1172,29 @@ TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
     const auto d = vec(object + game::tracer::direction);
     EXPECT_NEAR(std::hypot(d[0], d[2]), 0.0f, 1e-4f * std::fabs(d[1]));
     EXPECT_GT(std::fabs(d[1]), 0.0f);
+}
+
+// Each tracer of a frame steps the phases and the time value by their share
+// of the frame time over the frame's credit.
+TEST_F(TracerVolleys, PhasesAndTimeStepByTheirShareOfTheFrame) {
+    const vaddr p = volley_object + vd::payload_offset;
+    namespace vp = game::volley;
+    write_f32(frame_time, 1.5f);
+    write_f32(p + vp::rate, 1.8f);
+    write_f32(p + vp::time, 0.75f);
+    write_f32(p + vp::yaw_phase, 1.0f);
+    write_f32(p + vp::pitch_phase, 0.5f);
+    write_f32(p + vp::yaw_speed, 1.3f);
+    write_f32(p + vp::pitch_speed, -1.7f);
+    refuse = true;
+    call(game::tracer_volley_update, volley_object);
+    ASSERT_EQ(made(fn::sprite_effect_create_std).size(), 2u);
+    const float c0 = 0.0f + 1.8f * 1.5f;
+    const float time_step = (0.75f + 1.5f) / c0, yaw_step = 1.3f * 1.5f / c0, pitch_step = -1.7f * 1.5f / c0;
+    EXPECT_EQ(read_f32(p + vp::yaw_phase), 1.0f + yaw_step + yaw_step);
+    EXPECT_EQ(read_f32(p + vp::pitch_phase), 0.5f + pitch_step + pitch_step + 6.0f) << "wrapped into [0, 6]";
+    EXPECT_EQ(read_f32(p + vp::time), 0.75f + 1.5f - time_step - time_step);
+    EXPECT_FLOAT_EQ(read_f32(p + vp::credit), c0 - 2.0f);
 }
 
 // The routines the preset's indices name, each called as its table calls it.

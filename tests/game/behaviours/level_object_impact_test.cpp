@@ -115,6 +115,36 @@ TEST_F(LevelObjectImpact, CommandStrikesTheHighestSurfaceWithTheWorldTriangle) {
     EXPECT_EQ(read_u8(sd::player_aim_hits + sd::ricochet), 0u);
 }
 
+// Of the surfaces found the highest is struck, the last of equal heights;
+// its own triangle gives the surface word.
+TEST_F(LevelObjectImpact, TheHighestSurfaceWinsAndTheLastOfEqualHeights) {
+    neighbours.fake(fn::surface_impact_effect);
+    for (uint32_t k = 0; k < 3; k++) write_u32(tri_array + 12 * 6 + 4 * k, 6 * k);
+    write_u32(surfaces + 4 * 2, 0x25);  // triangle 5: kind 5
+    write_u32(surfaces + 4 * 3, 0x27);  // triangle 6: kind 7
+    write_u32(object + 0x44, surfaces);
+    const vaddr five = tri_array + 12 * 5, six = tri_array + 12 * 6;
+    struct Row {
+        std::initializer_list<std::pair<int32_t, vaddr>> hits;
+        float height;
+        uint32_t kind;
+    } rows[] = {
+        {{{0x1000, five}, {0x2000, six}, {0x1800, five}}, 32.0f, 7},  // the middle one is highest
+        {{{0x3000, five}, {0x2000, six}}, 48.0f, 5},                  // the first one is
+        {{{0x2000, six}, {0x2000, five}}, 32.0f, 5},                  // a tie: the last wins
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.height);
+        plant_hits(row.hits);
+        neighbours.clear_calls();
+        call(game::dynamic_mesh_effect, object);
+        const auto made = neighbours.calls_to(fn::surface_impact_effect);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].f32("y"), row.height);
+        EXPECT_EQ(made[0].words({"mode", "kind", "player"}), (std::vector<uint32_t>{1, row.kind, 0}));
+    }
+}
+
 TEST_F(LevelObjectImpact, NoSurfaceOrNoObjectMakesNothing) {
     write_u32(object + 0x40, 0x26);
     hits = 0;

@@ -715,9 +715,32 @@ TEST_F(SurfaceImpacts, ShotReleasedSceneryTumblesAndFades) {
     call(game::dbobj_tumble_fall_update, o);
     EXPECT_EQ(read_u8(o + 0x6E), 1u);
     EXPECT_EQ(read_u8(o + 0x8A), 3u);
+    // A long frame of three ticks: every step by three.
+    write_u32(0x800BE9E4, 3);
+    const float turned[3] = {10.0f, 2.0f, 359.5f}, turning[3] = {2.5f, -1.0f, 0.5f};
+    for (uint32_t k = 0; k < 3; k++) {
+        write_f32(o + 4 * k, turned[k]);
+        write_f32(o + 0x60 + 4 * k, turning[k]);
+    }
+    write_u16(o + 0x10, 10);
+    write_u16(o + 0x14, 5);
+    write_u16(o + 0x5C, static_cast<uint16_t>(-4));
+    write_u32(o + 0x7C, 80);
+    write_u8(o + 0x8A, 200);
+    write_u8(o + 0x6E, 0);
+    call(game::dbobj_tumble_fall_update, o);
+    EXPECT_EQ((std::vector<float>{read_f32(o), read_f32(o + 4), read_f32(o + 8)}), (std::vector<float>{17.5f, 359.0f, 1.0f}));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x5C)), -4 - 4 * 3);
+    EXPECT_EQ(read_u16(o + 0x10), 10 + 3 * 3);
+    EXPECT_EQ(read_u32(o + 0x7C), 80u - 16 * 3);
+    EXPECT_EQ(read_u16(o + 0x12), (80 - 16 * 3) >> 3);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x14)), 5 - 1 * 3);
+    EXPECT_EQ(read_u8(o + 0x8A), 200 - 4 * 3);
+    EXPECT_EQ(read_u8(o + 0x6E), 0u);
+
     write_u8(o + 0x73, 1);  // not released: still
     call(game::dbobj_tumble_fall_update, o);
-    EXPECT_FLOAT_EQ(read_f32(o), 3.0f);
+    EXPECT_FLOAT_EQ(read_f32(o), 17.5f);
 }
 
 } // namespace surface_impacts_test
