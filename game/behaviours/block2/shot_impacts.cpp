@@ -33,7 +33,7 @@ RECOMP_FUNC void shot_impact_burst(uint8_t* rdram, recomp_context* ctx) {
     shared_impact(rdram, ctx, position, tag, group);
     StackFrame frame(rdram, ctx, 0x80);
     const vaddr d = frame.at(0x18);
-    zero(rdram, d, 0x5C);
+    zero(rdram, d, angle_spray_ranges::size);
     const int16_t angles[] = {0, 255, -64, 71};
     for (uint32_t i = 0; i < 4; i++) write_u16(rdram, d + 2 * i, static_cast<uint16_t>(angles[i]));
     write_u32(rdram, d + 0x08, 6);
@@ -57,7 +57,7 @@ RECOMP_FUNC void shot_impact_surface(uint8_t* rdram, recomp_context* ctx) {
     shared_impact(rdram, ctx, position, tag, group);
     StackFrame frame(rdram, ctx, 0x98);
     const vaddr r = frame.at(0x18);
-    zero(rdram, r, 0x78);
+    zero(rdram, r, surface_spray::size);
     write_vec3(rdram, r, negated(rdram, direction));
     if (triangle != 0) {
         for (uint32_t i = 0; i < 18; i += 2) write_u16(rdram, r + 0x0C + i, read_u16(rdram, triangle + i));

@@ -173,6 +173,8 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
         if (k.path) {
             EXPECT_EQ(copies[0].u32("source"), 3u);
             EXPECT_EQ(copies[0].u32("destination"), 7u);
+            EXPECT_EQ(neighbours.last(game::fn::path_mover_of_char).address("character"), c) << "the thrower's mover";
+            EXPECT_EQ(neighbours.last(game::fn::path_mover_start).address("character"), thrown) << "a mover for the thrown";
         }
     }
 }

@@ -1092,6 +1092,29 @@ TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
     EXPECT_EQ(piece.u32("group"), 1u);
 }
 
+// The ranges as handed to the ranged burst, field by field.
+TEST_F(GroundImpacts, ShotImpactBurstHandsItsRanges) {
+    capture(game::fn::particle_ring_spawn, 0, 0);
+    capture(game::fn::view_shake_at_position, 0, 0);
+    capture(game::fn::burst_spawn_ranged, 0, 0x59);
+    for (uint32_t i = 0; i < 3; i++) write_f32(game::shot_impact_data::burst_floats + 4 * i, 0.5f + static_cast<float>(i));
+    const vaddr at = vec(prints_at, 10.0f, 20.0f, 30.0f);
+    call(game::shot_impact_burst, at, 0x1FFu, 1u);
+    ASSERT_EQ(calls(game::fn::burst_spawn_ranged), 1u);
+    const auto& d = captured(game::fn::burst_spawn_ranged)[0];
+    std::vector<int> halves;
+    for (uint32_t o : {0x00, 0x02, 0x04, 0x06, 0x4C, 0x4E, 0x50, 0x52, 0x54, 0x56}) halves.push_back(d.shalf(o));
+    EXPECT_EQ(halves, (std::vector<int>{0, 255, -64, 71, 25, 15, 100, 100, 12, 20})) << "the angle ranges, then S1..S6";
+    EXPECT_EQ((std::vector<uint32_t>{d.word(0x08), d.word(0x0C), d.word(0x34), d.word(0x38)}), (std::vector<uint32_t>{6, 4, 7, 3}));
+    std::vector<float> floats;
+    for (uint32_t o = 0x10; o < 0x4C; o += 4) {
+        if (o != 0x34 && o != 0x38) floats.push_back(d.real(o));
+    }
+    EXPECT_EQ(floats, (std::vector<float>{10, 20, 30, 23, 30, 45, 53, 203, 414, 15, 0.5f, 1.5f, 2.5f}));
+    EXPECT_EQ(d.byte(0x58), 0u);
+    EXPECT_EQ((std::vector<uint32_t>{d.u32("tag"), d.u32("group")}), (std::vector<uint32_t>{0xFF, 1}));
+}
+
 TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
     capture(game::fn::particle_ring_spawn, 0, 0);
     capture(game::fn::view_shake_at_position, 0, 0);

@@ -900,6 +900,47 @@ TEST_F(DeathExplosion, PiecesSpreadInThePlaneAcrossTheThrow) {
     }
 }
 
+// Standing still (thrown up the y axis, spread across x and z), each
+// range of a particle and of a debris piece from its own set of floats,
+// every field from its own draw: a swapped scale and base, the other set
+// or a draw out of turn gives another number.
+TEST_F(DeathExplosion, EachPieceTakesItsRangesAndDrawsWhereTheyBelong) {
+    namespace ed = game::death_explosion_data;
+    const float particle_set[9] = {4, 2, 8, 3, 1, 5, 6, 7, 9};
+    const float piece_set[9] = {10, 1, 4, 2, 0.5f, 6, 1, 8, 3};
+    for (uint32_t i = 0; i < 9; i++) {
+        write_f32(ed::particle_floats + 4 * i, particle_set[i]);
+        write_f32(ed::piece_floats + 4 * i, piece_set[i]);
+    }
+    pieces(3);
+    draws->script_u32({1, 2, 0, 25, 0, 25, 0, 25, 0, 50});  // two sounds, then each piece's turn and life
+    for (int i = 0; i < 4; i++) draws->script_unit({0.5f, 0.25f, 0.25f, 0.5f, 0.75f, 0.5f, 0.25f, 0.75f});
+    blow();
+    const auto& all = captured(game::fn::particle_spawn_simple);
+    ASSERT_EQ(all.size(), 4u);
+    struct Want {
+        float speed, across, spin1, spin3, gravity;
+        int life;
+        uint16_t sprite;
+    } const wants[] = {
+        {4, 2, 2.5f, 7.25f, 14.25f, 34, 5},     // f = 0.5 x 4 + 2, radius 0.25 x 8
+        {6, 1, 1.5f, 2.5f, 9.0f, 49, 0x12},     // f = 0.5 x 10 + 1, radius 0.25 x 4, list entry 2
+    };
+    for (uint32_t n : {0u, 3u}) {
+        const Want& w = wants[n == 0 ? 0 : 1];
+        const auto& t = all[n];
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(t.real(0x34), 0.0f, 1e-3f);
+        EXPECT_EQ(t.real(0x38), 1000.0f * w.speed);
+        EXPECT_NEAR(t.real(0x3C), w.across * w.speed, 1e-3f);
+        EXPECT_EQ((std::vector<float>{t.real(0x10), t.real(0x14), t.real(0x18)}), (std::vector<float>{90, 180, 270}));
+        EXPECT_EQ((std::vector<float>{t.real(0x40), t.real(0x48), t.real(0x4C)}),
+                  (std::vector<float>{w.spin1, w.spin3, w.gravity}));
+        EXPECT_EQ(t.shalf(0x54), w.life);
+        EXPECT_EQ(t.half(0x56), w.sprite);
+    }
+}
+
 TEST_F(DeathExplosion, DebrisPiecesByClassAndTheRefusals) {
     for (auto [count, spawned] : {std::pair{0u, 3u}, {1u, 3u}, {2u, 3u}, {5u, 6u}}) {
         capture(game::fn::particle_spawn_simple, 0, 0x7C);

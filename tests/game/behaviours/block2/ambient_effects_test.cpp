@@ -2,6 +2,7 @@
 // 51's segments and tints, the backdrop quad, flutter sprites, flash
 // controllers, ray lights, strobes and the ambient flicker and colour cycle,
 // on the real heap and handler objects with their creators recording.
+#include <array>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -187,8 +188,10 @@ TEST_F(AmbientEffects, SegmentsShowStaggeredFramesAlikeAfterTheWrap) {
         write_u32(tables + 4 * i, 10 + i);
         write_u32(tables + 0x20 + 4 * i, 20 + i);
     }
-    const uint32_t frames[6] = {10, 13, 11, 14, 22, 20};
-    for (uint16_t phase : {uint16_t{0xFF00}, uint16_t{0}}) {
+    // Steps 255 and 0 show the same frames; step 3 (0x0300) its own.
+    const std::pair<uint16_t, std::array<uint32_t, 6>> phases[] = {
+        {0xFF00, {10, 13, 11, 14, 22, 20}}, {0, {10, 13, 11, 14, 22, 20}}, {0x0300, {13, 11, 14, 12, 20, 23}}};
+    for (const auto& [phase, frames] : phases) {
         write_u16(td::segment_anim_phase, phase);
         EXPECT_EQ(U32(call(game::block2_assets_load, dl)), dl + 48);
         for (uint32_t i = 0; i < 6; i++) {
@@ -222,6 +225,7 @@ TEST_F(AmbientEffects, TintStatesPerHandler) {
             EXPECT_EQ(read_u32(object + 0x58), e == '-' ? 0x10u : 0x12u);
             EXPECT_EQ(read_u8(object + 0x28), e == 'r' ? 255 : e == 'g' ? 0 : 9);
             EXPECT_EQ(read_u8(object + 0x29), e == 'g' ? 255 : e == 'r' ? 0 : 9);
+            EXPECT_EQ(read_u8(object + 0x2A), e == '-' ? 9 : 0) << "blue";
         }
     }
 }

@@ -395,8 +395,9 @@ TEST_F(AttachmentTrail, EnteringFullThrustThrowsOneBurst) {
 }
 
 // A burst's first flame from scripted draws, through the real direction
-// routine: a facing of -16384 steps (scale 1) gives base yaw
-// (-16384 >> 8) + 64 = 0, so u1 = 0 and u2 = 64 aim it along +z at length
+// routine: a facing of -8192 at scale 2 gives base yaw
+// (-16384 >> 8) + 64 = 0 (32 without the scale), so u1 = 0 and u2 = 64 aim
+// it along +z at length
 // 0.5 x 10 + 5; the push back k = 0.5 x 2 + 1 takes k x (v.x, v.z) off it
 // and leaves y alone.
 TEST_F(AttachmentTrail, AThrustFlameTakesEachDrawWhereItBelongs) {
@@ -404,7 +405,7 @@ TEST_F(AttachmentTrail, AThrustFlameTakesEachDrawWhereItBelongs) {
     game::write_vec3(rdram, at, {1, 2, 3});
     game::write_vec3(rdram, motion, {3, 9, 4});
     game::write_vec3(rdram, td::default_motion, {7, 8, 9});
-    write_f32(td::facing_to_steps, 1.0f);
+    write_f32(td::facing_to_steps, 2.0f);
     write_f32(td::push_range, 2.0f);
     write_f32(td::push_base, 1.0f);
     write_f32(td::rise_range, 4.0f);
@@ -418,7 +419,7 @@ TEST_F(AttachmentTrail, AThrustFlameTakesEachDrawWhereItBelongs) {
     });
     draws->script_u32({0, 2, 20, 200, 0, 64, 1, 2});
     draws->script_unit({0.5f, 0.5f, 0.5f, 0.25f});
-    call(game::attach_trail_thrust_burst, at, motion, game::float_bits(-16384.0f), 0x21u, 1u);
+    call(game::attach_trail_thrust_burst, at, motion, game::float_bits(-8192.0f), 0x21u, 1u);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u);
     for (const auto& flame : neighbours.calls_to(game::fn::effect_from_template)) {
         EXPECT_EQ(flame.words({"kind", "payload", "tag", "group"}), (std::vector<uint32_t>{1, 0, 0x21, 1}));
@@ -616,6 +617,27 @@ TEST_F(TrailSounds, PitchRisesBy256AndFallsBy8PerTick) {
     EXPECT_EQ(run(1459, 0, 20.0f, 1000, 1000, 1000, 2).pitch, 984);
 }
 
+// At level 2 sound 1459's pitch target is trunc(speed x 5), at most 1000.
+TEST_F(TrailSounds, TheIdlePitchOfTheFirstSoundFollowsTheSpeed) {
+    struct Case {
+        float speed;
+        int32_t from, to;
+    };
+    const Case cases[] = {{30.3f, 0, 151}, {300.0f, 900, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed + static_cast<float>(c.from));
+        EXPECT_EQ(run(1459, 2, c.speed, 1000, c.from).pitch, c.to);
+    }
+}
+
+TEST_F(TrailSounds, TheSlotFollowsTheOwnerTruncatedTowardsZero) {
+    namespace ps = game::audio::positioned_sound;
+    move_owner({-12.7f, 300.9f, -0.5f});
+    run(1460, 1, 0.0f, 12000, 0);
+    EXPECT_EQ((std::vector<int>{game::load(rdram, slot, ps::x), game::load(rdram, slot, ps::y), game::load(rdram, slot, ps::z)}),
+              (std::vector<int>{-12, 300, 0}));
+}
+
 TEST_F(TrailSounds, CutscenesHalveBothVolumes) {
     write_u8(td::cutscene_flag, 1);
     const Frame f = run(1460, 1, 0.0f, 12000, 0, 801);
@@ -696,11 +718,18 @@ TEST_F(GroundSpray, TheRateReleasesOnePuffPerWholeUnit) {
     }
 }
 
-// One puff per side from scripted draws, facing along +z (sx 0, sz 1) with
-// the default motion vector (3, 0, 5): the side picks its speed base and the
-// sign, x and z take their own push factor, and each draw lands in its field.
+// One puff per side from scripted draws, a slanted facing (the turn hands
+// back sx 0.5, sz 0.75) with the default motion vector (3, 0, 5): the side
+// picks its speed base and the sign, x and z take their own push factor,
+// and each draw lands in its field.
 TEST_F(GroundSpray, EachSideThrowsItsPuffWithItsOwnSpeed) {
     game::write_vec3(rdram, gd::default_motion, {3, 0, 5});
+    write_f32(gd::facing_to_radians, 0.25f);
+    neighbours.fake(game::fn::polar_to_xz_rad, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz_rad);
+        game::write_f32(r, received.address("x"), 0.5f);
+        game::write_f32(r, received.address("z"), 0.75f);
+    });
     const std::pair<vaddr, float> constants[] = {{gd::rate_base, 0.6f}, {gd::speed_range, 2.0f},
                                                  {gd::speed_right, 10.0f}, {gd::speed_left, 20.0f},
                                                  {gd::push_x, 1.0f}, {gd::rise, 0.5f}, {gd::push_z, 3.0f},
@@ -717,20 +746,25 @@ TEST_F(GroundSpray, EachSideThrowsItsPuffWithItsOwnSpeed) {
     const auto xyz = [&](uint32_t o) { return std::vector<float>{f32(o), f32(o + 4), f32(o + 8)}; };
     struct Case {
         uint32_t side;
-        float x;
-        std::vector<float> velocity;
+        std::vector<float> position, velocity;
     };
+    // 35 to the side, a quarter of the way along the 180 from 90 behind;
     // m = 0.5 x 2 + 10 (right) or + 20 (left, negated across).
-    const Case cases[] = {{1, 1035, {11 - 3, 5.5f, -15}}, {0, 965, {-21 - 3, 10.5f, -15}}};
+    const Case cases[] = {{1, {1003.75f, -40, 1948.75f}, {8.25f - 3, 5.5f, -5.5f - 15}},
+                          {0, {951.25f, -40, 1983.75f}, {-15.75f - 3, 10.5f, 10.5f - 15}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
         const vaddr spray = make_spray();
         set_owner(2.0f, 14);
-        draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.25f});
+        write_f32(owner + cr::facing.offset, 30.0f);
+        draws->script_unit({0.5f, 0.25f, 0.5f, 0.5f, 0.25f});
         draws->script_u32({c.side, 12, 80, 1, 2});
         call(game::char_ground_spray_update, spray);
         ASSERT_EQ(puff.size(), size_t{et::size});
-        EXPECT_EQ(xyz(et::position), (std::vector<float>{c.x, -40, 2000}));
+        const test::DeclaredCall turn = neighbours.last(game::fn::polar_to_xz_rad);
+        EXPECT_EQ((std::vector<float>{turn.f32("angle"), turn.f32("radius")}), (std::vector<float>{7.5f, 1.0f}))
+            << "the facing times its factor, radius 1";
+        EXPECT_EQ(xyz(et::position), c.position);
         EXPECT_EQ(xyz(et::velocity), c.velocity);
         EXPECT_EQ(word(et::timer.offset) >> 16, 33u) << "12 % 10 + 31";
         EXPECT_EQ(puff[et::colour_b_alpha.offset], 184) << "80 % 76 + 180";

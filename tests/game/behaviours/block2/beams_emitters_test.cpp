@@ -3,6 +3,7 @@
 // state recording and the game's maths real: the beam quad and its
 // degenerate sides, the bounded per-kind tables, the emitters' templates
 // and draw order, the rates and the glow's fade.
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "declared_words.h"
 #include "game/behaviours/block2/class70_beam.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/block2/following_sparks.h"
 #include "game/behaviours/block2/joint_emitter_pair.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -555,6 +557,68 @@ TEST_F(FollowingSparks, TheBurstMakesSparksAndOneGlowAboveTheCharacter) {
     EXPECT_EQ(draws->order().substr(0, 10), "UUURUURRUU");
 }
 
+// The first spark's and the glow's templates as handed over, from scripted
+// draws; the spark's direction against the real direction routine given
+// the words its steps give (yaw u1 & 0xFF, pitch u2 % 36 - 25, length
+// r x 30 + 25). The two take their mirror bits in opposite orders.
+TEST_F(FollowingSparks, TheFirstSparkAndTheGlowTakeEachDrawWhereItBelongs) {
+    namespace fd = game::following_spark_data;
+    write_f32(fd::spark_resize, 0.75f);
+    write_f32(fd::glow_size, 3.0f);
+    game::write_vec3(rdram, fd::default_offset, {7, 8, 9});
+    std::vector<std::vector<uint8_t>> handed;
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
+        const vaddr t = neighbours.last(game::fn::effect_from_template).address("source");
+        handed.emplace_back();
+        for (uint32_t i = 0; i < game::effect_template::size; i++) handed.back().push_back(game::read_u8(r, t + i));
+        c->r2 = game::reg_of(effects + 0x200 * made++);
+    });
+    draws->script_u32({0, 200, 20, 0x1234, 30, 1, 2});  // 15 sparks; the first's draws
+    draws->script_unit({0.5f, 0.5f, 0.5f});
+    for (int i = 1; i < 15; i++) {
+        draws->script_u32({0, 0, 0, 0, 0, 0});
+        draws->script_unit({0, 0, 0});
+    }
+    draws->script_u32({3, 4});         // the glow's coins: 0x40 for the odd, then none
+    draws->script_unit({0.5f, 0.25f});  // T = 10.5, A = 120
+    call(game::char_spark_glow_burst, owner, 0xFFu, 1u);
+    ASSERT_EQ(handed.size(), 16u);
+    constexpr vaddr aim = effects + 0x4000;
+    call(game::dir_from_angles, 0x34u, 5u, game::float_bits(40.0f), aim);
+    struct Look {
+        std::vector<uint8_t> colours;
+        uint32_t life, resize_start;
+        float resize, size;
+        std::vector<float> offset, velocity;
+        uint32_t flags;
+        std::vector<uint8_t> ends;
+    };
+    const Vec3 v = game::read_vec3(rdram, aim);
+    const Look looks[] = {
+        {{75, 75, 75, 255, 20, 20, 20, 144, 255, 108, 0, 15, 0, 17}, 14, 14, 0.75f, 341.5f, {0, 0, 0}, {v.x, v.y, v.z}, 0x0084DE81,
+         {8, 6, 30, 0xFF, 0xFF, 8, 255}},
+        {{255, 255, 255, 255, 255, 255, 223, 120, 255, 121, 0, 1, 0, 255}, 300, 1, 1.0f, 0.0f, {7, 8, 9}, {7, 8, 9}, 0x0004C040,
+         {6, 6, 31, 0xFF, 0xFF, 9, 255}},
+    };
+    for (uint32_t k = 0; k < 2; k++) {
+        SCOPED_TRACE(k == 0 ? "spark" : "glow");
+        const std::vector<uint8_t>& b = handed[k == 0 ? 0 : 15];
+        const auto word = [&](uint32_t o) { return uint32_t{b[o]} << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3]; };
+        const auto f32 = [&](uint32_t o) { return std::bit_cast<float>(word(o)); };
+        const Look& w = looks[k];
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + 0x14, b.begin() + 0x22), w.colours);
+        EXPECT_EQ(word(0x08) & 0xFFFF, w.life);
+        EXPECT_EQ(word(0x20) & 0xFFFF, w.resize_start);
+        EXPECT_EQ(f32(0x24), w.resize);
+        EXPECT_EQ((std::vector<float>{f32(0x28), f32(0x2C)}), (std::vector<float>{w.size, w.size}));
+        EXPECT_EQ((std::vector<float>{f32(0x3C), f32(0x40), f32(0x44)}), w.offset);
+        EXPECT_EQ((std::vector<float>{f32(0x48), f32(0x4C), f32(0x50)}), w.velocity);
+        EXPECT_EQ(f32(0x54), 0.0f);
+        EXPECT_EQ(word(0x58), w.flags);
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + 0x60, b.begin() + 0x67), w.ends);
+    }
+}
+
 TEST_F(FollowingSparks, TheGlowFadesToZeroAtItsEndAndNeverBelow) {
     namespace gf = game::glow_follow;
     constexpr vaddr glow = effects;
@@ -593,6 +657,27 @@ TEST_F(FollowingSparks, SparksSlowDownAndStillWithoutTime) {
     EXPECT_EQ(xyz(game::read_vec3(rdram, spark + fe::offset)), xyz(Vec3{7.5f, 0, 0}));
     write_u32(owner, 0);
     EXPECT_EQ(call(game::spark_follow_update, spark, 0u), 0u);
+}
+
+// Half a time unit (inverse 2) of one tick: the rise is added to the old
+// velocity before the damping, and the offset moves by the old velocity
+// times dt plus half the change per unit of time times dt x dt.
+TEST_F(FollowingSparks, ASparkRisesThenDampsAndMovesByBothVelocities) {
+    namespace sf = game::spark_follow;
+    namespace fe = game::following_effect;
+    constexpr vaddr spark = effects;
+    game::store(rdram, spark, sf::owner, owner);
+    game::store(rdram, spark, sf::id, uint8_t{7});
+    game::store(rdram, spark, sf::damping, 0.5f);
+    game::store(rdram, spark, fe::rise, 4.0f);
+    game::write_vec3(rdram, spark + fe::velocity, {8, 3, 6});
+    game::write_vec3(rdram, spark + fe::offset, {1, 1, 1});
+    write_f32(0x800BE9A4, 0.5f);
+    write_f32(0x800BE9A8, 2.0f);
+    EXPECT_EQ(call(game::spark_follow_update, spark, 0u), 1u);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, spark + fe::velocity)), xyz(Vec3{4, 2.5f, 3})) << "(3 + 4 x 0.5) x 0.5 in y";
+    // a = (w - u) x 2 = (-8, -1, -6); u x 0.5 + a x 0.125.
+    EXPECT_EQ(xyz(game::read_vec3(rdram, spark + fe::offset)), xyz(Vec3{1 + 4 - 1, 1 + 1.5f - 0.125f, 1 + 3 - 0.75f}));
 }
 
 TEST_F(FollowingSparks, HandOversMoveBothKindsAndRemovalEndsThem) {

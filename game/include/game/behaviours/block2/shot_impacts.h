@@ -7,7 +7,6 @@ namespace game {
 
 namespace shot_impact_data {
 inline constexpr vaddr burst_floats = 0x800A0AE0;  // G2..G4 of the burst
-inline constexpr uint32_t ranges_size = 0x59;
 } // namespace shot_impact_data
 
 GAME_ROUTINE(shot_impact_burst, 0x150D7120, void(Ptr position, uint8_t tag, uint32_t group));
