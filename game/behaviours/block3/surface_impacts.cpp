@@ -102,7 +102,7 @@ RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx) {
     if (triangle != 0) {
         const vaddr vertex[3] = {read_u32(rdram, triangle), read_u32(rdram, triangle + 4), read_u32(rdram, triangle + 8)};
         const V3 q = plane_vector(rdram, ctx, vertex);
-        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+        const float length = fn::fast_vec3_length(rdram, ctx, ptr(sd::plane));
         if (!(length >= read_f32(rdram, sd::degenerate_length))) return;  // a degenerate triangle makes nothing
         f = {q.x / length, q.y / length, q.z / length};
         wall = player != no_player && std::fabs(f.y) < read_f32(rdram, sd::steep_limit);
@@ -161,7 +161,9 @@ RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x2A, 10);
         write_u16(rdram, t + 0x24, static_cast<uint16_t>(trunc_w_s(unit_draw(rdram, ctx) * range + base)));
         write_u16(rdram, t + 0x26, static_cast<uint16_t>(trunc_w_s(unit_draw(rdram, ctx) * range + base)));
-        if (fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, 255u, 255u) == 0) break;
+        // Tag 255 and group 0, the group of the impact's other pieces (the
+        // bouncing chip, the puff): a group past the two lists is refused.
+        if (fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, 255u, 0u) == 0) break;
     }
     if ((kind == 4 || kind == 9 || kind == 5) && util_draw(rdram, ctx) % 5 == 0)
         fn::impact_bounce_chip(rdram, ctx, x, y, z, d.x, d.y, d.z, kind, mode);
@@ -264,8 +266,10 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flag = kind & no_chips;
     const ImpactKind e = impact_kind(rdram, kind & ~no_chips);
 
-    if (e.mark_preset != 0 && e.size_range != 0) {  // a size range of 0 would divide by zero
-        const uint32_t n = util_draw(rdram, ctx) % e.size_range + e.size_base + 1;
+    if (e.mark_preset != 0) {
+        const uint32_t draw = util_draw(rdram, ctx);
+        if (e.size_range == 0) do_break(fn::surface_impact_effect.address);  // the range divides the draw
+        const uint32_t n = draw % e.size_range + e.size_base + 1;
         const uint32_t size = U32(trunc_w_s(static_cast<float>(static_cast<int32_t>(n)) * read_f32(rdram, sd::mode_scale + 4 * mode)));
         const uint32_t life = mode == 1 ? 120 : 30;
         if (e.mark_preset == 19) {

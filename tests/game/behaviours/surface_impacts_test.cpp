@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include "game/behaviours/block3/surface_impacts.h"
@@ -18,6 +20,7 @@
 #include "game/behaviours/block4/shot_marks.h"
 #include "game/frame.h"
 #include "support/game_fixture.h"
+#include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/library_copies.h"
 #include "support/random_draws.h"
@@ -32,6 +35,9 @@
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/footsteps.h"
 #include "game/hud/floor_contact.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/modes/object_lists.h"
 
 namespace surface_impacts_test {
 
@@ -82,10 +88,11 @@ protected:
                 write_u32(decal_template + i, read_u32(neighbours.last(game::fn::decal_on_surface).address("source") + i));
             c->r2 = 0x80620000;
         });
-        // Mode table: puff width, height; mark scales 1, 2, 3.
+        // Mode table: puff width, height; mark scales with fractions, so a
+        // size rounded instead of cut toward zero comes out one larger.
         const uint16_t modes[6] = {100, 256, 120, 300, 140, 512};
         for (uint32_t i = 0; i < 6; i++) write_u16(sd::mode_table + 2 * i, modes[i]);
-        for (uint32_t m = 0; m < 3; m++) write_f32(sd::mode_scale + 4 * m, 1.0f + m);
+        for (uint32_t m = 0; m < 3; m++) write_f32(sd::mode_scale + 4 * m, mark_scales[m]);
         write_f32(sd::chip_speed, 10.0f);
         write_f32(sd::degenerate_length, 0.01f);
         write_f32(sd::steep_limit, 0.5f);
@@ -133,6 +140,9 @@ protected:
     }
 
     static constexpr vaddr first_piece = 0x80630000, quad = 0x80630100, decal_template = 0x80630200;
+    // Marks of base 4 with a range of 1 measure 5: 5 x scale cut toward zero.
+    static constexpr float mark_scales[3] = {1.5f, 2.25f, 3.75f};
+    static constexpr uint32_t five_wide[3] = {7, 11, 18};
     std::optional<test::RandomDraws> draws;
     std::deque<uint32_t> util;
     size_t util_draws = 0, pieces = 0, piece_room = 100;
@@ -151,7 +161,7 @@ TEST_F(SurfaceImpacts, PresetNineteenIsTheFlatAnimatedMarkInEveryMode) {
         EXPECT_EQ(c.u32("timer"), 30u);              // life 30 whatever the mode
         EXPECT_EQ(c.u32("colour"), 0u);               // colour
         EXPECT_EQ(c.u32("sprite"), 19u);              // preset
-        EXPECT_EQ(c.u32("size"), 5u * (mode + 1));  // (base + 1) x scale with a range of 1
+        EXPECT_EQ(c.u32("size"), five_wide[mode]);  // (base + 1) x scale with a range of 1
         EXPECT_EQ(c.u32("flags"), 15u);              // flags
         EXPECT_EQ(c.u32("speed"), 85u);             // animation speed
         EXPECT_EQ(neighbours.count(game::fn::floor_decal_create_b), 0u);
@@ -171,7 +181,7 @@ TEST_F(SurfaceImpacts, OtherPresetsLieOnTheTriangleOrTheFloorBelow) {
         neighbours.clear_calls();
         util = {5};  // 5 mod 3 = 2: size (2 + 2 + 1) x scale
         impact(k.mode, 5, k.tri, 255);
-        const uint32_t size = 5 * (k.mode + 1);
+        const uint32_t size = five_wide[k.mode];
         if (k.tri != 0) {
             const auto c = only(game::fn::floor_decal_create_b);
             EXPECT_EQ(c.address("triangle"), triangle);
@@ -190,13 +200,22 @@ TEST_F(SurfaceImpacts, OtherPresetsLieOnTheTriangleOrTheFloorBelow) {
     }
 }
 
-TEST_F(SurfaceImpacts, KindsPastTheTableAndZeroSizeRangesMakeNothing) {
+TEST_F(SurfaceImpacts, KindsPastTheTableMakeNothing) {
     for (uint32_t kind = 20; kind < 32; kind++) write_u32(sd::kind_table + 8 * kind, 0x00130101);  // neighbours' data
     for (uint32_t kind = 20; kind < 32; kind++) impact(1, kind, 0, 255);
     EXPECT_EQ(made(), 0u);
+}
+
+// The size range divides the draw, so an entry with a mark and a range of 0
+// stops the game at the division's break, as the console's code does.
+TEST_F(SurfaceImpacts, AZeroMarkSizeRangeReachesTheBreak) {
     plant(2, {0, 7, 0, 0, 2, 0});
-    impact(1, 2, 0, 255);
-    EXPECT_EQ(made(), 0u);
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            impact(1, 2, 0, 255);
+        },
+        ::testing::ExitedWithCode(1), "Encountered break at original vram 0x150E4550");
 }
 
 // ---------------------------------------------------- flash and ricochet
@@ -367,7 +386,42 @@ TEST_F(SurfaceImpacts, OnePieceTemplateAtFullSpeed) {
     EXPECT_EQ(c.u32("use_alt_class") | c.u32("extra"), 0u);
     EXPECT_EQ(c.u32("end_hook"), 0xFFFFFFFFu);
     EXPECT_EQ(c.u32("tag"), 255u);
-    EXPECT_EQ(c.u32("group"), 255u);
+    EXPECT_EQ(c.u32("group"), 0u);
+}
+
+// The real template creator on the real heap: every piece of a fountain is
+// listed in class 5 of group 0.
+TEST_F(SurfaceImpacts, ChipPiecesAreListedInGroupZero) {
+    test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
+    neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* r, recomp_context* c) {
+        pieces++;
+        game::object_create_from_template56(r, c);
+    });
+    chips(0, 3, 0, 255);
+    EXPECT_EQ(pieces, 12u);
+    const auto listed = [&](uint32_t group) {
+        uint32_t n = 0;
+        for (vaddr o = read_u32(game::object_list_head(group, game::sprite_object::cls)); o != 0; o = read_u32(o + 8)) n++;
+        return n;
+    };
+    EXPECT_EQ(listed(0), 12u);
+    EXPECT_EQ(listed(1), 0u);
+}
+
+// The plane vector's length comes from the length routine, handed the vector
+// where the plane routine leaves it; its answer decides the degenerate test.
+TEST_F(SurfaceImpacts, TheSprayMeasuresThePlaneThroughTheLengthRoutine) {
+    plant_triangle({0, 0, 0, 4, 0, -3, 0, 10, 0});  // plane vector (30, 0, 40)
+    std::vector<float> handed;
+    neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t*, recomp_context* c) {
+        const vaddr v = neighbours.last(game::fn::fast_vec3_length).address("v");
+        handed = {read_f32(v), read_f32(v + 4), read_f32(v + 8)};
+        c->f0.fl = 0.005f;  // below the degenerate length
+    });
+    chips(0, 3, triangle, 2);
+    EXPECT_EQ(handed, (std::vector<float>{30.0f, 0.0f, 40.0f}));
+    EXPECT_EQ(pieces, 0u);
+    EXPECT_EQ(read_u32(sd::player_aim_hits + 2 * sd::aim_hit_size + sd::wall_normal), 0xAAAAAAAAu);
 }
 
 TEST_F(SurfaceImpacts, SteepTrianglesRecordTheWallNormalForPlayersOnly) {
@@ -379,11 +433,16 @@ TEST_F(SurfaceImpacts, SteepTrianglesRecordTheWallNormalForPlayersOnly) {
     EXPECT_NEAR(read_f32(n + 4), 0.0f, 1e-6f);
     EXPECT_NEAR(read_f32(n + 8), 0.8f, 1e-6f);
 
-    // The wall cone leans along the normal: every piece moves away from it.
-    util = {0, 0};
+    // The wall cone: d = F + 0.5 sin(a) r + 0.5 cos(a) u with the look-at rows
+    // r = (0.8, 0, -0.6), u = (0, 1, 0); at byte angle 16 the sine is cos(3 pi / 8)
+    // and the cosine cos(pi / 8), so swapping them or the rows moves x and y.
+    util = {16, 0};
+    draws->script_unit({0.25f, 0.0f, 0.0f});  // speed 0.25 x 4 + 10 = 11
     chips(1, 3, triangle, 2);
     ASSERT_EQ(pieces, 1u);
-    EXPECT_GT(static_cast<int16_t>(read_u16(first_piece + 0x18)), 0);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(first_piece + 0x16)), 4);  // 11 x 0.5 x 0.7531
+    EXPECT_EQ(static_cast<int16_t>(read_u16(first_piece + 0x20)), 5);  // 11 x 0.4619, not scaled
+    EXPECT_EQ(static_cast<int16_t>(read_u16(first_piece + 0x18)), 3);  // 11 x 0.5 x 0.6852
     // Player 255: a fountain, no record.
     for (uint32_t i = 0; i < 12; i++) write_u8(n + i, 0xAA);
     pieces = 0;
@@ -635,12 +694,12 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
 
 TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
     const vaddr shot = object;
-    write_f32(sd::facing_scale, 100.0f);
+    write_f32(sd::facing_scale, 250.0f);
     write_f32(shot + 0x140, 1.0f);
     write_f32(shot + 0x144, 2.0f);
     write_f32(shot + 0x148, 3.0f);
-    write_f32(shot + 0x170, 0.0f);
-    write_f32(shot + 0x174, 1.0f);  // atan2(0, 1) = 0
+    write_f32(shot + 0x170, 0.6f);
+    write_f32(shot + 0x174, 0.8f);
     write_u32(shot + 0x1B4, 0);
     call(game::shot_impact_area_attack, shot);
     EXPECT_EQ(neighbours.count(game::fn::area_attack_at), 0u);
@@ -651,13 +710,18 @@ TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
         << "at the hit point";
     EXPECT_EQ(c.u32("number"), 0x60021u);
     EXPECT_EQ(c.u32("launcher"), 0xFFFFFFFFu);
-    EXPECT_EQ(c.u32("heading"), 0xC001u);  // a quarter turn back, lowest bit set
+    // The angle of (0.6, 0.8) from the angle routine, times 250, cut toward
+    // zero (about 160.9, so rounding would differ); a quarter turn back, lowest bit set.
+    const float angle = fn::atan2f_positive(rdram, &ctx, 0.6f, 0.8f) * 250.0f;
+    ASSERT_NE(std::trunc(angle), std::round(angle));
+    EXPECT_EQ(c.u32("heading"), (((static_cast<uint32_t>(angle) & 0xFFFF) - 0x4000) | 1) & 0xFFFF);
     EXPECT_EQ(c.u32("link") | c.address("source"), 0u);
 
     write_f32(sd::light_chance, 0.125f);
     call(game::shot_hit_surface_effects_b, shot);
     const auto s = only(game::fn::surface_hit_effects);
     EXPECT_EQ(game::float_bits(s.f32("mark_chance")), 0x3EB43959u);
+    EXPECT_EQ(game::float_bits(s.f32("sprite_chance")), 0x3F3374BDu);
     EXPECT_EQ(game::float_bits(s.f32("ring_chance")), 0x3F10E561u);
     EXPECT_EQ(s.f32("light_chance"), 0.125f);
     EXPECT_EQ(s.u32("mark_byte") & s.u32("ring_mask") & s.u32("sprite_byte"), 255u);
