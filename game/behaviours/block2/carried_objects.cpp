@@ -79,7 +79,6 @@ void ride(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr r, float& s, float
 bool roam(uint8_t* rdram, recomp_context* ctx, vaddr o, float& q) {
     store(rdram, o, cr::bounds_radius, read_u16(rdram, o + saved_radius));
     store(rdram, o, cr::owner, 0);
-    ctx->f12.fl = 0.0f;
     fn::char_move_speed_update(rdram, ctx, 0.0f, into(o), 0.0f, 0.5f, 1u);
     store(rdram, o, cr::action_hold, 30);
     const float speed = load(rdram, o, cr::speed);
@@ -137,7 +136,8 @@ RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx) {
     if (const int16_t radius = load(rdram, o, cr::bounds_radius)) write_u16(rdram, o + saved_radius, static_cast<uint16_t>(radius));
     store(rdram, o, cr::buoyancy, 25);
     float q = 0.0f;
-    bool carried = load(rdram, o, cr::link) != 0;
+    const bool linked = load(rdram, o, cr::link) != 0;
+    bool carried = linked;
     // A carrier slot past the table lets go as a carrier without a player block does.
     if (carried && (carrier_slot >= slots || state_byte(rdram, character_of_slot(carrier_slot), carrying) == 0)) {
         write_u16(rdram, o + smoothed_yaw, load(rdram, o, cr::yaw));
@@ -151,8 +151,12 @@ RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx) {
     if (carried) {
         ride(rdram, ctx, o, character_of_slot(carrier_slot), s, q);
     } else {
-        write_u16(rdram, o + smoothed_yaw, load(rdram, o, cr::yaw));
-        carrier_slot = read_u8(rdram, current_char_slot);
+        // The call of a release keeps the carrier as the record its break
+        // check reads; only a call that began free reads the current one.
+        if (!linked) {
+            write_u16(rdram, o + smoothed_yaw, load(rdram, o, cr::yaw));
+            carrier_slot = read_u8(rdram, current_char_slot);
+        }
         if (!roam(rdram, ctx, o, q)) return;
     }
     store(rdram, o, cr::hit_immunity, 0xFF);

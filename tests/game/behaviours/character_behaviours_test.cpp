@@ -477,6 +477,82 @@ TEST_F(CharacterBehaviours, AHeldType127DragsItsCarrier) {
     }
 }
 
+// The call in which the carrier lets go still reads the carrier in its
+// break check (only a call that began free reads the object's own slot):
+// after a long flight the object breaks when the carrier stands on its
+// floor or is in mode 2, whatever the object's own height.
+TEST_F(CharacterBehaviours, ALetGoBreaksByTheCarriersState) {
+    plant_carried();
+    const struct {
+        const char* what;
+        float carrier_height;
+        uint8_t mode;
+        bool breaks;
+    } rows[] = {
+        {"the carrier on its floor", 0.0f, 0, true},
+        {"the carrier in the air, mode 2", 12.0f, 2, true},
+        {"the carrier in the air", 12.0f, 0, false},
+    };
+    for (const auto& r : rows) {
+        carry();
+        write_u8(states + co::carrying, 0);  // lets go this call
+        write_u8(states + co::carry_mode, r.mode);
+        write_f32(carrier + cr::floor_dist, r.carrier_height);
+        write_u8(o + 0x102, 20);
+        write_f32(o + cr::pos[1], 100.0f);  // far above its own floor
+        write_u8(o + cr::life, 1);
+        update();
+        EXPECT_EQ(read_u8(o + cr::link), 0) << r.what;
+        EXPECT_EQ(read_u8(o + cr::life), r.breaks ? 0 : 1) << r.what;
+    }
+}
+
+// The roll angle follows the turn offset (the carrier's +0x54 while held,
+// the object's own lean less its copy when free) or turns by its rate
+// within [0, 360]; on its floor the rate stops and +0xBC halves; the scale
+// grows back before the tilt reads it; held, the tilt is |roll x k| + 44
+// and the carrier's pose value the tilt plus 44 at the object's scale.
+TEST_F(CharacterBehaviours, RollAndTiltFollowTheTurnOffsetAndRate) {
+    plant_carried();
+    const std::pair<uint32_t, float> constants[] = {{0, 0.75f}, {2, 0.5f}, {4, 0.0625f}, {5, -0.3f}};
+    for (const auto& [n, value] : constants) write_f32(co::constants + 4 * n, value);
+    write_f32(carrier + cr::aim_pitch, 6.0f);
+    write_f32(carrier + cr::lean_angle, 40.0f);
+    write_f32(carrier + cr::floor_y, 5.0f);
+    const struct {
+        const char* what;
+        bool held;
+        float y, rate, roll, copy, scale;
+        float roll_after, rate_after, tilt, scale_after, halved;
+        int16_t pose;
+    } rows[] = {
+        {"held", true, 35.0f, 0.0f, 0.0f, 0.0f, 0.8f, 44.5f, 0.0f, 57.0f, 0.8625f, 9.0f, 87},
+        {"free", false, 30.0f, 0.0f, 30.0f, 10.0f, 0.5f, 20.0f, 0.0f, 44.0f, 0.5625f, 9.0f, -1},
+        {"free on its floor", false, 0.0f, 25.0f, 100.0f, 20.0f, 1.0f, 60.0f, 0.0f, 44.0f, 1.0f, 4.5f, -1},
+        {"turning up past 360", false, 30.0f, 25.0f, 350.0f, 20.0f, 1.0f, 15.0f, 25.0f, 44.0f, 1.0f, 9.0f, -1},
+        {"turning down past 0", false, 30.0f, -25.0f, 10.0f, 20.0f, 1.0f, 345.0f, -25.0f, 44.0f, 1.0f, 9.0f, -1},
+    };
+    for (const auto& r : rows) {
+        write_u8(o + cr::link, 0);
+        if (r.held) carry();
+        write_f32(o + cr::floor_y, 0.0f);
+        write_f32(o + cr::pos[1], r.y);
+        write_f32(o + cr::swim_impulse, r.rate);
+        write_f32(o + cr::lean_angle, r.roll);
+        write_f32(o + cr::speed_target, r.copy);
+        write_f32(o + cr::scale_y, r.scale);
+        write_f32(o + cr::pitch_rate, 9.0f);
+        write_u16(carrier + cr::draw_offset, 0xFFFF);
+        update();
+        EXPECT_FLOAT_EQ(read_f32(o + cr::lean_angle), r.roll_after) << r.what;
+        EXPECT_EQ(read_f32(o + cr::swim_impulse), r.rate_after) << r.what;
+        EXPECT_EQ(read_f32(o + cr::type_height), r.tilt) << r.what;
+        EXPECT_FLOAT_EQ(read_f32(o + cr::scale_y), r.scale_after) << r.what;
+        EXPECT_EQ(read_f32(o + cr::pitch_rate), r.halved) << r.what;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(carrier + cr::draw_offset)), r.pose) << r.what;
+    }
+}
+
 // A falling player under a free object is offered it (the later of two
 // candidates is the one kept); a type-72 object stops the player's action
 // and throws without speed.

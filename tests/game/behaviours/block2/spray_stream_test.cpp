@@ -69,9 +69,15 @@ TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
     game::store(rdram, state, ps::scripted_control, uint8_t{1});
     const vaddr locked = create();
     ASSERT_NE(locked, 0u);
+    EXPECT_EQ(game::load(rdram, tail(locked), st::flags), 0u) << "under scripted control the button steers nothing";
 }
 
+// The rates run by the frame time (0.8 here, where a rate alone or over
+// the time would differ): 0.4 points owed a frame, the speed falling 0.2
+// and rising 0.4 a frame within its bounds.
 TEST_F(SprayStream, EmitsOnlyOnFramesTheAccumulatorPassesOne) {
+    write_f32(sd::emission_rate, 0.5f);
+    frame(1, 0.8f);
     const vaddr o = create();
     const vaddr t = tail(o);
     const Vec3 nozzle = game::read_vec3(rdram, t + st::previous_nozzle);
@@ -83,18 +89,21 @@ TEST_F(SprayStream, EmitsOnlyOnFramesTheAccumulatorPassesOne) {
         EXPECT_EQ(game::load(rdram, t, st::carried_time), 0.0f);
         EXPECT_EQ(game::read_vec3(rdram, t + st::previous_nozzle).x, nozzle.x) << "unchanged between emissions";
     }
-    EXPECT_EQ(game::load(rdram, t, st::speed), 0.5f) << "falling, held at the lower bound";
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::emission), 0.8f);
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::speed), 0.6f) << "falling by its rate times the frame time";
     EXPECT_EQ(U32(call(game::stream_emit_update, o)), 1u);
     ASSERT_EQ(live(o), 1);
     EXPECT_FLOAT_EQ(game::load(rdram, t, st::emission), 0.2f);
-    EXPECT_FLOAT_EQ(game::load(rdram, t, st::carried_time), 1.0f - 1.0f / 1.2f);
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::carried_time), 0.8f - 0.8f / 1.2f);
     const Vec3 p = game::read_vec3(rdram, point(o, 0));
-    EXPECT_FLOAT_EQ(p.x, nozzle.x + 0.5f * aim.x) << "from the previous nozzle, one frame of flight";
-    EXPECT_FLOAT_EQ(p.z, nozzle.z + 0.5f * aim.z);
+    EXPECT_FLOAT_EQ(p.x, nozzle.x + 0.5f * aim.x * 0.8f) << "from the previous nozzle at the lower bound's speed";
+    EXPECT_FLOAT_EQ(p.z, nozzle.z + 0.5f * aim.z * 0.8f);
     EXPECT_EQ(read_u8(point(o, 0) + 0x1C), 255u);
 
     game::store(rdram, state, ps::buttons, uint16_t{0x2000});
-    for (int f = 0; f < 6; f++) call(game::stream_emit_update, o);
+    call(game::stream_emit_update, o);
+    EXPECT_FLOAT_EQ(game::load(rdram, t, st::speed), 0.9f) << "rising by its rate times the frame time";
+    for (int f = 0; f < 5; f++) call(game::stream_emit_update, o);
     EXPECT_EQ(game::load(rdram, t, st::speed), 2.0f) << "rising, held at the upper bound";
 }
 
@@ -220,8 +229,15 @@ TEST_F(SprayStream, AnOwnerWithoutAPlayerStateStopsTheStream) {
     EXPECT_EQ(read_u8(o + 0x30), 0u);
 }
 
+// The far three quarters fade (F = 25, G = 75 of the 100 kept); the scroll
+// moves by its rate times the frame time and each coordinate lies half its
+// distance along the stream beyond it.
 TEST_F(SprayStream, ALongStreamIsCutInsideTheCrossingSegment) {
     write_f32(sd::max_length, 100.0f);
+    write_f32(sd::fade_share, 0.25f);
+    write_f32(sd::scroll_rate, 3.0f);
+    write_f32(sd::coordinate_scale, 0.5f);
+    frame(1, 0.5f);
     const vaddr o = create();
     plant(o, {{0, 0, 0}, {60, 0, 0}, {60, 0, 0}, {120, 0, 0}, {180, 0, 0}}, 10, false);
     call(game::stream_collide_update, o);
@@ -233,11 +249,12 @@ TEST_F(SprayStream, ALongStreamIsCutInsideTheCrossingSegment) {
     ASSERT_EQ(cast_lengths.size(), 2u) << "the zero-length segment is not cast";
     EXPECT_EQ(cast_lengths[0], 60.0f);
     EXPECT_FLOAT_EQ(cast_lengths[1], 40.0f);
+    EXPECT_EQ(game::load(rdram, tail(o), st::scroll), -16382.5f);
     const float c[] = {0, 60, 60, 100};
-    const int alpha[] = {155, 124, 124, 0};
+    const int alpha[] = {155, 82, 82, 0};
     for (int k = 0; k < 4; k++) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(game::load(rdram, point(o, 10 - k), sp::coordinate), -16384.0f + c[k]);
+        EXPECT_EQ(game::load(rdram, point(o, 10 - k), sp::coordinate), -16382.5f + 0.5f * c[k]);
         EXPECT_EQ(read_u8(point(o, 10 - k) + 0x1C), alpha[k]);
     }
 }
@@ -311,12 +328,13 @@ TEST_F(SprayStream, HitCharactersReactByType) {
 // What the reactions hand on, from a stopped stream whose first segment runs
 // 58 from the newest point (L - 50 = 8): the pushed type 16 away from the
 // hit at (1 - 8 k1) k2 + k3; the dragged one slowed and pulled along the
-// point's offset from the owner over its length times the divisor at 0.7;
+// point's offset from the owner over its length times the divisor (each its
+// own constant) at 0.7;
 // any other type hit facing along the stream.
 TEST_F(SprayStream, HitReactionsPassTheirTargetsRatesAndYaw) {
     const std::pair<vaddr, float> constants[] = {{sd::push_falloff, 0.0625f}, {sd::push_scale, 2.0f},
                                                  {sd::push_base, 0.25f},      {sd::drag_speed_scale, 0.5f},
-                                                 {sd::drag_divisor, 0.5f},    {sd::yaw_scale, 1000.0f}};
+                                                 {sd::drag_divisor, 0.625f},    {sd::yaw_scale, 1000.0f}};
     for (const auto& [at, value] : constants) write_f32(at, value);
     test::plant_game_maths(rdram);
     game::write_vec3(rdram, player + cr::pos.offset, {-30, 0, 18});
@@ -347,8 +365,8 @@ TEST_F(SprayStream, HitReactionsPassTheirTargetsRatesAndYaw) {
         strike(16, 0, 16, {0, 0, 58}, {0, 0, 25});
         // The point (0, 0, 58) less the owner (-30, 18): (30, 40), 50 long.
         const test::DeclaredCall push = neighbours.calls_to(game::fn::move_towards_xz).at(0);
-        EXPECT_FLOAT_EQ(push.f32("x"), 30.0f / 25.0f);
-        EXPECT_FLOAT_EQ(push.f32("z"), 40.0f / 25.0f);
+        EXPECT_FLOAT_EQ(push.f32("x"), 30.0f / 31.25f);
+        EXPECT_FLOAT_EQ(push.f32("z"), 40.0f / 31.25f);
         EXPECT_FLOAT_EQ(push.f32("speed"), 0.7f);
         EXPECT_EQ(game::load(rdram, other, cr::speed), 4.0f);
     }
@@ -515,12 +533,20 @@ TEST_F(SprayStream, MessagesMatchTheOwnerByPointerOrId) {
     EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u) << "handle 0 stops nothing";
 }
 
+// The notice carries the character and its id: a stream matches another
+// record that carries its owner's id, and no other.
 TEST_F(SprayStream, SpeedMessageGoesToTheListedClasses) {
     const vaddr o = create();
     write_u32(game::lit_object_data::event_classes, 34);
     write_u32(game::lit_object_data::event_classes + 4, 34);
     call(game::msg_send_type2_code68, player, game::float_bits(1.5f));
     EXPECT_EQ(game::load(rdram, tail(o), st::speed), 1.5f);
+    game::store(rdram, other, cr::id, uint8_t{7});
+    call(game::msg_send_type2_code68, other, game::float_bits(1.25f));
+    EXPECT_EQ(game::load(rdram, tail(o), st::speed), 1.25f) << "by the id";
+    game::store(rdram, other, cr::id, uint8_t{8});
+    call(game::msg_send_type2_code68, other, game::float_bits(0.75f));
+    EXPECT_EQ(game::load(rdram, tail(o), st::speed), 1.25f);
 }
 
 } // namespace
@@ -622,6 +648,106 @@ TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
     impact(2);
     EXPECT_EQ(neighbours.count(game::fn::debris_chunk_burst_b), 1u);
     EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 0u);
+}
+
+// What the impacts hand their creators, at a frame time of one half and
+// with rates whose range terms count: each accumulator gains (base + unit x
+// range) x T. A droplet's template carries the hit point, the game's
+// velocity and its drawn fields, its wobble copied in; a character's chunk
+// burst its cone along -u and the descriptor; a wall's its surface record
+// with the hit's triangle.
+TEST_F(SprayStream, ImpactsHandTheirRecordsAtTheFrameTimesRates) {
+    frame(1, 0.5f);
+    const std::pair<vaddr, float> data[] = {
+        {sd::droplet_rate, 1.0f}, {sd::droplet_rate_range, 2.0f}, {sd::droplet_spin, 3.0f},
+        {sd::droplet_spin_range, 8.0f}, {sd::droplet_damping, 0.875f}, {sd::droplet_scale, 1.5f},
+        {sd::debris_rate, 2.0f}, {sd::chunk_scale, 0.625f}, {sd::splat_rate, 2.0f}, {sd::splat_rate_range, 2.0f}};
+    for (const auto& [at, value] : data) write_f32(at, value);
+    for (uint32_t i = 0; i < 6; i++) write_f32(sd::chunk_floats + 4 * i, 1.5f + i);
+    game::write_vec3(rdram, sd::droplet_velocity, {2, -3, 5});
+    game::write_vec3(rdram, impact_direction, {0.6f, 0.48f, -0.64f});
+    const int16_t triangle[9] = {11, -12, 13, 21, 22, -23, 31, 32, 33};
+    for (uint32_t i = 0; i < 9; i++) write_u16(impact_hit + 0x44 + 2 * i, static_cast<uint16_t>(triangle[i]));
+    const vaddr o = create();
+    const vaddr t = tail(o);
+    const auto impact = [&](uint8_t hit_class, uint8_t type) {
+        neighbours.clear_calls();
+        write_u8(other + 0x04, type);
+        write_u32(impact_hit, other);
+        write_u8(impact_hit + 0x59, hit_class);
+        game::write_vec3(rdram, impact_hit + 8, {5, 6, 7});
+        call(game::stream_impact_effects, o, impact_hit, impact_direction);
+    };
+    const auto slice = [](const auto& v, size_t from, size_t n) {
+        return std::vector<typename std::decay_t<decltype(v)>::value_type>(v.begin() + from, v.begin() + from + n);
+    };
+    const std::vector<float> back{-0.6f, -0.48f, 0.64f}, velocity{2, -3, 5}, point{5, 6, 7};
+
+    {
+        SCOPED_TRACE("droplet");
+        draws->script_unit({0.75f, 0.25f, 0.5f, 0.125f, 0.375f});
+        draws->script_u32({0x1234, 0x2FF, 13, 9, 3, 4, 250, 25});
+        impact(2, 58);
+        const auto made = neighbours.calls_to(game::fn::effect_from_template);
+        ASSERT_EQ(made.size(), 1u) << "(1 + 0.75 x 2) x 0.5 owed";
+        EXPECT_FLOAT_EQ(game::load(rdram, t, st::droplets), 0.25f);
+        EXPECT_EQ(made[0].words({"kind", "contact", "payload", "tag", "group"}), (std::vector<uint32_t>{1, 0, 16, 255, 1}));
+        const auto f = made[0].held<float>("source", 28);
+        EXPECT_EQ(slice(f, 0x30 / 4, 3), point);
+        EXPECT_EQ(slice(f, 0x48 / 4, 3), velocity);
+        EXPECT_EQ((std::vector<float>{f[0x24 / 4], f[0x28 / 4], f[0x2C / 4], f[0x54 / 4]}),
+                  (std::vector<float>{1.5f, 174.5f, 174.5f, 4.0f}))
+            << "scale, size twice (131 + 116 x 0.375), spin 3 + 8 x 0.125";
+        EXPECT_EQ(made[0].held<uint32_t>("source", 28)[0x58 / 4], 0x0090DE87u) << "bit 7 from an odd draw, bit 6 not";
+        EXPECT_EQ(made[0].held<int16_t>("source", 8)[0x0A / 2], 73) << "70 + 25 mod 11";
+        EXPECT_EQ(made[0].held<uint8_t>("source", 0x1C)[0x1B], 148u) << "100 + 250 mod 101";
+        const vaddr droplet = 0x80560000;
+        EXPECT_EQ(std::vector<int>({read_u8(droplet + 0xA8), read_u8(droplet + 0xA9), read_u8(droplet + 0xAA),
+                                    read_u8(droplet + 0xAB)}),
+                  std::vector<int>({0x34, 0xFF, 7, 8}));
+        EXPECT_EQ((std::vector<float>{read_f32(droplet + 0xAC), read_f32(droplet + 0xB0), read_f32(droplet + 0xB4)}),
+                  (std::vector<float>{2.5f, 5.0f, 0.875f}));
+    }
+    {
+        SCOPED_TRACE("character");
+        draws->script_unit({0.5f});
+        impact(2, 30);
+        const auto bursts = neighbours.calls_to(game::fn::debris_chunk_burst_b);
+        ASSERT_EQ(bursts.size(), 1u) << "(2 + 0.5 x 2) x 0.5 owed";
+        EXPECT_FLOAT_EQ(game::load(rdram, t, st::debris), 0.5f);
+        EXPECT_EQ(bursts[0].held<uint8_t>("cone", 1)[0], 1u);
+        const auto cone = bursts[0].held<float>("cone", 11);
+        EXPECT_EQ(slice(cone, 1, 3), back);
+        EXPECT_EQ(slice(cone, 4, 3), velocity);
+        EXPECT_EQ(slice(cone, 7, 3), velocity);
+        EXPECT_EQ(cone[10], 300.0f);
+        const auto ranges = bursts[0].held<float>("ranges", 17);
+        EXPECT_EQ(slice(ranges, 0, 3), point);
+        EXPECT_EQ(slice(ranges, 3, 6), (std::vector<float>{1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f}));
+        EXPECT_EQ(ranges[0x38 / 4], 0.625f);
+        EXPECT_EQ(slice(bursts[0].held<int16_t>("ranges", 32), 0x24 / 2, 8),
+                  (std::vector<int16_t>{1, 2, 3, 1, 20, 10, 200, 55}));
+        EXPECT_EQ(bursts[0].held<uint8_t>("ranges", 0x35)[0x34], 3u);
+        EXPECT_EQ(slice(bursts[0].held<int16_t>("ranges", 34), 0x3C / 2, 2), (std::vector<int16_t>{16, 15}));
+        EXPECT_EQ(bursts[0].held<uint32_t>("ranges", 17)[0x40 / 4], 0u);
+        EXPECT_EQ(bursts[0].address("collision"), neighbours.last(game::fn::floor_contact_from_ray_hit).address("contact"));
+        EXPECT_EQ(bursts[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 1}));
+    }
+    {
+        SCOPED_TRACE("wall");
+        game::store(rdram, t, st::debris, 0.0f);
+        draws->script_unit({0.25f, 0.5f, 0.5f});
+        draws->script_u32({20, 90});
+        impact(1, 30);
+        const auto bursts = neighbours.calls_to(game::fn::debris_cone_burst);
+        ASSERT_EQ(bursts.size(), 1u) << "(2 + 0.25 x 2) x 0.5 owed";
+        EXPECT_FLOAT_EQ(game::load(rdram, t, st::debris), 0.25f);
+        EXPECT_EQ(slice(bursts[0].held<float>("source", 3), 0, 3), back);
+        EXPECT_EQ(slice(bursts[0].held<int16_t>("source", 15), 0x0C / 2, 9), std::vector<int16_t>(triangle, triangle + 9));
+        EXPECT_EQ(bursts[0].held<float>("source", 9)[0x20 / 4], 300.0f);
+        EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 1u) << "(2 + 0.5 x 2) x 0.5 owed";
+        EXPECT_FLOAT_EQ(game::load(rdram, t, st::splats), 0.5f);
+    }
 }
 
 // A droplet's tail drives its wobble and damping through the real routines:
