@@ -159,9 +159,10 @@ RECOMP_FUNC void flutter_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     tf(0x38, (draw_unit(rdram, ctx) * f32(rdram, amplitude_a) + f32(rdram, amplitude_b)) * f32(rdram, amplitude_scale));
     tf(0x3C, load(rdram, p, fp::terminal));
 
+    // Kind 0 is no end handler: the sprite simply goes when its life runs out.
     const vaddr sprite = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(t), uint32_t{fs::first_callback},
-                                                          uint32_t{fs::update_callback}, 0xFFFFFFFFu,
-                                                          uint32_t{fs::draw_callback}, 0u, ft::size, tag, group));
+                                                          uint32_t{fs::update_callback}, 0u, uint32_t{fs::draw_callback},
+                                                          0u, ft::size, tag, group));
     if (sprite != 0) copy_words(rdram, sprite + ft::at, tail, ft::size / 4);
     ctx->r2 = reg_of(sprite);
 }

@@ -60,9 +60,10 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t foot = U32(ctx->r5);
     if (load(rdram, c, chr::joints) == 0) return;
-    StackFrame frame(rdram, ctx, 0x110);
+    // The template's last 16 bytes stay clear: the tail follows it.
+    StackFrame frame(rdram, ctx, 0x118);
     const vaddr f = frame.at(0x40), k = frame.at(0x50), tint = frame.at(0x78), colours = frame.at(0x88);
-    const vaddr t = frame.at(0xB0), tail = frame.at(0x100), ring_colour = frame.at(0x108);
+    const vaddr t = frame.at(0xB0), tail = t + sprite_template::size, ring_colour = tail + 8;
     zero(rdram, k, floor_contact::size);
     if (U32(fn::foot_floor_point(rdram, ctx, into(f), ptr(c), into(k), foot & 0xFF)) == 0) return;
     const Vec3 p = read_vec3(rdram, f);
@@ -75,7 +76,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t rgb[3] = {g.r, g.g, g.b};
     ground_tint_corners(rdram, colours, g);
 
-    zero(rdram, t, 0x58);
+    zero(rdram, t, sprite_template::size);
     write_u8(rdram, t + 0x00, foot == 1 ? 76 : 75);
     write_u16(rdram, t + 0x02, 0x2603);
     write_u16(rdram, t + 0x04, 2);

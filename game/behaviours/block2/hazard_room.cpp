@@ -65,6 +65,8 @@ RECOMP_FUNC void split_half_pulse(uint8_t* rdram, recomp_context* ctx) {
     const bool second = (U32(ctx->r5) & 0xFF) != 0;
     StackFrame frame(rdram, ctx, 60);
     const vaddr p = frame.at(0);
+    // Bytes the pulse leaves unset go to the emitter as zeros.
+    for (uint32_t i = 0; i < 60; i += 4) write_u32(rdram, p + i, 0);
     write_u8(rdram, p + 0x00, read_u8(rdram, c + 0x3B));
     write_u32(rdram, p + 0x04, c);
     write_u8(rdram, p + 0x08, 0);

@@ -44,8 +44,8 @@ protected:
         });
         for (uint32_t s = 0; s < 3; s++) write_u32(cp::styles + 4 * s, std::vector<vaddr>{0x150D01A0, 0x150D032C, 0x150D0534}[s]);
         for (uint32_t i = 0; i < 4; i++) write_u8(cp::typed_prefix + i, static_cast<uint8_t>('>'));
-        write_f32(cp::typed_rate, 1.5f);
-        write_f32(0x800BE9A4, 1.0f);
+        write_f32(cp::typed_rate, 3.0f);
+        write_f32(0x800BE9A4, 0.5f);  // 1.5 characters a frame, not 6
     }
 
     void plant(const std::string& s) {
@@ -77,6 +77,33 @@ protected:
 private:
     uint32_t alpha_ = 0;
 };
+
+// The line routines on their own: the first separator or zero from a
+// position, the text's zero, one line's length and end, the longest line.
+TEST_F(Captions, LineRoutinesFindSeparatorsEndsAndTheLongestLine) {
+    const std::string s(1, char(sep));
+    struct Row {
+        std::string text;
+        uint32_t separator, end, first_length, longest;
+    } const rows[] = {
+        {"AB" + s + "CDE", 2, 6, 2, 3}, {"", 0, 0, 0, 0},          {s, 0, 1, 0, 0},
+        {"ABC" + s + s + "D", 3, 6, 3, 3}, {"A" + s + "BCDE" + s, 1, 7, 1, 4},
+    };
+    constexpr vaddr end_out = data_at + 0x10;
+    for (const Row& r : rows) {
+        plant(r.text);
+        EXPECT_EQ(U32(call(game::caption_find_separator, text_at)), text_at + r.separator) << r.text;
+        EXPECT_EQ(U32(call(game::text_find_end, text_at)), text_at + r.end) << r.text;
+        write_u32(end_out, 0);
+        EXPECT_EQ(U32(call(game::caption_segment_length, text_at, end_out)), r.first_length) << r.text;
+        EXPECT_EQ(read_u32(end_out), text_at + r.separator) << r.text;
+        EXPECT_EQ(U32(call(game::caption_longest_segment, text_at)), r.longest) << r.text;
+    }
+    // From inside a text: the next line's end.
+    plant("AB" + s + "CDE");
+    EXPECT_EQ(U32(call(game::caption_segment_length, text_at + 3, end_out)), 3u);
+    EXPECT_EQ(read_u32(end_out), text_at + 6);
+}
 
 TEST_F(Captions, LinesSplitAtTheSeparatorAndAdvanceByMessage81) {
     struct Row {

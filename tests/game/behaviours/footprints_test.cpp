@@ -122,7 +122,7 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_EQ(p.half(0x04), 2);
     EXPECT_EQ(p.word(0x08), 0u);
     EXPECT_EQ(p.word(0x10), 0xFFFFFFFFu);
-    const float size = (0.5f * 50.0f + 50.0f) * 0.5f;
+    const float size = (0.5f * 50.0f + 37.0f) * 0.5f;
     EXPECT_EQ(p.real(0x14), size);
     EXPECT_EQ(p.real(0x18), size);
     EXPECT_EQ(p.real(0x20), 710.0f);  // the floor + 10
@@ -131,6 +131,7 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_EQ(p.real(0x3C), 1.0f);
     EXPECT_EQ(p.word(0x40), 0x401C0000u);
     EXPECT_EQ(p.word(0x44), (uint32_t{160 + 30} << 24) | 0x00FF0006u);
+    for (uint32_t i = 0x48; i < game::sprite_template::size; i++) EXPECT_EQ(p.tmpl[i], 0u) << "the last 16 bytes, +" << i;
     // Tint at z -40: 255 - (83, 113, 173) x 0.4, truncated.
     // Four corners of halfwords {r, g, b, 255, 0}, as the quad reads them.
     const uint8_t corner[] = {0, 221, 0, 209, 0, 185, 0, 255, 0, 0};

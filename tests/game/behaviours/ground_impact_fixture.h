@@ -38,7 +38,7 @@ protected:
         capture(game::fn::floor_contact_from_object, 0, 0);
         write_u32(game::footprint_data::camera_records, camera0);
         write_u32(game::footprint_data::shake_camera_index, 2);
-        write_f32(game::footprint_data::size_base, 50.0f);
+        write_f32(game::footprint_data::size_base, 37.0f);  // not the 50 it is added to
         write_f32(game::footprint_data::size_scale, 0.5f);
         write_f32(game::footprint_data::growth_scale, 0.1f);
         write_f32(game::ground_tint_data::white_band_end, -1000.0f);
@@ -47,8 +47,8 @@ protected:
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
             Print p;
             p.args = test::declared_args(neighbours.calls().back());
-            p.tmpl.resize(0x48);
-            game::read_bytes(r, p.args[0], p.tmpl.data(), 0x48);
+            p.tmpl.resize(game::sprite_template::size);
+            game::read_bytes(r, p.args[0], p.tmpl.data(), game::sprite_template::size);
             p.colours.resize(40);
             game::read_bytes(r, p.args[1], p.colours.data(), 40);
             p.at = prints_at + print_size * static_cast<uint32_t>(prints_.size());

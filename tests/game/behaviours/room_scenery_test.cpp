@@ -391,9 +391,12 @@ TEST_F(RoomScenery, SplitHalvesPulseOnOppositeSides) {
         EXPECT_EQ(game::read_u16(mem, t + 0x2A), 2000u);
         EXPECT_EQ(game::read_f32(mem, t + 0x34), 0.75f);
         EXPECT_EQ(received.u32("payload"), 0u);
+        for (uint32_t i : {0x01u, 0x02u, 0x03u, 0x09u, 0x0Bu, 0x25u, 0x31u, 0x33u, 0x3Au, 0x3Bu})
+            EXPECT_EQ(game::read_u8(mem, t + i), 0u) << "an unset byte, +" << i;
     });
     write_f32(0x800A0890, 0.75f);
     write_u8(player + 812 + 0x3B, 0x21);
+    for (vaddr a = U32(ctx.r29) - 0x400; a < U32(ctx.r29); a += 4) write_u32(a, 0xA5A5A5A5);
     for (uint32_t side : {0u, 1u, 0x100u, 7u}) call(game::split_half_pulse, player + 812, side);
     EXPECT_EQ(sides, (std::vector<float>{30.0f, -30.0f, 30.0f, -30.0f}));
 }

@@ -3,6 +3,7 @@
 // elements' message dispatch; the maths and random numbers are the game's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/attach_effects/external_routines.h"
@@ -12,6 +13,7 @@
 #include "game/modes/object_lists.h"
 #include "modes/object_fixture.h"
 #include "support/game_maths.h"
+#include "support/random_draws.h"
 
 namespace screen_badge_test {
 
@@ -36,7 +38,7 @@ protected:
         write_u32(sb::image_pickers + 8, handler([](uint8_t*, recomp_context* c) { c->r2 = 5; }));
         for (auto [at, v] : {std::pair{sb::slide_rate, 0.25f}, {sb::hop_phase, 3.14159265f}, {sb::size_base, 2.0f},
                              {sb::size_range, 1.0f}, {sb::gravity_base, 0.5f}, {sb::gravity_range, 0.25f},
-                             {sb::bounce_x, 0.5f}, {sb::bounce_y, 0.5f}}) {
+                             {sb::bounce_x, 0.5f}, {sb::bounce_y, 0.75f}}) {
             write_f32(at, v);
         }
         write_f32(game::attach_at::frame_time, 1.0f);
@@ -126,6 +128,46 @@ TEST_F(ScreenBadge, ATargetAtTheBadgeHopsInPlaceAndAHugeStepLands) {
     EXPECT_EQ(read_f32(b + sb::progress), 1.0f);
 }
 
+// Two sparkles from scripted draws, in the order alpha, image, angle,
+// radius, gravity, size, life and the two flag bits: gravity and size each
+// a draw times its range plus its base (distinct base and range floats);
+// byte angles 128 and 96 throw them straight and slanting up the screen.
+TEST_F(ScreenBadge, SparklesTakeTheirDrawsInOrder) {
+    test::RandomDraws draws(neighbours);
+    const vaddr b = badge();
+    ASSERT_NE(b, 0u);
+    write_f32(game::attach_at::frame_time, 1.0e6f);
+    slide_to(40.0f);
+    draws.clear();
+    draws.script_u32({0, 100, 32, 7, 1, 0, 0, 0, 25, 0, 1});
+    draws.script_unit({0.5f, 0.5f, 0.25f, 0.0f, 0.75f, 0.5f});
+    frame(b);
+    EXPECT_EQ(draws.order(), "UUURRRUUUUURRRUUU");
+    EXPECT_EQ(draws.unused(), 0u);
+    struct Sparkle {
+        int16_t life;
+        uint8_t alpha;
+        uint16_t flags;
+        float speed_y, gravity, half;
+    } const want[] = {{37, 255, 0x3B, -3.5f, 0.5f * 0.25f + 0.5f, 0.25f * 1.0f + 2.0f},
+                      {55, 155, 0x3D, 2.5f * std::cos(0.75f * 3.14159265f), 0.75f * 0.25f + 0.5f, 0.5f * 1.0f + 2.0f}};
+    const auto thrown = sparkles(b);
+    ASSERT_EQ(thrown.size(), 2u);
+    for (const Sparkle& w : want) {
+        const auto it = std::find_if(thrown.begin(), thrown.end(), [&](vaddr s) {
+            return static_cast<int16_t>(read_u16(s + se::lifetime.offset)) == w.life;
+        });
+        ASSERT_NE(it, thrown.end()) << w.life;
+        const vaddr s = *it;
+        EXPECT_EQ(read_u8(s + se::alpha.offset), w.alpha) << w.life;
+        EXPECT_EQ(read_u16(s + se::flags.offset), w.flags) << w.life;
+        EXPECT_NEAR(read_f32(s + sb::speed_y), w.speed_y, 1e-3f) << w.life;
+        EXPECT_EQ(read_f32(s + sb::gravity), w.gravity) << w.life;
+        EXPECT_EQ(read_f32(s + se::scale_x.offset), w.half) << w.life;
+        EXPECT_EQ(read_f32(s + se::scale_y.offset), w.half) << w.life;
+    }
+}
+
 TEST_F(ScreenBadge, SparklesFallAndBounceOffTheirFloor) {
     const vaddr s = create(se::class_alt, 1, 0xFF, se::payload + 16);
     write_f32(s + se::x.offset, 10.0f);
@@ -138,7 +180,7 @@ TEST_F(ScreenBadge, SparklesFallAndBounceOffTheirFloor) {
     EXPECT_EQ(read_f32(s + se::x.offset), 12.0f);
     EXPECT_EQ(read_f32(s + se::y.offset), 100.0f) << "99 + 1 + 1 passes the floor";
     EXPECT_EQ(read_f32(s + sb::speed_x), 1.0f);
-    EXPECT_EQ(read_f32(s + sb::speed_y), 1.5f) << "|1 + 2| x 0.5, back up";
+    EXPECT_EQ(read_f32(s + sb::speed_y), 2.25f) << "|1 + 2| x 0.75, back up";
     write_f32(s + sb::speed_y, -1.0f);
     write_f32(s + sb::gravity, 0.0f);
     call(game::badge_sparkle_update, s);

@@ -27,8 +27,8 @@ protected:
         for (uint8_t i = 1; i <= 8; i++) write_u8(sd::button_moves + i, 40 + i);
         write_u8(sd::catch_moves, 20);
         write_u8(sd::catch_moves + 1, 21);
-        write_f32(sd::lean_scale, 1.0f);
-        write_f32(sd::lean_blend, 1.0f);
+        write_f32(sd::lean_scale, 0.5f);
+        write_f32(sd::lean_blend, 0.25f);
         neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react,
                             game::fn::players_contact_react);
         player = live(0, 1, true);
@@ -74,15 +74,41 @@ CHARACTER_TEST(Steering, AAndBTogetherGiveTheBMoveAndAPressInTheAirDoesNothing) 
     }
 }
 
+// The lean eases from where it was towards E x 0.5 by a quarter each frame,
+// E saturating at 0x3000 either way.
 CHARACTER_TEST(Steering, TheLeanInputSaturatesAtAQuarterTurnAndThreeQuarters) {
     put(steered, cr::anim_id, 10);
     put(steered, cr::landing_marker, 1);  // no steering this frame
-    for (const auto& [error, lean] : {std::pair{0x5000, 0x3000}, {-0x5000, -0x3000}, {0x1000, 0x1000}}) {
+    put(steered, cr::lean_angle, 100.0f);
+    const std::pair<int, float> frames[] = {{0x5000, 100.0f + (6144.0f - 100.0f) * 0.25f},
+                                            {-0x5000, 1611.0f + (-6144.0f - 1611.0f) * 0.25f},
+                                            {0x1000, -327.75f + (2048.0f + 327.75f) * 0.25f}};
+    for (const auto& [error, lean] : frames) {
         put(steered, cr::heading, static_cast<uint16_t>(0x8000 + error));
         put(steered, cr::heading_target, 0x8000);
         call(game::player_steered_char_update, steered);
-        EXPECT_FLOAT_EQ(get(steered, cr::lean_angle), static_cast<float>(lean)) << error;
+        EXPECT_EQ(get(steered, cr::lean_angle), lean) << error;
     }
+}
+
+// Type 33 keeps two sway values: the facing's turn this frame x 4 and the
+// negated lean input (halved without a link), each approached by an eighth,
+// the eighth truncated toward zero; the turn value reads its own low half.
+CHARACTER_TEST(Steering, Type33SwaysWithItsTurnAndLean) {
+    put(steered, cr::type, 33);
+    put(steered, cr::link, 0);
+    put(steered, cr::speed, 10.0f);
+    put(steered, cr::yaw, 0x1000);
+    put(steered, cr::heading, 0x2345);
+    put(steered, cr::heading_target, 0x2000);
+    write_u32(steered + 0x2E4, 0x00010007);
+    write_u32(steered + 0x2E8, 100);
+    neighbours.fake(game::fn::char_update_driven,
+                    [this](uint8_t*, recomp_context*) { put(steered, cr::yaw, 0x1000 + 0x123); });
+    call(game::player_steered_char_update, steered);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(steered + 0x2E4)), 0x10007 - 146) << "(-0x123 x 4 - 7) / 8";
+    EXPECT_EQ(static_cast<int32_t>(read_u32(steered + 0x2E8)), 100 - 64) << "(-(0x345 >> 1) - 100) / 8";
+    EXPECT_EQ(get(steered, cr::lean_angle), 418.0f * 0.5f * 0.25f);
 }
 
 CHARACTER_TEST(Steering, WithoutALinkNoButtonIsReadButTheCatchAndApproachStillRun) {

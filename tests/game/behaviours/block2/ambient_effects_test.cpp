@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "declared_words.h"
@@ -362,6 +363,43 @@ TEST_F(Flutter, UnitsAboveOneBurstInsideTheCameraWindowOnly) {
     EXPECT_FLOAT_EQ(accumulator(), 0.5f);
 }
 
+// One unit, its direction 10 inside the window of the camera's back yaw
+// (200 - 180) x 0.5: the burst's height, radius, yaw base (truncated) and
+// fixed ranges, from distinct game-data floats.
+TEST_F(Flutter, ABurstTakesItsHeightRadiusAndYawBaseFromTheGameData) {
+    write_f32(cameras + 0x380, 200.0f);
+    write_f32(0x800A0774, 0.5f);              // camera scale
+    write_f32(0x800A0754, 0.5f);              // rate scale
+    write_f32(frame_time, 0.5f);
+    write_f32(game::flutter_emitter::yaws + 8, 8.0f);
+    write_f32(0x800A0770, 4.0f);              // yaw spread
+    write_f32(0x800A077C, 40.0f);             // height spread
+    write_f32(0x800A0780, 60.0f);             // height base
+    write_u64(0x800A0760, std::bit_cast<uint64_t>(300.0));  // radius base
+    write_u64(0x800A0768, std::bit_cast<uint64_t>(200.0));  // radius spread
+    write_f32(0x800A0788, 30.0f);
+    write_f32(0x800A078C, 10.0f);
+    write_f32(0x800A0790, 0.525f);
+    std::vector<uint8_t> d;
+    neighbours.fake(game::fn::sprite_piece_burst, [&](uint8_t* r, recomp_context*) {
+        const vaddr at = neighbours.last(game::fn::sprite_piece_burst).address("burst");
+        for (uint32_t i = 0; i < game::flutter_emitter::ranges_size; i++) d.push_back(game::read_u8(r, at + i));
+    });
+    draws->script_u32({7});          // yaw 2
+    draws->script_unit({0.5f, 0.25f});
+    run(0.75f, 2.0f);                // 0.75 + 0.5 x 0.5 x 2: one unit
+    EXPECT_FLOAT_EQ(accumulator(), 0.25f);
+    ASSERT_EQ(d.size(), game::flutter_emitter::ranges_size);
+    const float x = template_f32(d, 0x08), z = template_f32(d, 0x10);
+    EXPECT_EQ(template_f32(d, 0x0C), 570.0f) << "0.25 x 40 + 60 + 500";
+    EXPECT_NEAR(std::hypot(x, z), 350.0f, 0.01f) << "0.25 x 200 + 300";
+    EXPECT_NEAR(std::atan2(x, z), 10.0f - 4.0f * std::numbers::pi_v<float>, 1e-2f) << "along the yaw, in radians";
+    EXPECT_EQ(static_cast<int16_t>(template_u16(d, 0x14)), 15) << "(10 + 30 - 10) x 0.525 = 15.75, truncated";
+    EXPECT_EQ((std::vector<uint32_t>{template_u32(d, 0x00), template_u32(d, 0x04), template_u16(d, 0x16),
+                                     template_u16(d, 0x18), template_u16(d, 0x1A), template_u16(d, 0x32)}),
+              (std::vector<uint32_t>{15, 20, 12, 0xFFE9, 6, 550}));
+}
+
 // A sprite of set 87 (the template's first byte) at the burst's place,
 // with the burst's colour, life and motion and a freshly drawn spin and
 // sway in its tail.
@@ -376,15 +414,19 @@ TEST_F(Flutter, ASpawnedSpriteTakesSet87TheBurstsValuesAndItsSwayTail) {
     write_f32(params + 0x28, 11.0f);
     write_f32(params + 0x2C, 12.0f);
     write_f32(params + 0x30, -8.0f);
-    for (vaddr a = 0x800A0710; a < 0x800A0734; a += 4) write_f32(a, 2.0f);
-    for (vaddr a = 0x800A0734; a < 0x800A074C; a += 4) write_f32(a, 1.0f);
+    // A1, B1, C1 .. C3 and the sway floats all distinct, so a factor taken
+    // for another or a sum grouped otherwise shows.
+    const float spins[9] = {2.0f, 3.0f, 0.5f, 4.0f, 1.0f, 2.0f, -3.0f, 5.0f, 1.5f};
+    for (uint32_t i = 0; i < 9; i++) write_f32(0x800A0710 + 4 * i, spins[i]);
+    const float sway[6] = {0.5f, 3.0f, 0.25f, 2.0f, 0.5f, 4.0f};  // growth scale, phase rate a, b, amplitude a, b, scale
+    for (uint32_t i = 0; i < 6; i++) write_f32(0x800A0734 + 4 * i, sway[i]);
     std::vector<uint8_t> templ;
     neighbours.fake(game::fn::sprite_effect_create_std, [&](uint8_t* r, recomp_context* c) {
         const vaddr source = neighbours.last(game::fn::sprite_effect_create_std).address("source");
         for (uint32_t i = 0; i < 0x48; i++) templ.push_back(game::read_u8(r, source + i));
         c->r2 = game::reg_of(sprite);
     });
-    draws->script_unit({0.5f, 0.25f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    draws->script_unit({0.5f, 0.25f, 0.0f, 0.5f, 0.25f, 0.75f, 0.5f, 0.5f, 0.5f, 0.5f});
     EXPECT_EQ(U32(call(game::flutter_sprite_spawn, params, 0x21u, 3u)), sprite);
     ASSERT_EQ(templ.size(), 0x48u);
     const auto word = [&](uint32_t at) {
@@ -401,12 +443,14 @@ TEST_F(Flutter, ASpawnedSpriteTakesSet87TheBurstsValuesAndItsSwayTail) {
     EXPECT_EQ(word(0x44), 0x28FF0006u);
     const auto made = neighbours.calls_to(game::fn::sprite_effect_create_std).at(0);
     EXPECT_EQ(made.words({"motion", "motion2", "end", "builder", "flip", "tail", "tag", "group"}),
-              (std::vector<uint32_t>{19, 30, 0xFF, 17, 0, 64, 0x21, 3}));
+              (std::vector<uint32_t>{19, 30, 0, 17, 0, 64, 0x21, 3}))
+        << "no end handler: kind 0, not 255";
     std::vector<float> tail;
     for (uint32_t i = 0; i < 16; i++) tail.push_back(f32(sprite + 0x110 + 4 * i));
-    // Spins (0.5 x 2 + 2) x 2; growth 0.5 x 206 + 58; yaw 0.5 x 360;
-    // phase rate 0.5; amplitude 0.5 + 1.
-    EXPECT_EQ(tail, (std::vector<float>{4, 5, 6, -7, 0.75f, 6, 6, 6, 0, 0, 161, 180, 0, 0.5f, 1.5f, -8}));
+    // Spins (0.5 x 2 + 3) x 0.5, (0.25 x 4 + 1) x 2, (0.75 x -3 + 5) x 1.5;
+    // growth (0.5 x 206 + 58) x 0.5; yaw 0.5 x 360; phase rate 0.5 x 3 x
+    // 0.25; amplitude (0.5 x 2 + 0.5) x 4.
+    EXPECT_EQ(tail, (std::vector<float>{4, 5, 6, -7, 0.75f, 2, 4, 4.125f, 0, 0, 80.5f, 180, 0, 0.375f, 6, -8}));
 }
 
 // The quad: its corners turned by the angles (none here) about the
@@ -459,6 +503,30 @@ TEST_F(Flutter, VerticesPlaceTheQuadInThisFramesHalf) {
         EXPECT_NEAR(c[1], 200, 1) << v;
         EXPECT_GE(std::abs(c[2] - 300), 4) << v;
     }
+}
+
+// Two ticks in a frame of half a time unit: the fall, then the damping once
+// per tick on x and z (and on y while rising), the spin once per frame.
+TEST_F(Flutter, MotionDampsOncePerTickAndSpinsOncePerFrame) {
+    constexpr vaddr sprite = 0x80592000;
+    namespace ft = game::flutter_tail;
+    namespace fs = game::flutter_sprite;
+    game::write_vec3(rdram, sprite + fs::position, {100, 200, 300});
+    game::write_vec3(rdram, sprite + ft::velocity, {4, 8, 2});
+    game::write_vec3(rdram, sprite + fs::angles, {10, 20, 30});
+    game::write_vec3(rdram, sprite + ft::spin, {1, 2, 3});
+    game::store(rdram, sprite, ft::gravity, -2.0f);
+    game::store(rdram, sprite, ft::damping, 0.5f);
+    game::store(rdram, sprite, ft::terminal, -100.0f);
+    write_u32(frame_ticks, 2);
+    write_f32(frame_time, 0.5f);
+    EXPECT_EQ(call(game::flutter_sprite_motion, sprite), 1u);
+    const game::Vec3 p = game::read_vec3(rdram, sprite + fs::position), v = game::read_vec3(rdram, sprite + ft::velocity);
+    const game::Vec3 a = game::read_vec3(rdram, sprite + fs::angles);
+    EXPECT_EQ((std::vector<float>{p.x, p.y, p.z}), (std::vector<float>{102.0f, 203.75f, 301.0f}))
+        << "y + 8 x 0.5 + 0.5 x -2 x 0.5 x 0.5";
+    EXPECT_EQ((std::vector<float>{v.x, v.y, v.z}), (std::vector<float>{1.0f, 1.75f, 0.5f})) << "damped twice, y after the fall";
+    EXPECT_EQ((std::vector<float>{a.x, a.y, a.z}), (std::vector<float>{11.0f, 22.0f, 33.0f}));
 }
 
 TEST_F(Flutter, ASpriteSwaysOnlyWhileItFalls) {
