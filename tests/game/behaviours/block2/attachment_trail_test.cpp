@@ -86,7 +86,7 @@ protected:
         write_u32(owner, 1);
         write_u8(owner + cr::id.offset, 7);
         write_u8(td::player_count, 1);
-        write_f32(td::width_easing, 0.5f);
+        write_f32(td::width_easing, 0.25f);
         write_f32(td::length_scale, 1.0f / 60.0f);
         write_u32(td::pad_records, pads);
         write_u32(pads, pad);
@@ -200,18 +200,19 @@ TEST_F(AttachmentTrail, ThePlayerCountAndCameraChooseTheSounds) {
 
 TEST_F(AttachmentTrail, TheRingHoldsAtMost24Points) {
     const vaddr trail = make_trail();
+    // Each frame the base point steps (3, 4, 12): 13 long.
     for (int i = 1; i <= 30; i++) {
-        move_owner({10.0f * i, 0, 0});
+        move_owner({3.0f * i, 4.0f * i, 12.0f * i});
         EXPECT_EQ(update(trail), 1u);
     }
     EXPECT_EQ(live(trail), 24);
     const int first = static_cast<int8_t>(read_u8(trail + lo::first_part.offset));
     const int end = static_cast<int8_t>(read_u8(trail + lo::end_part.offset));
     EXPECT_EQ((end - first + 25) % 25, 24);
-    // The newest point is the base point, 10 from the one before.
+    // The newest point is the base point, 13 from the one before.
     const vaddr newest = point(trail, static_cast<uint32_t>((end + 24) % 25));
-    EXPECT_EQ(game::read_vec3(rdram, newest).x, 300.0f);
-    EXPECT_EQ(game::load(rdram, newest, tp::segment), 10.0f);
+    EXPECT_EQ(game::read_vec3(rdram, newest).x, 90.0f);
+    EXPECT_EQ(game::load(rdram, newest, tp::segment), 13.0f);
 }
 
 TEST_F(AttachmentTrail, AFrameWithoutTicksAddsNoPointButEasesTheWidth) {
@@ -220,7 +221,7 @@ TEST_F(AttachmentTrail, AFrameWithoutTicksAddsNoPointButEasesTheWidth) {
     write_u32(0x800BE9E4, 0);
     EXPECT_EQ(update(trail), 1u);
     EXPECT_EQ(live(trail), 0);
-    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::half_width), 35.0f);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::half_width), 27.5f) << "20 + (50 - 20) x 0.25";
 }
 
 TEST_F(AttachmentTrail, AnEmptiedOrTakenSlotEndsTheTrail) {
@@ -245,8 +246,10 @@ TEST_F(AttachmentTrail, TheBeamsFollowTheAttachmentPointsAndHideWithoutThem) {
                     [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<int32_t>(sprites[made++ % 2]); });
     bool found = true;
     Vec3 base{10, 0, 0}, tip{10, 500, 0};
+    std::vector<uint32_t> locals;
     neighbours.fake(game::fn::char_attachment_world_positions, [&](uint8_t*, recomp_context* c) {
         const auto call = neighbours.last(game::fn::char_attachment_world_positions);
+        locals = {read_u32(call.address("offsets")), read_u32(call.address("offsets") + 4)};
         c->r2 = found ? 1 : 0;
         if (!found) return;
         game::write_vec3(rdram, read_u32(call.address("outputs")), base);
@@ -255,6 +258,10 @@ TEST_F(AttachmentTrail, TheBeamsFollowTheAttachmentPointsAndHideWithoutThem) {
     write_u32(owner + cr::joints.offset, 0x80538000);
     const vaddr trail = make_trail();
     ASSERT_EQ(made, 2u);
+    // The two attachment-local points of game data through matrix 0.
+    const auto placed = neighbours.last(game::fn::char_attachment_world_positions);
+    EXPECT_EQ(placed.words({"character", "attachment", "joint", "count"}), (std::vector<uint32_t>{owner, attachment, 0, 2}));
+    EXPECT_EQ(locals, (std::vector<uint32_t>{td::local_base, td::local_tip}));
     for (vaddr s : sprites) write_u32(s + sprite_flags, 0x104);
     const auto flags = [&] { return std::vector<uint32_t>{read_u32(sprite_a + sprite_flags), read_u32(sprite_b + sprite_flags)}; };
 
@@ -291,17 +298,19 @@ TEST_F(AttachmentTrail, TheBeamsFollowTheAttachmentPointsAndHideWithoutThem) {
 
 TEST_F(AttachmentTrail, TheTrimCutsInsideTheCrossingSegmentAndTapers) {
     const vaddr trail = make_trail();
-    // The owner carries a kind-22 tracker moving at 40: (40 - 10) / 60 x 600 = 300.
-    test::plant_drift(rdram, owner, kind22_node, kind22_tracker, {0, 0, 40});
+    // The owner carries a kind-22 tracker moving at |(0, 24, 32)| = 40:
+    // (40 - 10) / 60 x 600 = 300. The limit falls 100 into the 250 segment:
+    // f = 0.4 of it is cut, 0.6 kept.
+    test::plant_drift(rdram, owner, kind22_node, kind22_tracker, {0, 24, 32});
     game::store(rdram, tail_of(trail), tl::half_width, 30.0f);
-    plant(trail, {{{0, 0, 0}, 0}, {{0, 0, 200}, 200}, {{0, 0, 400}, 200}});
+    plant(trail, {{{0, 0, 0}, 0}, {{0, 0, 250}, 250}, {{0, 0, 400}, 150}});
     EXPECT_EQ(call(game::attach_trail_trim, trail), 1u);
     EXPECT_EQ(live(trail), 3);
-    EXPECT_EQ(game::read_vec3(rdram, point(trail, 0)).z, 100.0f) << "halfway back to the crossing point";
-    EXPECT_EQ(game::load(rdram, point(trail, 1), tp::segment), 100.0f);
-    EXPECT_EQ(game::load(rdram, point(trail, 2), tp::half_width), 30.0f);
-    EXPECT_EQ(game::load(rdram, point(trail, 1), tp::half_width), 10.0f);
-    EXPECT_EQ(game::load(rdram, point(trail, 0), tp::half_width), 0.0f);
+    EXPECT_NEAR(game::read_vec3(rdram, point(trail, 0)).z, 100.0f, 1e-3f) << "0.4 of the way back to the crossing point";
+    EXPECT_NEAR(game::load(rdram, point(trail, 1), tp::segment), 150.0f, 1e-3f) << "250 x (1 - 0.4)";
+    EXPECT_NEAR(game::load(rdram, point(trail, 2), tp::half_width), 30.0f, 1e-4f);
+    EXPECT_NEAR(game::load(rdram, point(trail, 1), tp::half_width), 15.0f, 1e-4f);
+    EXPECT_NEAR(game::load(rdram, point(trail, 0), tp::half_width), 0.0f, 1e-4f);
 }
 
 TEST_F(AttachmentTrail, ASlowOwnerCollapsesTheTrailToTwoPointsAtTheHead) {
@@ -371,6 +380,45 @@ TEST_F(AttachmentTrail, TheStickChoosesTheThrustLevel) {
         EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), c.level);
         EXPECT_EQ(game::load(rdram, tail_of(trail), tl::target_half_width), c.target);
         EXPECT_EQ(read_f32(flame + 0x174), c.scale);
+    }
+}
+
+// With the player's thrust flag the owner's speed (+0x44) decides: above 6
+// full, above 3 middle, else idle. Otherwise a slot's own pad entry's stick,
+// and slots 4 and up always the middle level.
+TEST_F(AttachmentTrail, TheThrustFlagReadsTheSpeedAndEachSlotItsOwnPad) {
+    game::store(rdram, owner, cr::player_state, player);
+    write_u8(player + 0x84, 1);
+    const vaddr trail = make_trail();
+    const struct {
+        float speed;
+        uint8_t level;
+    } speeds[] = {{7.0f, 0}, {6.0f, 1}, {3.5f, 1}, {3.0f, 2}};
+    for (const auto& r : speeds) {
+        write_f32(owner + 0x44, r.speed);
+        update(trail);
+        EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), r.level) << r.speed;
+    }
+    write_u8(player + 0x84, 0);
+    constexpr vaddr pad_c = pad + 0x10, pad_f = pad + 0x20;
+    write_u8(pad + 3, static_cast<uint8_t>(-30));
+    write_u32(pads + 8, pad_c);
+    write_u8(pad_c + 3, 30);
+    write_u32(pads + 20, pad_f);
+    write_u8(pad_f + 3, 30);
+    const struct {
+        uint32_t slot;
+        uint8_t level;
+    } slots[] = {{2, 0}, {5, 1}};
+    for (const auto& r : slots) {
+        const vaddr record = owner + cr::size * r.slot;
+        write_u32(record, 1);
+        write_u8(record + cr::id.offset, 7);
+        game::store(rdram, record, cr::player_state, player);
+        game::store(rdram, tail_of(trail), tl::owner, record);
+        game::store(rdram, tail_of(trail), tl::level, uint8_t{2});
+        update(trail);
+        EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), r.level) << r.slot;
     }
 }
 
@@ -475,6 +523,23 @@ TEST_F(AttachmentTrail, AHandOverMovesTheTrailToTheOtherRecord) {
     EXPECT_EQ(game::load(rdram, tail_of(trail), tl::owner), char_b);
     EXPECT_EQ(game::load(rdram, tail_of(trail), tl::id), 9);
     EXPECT_EQ(neighbours.calls_to(game::fn::char_find_attachment).back().address("character"), char_b);
+}
+
+// The other way round: the owner is A, so it takes B's record and B's id
+// (+9); and a removal naming only the owner's id byte (+4) ends the trail.
+TEST_F(AttachmentTrail, AHandOverFromAAndARemovalByIdAlone) {
+    const vaddr trail = make_trail();
+    write_u32(message_data, owner);
+    write_u32(message_data + 4, char_b);
+    write_u8(message_data + 8, 7);
+    write_u8(message_data + 9, 9);
+    call(game::attach_trail_message, trail, message_data, 45u);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::owner), char_b);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::id), 9);
+    write_u32(message_data, char_a);
+    write_u8(message_data + 4, 9);
+    call(game::attach_trail_message, trail, message_data, 46u);
+    EXPECT_FALSE(listed(lo::object_class, trail));
 }
 
 TEST_F(AttachmentTrail, TheEndStopsItsSounds) {
