@@ -165,6 +165,58 @@ TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
     EXPECT_EQ(game::load(rdram, spray, gs::id), 7);
 }
 
+// The two beam sprites from the position (no joints): each template spans
+// base to tip with its own frame, draw word and mode, each data block its
+// own head values and game-data floats; sprite 2's frame is the low byte of
+// the frame word its draw picks, and its flicker words are set again once
+// it is made.
+TEST_F(AttachmentTrail, TheBeamSpritesTakeTheirTemplatesAndDataBlocks) {
+    constexpr vaddr sprite_a = 0x80536000, sprite_b = 0x80537000;
+    const float floats[7] = {1.25f, 2.5f, 3.75f, 5.5f, 6.25f, 7.5f, 8.75f};  // 0x800A09E8 .. 0x800A0A00
+    for (uint32_t i = 0; i < 7; i++) write_f32(td::sprite_a_floats + 4 * i, floats[i]);
+    for (uint32_t i = 0; i < 4; i++) write_u32(td::frame_words + 4 * i, 0x12345600u + 0x11 * i);
+    write_u32(sprite_b + 0x170, 0xAAAAAAAA);
+    write_u32(sprite_b + 0x174, 0xAAAAAAAA);
+    std::vector<std::vector<uint32_t>> templates, blocks;
+    neighbours.fake(game::fn::halo_create, [&](uint8_t* r, recomp_context* c) {
+        const auto made = neighbours.last(game::fn::halo_create);
+        std::vector<uint32_t> t, d;
+        for (uint32_t i = 0; i < 22; i++) t.push_back(game::read_u32(r, made.address("sprite_template") + 4 * i));
+        for (uint32_t i = 0; i < made.u32("tail_size") / 4; i++) d.push_back(game::read_u32(r, made.address("tail_source") + 4 * i));
+        templates.push_back(t);
+        blocks.push_back(d);
+        c->r2 = game::reg_of(templates.size() == 1 ? sprite_a : sprite_b);
+    });
+    move_owner({5, 6, 7});
+    draws->script_u32({6});  // frame word 2
+    const vaddr trail = make_trail();
+    ASSERT_EQ(templates.size(), 2u);
+    const auto bits = [](float f) { return game::float_bits(f); };
+    const auto beam = [&](uint32_t head, uint32_t modes) {
+        return std::vector<uint32_t>{head,      0x012C0000, 0,         0,         0xFFFFFFFF, bits(100), bits(100),
+                                     bits(5),   bits(106),  bits(7),   bits(5),   bits(606),  bits(7),   bits(1),
+                                     bits(1),   bits(1),    0x00CD2006, modes,    0,          0xFF000000, 0, 0};
+    };
+    EXPECT_EQ(templates[0], beam(0x15035503, 0xFFFF0006));
+    EXPECT_EQ(templates[1], beam(0x22032203, 0xFFFF0007)) << "frame word 2's low byte";
+    std::vector<uint32_t> tail_words(8, 0xFFFFFFFF);
+    const auto block = [&](std::vector<uint32_t> head, uint32_t extra) {
+        head.insert(head.end(), tail_words.begin(), tail_words.end());
+        for (uint32_t w : {0u, bits(1), 0u, 0u, 0u, 0x00FF0000u, 0u}) head.push_back(w);
+        for (uint32_t i = 0; i < extra; i++) head.push_back(i == 0 ? 0u : bits(1));
+        return head;
+    };
+    EXPECT_EQ(blocks[0], block({bits(200), bits(40), bits(40), bits(40), bits(1.25f), bits(1.25f), bits(2.5f), bits(3.75f),
+                                bits(5.5f)},
+                               0));
+    EXPECT_EQ(blocks[1], block({bits(45), bits(45), bits(25.5f), bits(25.5f), bits(6.25f), bits(6.25f), bits(1), bits(7.5f),
+                                bits(8.75f)},
+                               2));
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(sprite_b + 0x170), read_u32(sprite_b + 0x174)}), (std::vector<uint32_t>{0, bits(1)}));
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::sprite_a), sprite_a);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::sprite_b), sprite_b);
+}
+
 TEST_F(AttachmentTrail, WithoutTheAttachmentNothingIsMade) {
     neighbours.fake(game::fn::char_find_attachment, 0);
     EXPECT_EQ(make_trail(), 0u);
@@ -591,6 +643,43 @@ TEST_F(AttachmentTrailDraw, ThreePointsMakeTwoSegmentsOfThreeVerticesAPoint) {
         {0, 5, -100, 5, 0, 0},  {0, 0, -100, 4090, 0, 0},  {0, -5, -100, 8100, 0, 0}};
     for (uint32_t i = 0; i < vertices.size(); i++) EXPECT_EQ(vertex(groups + 16 * i), vertices[i]) << i;
     EXPECT_TRUE(scratch->intact());
+}
+
+// A bent trail with a half width of its own at each point: the newest takes
+// its side across (newest - second newest), the others across (the point
+// drawn before - this one), each scaled to its own half width. The render
+// state: the trail's texture, white, combine 0x55 and the other modes of
+// game data, one pipe-sync flag of 1 for all but the geometry mode.
+TEST_F(AttachmentTrailDraw, EachPointTakesItsOwnSideAndTheRenderStateItsWords) {
+    write_u32(td::sprite_tlut_mode, 0x8000);
+    write_u32(td::render_mode_a, 0x0C180000);
+    write_u32(td::render_mode_b, 0x00000050);
+    const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}, {{20, 10, -100}, 14}});
+    const float widths[3] = {2.0f, 3.0f, 6.0f};
+    for (uint32_t i = 0; i < 3; i++) game::store(rdram, point(trail, i), tp::half_width, widths[i]);
+    draw(trail);
+    const vaddr groups = scratch->current();
+    const std::vector<std::vector<int>> positions = {{16, 14, -100}, {20, 10, -100}, {24, 6, -100},
+                                                     {8, 2, -100},   {10, 0, -100},  {12, -2, -100},
+                                                     {0, 2, -100},   {0, 0, -100},   {0, -2, -100}};
+    for (uint32_t i = 0; i < positions.size(); i++) {
+        const std::vector<int> v = vertex(groups + 16 * i);
+        EXPECT_EQ(std::vector<int>(v.begin(), v.begin() + 3), positions[i]) << i;
+    }
+    const auto tex = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(tex.words({"sprite_header", "frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind", "descriptor",
+                         "retention"}),
+              (std::vector<uint32_t>{td::texture, 0, 0, 0, 0, 120, 0, 0, 62}));
+    const vaddr sync = tex.address("flag");
+    EXPECT_EQ(read_u8(sync), 1);
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ(env.words({"r", "g", "b", "a"}), (std::vector<uint32_t>{255, 255, 255, 255}));
+    const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
+    EXPECT_EQ(combine.u32("mode"), 0x55u);
+    const auto mode = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(mode.words({"high", "low"}), (std::vector<uint32_t>{0x0008ACA0, 0x0C180050}));
+    EXPECT_EQ((std::vector<uint32_t>{env.address("flag"), combine.address("flag"), mode.address("flag")}),
+              (std::vector<uint32_t>{sync, sync, sync}));
 }
 
 TEST_F(AttachmentTrailDraw, TheSidesAreAddedInWholeUnits) {
