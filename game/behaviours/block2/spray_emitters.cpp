@@ -196,8 +196,10 @@ RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     if (squared == 0.0f) {
         n = {0.0f, 0.0f, 0.0f};
     } else {
-        const float k = load(rdram, ribbon, sr::half_width) / std::sqrt(squared);
-        n = {n.x * k, n.y * k, n.z * k};
+        // Scaled by the half width, then divided by the length: forming
+        // half width / length first rounds the corners otherwise.
+        const float w = load(rdram, ribbon, sr::half_width), length = std::sqrt(squared);
+        n = {n.x * w / length, n.y * w / length, n.z * w / length};
     }
     const auto vertex = [&](uint32_t i, const Vec3& at, float offset) {
         const vaddr v = block + 16 * i;

@@ -462,6 +462,16 @@ TEST_F(RoomScenery, WheelCarriesEntityTwoAndAnswersTheAngleOfAPoint) {
     call(game::wheel_entity_follow, 0);
     EXPECT_EQ(args_of(fn::entity_find_by_position), (std::vector<std::vector<uint32_t>>{{2, 76, 241, 123}}));
     EXPECT_EQ(args_of(fn::shared_anim_counter_step, 2), (std::vector<std::vector<uint32_t>>{{5, 3}}));
+    // At 30 degrees both the sine and the cosine turn the point.
+    object(2).angle(2, 30.0f);
+    neighbours.clear_calls();
+    call(game::wheel_entity_follow, 0);
+    const float a = 30.0f * 0.017453292f;
+    const float s = fn::fast_sinf(rdram, &ctx, a), c = fn::fast_cosf(rdram, &ctx, a);
+    const auto word = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); };
+    EXPECT_EQ(args_of(fn::entity_find_by_position),
+              (std::vector<std::vector<uint32_t>>{{2, word(77.0f * c - 197.0f * s - 1.0f), word(77.0f * s + 197.0f * c + 44.0f), 123}}));
+    EXPECT_EQ(word(77.0f * c - 197.0f * s - 1.0f), static_cast<uint32_t>(-32));
     call(game::wheel_angle_of_point, 9, 44);
     EXPECT_NEAR(ctx.f0.fl, 90.0f, 0.01f);
     call(game::wheel_angle_of_point, -1, 144);
@@ -500,23 +510,27 @@ TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
     EXPECT_EQ(neighbours.count(fn::entity_test_for_player), 6u) << "the six volumes, every frame while outside";
     EXPECT_EQ(read_u8(0x800D98F0), 0u);
     inside = {28, 32};
+    script_random({0x123456F3, 7});  // countdown 0x73 + 128, sound 108 + 7 % 3
     const vaddr e = level_entities + 52 * 28;
     write_u16(e, 100);
     write_u16(e + 2, static_cast<uint16_t>(-5));
     write_u16(e + 4, 7);
     call(game::room_ambient_sounds_update, 0);
     ASSERT_EQ(neighbours.count(fn::sound_play_3d), 1u);
-    const auto s = args_of(fn::sound_play_3d, 10)[0];
-    EXPECT_GE(s[0], 108u);
-    EXPECT_LE(s[0], 110u);
-    EXPECT_EQ(std::vector<uint32_t>(s.begin() + 5, s.end()), (std::vector<uint32_t>{100, static_cast<uint32_t>(-5), 7, 800, 1500}));
-    EXPECT_GE(read_u8(0x800D98F0), 128u);
+    EXPECT_EQ(args_of(fn::sound_play_3d, 10)[0],
+              (std::vector<uint32_t>{109, 24000, 0, 0, 0, 100, static_cast<uint32_t>(-5), 7, 800, 1500}))
+        << "entity 28, the first of the list the player is in";
+    EXPECT_EQ(read_u8(0x800D98F0), 0x73u + 128u);
 }
 
 TEST_F(RoomScenery, SwitchStartsBothTurnersAndPausesAndDamping) {
     test::DbObject sw = object(1);
     object_with_id(2, 254).state(1);
     object_with_id(3, 253);
+    write_u8(player_state + 0x57, 1);
+    call(game::dbobj_switch_update, sw.at);
+    EXPECT_EQ(object(2).state(), 1u) << "pressing, but not on the switch";
+    write_u8(player_state + 0x57, 0);
     sw.player_on(true);
     call(game::dbobj_switch_update, sw.at);
     EXPECT_EQ(object(2).state(), 1u) << "the player is not pressing";

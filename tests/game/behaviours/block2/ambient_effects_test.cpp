@@ -13,6 +13,7 @@
 #include "game/camera/camera_record.h"
 #include "game/chardraw/model_emission.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/trig.h"
 #include "game/lights/lights.h"
 #include "support/display_list_decoder.h"
 #include "game/attach_effects/piece_bursts.h"
@@ -258,6 +259,8 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
         {51, 0.0f, (-98 + 256) * 32, (39 + 511) * 32},
         {12, 0.0f, (-19 + 256) * 32, (101 + 511) * 32},
         {63, 1.0f, (-98 + 256) * 32 + 81, (39 + 511) * 32 + 81},
+        {50, 0.37f, (-98 + 256) * 32 + 29, (39 + 511) * 32 + 29},  // 29.97 truncated
+        {12, -0.5f, (-19 + 256) * 32 - 40, (101 + 511) * 32 - 40},  // -40.5 towards zero
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.room);
@@ -267,14 +270,15 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
             U32(call(game::backdrop_quad_draw, dl, 0u, 0u, 0u, game::float_bits(r.scroll), 0u, game::float_bits(30.0f)));
         const auto cmds = test::decode_display_list(rdram, dl, end);
         ASSERT_EQ(cmds.size(), 9u) << "the quad's own commands";
-        EXPECT_EQ(cmds[0].w0, 0xD7000002u);
-        EXPECT_EQ(cmds[4].w0, 0xDA380007u);
-        EXPECT_EQ(cmds[4].w1, slots + 64 * 3) << "view 1, parity 1";
-        EXPECT_EQ(cmds[5].w1, bq::fixed_matrix);
-        EXPECT_EQ(cmds[6].w1, 0x1234u);
-        EXPECT_EQ(cmds[7].w0, 0x01004008u);
-        EXPECT_EQ(cmds[7].w1, vertices);
-        EXPECT_EQ(cmds[8].w1, 0x00000406u);
+        const uint32_t words[9][2] = {{0xD7000002, 0xFFFFFFFF},         {0xE7000000, 0},
+                                      {0xEF082C0F, 0x0F0A4004},         {0xFCFFFFFF, 0xFFFCF279},
+                                      {0xDA380007, slots + 64 * 3},     {0xDA380003, bq::fixed_matrix},
+                                      {0xDB0E0000, 0x1234},             {0x01004008, vertices},
+                                      {0x06000204, 0x00000406}};
+        for (uint32_t i = 0; i < 9; i++) {
+            EXPECT_EQ((std::vector<uint32_t>{cmds[i].w0, cmds[i].w1}), (std::vector<uint32_t>{words[i][0], words[i][1]}))
+                << "command " << i << " (view 1, parity 1)";
+        }
         for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(read_u16(vertices + 16 * v + 0x0A), v < 2 ? r.t01 : r.t23) << v;
         const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor);
         ASSERT_EQ(scissor.size(), 1u);
@@ -702,6 +706,27 @@ TEST_F(RayLights, OnlyTheOwnersKeySwitchesThemAndLevelsWrap) {
     EXPECT_EQ(game::load(rdram, object, game::ray_lights::flags), 0);
 }
 
+// On, each angle turns by its own spin times the frame time, and the rays
+// are turned by the matrix of the new angles.
+TEST_F(RayLights, TheAnglesTurnByTheirSpinsOverTheFrameTime) {
+    namespace rl = game::ray_lights;
+    game::store(rdram, object, rl::flags, uint8_t{1});
+    game::write_vec3(rdram, object + rl::angles, {10.0f, 20.0f, 30.0f});
+    game::write_vec3(rdram, object + rl::spin, {2.0f, -3.0f, 5.0f});
+    write_f32(frame_time, 0.5f);
+    call(game::ray_lights_update, object);
+    EXPECT_EQ((std::vector<float>{f32(object + rl::angles), f32(object + rl::angles + 4), f32(object + rl::angles + 8)}),
+              (std::vector<float>{11.0f, 18.5f, 32.5f}));
+    constexpr vaddr m = 0x80595000, d = 0x80595100;
+    game::fn::mtx_from_angles(rdram, &ctx, game::into(m), 11.0f, 18.5f, 32.5f);
+    game::fn::mtx_xform_point(rdram, &ctx, game::ptr(m), 0.1f, -1.0f, 0.3f, game::into(d), game::into(d + 4),
+                              game::into(d + 8));
+    const test::DeclaredCall ray = neighbours.calls_to(game::fn::col_segment_test).at(1);
+    EXPECT_EQ((std::vector<float>{ray.f32("dx"), ray.f32("dy"), ray.f32("dz")}),
+              (std::vector<float>{f32(d), f32(d + 4), f32(d + 8)}))
+        << "child 1's ray";
+}
+
 // A ray that meets nothing puts its light out; messages 50 and 78 set the
 // spin (50 also the level factor), 79 destroys the object, others do
 // nothing; both destroy handlers take every child with them first.
@@ -855,6 +880,31 @@ TEST_F(Strobes, TheDrawAndTheFreeFormDestroy) {
     EXPECT_EQ(neighbours.last(game::fn::simple_object_destroy_free).address("object"), o);
 }
 
+// Ranges of 0 or more: the lifetime draw first (13 % 6 + 25), then the
+// countdown (22 % 10 + 40); the flash starts off at phase 0 with the sum of
+// its times as its period.
+TEST_F(Strobes, TheSpawnerDrawsTheLifetimeThenTheInterval) {
+    namespace sw = game::strobe_spawner;
+    namespace sb = game::strobe;
+    const vaddr spawner = spawn(300, -1, -1, -1, 0, 30, 28);
+    game::store(rdram, spawner, sw::interval_base, 40);
+    game::store(rdram, spawner, sw::interval_range, 9);
+    game::store(rdram, spawner, sw::life_base, int16_t{25});
+    game::store(rdram, spawner, sw::life_range, int16_t{5});
+    game::store(rdram, spawner, sw::countdown, 0);
+    game::store(rdram, spawner, sw::on_time, 2.0f);
+    game::store(rdram, spawner, sw::off_time, 3.5f);
+    draws->script_u32({13, 22});
+    call(game::strobe_spawner_update, spawner);
+    std::vector<vaddr> live;
+    ASSERT_NE(strobes(live), 0u);
+    EXPECT_EQ(game::load(rdram, live[0], so::timer), 26);
+    EXPECT_EQ(game::load(rdram, spawner, sw::countdown), 42);
+    EXPECT_EQ(game::load(rdram, live[0], sb::period), 5.5f);
+    EXPECT_EQ(game::load(rdram, live[0], sb::phase), 0.0f);
+    EXPECT_EQ(game::load(rdram, live[0], sb::state), 0);
+}
+
 TEST_F(Strobes, TheSpawnerFiresPastItsCountdownAndARangeOfMinusOneGivesTheBase) {
     namespace sw = game::strobe_spawner;
     const vaddr spawner = spawn(300, -1, -1, -1, 0, 30, 28);
@@ -891,21 +941,54 @@ TEST_F(AmbientEffects, TheBrightFlickerDrawsFromItsOwnRanges) {
     write_f32(af::rate_a, 0.75f);
     write_f32(af::rate_b, 0.5f);
     const struct {
+        recomp_func_t* variant;
         uint32_t pick;
-        float target;
-    } rows[] = {{1, 86.0f + 0.5f * 84.0f}, {4, 170.0f + 0.5f * 85.0f}};
+        float target, rate;
+    } rows[] = {{game::ambient_flicker_update_b, 1, 86.0f + 0.5f * 84.0f, 0.5f},
+                {game::ambient_flicker_update_b, 4, 170.0f + 0.5f * 85.0f, 0.5f},
+                {game::ambient_flicker_update_a, 1, 50.0f + 0.5f * 50.0f, 0.75f},
+                {game::ambient_flicker_update_a, 4, 100.0f + 0.5f * 23.0f, 0.75f}};
     for (const auto& r : rows) {
         write_f32(o + af::level, 100.0f);
         write_f32(o + af::hold, 0.0f);
         write_u8(lg::ambient_priority, 0);
         draws->script_unit({0.25f, 0.5f});
         draws->script_u32({r.pick});
-        call(game::ambient_flicker_update_b, o);
+        call(r.variant, o);
         EXPECT_EQ(f32(o + af::hold), 2.5f);
         EXPECT_EQ(f32(o + af::target), r.target) << r.pick;
-        EXPECT_EQ(f32(o + af::level), 100.0f + (r.target - 100.0f) * 0.5f);
-        EXPECT_EQ(read_u8(lg::ambient_color), static_cast<uint8_t>(100.0f + (r.target - 100.0f) * 0.5f));
+        EXPECT_EQ(f32(o + af::level), 100.0f + (r.target - 100.0f) * r.rate);
+        EXPECT_EQ(read_u8(lg::ambient_color), static_cast<uint8_t>(100.0f + (r.target - 100.0f) * r.rate));
     }
+}
+
+// Each channel its own base, amplitude, phase and rate: sin of the phase (as
+// radians) times the amplitude plus the base, then the phase moved by its
+// rate times the frame time and wrapped.
+TEST_F(AmbientEffects, ColourCycleRunsThreeSinesOfTheirOwn) {
+    namespace cc = game::colour_cycle;
+    namespace lg = game::light_globals;
+    const vaddr o = spawn(300, -1, -1, -1, 0, 30, 0x30);
+    const float base[3] = {100.0f, 50.0f, 200.0f}, amplitude[3] = {40.0f, 300.0f, -30.0f};
+    const float phase[3] = {1.0f, 2.0f, 359.0f}, rate[3] = {10.0f, 20.0f, 4.0f};
+    for (uint32_t c = 0; c < 3; c++) {
+        write_f32(o + cc::base + 4 * c, base[c]);
+        write_f32(o + cc::amplitude + 4 * c, amplitude[c]);
+        write_f32(o + cc::phase + 4 * c, phase[c]);
+        write_f32(o + cc::rate + 4 * c, rate[c]);
+    }
+    write_u8(lg::ambient_priority, 0);
+    write_f32(0x800A56A4, 360.0f);  // wrap_angle_360's span
+    write_f32(frame_time, 0.5f);
+    call(game::ambient_colour_cycle_update, o);
+    for (uint32_t c = 0; c < 3; c++) {
+        const float value = game::fn::sinf(rdram, &ctx, phase[c]) * amplitude[c] + base[c];
+        EXPECT_EQ(read_u8(lg::ambient_color + c), static_cast<uint32_t>(value) & 0xFF) << c;
+    }
+    EXPECT_EQ(read_u8(lg::ambient_color + 1), static_cast<uint32_t>(game::fn::sinf(rdram, &ctx, 2.0f) * 300.0f + 50.0f) - 256)
+        << "past 255: the low byte";
+    EXPECT_EQ((std::vector<float>{f32(o + cc::phase), f32(o + cc::phase + 4), f32(o + cc::phase + 8)}),
+              (std::vector<float>{6.0f, 12.0f, 1.0f}));
 }
 
 TEST_F(AmbientEffects, ColourCycleKeepsLowBytesAndNegativesGive255) {

@@ -86,7 +86,7 @@ protected:
         write_u32(owner, 1);
         write_u8(owner + cr::id.offset, 7);
         write_u8(td::player_count, 1);
-        write_f32(td::width_easing, 0.5f);
+        write_f32(td::width_easing, 0.25f);
         write_f32(td::length_scale, 1.0f / 60.0f);
         write_u32(td::pad_records, pads);
         write_u32(pads, pad);
@@ -165,6 +165,58 @@ TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
     EXPECT_EQ(game::load(rdram, spray, gs::id), 7);
 }
 
+// The two beam sprites from the position (no joints): each template spans
+// base to tip with its own frame, draw word and mode, each data block its
+// own head values and game-data floats; sprite 2's frame is the low byte of
+// the frame word its draw picks, and its flicker words are set again once
+// it is made.
+TEST_F(AttachmentTrail, TheBeamSpritesTakeTheirTemplatesAndDataBlocks) {
+    constexpr vaddr sprite_a = 0x80536000, sprite_b = 0x80537000;
+    const float floats[7] = {1.25f, 2.5f, 3.75f, 5.5f, 6.25f, 7.5f, 8.75f};  // 0x800A09E8 .. 0x800A0A00
+    for (uint32_t i = 0; i < 7; i++) write_f32(td::sprite_a_floats + 4 * i, floats[i]);
+    for (uint32_t i = 0; i < 4; i++) write_u32(td::frame_words + 4 * i, 0x12345600u + 0x11 * i);
+    write_u32(sprite_b + 0x170, 0xAAAAAAAA);
+    write_u32(sprite_b + 0x174, 0xAAAAAAAA);
+    std::vector<std::vector<uint32_t>> templates, blocks;
+    neighbours.fake(game::fn::halo_create, [&](uint8_t* r, recomp_context* c) {
+        const auto made = neighbours.last(game::fn::halo_create);
+        std::vector<uint32_t> t, d;
+        for (uint32_t i = 0; i < 22; i++) t.push_back(game::read_u32(r, made.address("sprite_template") + 4 * i));
+        for (uint32_t i = 0; i < made.u32("tail_size") / 4; i++) d.push_back(game::read_u32(r, made.address("tail_source") + 4 * i));
+        templates.push_back(t);
+        blocks.push_back(d);
+        c->r2 = game::reg_of(templates.size() == 1 ? sprite_a : sprite_b);
+    });
+    move_owner({5, 6, 7});
+    draws->script_u32({6});  // frame word 2
+    const vaddr trail = make_trail();
+    ASSERT_EQ(templates.size(), 2u);
+    const auto bits = [](float f) { return game::float_bits(f); };
+    const auto beam = [&](uint32_t head, uint32_t modes) {
+        return std::vector<uint32_t>{head,      0x012C0000, 0,         0,         0xFFFFFFFF, bits(100), bits(100),
+                                     bits(5),   bits(106),  bits(7),   bits(5),   bits(606),  bits(7),   bits(1),
+                                     bits(1),   bits(1),    0x00CD2006, modes,    0,          0xFF000000, 0, 0};
+    };
+    EXPECT_EQ(templates[0], beam(0x15035503, 0xFFFF0006));
+    EXPECT_EQ(templates[1], beam(0x22032203, 0xFFFF0007)) << "frame word 2's low byte";
+    std::vector<uint32_t> tail_words(8, 0xFFFFFFFF);
+    const auto block = [&](std::vector<uint32_t> head, uint32_t extra) {
+        head.insert(head.end(), tail_words.begin(), tail_words.end());
+        for (uint32_t w : {0u, bits(1), 0u, 0u, 0u, 0x00FF0000u, 0u}) head.push_back(w);
+        for (uint32_t i = 0; i < extra; i++) head.push_back(i == 0 ? 0u : bits(1));
+        return head;
+    };
+    EXPECT_EQ(blocks[0], block({bits(200), bits(40), bits(40), bits(40), bits(1.25f), bits(1.25f), bits(2.5f), bits(3.75f),
+                                bits(5.5f)},
+                               0));
+    EXPECT_EQ(blocks[1], block({bits(45), bits(45), bits(25.5f), bits(25.5f), bits(6.25f), bits(6.25f), bits(1), bits(7.5f),
+                                bits(8.75f)},
+                               2));
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(sprite_b + 0x170), read_u32(sprite_b + 0x174)}), (std::vector<uint32_t>{0, bits(1)}));
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::sprite_a), sprite_a);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::sprite_b), sprite_b);
+}
+
 TEST_F(AttachmentTrail, WithoutTheAttachmentNothingIsMade) {
     neighbours.fake(game::fn::char_find_attachment, 0);
     EXPECT_EQ(make_trail(), 0u);
@@ -200,18 +252,19 @@ TEST_F(AttachmentTrail, ThePlayerCountAndCameraChooseTheSounds) {
 
 TEST_F(AttachmentTrail, TheRingHoldsAtMost24Points) {
     const vaddr trail = make_trail();
+    // Each frame the base point steps (3, 4, 12): 13 long.
     for (int i = 1; i <= 30; i++) {
-        move_owner({10.0f * i, 0, 0});
+        move_owner({3.0f * i, 4.0f * i, 12.0f * i});
         EXPECT_EQ(update(trail), 1u);
     }
     EXPECT_EQ(live(trail), 24);
     const int first = static_cast<int8_t>(read_u8(trail + lo::first_part.offset));
     const int end = static_cast<int8_t>(read_u8(trail + lo::end_part.offset));
     EXPECT_EQ((end - first + 25) % 25, 24);
-    // The newest point is the base point, 10 from the one before.
+    // The newest point is the base point, 13 from the one before.
     const vaddr newest = point(trail, static_cast<uint32_t>((end + 24) % 25));
-    EXPECT_EQ(game::read_vec3(rdram, newest).x, 300.0f);
-    EXPECT_EQ(game::load(rdram, newest, tp::segment), 10.0f);
+    EXPECT_EQ(game::read_vec3(rdram, newest).x, 90.0f);
+    EXPECT_EQ(game::load(rdram, newest, tp::segment), 13.0f);
 }
 
 TEST_F(AttachmentTrail, AFrameWithoutTicksAddsNoPointButEasesTheWidth) {
@@ -220,7 +273,7 @@ TEST_F(AttachmentTrail, AFrameWithoutTicksAddsNoPointButEasesTheWidth) {
     write_u32(0x800BE9E4, 0);
     EXPECT_EQ(update(trail), 1u);
     EXPECT_EQ(live(trail), 0);
-    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::half_width), 35.0f);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::half_width), 27.5f) << "20 + (50 - 20) x 0.25";
 }
 
 TEST_F(AttachmentTrail, AnEmptiedOrTakenSlotEndsTheTrail) {
@@ -245,8 +298,10 @@ TEST_F(AttachmentTrail, TheBeamsFollowTheAttachmentPointsAndHideWithoutThem) {
                     [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<int32_t>(sprites[made++ % 2]); });
     bool found = true;
     Vec3 base{10, 0, 0}, tip{10, 500, 0};
+    std::vector<uint32_t> locals;
     neighbours.fake(game::fn::char_attachment_world_positions, [&](uint8_t*, recomp_context* c) {
         const auto call = neighbours.last(game::fn::char_attachment_world_positions);
+        locals = {read_u32(call.address("offsets")), read_u32(call.address("offsets") + 4)};
         c->r2 = found ? 1 : 0;
         if (!found) return;
         game::write_vec3(rdram, read_u32(call.address("outputs")), base);
@@ -255,6 +310,10 @@ TEST_F(AttachmentTrail, TheBeamsFollowTheAttachmentPointsAndHideWithoutThem) {
     write_u32(owner + cr::joints.offset, 0x80538000);
     const vaddr trail = make_trail();
     ASSERT_EQ(made, 2u);
+    // The two attachment-local points of game data through matrix 0.
+    const auto placed = neighbours.last(game::fn::char_attachment_world_positions);
+    EXPECT_EQ(placed.words({"character", "attachment", "joint", "count"}), (std::vector<uint32_t>{owner, attachment, 0, 2}));
+    EXPECT_EQ(locals, (std::vector<uint32_t>{td::local_base, td::local_tip}));
     for (vaddr s : sprites) write_u32(s + sprite_flags, 0x104);
     const auto flags = [&] { return std::vector<uint32_t>{read_u32(sprite_a + sprite_flags), read_u32(sprite_b + sprite_flags)}; };
 
@@ -291,17 +350,19 @@ TEST_F(AttachmentTrail, TheBeamsFollowTheAttachmentPointsAndHideWithoutThem) {
 
 TEST_F(AttachmentTrail, TheTrimCutsInsideTheCrossingSegmentAndTapers) {
     const vaddr trail = make_trail();
-    // The owner carries a kind-22 tracker moving at 40: (40 - 10) / 60 x 600 = 300.
-    test::plant_drift(rdram, owner, kind22_node, kind22_tracker, {0, 0, 40});
+    // The owner carries a kind-22 tracker moving at |(0, 24, 32)| = 40:
+    // (40 - 10) / 60 x 600 = 300. The limit falls 100 into the 250 segment:
+    // f = 0.4 of it is cut, 0.6 kept.
+    test::plant_drift(rdram, owner, kind22_node, kind22_tracker, {0, 24, 32});
     game::store(rdram, tail_of(trail), tl::half_width, 30.0f);
-    plant(trail, {{{0, 0, 0}, 0}, {{0, 0, 200}, 200}, {{0, 0, 400}, 200}});
+    plant(trail, {{{0, 0, 0}, 0}, {{0, 0, 250}, 250}, {{0, 0, 400}, 150}});
     EXPECT_EQ(call(game::attach_trail_trim, trail), 1u);
     EXPECT_EQ(live(trail), 3);
-    EXPECT_EQ(game::read_vec3(rdram, point(trail, 0)).z, 100.0f) << "halfway back to the crossing point";
-    EXPECT_EQ(game::load(rdram, point(trail, 1), tp::segment), 100.0f);
-    EXPECT_EQ(game::load(rdram, point(trail, 2), tp::half_width), 30.0f);
-    EXPECT_EQ(game::load(rdram, point(trail, 1), tp::half_width), 10.0f);
-    EXPECT_EQ(game::load(rdram, point(trail, 0), tp::half_width), 0.0f);
+    EXPECT_NEAR(game::read_vec3(rdram, point(trail, 0)).z, 100.0f, 1e-3f) << "0.4 of the way back to the crossing point";
+    EXPECT_NEAR(game::load(rdram, point(trail, 1), tp::segment), 150.0f, 1e-3f) << "250 x (1 - 0.4)";
+    EXPECT_NEAR(game::load(rdram, point(trail, 2), tp::half_width), 30.0f, 1e-4f);
+    EXPECT_NEAR(game::load(rdram, point(trail, 1), tp::half_width), 15.0f, 1e-4f);
+    EXPECT_NEAR(game::load(rdram, point(trail, 0), tp::half_width), 0.0f, 1e-4f);
 }
 
 TEST_F(AttachmentTrail, ASlowOwnerCollapsesTheTrailToTwoPointsAtTheHead) {
@@ -371,6 +432,45 @@ TEST_F(AttachmentTrail, TheStickChoosesTheThrustLevel) {
         EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), c.level);
         EXPECT_EQ(game::load(rdram, tail_of(trail), tl::target_half_width), c.target);
         EXPECT_EQ(read_f32(flame + 0x174), c.scale);
+    }
+}
+
+// With the player's thrust flag the owner's speed (+0x44) decides: above 6
+// full, above 3 middle, else idle. Otherwise a slot's own pad entry's stick,
+// and slots 4 and up always the middle level.
+TEST_F(AttachmentTrail, TheThrustFlagReadsTheSpeedAndEachSlotItsOwnPad) {
+    game::store(rdram, owner, cr::player_state, player);
+    write_u8(player + 0x84, 1);
+    const vaddr trail = make_trail();
+    const struct {
+        float speed;
+        uint8_t level;
+    } speeds[] = {{7.0f, 0}, {6.0f, 1}, {3.5f, 1}, {3.0f, 2}};
+    for (const auto& r : speeds) {
+        write_f32(owner + 0x44, r.speed);
+        update(trail);
+        EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), r.level) << r.speed;
+    }
+    write_u8(player + 0x84, 0);
+    constexpr vaddr pad_c = pad + 0x10, pad_f = pad + 0x20;
+    write_u8(pad + 3, static_cast<uint8_t>(-30));
+    write_u32(pads + 8, pad_c);
+    write_u8(pad_c + 3, 30);
+    write_u32(pads + 20, pad_f);
+    write_u8(pad_f + 3, 30);
+    const struct {
+        uint32_t slot;
+        uint8_t level;
+    } slots[] = {{2, 0}, {5, 1}};
+    for (const auto& r : slots) {
+        const vaddr record = owner + cr::size * r.slot;
+        write_u32(record, 1);
+        write_u8(record + cr::id.offset, 7);
+        game::store(rdram, record, cr::player_state, player);
+        game::store(rdram, tail_of(trail), tl::owner, record);
+        game::store(rdram, tail_of(trail), tl::level, uint8_t{2});
+        update(trail);
+        EXPECT_EQ(game::load(rdram, tail_of(trail), tl::level), r.level) << r.slot;
     }
 }
 
@@ -478,6 +578,23 @@ TEST_F(AttachmentTrail, AHandOverMovesTheTrailToTheOtherRecord) {
     EXPECT_EQ(neighbours.calls_to(game::fn::char_find_attachment).back().address("character"), char_b);
 }
 
+// The other way round: the owner is A, so it takes B's record and B's id
+// (+9); and a removal naming only the owner's id byte (+4) ends the trail.
+TEST_F(AttachmentTrail, AHandOverFromAAndARemovalByIdAlone) {
+    const vaddr trail = make_trail();
+    write_u32(message_data, owner);
+    write_u32(message_data + 4, char_b);
+    write_u8(message_data + 8, 7);
+    write_u8(message_data + 9, 9);
+    call(game::attach_trail_message, trail, message_data, 45u);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::owner), char_b);
+    EXPECT_EQ(game::load(rdram, tail_of(trail), tl::id), 9);
+    write_u32(message_data, char_a);
+    write_u8(message_data + 4, 9);
+    call(game::attach_trail_message, trail, message_data, 46u);
+    EXPECT_FALSE(listed(lo::object_class, trail));
+}
+
 TEST_F(AttachmentTrail, TheEndStopsItsSounds) {
     const vaddr trail = make_trail();
     destroy(trail);
@@ -527,6 +644,43 @@ TEST_F(AttachmentTrailDraw, ThreePointsMakeTwoSegmentsOfThreeVerticesAPoint) {
         {0, 5, -100, 5, 0, 0},  {0, 0, -100, 4090, 0, 0},  {0, -5, -100, 8100, 0, 0}};
     for (uint32_t i = 0; i < vertices.size(); i++) EXPECT_EQ(vertex(groups + 16 * i), vertices[i]) << i;
     EXPECT_TRUE(scratch->intact());
+}
+
+// A bent trail with a half width of its own at each point: the newest takes
+// its side across (newest - second newest), the others across (the point
+// drawn before - this one), each scaled to its own half width. The render
+// state: the trail's texture, white, combine 0x55 and the other modes of
+// game data, one pipe-sync flag of 1 for all but the geometry mode.
+TEST_F(AttachmentTrailDraw, EachPointTakesItsOwnSideAndTheRenderStateItsWords) {
+    write_u32(td::sprite_tlut_mode, 0x8000);
+    write_u32(td::render_mode_a, 0x0C180000);
+    write_u32(td::render_mode_b, 0x00000050);
+    const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}, {{20, 10, -100}, 14}});
+    const float widths[3] = {2.0f, 3.0f, 6.0f};
+    for (uint32_t i = 0; i < 3; i++) game::store(rdram, point(trail, i), tp::half_width, widths[i]);
+    draw(trail);
+    const vaddr groups = scratch->current();
+    const std::vector<std::vector<int>> positions = {{16, 14, -100}, {20, 10, -100}, {24, 6, -100},
+                                                     {8, 2, -100},   {10, 0, -100},  {12, -2, -100},
+                                                     {0, 2, -100},   {0, 0, -100},   {0, -2, -100}};
+    for (uint32_t i = 0; i < positions.size(); i++) {
+        const std::vector<int> v = vertex(groups + 16 * i);
+        EXPECT_EQ(std::vector<int>(v.begin(), v.begin() + 3), positions[i]) << i;
+    }
+    const auto tex = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(tex.words({"sprite_header", "frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind", "descriptor",
+                         "retention"}),
+              (std::vector<uint32_t>{td::texture, 0, 0, 0, 0, 120, 0, 0, 62}));
+    const vaddr sync = tex.address("flag");
+    EXPECT_EQ(read_u8(sync), 1);
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ(env.words({"r", "g", "b", "a"}), (std::vector<uint32_t>{255, 255, 255, 255}));
+    const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
+    EXPECT_EQ(combine.u32("mode"), 0x55u);
+    const auto mode = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(mode.words({"high", "low"}), (std::vector<uint32_t>{0x0008ACA0, 0x0C180050}));
+    EXPECT_EQ((std::vector<uint32_t>{env.address("flag"), combine.address("flag"), mode.address("flag")}),
+              (std::vector<uint32_t>{sync, sync, sync}));
 }
 
 TEST_F(AttachmentTrailDraw, TheSidesAreAddedInWholeUnits) {

@@ -440,8 +440,12 @@ protected:
     }
 };
 
+// (3.5 + 0.5 x 3) x 0.5 = 2.5 owed: two puffs, 0.5 kept.
 TEST_F(BodyBurst, WhilePosedItThrowsOnePuffPerWholeUnit) {
-    draws->script_unit({0.0f});
+    write_f32(game::body_burst_data::rate_base, 3.5f);
+    write_f32(game::body_burst_data::rate_range, 3.0f);
+    write_f32(0x800BE9A4, 0.5f);
+    draws->script_unit({0.5f});
     draws->script_u32({0, 0, 0, 20, 155});  // yaw 0, pitch -64: straight up, out 40
     call(game::char_body_burst_update, object);
     EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 2u);
@@ -467,9 +471,10 @@ TEST_F(BodyBurst, APuffFliesOutAlongItsYawWithTheDrawnSizeAndScale) {
     write_f32(game::body_burst_data::rate_base, 1.5f);
     write_u8(object + 0x0C, 0x21);
     write_u8(object + 0x01, 3);
-    Vec3 launched{};
+    Vec3 launched{}, placed{};
     neighbours.fake(game::fn::drop_effect_create, [&](uint8_t* r, recomp_context*) {
         launched = game::read_vec3(r, neighbours.last(game::fn::drop_effect_create).address("velocity"));
+        placed = game::read_vec3(r, neighbours.last(game::fn::drop_effect_create).address("position"));
     });
     draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f});  // rate, speed, size, scale
     draws->script_u32({64, 10, 3, 20, 155});         // yaw 64, pitches -54 and -53
@@ -479,11 +484,47 @@ TEST_F(BodyBurst, APuffFliesOutAlongItsYawWithTheDrawnSizeAndScale) {
     constexpr vaddr out = 0x80571000;
     call(game::dir_from_angles, 64u, static_cast<uint32_t>(3 - 56), game::float_bits(0.5f * 8.0f + 4.0f), out);
     EXPECT_EQ(xyz(launched), xyz(game::read_vec3(rdram, out)));
+    // Out from the centre (100, 200, 300) by (30 + 50) x 0.5 at pitch 10 - 64.
+    call(game::dir_from_angles, 64u, static_cast<uint32_t>(10 - 64), game::float_bits(40.0f), out);
+    const Vec3 off = game::read_vec3(rdram, out);
+    EXPECT_EQ(xyz(placed), (std::vector<float>{100 + off.x, 200 + off.y, 300 + off.z}));
     EXPECT_EQ(puff.f32("acceleration"), 0.25f * 2.0f + 3.0f) << "the drawn size";
     EXPECT_EQ(puff.f32("size"), 0.5f * 50.0f + 48.0f) << "the drawn scale";
     EXPECT_EQ(puff.words({"callback", "splat_scale", "splash_scale", "lit", "wobble", "bounce", "tag", "group"}),
               (std::vector<uint32_t>{1, game::float_bits(1.0f), game::float_bits(1.0f), 0, 1, 0, 0x21, 3}));
     EXPECT_NE(puff.address("contact"), 0u);
+}
+
+// Removal by the owner's record or its id byte at +4; an exchange naming the
+// owner as A gives it B's record and id (+9), as B gives it A's (+8).
+TEST_F(BodyBurst, RemovalsAndExchangesFollowTheOwner) {
+    const struct {
+        vaddr first;
+        uint8_t id;
+        bool ends;
+    } removals[] = {{owner, 0, true}, {0x80500800, 7, true}, {0x80500800, 9, false}};
+    for (const auto& r : removals) {
+        neighbours.clear_calls();
+        write_u32(data, r.first);
+        write_u8(data + 4, r.id);
+        call(game::char_body_burst_message, object, data, 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), r.ends ? 1u : 0u) << r.first << " " << int{r.id};
+    }
+    const struct {
+        vaddr a, b, taker;
+        uint8_t id;
+    } exchanges[] = {{owner, other, other, 9}, {other, owner, other, 5}};
+    for (const auto& x : exchanges) {
+        game::store(rdram, object, game::body_burst::owner, owner);
+        game::store(rdram, object, game::body_burst::id, uint8_t{7});
+        write_u32(data, x.a);
+        write_u32(data + 4, x.b);
+        write_u8(data + 8, 5);
+        write_u8(data + 9, 9);
+        call(game::char_body_burst_message, object, data, 45u);
+        EXPECT_EQ(game::load(rdram, object, game::body_burst::owner), x.taker);
+        EXPECT_EQ(game::load(rdram, object, game::body_burst::id), x.id);
+    }
 }
 
 TEST_F(BodyBurst, UnposedOwnersOweNothingAndStrangersChangeNothing) {
