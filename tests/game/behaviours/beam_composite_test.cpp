@@ -124,6 +124,8 @@ TEST_F(BeamComposites, CreationFillsThePayloadAndFiveSlots) {
     EXPECT_EQ(g.real(0x00), 160.0f);
     EXPECT_EQ(g.word(0x24), 0xFFFFFFFFu);
     EXPECT_EQ(g.byte(0x58), 10u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::halo_create).at(0).held<uint32_t>("sprite_template", 5).at(4), 0xFFD9A0FFu)
+        << "red, green, blue as the parent hands them, then opaque";
     EXPECT_EQ(read_u32(glow + 0x170), character);
     EXPECT_EQ(read_u8(glow + 0x174), 7u);
     EXPECT_EQ(read_u8(glow + 0x175), 1u);
@@ -420,6 +422,7 @@ TEST_F(BeamComposites, StartFlashesAndSparksAtTheJointAndTheStopCueBroadcasts) {
     EXPECT_EQ(burst.word(0x04), 6u);
     EXPECT_EQ(burst.word(0x2C), 0x000000FFu);
     EXPECT_EQ(burst.word(0x30), 0xFFE10050u);
+    EXPECT_EQ(burst.word(0x54), 0x00FF0003u);
     EXPECT_EQ(burst.word(0x5C), 0x00200005u);
     EXPECT_EQ(burst.byte(0x70), 0xFFu);
     EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 1, burst.args.begin() + 3), (std::vector<uint32_t>{255, 1}));

@@ -226,10 +226,11 @@ TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
     write_u32(owner + 0x1D4, joints);
     const auto f = float_bits;
     game::call(rdram, &ctx, game::class11_spawn_facing_wrap, owner, uint32_t{read_u8(owner + 0x3B)}, 1u, 0xFFFFFFFFu,
-               f(0.5f), f(0), f(0), f(0), f(0), f(-10), 3u, 5u, 1000u, 0u);
+               f(0.5f), f(0.25f), f(0), f(0.75f), f(0), f(-10), 3u, 5u, 1000u, 0u);
     ASSERT_EQ(list(11).size(), 1u);
     const vaddr gun = list(11).front();
-    EXPECT_EQ(vec(gun + sk::muzzle), (std::array<float, 3>{0.5f, 0, 0})) << "the muzzle kept in joint space";
+    EXPECT_EQ(vec(gun + sk::muzzle), (std::array<float, 3>{0.5f, 0.25f, 0})) << "the muzzle kept in joint space";
+    EXPECT_EQ(vec(gun + sk::aim), (std::array<float, 3>{0.75f, 0, -10}));
     EXPECT_EQ(vec(gun + sk::target), (std::array<float, 3>{0, 0, 0})) << "the gun's own target starts at zero";
     // The world's line meets triangle 2 of the active set, of surface word
     // 0x77: a bolt flies to the hit point and takes that surface's impact.
@@ -1166,9 +1167,16 @@ TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
     write_f32(p + vp::rate, 1.5f);
     write_f32(p + vp::base_pitch, std::numbers::pi_v<float> / 2);
     vec(p + vp::source, 7.0f, 8.0f, 9.0f);
+    draws->script_unit({0.25f, 0.5f});  // half width, length
+    draws->script_u32({7, 3});          // alpha, life
     call(game::tracer_volley_update, volley_object);
     ASSERT_EQ(made(fn::sprite_effect_create_std).size(), 3u);
     EXPECT_EQ(vec(object + game::tracer::position), (std::array<float, 3>{7, 8, 9}));
+    EXPECT_EQ((std::vector<float>{read_f32(object + game::tracer::speed), read_f32(object + game::tracer::half_width),
+                                  read_f32(object + game::tracer::length)}),
+              (std::vector<float>{200.0f, 0.25f * 300 + 100, 0.5f * 700 + 300}));
+    EXPECT_EQ(read_u8(object + game::tracer::alpha), 170 + 7);
+    EXPECT_EQ(read_u16(object + game::tracer::life), 10 + 3);
     const auto d = vec(object + game::tracer::direction);
     EXPECT_NEAR(std::hypot(d[0], d[2]), 0.0f, 1e-4f * std::fabs(d[1]));
     EXPECT_GT(std::fabs(d[1]), 0.0f);

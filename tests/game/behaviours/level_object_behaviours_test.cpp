@@ -614,6 +614,8 @@ protected:
 
 TEST_F(Launcher, LaunchesAlongThePathAndWaits200To400Ticks) {
     test::watch_library_copies(neighbours);
+    write_f32(game::block3_scenery_data::launcher_floats + 4, 12.5f);
+    for (uint32_t k = 0; k < 3; k++) write_u32(game::block3_scenery_data::launcher_words + 4 * k, 0x11 * (k + 1));
     for (int launch = 0; launch < 12; launch++) {
         write_u16(launcher + 0x28, 0);
         const size_t copies_before = neighbours.count(fn::memcpy);
@@ -632,6 +634,13 @@ TEST_F(Launcher, LaunchesAlongThePathAndWaits200To400Ticks) {
     EXPECT_EQ(c.u32("builder"), 38u);
     EXPECT_EQ(c.u32("tag"), 9u);
     EXPECT_EQ(c.u32("group"), 1u);
+    // The template: sprite 0xBE, white, the size both ways, at the start
+    // point along the game's three words, unscaled.
+    const auto b = game::float_bits;
+    EXPECT_EQ(c.held<uint32_t>("source", 22),
+              (std::vector<uint32_t>{0xBE003B03, 0x012C0000, 0, 0, 0xFFFFFFFF, b(12.5f), b(12.5f), b(0.0f), b(10.0f),
+                                     b(0.0f), 0x11, 0x22, 0x33, b(1.0f), b(1.0f), b(1.0f), 0x065C0000, 0xFFFF0007, 0,
+                                     0xFF000000, 0, 0x000100FF}));
     const float vx = read_f32(sprite + 0x110), vz = read_f32(sprite + 0x118);
     const float speed = std::sqrt(vx * vx + vz * vz);
     EXPECT_GE(speed, 24.99f);

@@ -169,6 +169,7 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     test::expect_vec_near(floats3(puffs[1], 0x30), {102.5f, 50.0f, -200.0f}, 0.0f);
     test::expect_vec_near(floats3(puffs[0], 0x48), {14.030000686645508f, 0.0f, 0.0f}, 0.0f, "velocity along the move");
     EXPECT_EQ(puffs[0].word(0x58) & ~0xC0u, 0x0090DE07u & ~0xC0u);
+    EXPECT_EQ(puffs[0].word(0x00), 0x00200005u) << "the geometry modes set";
     EXPECT_EQ(puffs[0].word(0x14), 0xDDD3CDFFu);
     EXPECT_EQ(std::vector<uint32_t>(puffs[0].args.begin() + 1, puffs[0].args.begin() + 6),
               (std::vector<uint32_t>{1, 0, 16, 33, 1}));

@@ -388,7 +388,12 @@ TEST_F(RoomScenery, SplitHalvesPulseOnOppositeSides) {
         sides.push_back(game::read_f32(mem, t + 0x1C));
         EXPECT_EQ(game::read_u32(mem, t + 4), player + 812);
         EXPECT_EQ(game::read_u8(mem, t), 0x21u);
-        EXPECT_EQ(game::read_u16(mem, t + 0x2A), 2000u);
+        EXPECT_EQ((std::vector<uint32_t>{game::read_u8(mem, t + 0x24), game::read_u16(mem, t + 0x26),
+                                         game::read_u16(mem, t + 0x28), game::read_u16(mem, t + 0x2A),
+                                         game::read_u16(mem, t + 0x2C), game::read_u8(mem, t + 0x2E),
+                                         game::read_u8(mem, t + 0x2F), game::read_u8(mem, t + 0x30),
+                                         game::read_u8(mem, t + 0x38), game::read_u8(mem, t + 0x39)}),
+                  (std::vector<uint32_t>{2, 50, 22, 2000, 0, 6, 7, 255, 0, 255}));
         EXPECT_EQ(game::read_f32(mem, t + 0x34), 0.75f);
         EXPECT_EQ(received.u32("payload"), 0u);
         for (uint32_t i : {0x01u, 0x02u, 0x03u, 0x09u, 0x0Bu, 0x25u, 0x31u, 0x33u, 0x3Au, 0x3Bu})

@@ -3,6 +3,7 @@
 // the large-digit numbers, and the multiplayer statistics table, over a
 // real heap with the model instance, text queue, panels and images faked.
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -980,6 +981,8 @@ TEST_F(MenuPages, MultiplayerTitlesFollowTheStationAndTheFlight) {
         {"out at the two-player station", 7, 0.5f, 0.125f, 7, {{0x907, 148, 106 - 38, 3, 1, 1.0f, 255}, {0x88C, 148, 30, 3, 1, 1.0f, 105}}},
         {"turning between stations the title fades by the turn", 2, 0.0f, 0.0f, 0,
          {{0x902, 148, 106, 3, 1, 1.0f, 102}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}, 0.3f},  // |(0.3 - 0.5) x 512|
+        {"a turn one step short of 200 / 512 past the middle", 2, 0.0f, 0.0f, 0,
+         {{0x902, 148, 106, 3, 1, 1.0f, 199}, {0x88C, 148, 30, 3, 1, 1.0f, 255}}, std::nextafter(0.890625f, 0.0f)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

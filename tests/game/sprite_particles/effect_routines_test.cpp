@@ -56,6 +56,7 @@ TEST_F(ModelPieceFlight, LandingsBouncesAndFade) {
     const Case cases[] = {
         {"lands at -10 and bounces up at 5 with a ring", 5, -9.5f, -0.5f, 0, 0, 255, 5.0f, 0, 255, 1, 0, 0, 0},
         {"lands at -3: 1.5 is too slow, it stops", 1, -2.5f, -0.5f, 0, 0, 255, 0.0f, 0, 255, 0, 0, 0, 0},
+        {"lands at -4: 2 exactly still bounces", 1, -3.5f, -0.5f, 0, 0, 255, 2.0f, 0, 255, 1, 0, 0, 0},
         {"a positive factor stops it at once", 5, -9.5f, 0.5f, 0, 0, 255, 0.0f, 0, 255, 0, 0, 0, 0},
         {"action 5 bounces with sparks", 5, -9.5f, -0.5f, 5, 0, 255, 5.0f, 0, 255, 1, 0, 1, 0},
         {"action 6 stops and adds 60 ticks", 5, -9.5f, -0.5f, 6, 10, 255, 0.0f, 60, 255, 0, 0, 0, 0},

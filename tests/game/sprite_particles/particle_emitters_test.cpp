@@ -303,6 +303,35 @@ TEST_F(ParticleEmitters, ParticleArgumentsBySource) {
               (Args{0, 0, 0, 0, 0}));
 }
 
+// The scatter: an angle from the low byte of one draw and a distance below
+// the amount from the low halfword of the next, round the point in x and z
+// by the radius, then up by the height.
+TEST_F(ParticleEmitters, ScatterMovesThePointByItsDrawnAngleAndDistance) {
+    std::vector<uint32_t> sines, cosines;
+    neighbours.fake(game::fn::byte_angle_sinf, [&](uint8_t*, recomp_context* c) {
+        sines.push_back(neighbours.last(game::fn::byte_angle_sinf).u32("angle"));
+        c->f0.fl = 0.375f;
+    });
+    neighbours.fake(game::fn::byte_angle_cosf, [&](uint8_t*, recomp_context* c) {
+        cosines.push_back(neighbours.last(game::fn::byte_angle_cosf).u32("angle"));
+        c->f0.fl = -0.625f;
+    });
+    e(pe::position[0], 100);
+    e(pe::position[1], 200);
+    e(pe::position[2], 300);
+    e(pe::scatter_radius, 40);
+    e(pe::scatter_height, 24);
+    draws().script_u32({0x3A1C, 0x18000, 0x1F5, 0xC000});
+    ASSERT_EQ(update(), 1u);
+    const Args& a = particles[0];
+    // 20 round: x 100 + 20 x 0.375, z 300 - 20 x 0.625; 18 up: y 200 + 18 x 0.375.
+    EXPECT_EQ((Args{uint32_t(int16_t(a[0])), uint32_t(int16_t(a[1])), uint32_t(int16_t(a[2]))}),
+              (Args{107, 206, 287}));
+    EXPECT_EQ(sines, (std::vector<uint32_t>{0x1C, 0xF5}));
+    EXPECT_EQ(cosines, (std::vector<uint32_t>{0x1C}));
+    EXPECT_EQ(draws().unused(), 0u);
+}
+
 // From a character's joint: the start at the joint-carried attach point A,
 // the motion 8 x (B' - A') less the character's own forward motion.
 TEST_F(ParticleEmitters, AJointedCharacterSpawnsAtItsAttachPointWithItsMotion) {

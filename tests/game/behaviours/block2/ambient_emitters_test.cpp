@@ -218,6 +218,31 @@ TEST_F(Emitters, RegionsByWeight) {
     EXPECT_EQ(neighbours.count(game::fn::func_1514470C), 0u);
 }
 
+// Drawn rates grow the credit by the frame's time: the region emitters'
+// base plus a drawn part of their spread, by the regions' weight sum; the
+// point emitter's 1352 plus a drawn part of the game's spread, by its scale.
+TEST_F(Emitters, DrawnRatesGrowTheCreditByTheFrame) {
+    namespace re = game::rate_emitter;
+    write_f32(frame_time, 1.5f);
+    write_f32(game::emitter_regions::weight_sum, 0.75f);
+    for (recomp_func_t* update : {game::region_emitter_update_a, game::region_emitter_update_b}) {
+        const vaddr o = emitter();
+        game::store(rdram, o, re::rate_base, 0.25f);
+        game::store(rdram, o, re::rate_spread, 0.5f);
+        draws->script_unit({0.375f});
+        call(update, o);
+        EXPECT_EQ(game::load(rdram, o, re::credit), (0.25f + 0.375f * 0.5f) * 1.5f * 0.75f);
+        destroy(o);
+    }
+    const vaddr o = emitter();
+    write_f32(0x800A1578, 16.0f);
+    write_f32(0x800A157C, 1.0f / 2048);
+    draws->script_unit({0.5f});
+    call(game::point_emitter_update, o);
+    EXPECT_EQ(read_f32(o + 0x34), (1352.0f + 0.5f * 16.0f) / 2048 * 1.5f);
+    EXPECT_EQ(made_by(game::fn::effect_from_template.address), 0u);
+}
+
 TEST_F(Emitters, AHiddenVolumeNeitherGrowsNorBurstsLater) {
     const vaddr o = emitter();
     write_f32(0x800A1570, 1.0f);

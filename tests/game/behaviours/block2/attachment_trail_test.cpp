@@ -231,6 +231,7 @@ TEST_F(AttachmentTrail, ThePlayerCountAndCameraChooseTheSounds) {
     };
     const Case cases[] = {{4, 0, {1459, 1460, 1468}}, {5, 0, {1460, 1468}}, {6, 0, {1460, 1468}},
                           {7, 0, {1460}},             {7, 0x80536000, {1460, 1468}}};
+    move_owner({-120.7f, 45.2f, 300.9f});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.players);
         neighbours.clear_calls();
@@ -238,8 +239,11 @@ TEST_F(AttachmentTrail, ThePlayerCountAndCameraChooseTheSounds) {
         game::store(rdram, owner, cr::camera, c.camera);
         const vaddr trail = make_trail();
         EXPECT_EQ(sounds_started(), c.ids);
-        // Each sound is keyed by the trail's tail and its own id.
+        // Each sound is keyed by the trail's tail and its own id, and plays
+        // at the owner's truncated position.
         for (const auto& call : neighbours.calls_to(game::fn::sound_play_at_position)) {
+            EXPECT_EQ(call.words({"x", "y", "z", "volume", "far", "near", "flags", "pitch"}),
+                      (std::vector<uint32_t>{static_cast<uint32_t>(-120), 45, 300, 1000, 1000, 200, 12, 0}));
             EXPECT_EQ(call.u32("callback"), 0x150D5124u);
             EXPECT_EQ(call.u32("data1"), tail_of(trail));
             EXPECT_EQ(call.u32("data2"), call.u32("id"));

@@ -3,6 +3,8 @@
 // marks and first sound, the parts spread along the source's path with the
 // source's puffs, and the ribbon across the view's yaw in a guarded scratch
 // block.
+#include <cmath>
+
 #include "stream_fixture.h"
 #include "support/game_maths.h"
 #include "game/audio/sound_channels.h"
@@ -288,6 +290,19 @@ TEST_F(FallingSpawns, ImpactThrowsDebrisAPuffAndAMarkFromThePart) {
         EXPECT_EQ(game::load(rdram, t, ft::floor_puff_owed), 0.25f);
         EXPECT_EQ(game::load(rdram, t, ft::mark_owed), 0.25f);
     }
+
+    // Marks owed one step of the last place above 1 still make one.
+    neighbours.fake(game::fn::debris_chunk_spawn);
+    neighbours.fake(game::fn::object_create_from_template56, [](uint8_t*, recomp_context* c) { c->r2 = 0x80561000; });
+    neighbours.fake(game::fn::decal_create_flat, [](uint8_t*, recomp_context* c) { c->r2 = 0x80562000; });
+    f(ft::debris_rate, 0.0f), f(ft::floor_puff_rate, 0.0f);
+    f(ft::mark_owed, 0.0f), f(ft::mark_rate, std::nextafter(1.0f, 2.0f));
+    plant_falling(o, {50, -5}, 6);
+    write_f32(part + 8, -20.0f);
+    neighbours.clear_calls();
+    call(game::fall_stream_drop_update, o);
+    EXPECT_EQ(neighbours.count(game::fn::decal_create_flat), 1u);
+    EXPECT_EQ(game::load(rdram, t, ft::mark_owed), std::nextafter(1.0f, 2.0f) - 1.0f);
 }
 
 // A frame's parts lie along the source's path from the old point to the
@@ -488,6 +503,8 @@ TEST_F(SprayStream, FallingRibbonStateSidesAndAxes) {
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
     EXPECT_EQ(texture.address("sprite_header"), fd::texture_sets + 12 * 24);
     EXPECT_EQ(texture.u32("selector"), 24u);
+    EXPECT_EQ(texture.words({"frame", "clamp_mode", "s_offset", "t_offset", "source_kind", "retention"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 0, 3}));
     EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::rs_set_env_color).at(0), 1, 5),
               (std::vector<uint32_t>{0x80, 0x80, 0x80, 255}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 7u);

@@ -233,6 +233,7 @@ TEST_F(OwnerDecals, APuffDrawsInItsOrderAndPushesAgainstTheMotion) {
     test::watch_library_copies(neighbours);
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
+    draws->script_u32({1, 0, 7, 9, 1, 3, 2, 4});  // flips, life, alpha, four tail bytes
     call(game::joint_puff_spawn_a, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(4.0f), game::float_bits(5.0f), game::float_bits(6.0f), effect);
     EXPECT_EQ(draws->order(), "UUUURUURRUURRR");
@@ -243,6 +244,10 @@ TEST_F(OwnerDecals, APuffDrawsInItsOrderAndPushesAgainstTheMotion) {
     EXPECT_EQ(v.z, -12.0f);
     EXPECT_EQ(game::read_vec3(rdram, c.address("source") + 0x30).y, 2.0f);
     EXPECT_EQ(read_f32(puff + 0xA8 + 0x24), -7.0f);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(puff + 0xA8 + 0x06), read_u8(puff + 0xA8 + 0x07), read_u8(puff + 0xA8 + 0x1A),
+                                     read_u8(puff + 0xA8 + 0x1B)}),
+              (std::vector<uint32_t>{4 + 1, 4 + 3, 4 + 2, 4 + 4}))
+        << "each tail byte 4 + its draw mod 5";
     EXPECT_EQ(test::library_copies(neighbours, stack_top),
               std::vector<std::string>{test::library_copy(puff + 0xA8, test::on_stack, 40)})
         << "the tail by memcpy";
