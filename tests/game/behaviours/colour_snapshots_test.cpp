@@ -54,12 +54,16 @@ TEST_F(LevelEntities, LevelSetsAndAnAbsentSetZero) {
     write_u32(lg::vertex_counts, 2);
     write_u32(lg::vertex_bases + 8, vertices(vertex_area + 0x100, 1, 50));
     write_u32(lg::vertex_counts + 8, 1);
+    // The words after the four sets' bases hold set 0's second table.
+    write_u32(lg::second_tables, vertices(vertex_area + 0x200, 1, 90));
     call(level_vertex_colors_snapshot);
     const vaddr base = read_u32(cg::base_colours);
     EXPECT_EQ(read_u32(cg::base_colours + 4), 0u);
     EXPECT_EQ(read_u32(cg::base_colours + 8), base + 6);
     EXPECT_EQ(read_u32(cg::base_colours + 12), 0u);
     EXPECT_EQ(colour_at(base + 6), (std::array<uint8_t, 3>{50, 51, 52}));
+    EXPECT_EQ(read_u32(cg::saved_colours), 0u) << "only the four sets are snapshot";
+    EXPECT_EQ(read_u16(cs::captured_count), 3u);
 
     write_u32(lg::vertex_bases, 0);
     write_u32(lg::vertex_counts, 0);

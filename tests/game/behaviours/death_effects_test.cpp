@@ -469,6 +469,18 @@ TEST_F(DeathEffects, EmptyJointTableMakesNoHandler) {
     EXPECT_TRUE(handlers().empty());
 }
 
+// An entry in the last word of RAM is read whole; the next lies past it.
+TEST_F(DeathEffects, AJointTableRunningPastTheEndOfRamStopsThere) {
+    start_handler_objects();
+    write_u32(fd::death_joint_table, 2);
+    write_u32(fd::death_joint_table + 4, game::ram_end - 4);
+    write_u8(game::ram_end - 4, 9);
+    write_u16(game::ram_end - 2, 20);
+    call(g::type_death_handler, character);
+    ASSERT_EQ(handlers().size(), 1u);
+    EXPECT_EQ(read_u8(handlers()[0] + 0x2D), 9u) << "its joint";
+}
+
 TEST_F(DeathEffects, JointsBurstTenTicksApart) {
     start_handler_objects();
     joint_table({{4, 10}, {9, 20}, {12, 30}, {20, 40}});

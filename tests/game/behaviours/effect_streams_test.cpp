@@ -157,6 +157,9 @@ TEST_F(EffectStreams, TwinStreamsFireOnceAnUpdateAndNeverOutliveTheirHandler) {
     write_u32(stream_at::frame_ticks, 1);
     call(game::twin_sprite_stream_update, h);
     EXPECT_EQ(calls(game::fn::effect_template_create), 0u) << "both timers still running";
+    EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(h + 0x28)), static_cast<int16_t>(read_u16(h + 0x2A))}),
+              (std::vector<int16_t>{84, 12}))
+        << "each counted down by the tick";
 }
 
 TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {

@@ -205,6 +205,8 @@ CHARACTER_TEST(Vortex, APlayerOutsideOnLandOrOutOfReachIsLeftAlone) {
         {"diving", 100.0f, 10.0f, 2},
         {"below the centre, beyond the shrunken reach", 450.0f, -100.0f, 1},
     };
+    // The vortex's height apart from its z: the depth is taken between heights.
+    put_pos(vortex, 0.0f, 60.0f, -30.0f);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         put_pos(player, k.x, k.y, 0.0f);

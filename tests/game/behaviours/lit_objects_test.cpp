@@ -415,6 +415,10 @@ TEST_F(HandlerObjects, ChunkUpdateFadesRunsTheEndRoutineAndPlacesTheLight) {
     EXPECT_EQ(neighbours.count(end), 0u);
     const game::Vec3 light = game::read_vec3(rdram, o + lo::light_position);
     EXPECT_EQ(std::vector<float>({light.x, light.y, light.z}), std::vector<float>({1, 2, 3})) << "the first live part";
+    game::store(rdram, o, lo::live, int8_t{1});
+    game::write_vec3(rdram, o + lo::light_position, {0, 0, 0});
+    EXPECT_EQ(call(game::lit_chunk_update, o), 1);
+    EXPECT_EQ(game::read_vec3(rdram, o + lo::light_position).y, 2.0f) << "a single live part still places it";
 
     write_u8(tail + 0x20, 3);
     game::store(rdram, o, lo::live, int8_t{0});
@@ -541,7 +545,8 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
         c->r2 = 1;
     });
     write_f32(0x800BE9A4, 0.5f);
-    const vaddr o = make_chunk(rdram, &ctx, 0x01, {{7, 2, 9, 0}, {5, 6, 7, 0}}, 4, 1);
+    // The oldest part in slot 2 of the ring.
+    const vaddr o = make_chunk(rdram, &ctx, 0x01, {{7, 2, 9, 0}, {5, 6, 7, 0}}, 4, 2);
     const vaddr tail = game::load(rdram, o, lo::tail);
     game::store(rdram, tail, lc::half_width, 8.0f);
     write_u8(tail + 0x19, 12);
@@ -553,7 +558,7 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
     EXPECT_EQ(read_u8(tail + 0x20), 4u) << "the landed chunk switches to routine 4";
 
     const auto mark = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
-    const vaddr first = game::load(rdram, o, lo::parts) + cp::size;
+    const vaddr first = game::load(rdram, o, lo::parts) + 2 * cp::size;
     EXPECT_EQ(std::vector<uint32_t>({mark.u32("motion"), mark.u32("end"), mark.address("packed")}),
               (std::vector<uint32_t>{1, 0, o + lo::floor_contact + 4}));
     EXPECT_EQ(test::declared_words(mark, 4, 14),

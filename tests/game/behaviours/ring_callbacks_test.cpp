@@ -320,6 +320,25 @@ TEST_F(RingCallbacks, DirectedBurstHandsItsAnglesAndRanges) {
     EXPECT_EQ(b.words({"tag", "group"}), (std::vector<uint32_t>{9, 1}));
 }
 
+// The chunk ring's burst record: the point moved along z by the draw, its
+// ranges, a yaw from that z, and its chunks' look (parts, timer, fade).
+TEST_F(RingCallbacks, ChunkRingHandsItsBurstRecord) {
+    capture(game::fn::ring_burst_sin, 0, 136);
+    write_f32(fd::chunk_ring_yaw, 2.0f);
+    draws->script_unit({0.25f});  // z: 7 + 15 - 0.25 x 30
+    ring_point(g::ring_cb_chunk_ring, {5, 6, 7}, {0, 2, 0}, 40, 16, 50.0f, 0.5f, 0, 9);
+    ASSERT_EQ(calls(game::fn::ring_burst_sin), 1u);
+    const auto& r = captured(game::fn::ring_burst_sin)[0];
+    EXPECT_EQ((std::vector<float>{r.real(0x00), r.real(0x04), r.real(0x08)}), (std::vector<float>{5, 6, 14.5f}));
+    EXPECT_EQ((std::vector<float>{r.real(0x0C), r.real(0x10), r.real(0x1C), r.real(0x20)}),
+              (std::vector<float>{22, 44, 200, 150}));
+    std::vector<int16_t> halves;
+    for (uint32_t at = 0x24; at < 0x38; at += 2) halves.push_back(r.shalf(at));
+    EXPECT_EQ(halves, (std::vector<int16_t>{1, 0, 29 - 64, 9, 0, 0, 3, 3, 40, 21}));
+    EXPECT_EQ((std::vector<int16_t>{r.shalf(0x80), r.shalf(0x82)}), (std::vector<int16_t>{12, 21})) << "the fade's start and rate";
+    EXPECT_EQ(r.words({"tag", "group"}), (std::vector<uint32_t>{9, 1}));
+}
+
 // One scripted state gives the first particle's template field by field.
 // The character's two scales differ (their mean 2), its floor height is not
 // whole, and the bounce and gravity floats are planted apart.
@@ -334,7 +353,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     write_f32(character + 0x14C, 1.25f);
     write_f32(character + 0x150, 2.75f);
     write_f32(character + 0x180, 10.5f);
-    draws->script_u32({0, 0, 3});
+    draws->script_u32({0x0E, 0, 3});  // 6 + 5 particles: only the low three bits count
     draws->script_unit({0.5f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f});
     call(g::char_joint_sparkle, character, 0u);
     EXPECT_EQ(draws->order().substr(0, 10), "UURURRRRRR");
@@ -350,7 +369,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     // The ground glow at joint 13's x and z, 2 above the floor's whole part.
     EXPECT_EQ(captured(game::fn::effect_class4_create)[0].words({"yaw", "x", "y", "z", "rate", "lifetime", "spare", "tag", "group"}),
               (std::vector<uint32_t>{0xFFFFFFFF, 13, 12, static_cast<uint32_t>(-13), 11, 19, 0, 255, 0}));
-    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 11u);
     const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.shalf(0x54), 18);
     EXPECT_NEAR(t.real(0x28), 13.0f, 1e-4f);  // joint 13's x + 160 S(-64)
@@ -755,9 +774,11 @@ TEST_F(RingCallbacks, LyingPieceIsKickedBurstOrTurned) {
     particle_at(0.0f);
     vec(particle + 0x38, 101.0f, 50.0f, -200.0f);
     write_f32(character + 0x3C, 16.0f);
+    write_u32(particle + 0x60, 0x10300);  // flags apart from the kick's own
     draws->script_u32({1});
     EXPECT_EQ(U32(call(g::particle_player_kick_update, particle)), 1u);
     EXPECT_EQ(read_u16(particle + 0x64), 300);
+    EXPECT_EQ(read_u32(particle + 0x60), 0x10300u | 0x7D | 0x80) << "the kick's flags added to the piece's";
     EXPECT_EQ(draws->order().substr(0, 2), "UR");
     particle_at(0.0f);
     vec(particle + 0x38, 101.0f, 50.0f, -200.0f);

@@ -83,16 +83,20 @@ TEST_F(SmallHandlers, TwoPointMatrixRunsFromTheFirstPointToTheSecond) {
     };
     write_f32(record + 0x18, 2.0f);  // row scale k
     write_f32(record + 0x1C, 3.0f);  // row scale t
-    put(0x2C, 1.0f, 1.0f, 1.0f);     // axis scales
+    put(0x2C, 1.5f, 2.5f, 0.5f);     // axis scales
     put(0x38, 5.0f, 6.0f, 7.0f);
-    put(0x20, 5.0f, 6.0f, 17.0f);
+    put(0x20, 8.0f, 6.0f, 11.0f);    // (3, 0, 4) from the first point
     EXPECT_EQ(U32(call(game::two_point_matrix_cb, matrix, record)), 1u);
     call(game::util_mtx_fixed_to_float, floats, matrix);
-    const auto row = [&](uint32_t r) {
-        return std::vector<float>{read_f32(floats + 16 * r), read_f32(floats + 16 * r + 4), read_f32(floats + 16 * r + 8)};
+    const auto expect_row = [&](uint32_t r, std::array<float, 3> want, const char* what) {
+        for (uint32_t i = 0; i < 3; i++) EXPECT_NEAR(read_f32(floats + 16 * r + 4 * i), want[i], 1e-4f) << what << " " << i;
     };
-    EXPECT_EQ(row(3), (std::vector<float>{5.0f, 6.0f, 7.0f})) << "the frame sits on the first point";
-    EXPECT_EQ(row(2), (std::vector<float>{0.0f, 0.0f, 2.0f})) << "and looks towards the second, scaled by k";
+    expect_row(3, {5.0f, 6.0f, 7.0f}, "the frame sits on the first point");
+    // Local z along (0.6, 0, 0.8), local x (0.8, 0, -0.6), up y; each
+    // column by its axis scale, rows x and z by k, row y by t.
+    expect_row(2, {0.6f * 1.5f * 2.0f, 0.0f, 0.8f * 0.5f * 2.0f}, "and looks towards the second");
+    expect_row(0, {0.8f * 1.5f * 2.0f, 0.0f, -0.6f * 0.5f * 2.0f}, "its side");
+    expect_row(1, {0.0f, 2.5f * 3.0f, 0.0f}, "its up, scaled by t");
 }
 
 TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {

@@ -241,7 +241,10 @@ CHARACTER_TEST(Timers, TheLaunchFlashesRingsAndSpawnsUnlessItLeavesAnAfterImage)
     EXPECT_EQ(ring[0].u32("kind"), 2u);
     EXPECT_EQ(ring[0].u32("callback_byte"), 255u);
     EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at)[0].u32("kind"), 6u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play_character_effect), 1u);
+    const auto sound = neighbours.calls_to(game::fn::sound_play_character_effect)[0];
+    EXPECT_EQ(sound.words({"id", "volume", "near", "far"}), (std::vector<uint32_t>{425, 32767, 1000, 2000}));
+    EXPECT_EQ(sound.address("character"), c);
     EXPECT_EQ(get(c, cr::flags) & 0x01008000u, 0x01008000u);
     EXPECT_FLOAT_EQ(get(c, cr::pitch), 70.0f);
 

@@ -254,6 +254,11 @@ TEST_F(FloorDebris, SplatFactorsEachTakeTheirOwnPlace) {
     write_f32(fd::splat_count_scale, 1.0f / 64.0f);
     write_f32(fd::splat_search_depth, 250.0f);
     set_character_position({5.0f, 30.0f, -7.0f});
+    // The contact the character's floor starts: the searches keep it as their cache.
+    std::vector<uint8_t> started;
+    neighbours.fake(game::fn::floor_contact_from_object, [&](uint8_t* r, recomp_context*) {
+        started = neighbours.last(game::fn::floor_contact_from_object).fill(r, "contact");
+    });
     neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context*) {
         const test::DeclaredCall polar = neighbours.last(game::fn::polar_to_xz);
         write_f32(polar.address("x"), 3.0f);
@@ -269,6 +274,7 @@ TEST_F(FloorDebris, SplatFactorsEachTakeTheirOwnPlace) {
     const auto searches = neighbours.calls_to(game::fn::floor_find_cached);
     ASSERT_EQ(searches.size(), 3u);
     EXPECT_EQ(searches[0].f32("limit"), 30.0f - 250.0f);
+    EXPECT_EQ(searches[0].held<uint8_t>("contact", fc::size), started) << "the polar offsets kept out of the contact";
     const auto polar = neighbours.calls_to(game::fn::polar_to_xz).at(0);
     EXPECT_EQ(polar.u32("angle"), 0xC7u);
     EXPECT_EQ(polar.f32("radius"), 1.5f);

@@ -150,6 +150,10 @@ TEST_F(ParticleDraw, PreparationDecidesWhatIsDrawn) {
         call(game::particle_prepare_frame, particle);
         EXPECT_EQ(!draw().empty(), c.drawn);
         EXPECT_EQ(destroyed(), c.destroyed);
+        constexpr uint32_t decided = pf::visible | pf::matrix_valid;
+        if (!c.destroyed) {
+            EXPECT_EQ(get(pt::flags) & ~decided, c.flags & ~decided) << "no other flag changes";
+        }
         ASSERT_EQ(neighbours.count(routine), c.matrix_built ? 1u : 0u);
         if (c.matrix_built) {
             EXPECT_EQ(neighbours.calls_to(routine).at(0).args[0], particle + pr::matrices + 64);

@@ -128,6 +128,12 @@ TEST_F(ScreenSplashes, BlotWithDropletsInTheDrawOrder) {
     EXPECT_EQ(drop.get_u32(se::lifetime.offset), 0x0032000Du);
     // All droplets share the scales drawn before the loop.
     EXPECT_EQ(made[3].get_f32(se::scale_x.offset), 140.0f * 4.0f * 0.5f);
+    // Blot and droplets draw alike: render mode 7, combiner 60, blends 0 and 9.
+    for (const Made& m : made) {
+        EXPECT_EQ((std::vector<uint32_t>{m.get_u32(se::render_mode.offset), m.get_u8(se::combiner.offset),
+                                         m.get_u8(se::prim_blend.offset), m.get_u8(se::env_blend.offset)}),
+                  (std::vector<uint32_t>{7, 60, 0, 9}));
+    }
 }
 
 TEST_F(ScreenSplashes, OnlyTheSecondBlotSpriteDrawsItsSecondMirror) {

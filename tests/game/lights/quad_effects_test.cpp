@@ -268,11 +268,14 @@ TEST_F(QuadEffects, BladeTipsAtCounterFiveAndTheEndAtZero) {
         EXPECT_EQ(game::read_u32(r, t + 0x2C), 0xFFFFFFFFu);
         c->r2 = ++tip_calls == 2 ? 0 : 0x80700000;  // the second tip fails
     });
-    // Each blade's tip lies at its index x 100 in every axis.
-    neighbours.fake(game::fn::mtx_xform_point, [&](uint8_t* r, recomp_context* c) {
-        EXPECT_EQ(U32(c->r5), game::float_bits(-400.0f));
-        EXPECT_EQ(U32(c->r6), game::float_bits(10.0f));
-        for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 4 + i), 100.0f * static_cast<float>(tips.size() + 1) + 0.5f);
+    // Each blade's tip lies at its index x 100, then 10 and 20 more in y and z.
+    neighbours.fake(game::fn::mtx_xform_point, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall point = neighbours.last(game::fn::mtx_xform_point);
+        EXPECT_EQ((std::vector<float>{point.f32("x"), point.f32("y"), point.f32("z")}), (std::vector<float>{-400.0f, 10.0f, 0.0f}));
+        const float at = 100.0f * static_cast<float>(tips.size() + 1) + 0.5f;
+        game::write_f32(r, point.address("out_x"), at);
+        game::write_f32(r, point.address("out_y"), at + 10.0f);
+        game::write_f32(r, point.address("out_z"), at + 20.0f);
     });
     write_u32(be::tip_sprite, 0x80123456);
     call(game::effect_class13_create, 0u, 0u, 0u, game::float_bits(2.0f), 0x21u, 1u);
@@ -284,7 +287,7 @@ TEST_F(QuadEffects, BladeTipsAtCounterFiveAndTheEndAtZero) {
     EXPECT_EQ(tips, (std::vector<std::array<uint32_t, 6>>{{0, 0, 0xFFFFFFFF, 0x21, 1, 85},
                                                           {0, 0, 0xFFFFFFFF, 0x21, 1, 85 + 0x7F},
                                                           {0, 0, 0xFFFFFFFF, 0x21, 1, 85}}));
-    EXPECT_EQ(tip_positions[2], (std::array<uint16_t, 3>{300, 300, 300}));
+    EXPECT_EQ(tip_positions[2], (std::array<uint16_t, 3>{300, 310, 320}));
     EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float).at(1).address("fixed"), o + 0x10 + 64);
     for (int update = 6; update <= 9; update++) call(game::effect_class13_update, o);
     EXPECT_EQ(list(1, be::object_class), std::vector<vaddr>{o});
