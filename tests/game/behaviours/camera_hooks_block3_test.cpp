@@ -322,6 +322,11 @@ TEST_F(CameraHooks, TheScriptSwitchesGoOutInOrderAndThreeWaitForTheirProgressBit
 
     constexpr vaddr progress = 0x80260000;
     write_u32(game::task_progress::progress_bits, progress);
+    write_u8(progress + data::progress_switch_byte, 0xF7);
+    script_calls.clear();
+    call(game::camera_script_switches, c, 1);
+    EXPECT_EQ(told_words(), words) << "every bit of the byte but bit 3: still quiet";
+
     write_u8(progress + data::progress_switch_byte, 0x8);
     script_calls.clear();
     call(game::camera_script_switches, c, 0);
