@@ -4,6 +4,7 @@
 // answers scripted and the camera's services real.
 #include "camera_view_hook_fixture.h"
 #include "game/behaviours/block3/camera_hooks.h"
+#include "game/hud/angles.h"
 #include "game/scripting/task_progress.h"
 
 namespace camera_hooks_block3_test {
@@ -42,8 +43,10 @@ void fly(uint8_t* rdram, bool on, uint8_t busy = 0) {
 }
 
 TEST_F(CameraHooks, WaterBringsTheCameraCloserAndLeavingItReappliesPresetThreeWhileTheDistanceHolds) {
+    // The distance written in water and the one compared after it are two
+    // floats of game data.
     write_f32(data::water_distance, 150.0f);
-    write_f32(data::water_distance_left, 150.0f);
+    write_f32(data::water_distance_left, 165.0f);
     put(c, cam::behaviour_flags, 0x4000u | 0x11u | 0x2u);
     store(rdram, character(0), chr::water, 2);
     call(game::camera_water_distance_hook, c, 7);
@@ -52,6 +55,11 @@ TEST_F(CameraHooks, WaterBringsTheCameraCloserAndLeavingItReappliesPresetThreeWh
 
     store(rdram, character(0), chr::water, 0);
     put(c, cam::distance_preset, 1);
+    call(game::camera_water_distance_hook, c, 7);
+    EXPECT_EQ(get(c, cam::distance_preset), 1) << "the in-water distance is not the one compared";
+    EXPECT_EQ(get(c, cam::follow_distance), 150.0f);
+
+    put(c, cam::follow_distance, 165.0f);
     call(game::camera_water_distance_hook, c, 7);
     EXPECT_EQ(flags(rdram), 0x6u);
     EXPECT_EQ(get(c, cam::distance_preset), 3);
@@ -150,6 +158,34 @@ TEST_F(CameraHooks, FlagTwentyFollowsItsQuestion) {
     EXPECT_EQ(flags(rdram), 0x2Eu);
 }
 
+
+// Each fade springs with its own velocity, stiffness 4 and damping 6 and
+// the camera's time step: the values and velocities are those the spring
+// itself gives from the same start (the velocities differ, so a swapped
+// stiffness and damping or another fade's velocity shows).
+TEST_F(CameraHooks, EachFadeSpringsWithItsOwnVelocityStiffnessFourAndDampingSix) {
+    plant_fades(rdram);
+    const float values[4] = {255.0f, 240.0f, 200.0f, 192.5f}, velocities[4] = {-30.0f, 12.0f, -7.5f, 41.0f};
+    for (uint32_t i = 0; i < data::fade_count; i++) {
+        write_f32(data::fade_values + 4 * i, values[i]);
+        write_f32(data::fade_velocities + 4 * i, velocities[i]);
+    }
+    put(c, cam::time_step, 0.05f);
+    answer_question(0x4070, 0x9000, 1);
+    answer_question(0x4072, 0x9000, 1);
+    call(game::camera_fade_query_hook, c);
+    constexpr vaddr scratch_value = 0x80270000, scratch_velocity = 0x80270004;
+    for (uint32_t i = 0; i < data::fade_count; i++) {
+        SCOPED_TRACE(i);
+        const float target = i == 0 || i == 2 ? 192.0f : 255.0f;
+        write_f32(scratch_value, values[i]);
+        write_f32(scratch_velocity, velocities[i]);
+        game::fn::spring_approach(rdram, &ctx, game::into(scratch_value), target, game::into(scratch_velocity), 4.0f,
+                                  6.0f, 0.05f);
+        EXPECT_EQ(fade_value(rdram, i), read_f32(scratch_value));
+        EXPECT_EQ(read_f32(data::fade_velocities + 4 * i), read_f32(scratch_velocity));
+    }
+}
 
 TEST_F(CameraHooks, AnAnswerSpringsItsValueTowardOneNinetyTwoAndSetsTheFlags) {
     plant_fades(rdram);
@@ -286,6 +322,11 @@ TEST_F(CameraHooks, TheScriptSwitchesGoOutInOrderAndThreeWaitForTheirProgressBit
 
     constexpr vaddr progress = 0x80260000;
     write_u32(game::task_progress::progress_bits, progress);
+    write_u8(progress + data::progress_switch_byte, 0xF7);
+    script_calls.clear();
+    call(game::camera_script_switches, c, 1);
+    EXPECT_EQ(told_words(), words) << "every bit of the byte but bit 3: still quiet";
+
     write_u8(progress + data::progress_switch_byte, 0x8);
     script_calls.clear();
     call(game::camera_script_switches, c, 0);

@@ -41,6 +41,7 @@
 #include "game/hud/angles.h"
 #include "game/effects/halos.h"
 #include "support/library_copies.h"
+#include "support/random_draws.h"
 
 namespace level_object_test {
 
@@ -601,7 +602,9 @@ protected:
         write_u32(0x800A0D00, 0xBE);
         write_u32(0x800A0D04, 0xBE);
         neighbours.fake(fn::sprite_effect_create, sprite);
-        points(std::array<float, 3>{0.0f, 10.0f, 0.0f}, std::array<float, 3>{30.0f, 10.0f, 40.0f});
+        // A climbing path: d = (30, 120, 40), |d| = 130, its horizontal
+        // direction (0.6, 0, 0.8) differs from d / |d|.
+        points(std::array<float, 3>{5.0f, 10.0f, -20.0f}, std::array<float, 3>{35.0f, 130.0f, 20.0f});
     }
     void points(std::array<float, 3> a, std::array<float, 3> b) {
         neighbours.fake(fn::func_1514470C, [a, b, this](uint8_t* mem, recomp_context* c) {
@@ -638,21 +641,88 @@ TEST_F(Launcher, LaunchesAlongThePathAndWaits200To400Ticks) {
     // point along the game's three words, unscaled.
     const auto b = game::float_bits;
     EXPECT_EQ(c.held<uint32_t>("source", 22),
-              (std::vector<uint32_t>{0xBE003B03, 0x012C0000, 0, 0, 0xFFFFFFFF, b(12.5f), b(12.5f), b(0.0f), b(10.0f),
-                                     b(0.0f), 0x11, 0x22, 0x33, b(1.0f), b(1.0f), b(1.0f), 0x065C0000, 0xFFFF0007, 0,
+              (std::vector<uint32_t>{0xBE003B03, 0x012C0000, 0, 0, 0xFFFFFFFF, b(12.5f), b(12.5f), b(5.0f), b(10.0f),
+                                     b(-20.0f), 0x11, 0x22, 0x33, b(1.0f), b(1.0f), b(1.0f), 0x065C0000, 0xFFFF0007, 0,
                                      0xFF000000, 0, 0x000100FF}));
-    const float vx = read_f32(sprite + 0x110), vz = read_f32(sprite + 0x118);
-    const float speed = std::sqrt(vx * vx + vz * vz);
+    const float vx = read_f32(sprite + 0x110), vy = read_f32(sprite + 0x114), vz = read_f32(sprite + 0x118);
+    const float speed = std::sqrt(vx * vx + vy * vy + vz * vz);
     EXPECT_GE(speed, 24.99f);
     EXPECT_LE(speed, 55.0f);
-    EXPECT_NEAR(read_f32(sprite + 0x11C), 50.0f / speed, 1e-4);
-    EXPECT_FLOAT_EQ(read_f32(sprite + 0x120), -0.8f);
-    EXPECT_FLOAT_EQ(read_f32(sprite + 0x128), 0.6f);
-    EXPECT_FLOAT_EQ(read_f32(sprite + 0x12C), 0.6f);
+    EXPECT_NEAR(vx / speed, 30.0f / 130.0f, 1e-5);
+    EXPECT_NEAR(vy / speed, 120.0f / 130.0f, 1e-5) << "along the whole path";
+    EXPECT_NEAR(read_f32(sprite + 0x11C), 130.0f / speed, 1e-4);
+    // The axes lie flat: from the horizontal direction, not the climbing one.
+    const std::vector<float> axes = {read_f32(sprite + 0x120), read_f32(sprite + 0x124), read_f32(sprite + 0x128),
+                                     read_f32(sprite + 0x12C), read_f32(sprite + 0x130), read_f32(sprite + 0x134)};
+    const std::vector<float> flat = {-0.8f, 0.0f, 0.6f, 0.6f, 0.0f, 0.8f};
+    for (size_t k = 0; k < flat.size(); k++) EXPECT_FLOAT_EQ(axes[k], flat[k]) << k;
     ticks(100);
     write_u16(launcher + 0x28, 150);
     call(game::sprite_launcher_update, launcher);
     EXPECT_EQ(read_u16(launcher + 0x28), 50u) << "still counting";
+}
+
+// The pick by the low bit of the first draw names the sprite byte (the low
+// byte of its word), sprite 0xBF alone flies at the factor's share of the
+// drawn speed, the template is written field by field, and the wait is
+// 200 plus the unsigned draw modulo 201.
+TEST_F(Launcher, TheTemplateCarriesThePickedSpriteAndOnlySpriteBFIsSlowed) {
+    constexpr vaddr copy = 0x80590000;
+    write_u32(0x800A0D00, 0x111111BE);
+    write_u32(0x800A0D04, 0x222222BF);
+    write_f32(0x800A0D58, 0.25f);
+    write_f32(0x800A0D5C, 2.5f);
+    const uint32_t words[3] = {0x01020304, 0x05060708, 0x090A0B0C};
+    for (uint32_t k = 0; k < 3; k++) write_u32(0x800A5480 + 4 * k, words[k]);
+    neighbours.fake(fn::sprite_effect_create, [this](uint8_t* mem, recomp_context* c) {
+        const vaddr from = neighbours.last(fn::sprite_effect_create).address("source");
+        for (uint32_t i = 0; i < 88; i++) game::write_u8(mem, copy + i, game::read_u8(mem, from + i));
+        c->r2 = sprite;
+    });
+    const struct {
+        uint32_t pick;
+        uint8_t sprite_byte;
+        float speed;
+    } rows[] = {{0x7FFFFFFE, 0xBE, 40.0f}, {0x80000001, 0xBF, 40.0f * 0.25f}};
+    test::RandomDraws draws(neighbours);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.sprite_byte);
+        draws.clear();
+        draws.script_u32({r.pick, 0xFFFFFFF0});
+        draws.script_unit({0.5f});  // speed 0.5 x 30 + 25
+        write_u16(launcher + 0x28, 0);
+        neighbours.clear_calls();
+        call(game::sprite_launcher_update, launcher);
+        EXPECT_EQ(draws.order(), "URU");
+        EXPECT_EQ(read_u16(launcher + 0x28), 200u + 0xFFFFFFF0u % 201u) << "the draw taken unsigned";
+        ASSERT_EQ(neighbours.count(fn::sprite_effect_create), 1u);
+        EXPECT_EQ(neighbours.last(fn::sprite_effect_create)
+                      .words({"colours", "motion", "motion2", "end", "builder", "flip", "lights", "light_parameter",
+                              "tail", "tag", "group"}),
+                  (std::vector<uint32_t>{0x800A4AA0, 40, 0, 0, 38, 0, 3, 255, 40, 9, 1}));
+        EXPECT_FLOAT_EQ(read_f32(sprite + 0x110), 30.0f / 130.0f * r.speed);
+        EXPECT_FLOAT_EQ(read_f32(sprite + 0x11C), 130.0f / r.speed);
+
+        EXPECT_EQ(read_u8(copy + 0x00), r.sprite_byte);
+        EXPECT_EQ(read_u8(copy + 0x01), 0u);
+        EXPECT_EQ(read_u16(copy + 0x02), 0x3B03u);
+        EXPECT_EQ(read_u16(copy + 0x04), 300u);
+        EXPECT_EQ(read_u32(copy + 0x08) | read_u32(copy + 0x0C) | read_u32(copy + 0x48) | read_u32(copy + 0x50), 0u);
+        EXPECT_EQ(read_u32(copy + 0x10), 0xFFFFFFFFu);
+        EXPECT_EQ(read_f32(copy + 0x14), 2.5f);
+        EXPECT_EQ(read_f32(copy + 0x18), 2.5f);
+        const std::vector<float> start = {read_f32(copy + 0x1C), read_f32(copy + 0x20), read_f32(copy + 0x24)};
+        EXPECT_EQ(start, (std::vector<float>{5.0f, 10.0f, -20.0f})) << "the start point";
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_EQ(read_u32(copy + 0x28 + 4 * k), words[k]) << k;
+            EXPECT_EQ(read_f32(copy + 0x34 + 4 * k), 1.0f) << k;
+        }
+        EXPECT_EQ(read_u32(copy + 0x40), 0x065C0000u);
+        EXPECT_EQ(read_u32(copy + 0x44), 0xFFFF0007u);
+        EXPECT_EQ(read_u8(copy + 0x4C), 255u);
+        EXPECT_EQ(read_u16(copy + 0x54), 1u);
+        EXPECT_EQ(read_u16(copy + 0x56), 255u);
+    }
 }
 
 TEST_F(Launcher, CoincidentPointsSkipTheLaunch) {

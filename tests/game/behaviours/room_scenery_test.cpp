@@ -590,7 +590,9 @@ protected:
         for (uint32_t n = 0; n < 3; n++) write_u8(0x80088984 + n, ids[n]);
         active(0, true);
         active(2, true);
-        const uint8_t speeds[3] = {40, 50, 90};
+        // 46 ramps past 48, so the scroll shows which speed it used; 94
+        // ramps past the limit.
+        const uint8_t speeds[3] = {46, 50, 94};
         for (uint32_t n = 0; n < 3; n++) write_u8(0x800D9950 + n, speeds[n]);
     }
     void active(uint32_t n, bool on) { write_u8(level_entities + 52 * (10 + n) + 0x14, on ? 1 : 0); }
@@ -604,10 +606,10 @@ TEST_F(Room19, ActiveFlowsScrollAndIdleOnesResetToTwoTwo) {
     character(6, six);
     ticks(3);
     call(game::room19_flow_update, 0);
-    EXPECT_EQ(read_u8(0x800D9950), 43u);
+    EXPECT_EQ(read_u8(0x800D9950), 49u);
     EXPECT_EQ(read_u8(0x800D9951), 0u);
-    EXPECT_EQ(read_u8(0x800D9952), 93u) << "no image command of its own, still ramped";
-    EXPECT_EQ(read_u32(list + 16), 0xF2005000u | (100 + 2 * 3));
+    EXPECT_EQ(read_u8(0x800D9952), 96u) << "no image command of its own, still ramped, to the limit";
+    EXPECT_EQ(read_u32(list + 16), 0xF2005000u | (100 + (49 >> 4) * 3)) << "by the ramped speed";
     EXPECT_EQ(read_u32(list + 36 - 4), 0xF2002002u);
     EXPECT_EQ(read_u32(list + 56), 0xF2000000u) << "past G_ENDDL";
     EXPECT_EQ(args_of(fn::entity_set_state, 2), (std::vector<std::vector<uint32_t>>{{3, 0}, {4, 1}}));
@@ -733,12 +735,14 @@ TEST_F(RoomScenery, LightGroupsSwitchAndTheToggleRunsOncePerVisit) {
     call(game::light_groups_message34_all, 0);
     std::vector<std::vector<uint32_t>> got;
     for (const auto& c : neighbours.calls()) {
-        const std::vector<uint32_t> words = test::declared_words(c, 2);
-        got.push_back({c.vram, words[0], words[1]});
+        const std::vector<uint32_t> words = test::declared_words(c, c.vram == controllers ? 3 : 2);
+        std::vector<uint32_t> row{c.vram};
+        row.insert(row.end(), words.begin(), words.end());
+        got.push_back(row);
     }
     ASSERT_EQ(got.size(), 8u);
     for (uint32_t n = 0; n < 4; n++) {
-        EXPECT_EQ(got[2 * n], (std::vector<uint32_t>{controllers, 20 + n, 34}));
+        EXPECT_EQ(got[2 * n], (std::vector<uint32_t>{controllers, 20 + n, 34, 0})) << "argument word 0";
         EXPECT_EQ(got[2 * n + 1], (std::vector<uint32_t>{classes, 40 + n, 34}));
     }
     call(game::light_group_toggle_b);

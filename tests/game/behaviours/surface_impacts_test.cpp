@@ -814,18 +814,26 @@ namespace surface_impacts_test {
 TEST_F(SurfaceImpacts, FootprintsUnderEachFootAndRoomFourSteps) {
     constexpr vaddr c = 0x80660000, joints = 0x80661000;
     uint32_t floor_found = 1;
-    float searched_from = 0.0f, lowest = 0.0f;
+    std::vector<float> searched_from;
+    float lowest = 0.0f;
+    vaddr searched_contact = 0;
     neighbours.fake(fn::floor_contact_from_object);
     neighbours.fake(fn::floor_find_cached, [&](uint8_t*, recomp_context* k) {
         const test::DeclaredCall received = neighbours.last(fn::floor_find_cached);
-        searched_from = read_f32(received.address("point") + 4);
+        const vaddr from = received.address("point");
+        searched_from = {read_f32(from), read_f32(from + 4), read_f32(from + 8)};
         lowest = received.f32("limit");
+        searched_contact = received.address("contact");
         k->r2 = floor_found;
     });
     neighbours.fake(fn::splat_random_palette);
     write_u32(c + 0x1D4, joints);
-    write_f32(joints + 64 * 33 + 0x34, 30.0f);  // foot 1 at height 30
-    write_f32(joints + 64 * 29 + 0x34, 40.0f);  // foot 2 at height 40
+    // Each foot at its own x, height and z.
+    const float feet[3][3] = {{}, {12.0f, 30.0f, -7.0f}, {-4.0f, 40.0f, 9.5f}};
+    for (uint32_t foot : {1u, 2u}) {
+        const vaddr m = joints + 64 * (foot == 1 ? 33 : 29);
+        for (uint32_t k = 0; k < 3; k++) write_f32(m + 0x30 + 4 * k, feet[foot][k]);
+    }
     write_f32(c + 0x40, 90.0f);
     write_f32(game::footprint_data::size_factor, 0.5f);
     write_f32(game::footprint_data::angle_factor, 256.0f / 360.0f);
@@ -842,15 +850,21 @@ TEST_F(SurfaceImpacts, FootprintsUnderEachFootAndRoomFourSteps) {
         ASSERT_EQ(neighbours.count(fn::splat_random_palette), k.mark ? 1u : 0u);
         EXPECT_EQ(neighbours.count(fn::floor_find_cached), (k.foot == 1 || k.foot == 2) ? 1u : 0u);
         if (neighbours.count(fn::floor_find_cached) != 0) {
-            EXPECT_FLOAT_EQ(searched_from, k.y + 10.0f);
+            const float* at = feet[k.foot];
+            EXPECT_EQ(searched_from, (std::vector<float>{at[0], k.y + 10.0f, at[2]})) << "10 above the foot";
             EXPECT_FLOAT_EQ(lowest, k.y - 50.0f);
+            EXPECT_EQ(neighbours.last(fn::floor_contact_from_object).address("contact"), searched_contact)
+                << "the contact filled is the one searched";
         }
         if (!k.mark) continue;
         const auto s = neighbours.calls_to(fn::splat_random_palette)[0];
         EXPECT_EQ(s.u32("sprite"), 10u);
         EXPECT_EQ(s.f32("size"), 3.0f);
         EXPECT_EQ(s.u32("angle"), 64u);
-        EXPECT_FLOAT_EQ(read_f32(s.address("position") + 4), k.y);
+        const vaddr mark = s.address("position");
+        EXPECT_EQ((std::vector<float>{read_f32(mark), read_f32(mark + 4), read_f32(mark + 8)}),
+                  (std::vector<float>{feet[k.foot][0], k.y, feet[k.foot][2]})) << "the foot's own point";
+        EXPECT_EQ(s.address("contact"), searched_contact);
         EXPECT_EQ(s.u32("foot"), k.foot);
     }
     // Without a contact the foot's point alone: result 1.

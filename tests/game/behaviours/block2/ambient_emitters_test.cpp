@@ -660,18 +660,122 @@ TEST_F(Emitters, SurfaceSoundPlaysOnKindsThreeAndFourWhenItsTimerRunsOut) {
     }
 }
 
+// A floor light's launch: the draws in their order (rate, speed, one per
+// point, the direction), the start and direction by the last draw's low bit,
+// and the 64-byte slide block the controller receives.
+TEST_F(Emitters, AFloorLightStartsAtOneEndAndSlidesTowardTheOther) {
+    constexpr vaddr controller = 0x805A2000;
+    write_f32(0x800A1460, 9999.5f);  // the contact's starting height
+    std::vector<uint32_t> position;
+    std::vector<uint8_t> light_template;
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
+        const vaddr at = received.address("position"), t = received.address("templ");
+        position = {game::read_u32(r, at), game::read_u32(r, at + 4), game::read_u32(r, at + 8)};
+        light_template.clear();
+        for (uint32_t i = 0; i < 6; i++) light_template.push_back(game::read_u8(r, t + i));
+        c->r2 = controller;
+    });
+    // A = (100, -50) + 0.5 x (40, 20) = (120, -40); B = (405, 300) + 0.25 x
+    // (-60, 80) = (390, 320): d = (270, 360), length 450; speed 0.25 x 2 + 3.
+    const float d[2] = {270.0f / 450.0f, 360.0f / 450.0f}, speed = 3.5f;
+    const struct {
+        uint32_t direction_draw;
+        float x, z, sign;
+    } rows[] = {{0x80000003, 120.0f, -40.0f, 1.0f}, {0x7FFFFFFE, 390.0f, 320.0f, -1.0f}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.x);
+        const vaddr o = emitter();
+        const vaddr p = o + 0x28;
+        for (auto [at, v] : {std::pair{0x00u, 100.0f}, {0x04u, -50.0f}, {0x08u, 405.0f}, {0x0Cu, 300.0f},
+                             {0x10u, 40.0f}, {0x14u, 20.0f}, {0x18u, -60.0f}, {0x1Cu, 80.0f}, {0x20u, 75.5f},
+                             {0x24u, -120.0f}, {0x30u, 1.5f}, {0x34u, 3.0f}, {0x38u, 2.0f}}) {
+            write_f32(p + at, v);
+        }
+        write_bytes(p + 0x3C, {10, 20, 30, 90});
+        for (uint32_t i = 0; i < 64; i += 4) write_u32(controller + 0x18 + i, 0xA5A5A5A5);
+        draws->clear();
+        draws->script_unit({0.0f, 0.25f, 0.5f, 0.25f});
+        draws->script_u32({r.direction_draw});
+        call(game::floor_light_emitter_update, o);
+        EXPECT_EQ(draws->order(), "RRRRU");
+        EXPECT_FLOAT_EQ(read_f32(o + 0x58), 0.5f);
+        ASSERT_EQ(position.size(), 3u);
+        EXPECT_EQ(position, (std::vector<uint32_t>{static_cast<uint32_t>(static_cast<int32_t>(r.x)), 75,
+                                                   static_cast<uint32_t>(static_cast<int32_t>(r.z))}))
+            << "the start, at the emitter's height truncated";
+        light_template.resize(5);
+        EXPECT_EQ(light_template, (std::vector<uint8_t>{2, 19, 0x01, 0x2C, 0})) << "flag 2, state 19, 300 ticks, kind 0";
+        EXPECT_EQ(neighbours.last(game::fn::light_at_position)
+                      .words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+                  (std::vector<uint32_t>{90, 10, 20, 30, 255, 0, 64, 0x21, 1}));
+        const vaddr b = controller + 0x18;
+        EXPECT_EQ((std::vector<float>{f32(b), f32(b + 4), f32(b + 8), f32(b + 12), f32(b + 16), f32(b + 20)}),
+                  (std::vector<float>{r.x, r.z, r.sign * d[0] * speed, r.sign * d[1] * speed, 75.5f, -120.0f}));
+        EXPECT_FLOAT_EQ(f32(b + 0x18), 450.0f / speed) << "the travel time";
+        EXPECT_EQ(f32(b + 0x1C), 9999.5f);
+        EXPECT_EQ(read_u32(b + 0x34) | read_u32(b + 0x3C), 0u);
+        EXPECT_EQ(read_u8(b + 0x38) | read_u8(b + 0x39), 0u);
+        destroy(o);
+    }
+}
+
+TEST_F(Emitters, AFloorLightWithoutSpeedOrLengthIsNotLaunched) {
+    const struct {
+        const char* what;
+        float speed, second_start_x, second_vector_z;
+        const char* draws;
+        std::vector<float> units;
+    } rows[] = {
+        {"speed 0: no points drawn", 0.0f, 405.0f, 80.0f, "RR", {0.0f, 0.0f}},
+        {"A and B coincide: no direction drawn", 3.0f, 120.0f, 0.0f, "RRRR", {0.0f, 0.0f, 0.5f, 0.25f}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const vaddr o = emitter();
+        const vaddr p = o + 0x28;
+        write_f32(p + 0x00, 100.0f);
+        write_f32(p + 0x04, -50.0f);
+        write_f32(p + 0x08, r.second_start_x);
+        write_f32(p + 0x0C, -40.0f);
+        write_f32(p + 0x10, 40.0f);
+        write_f32(p + 0x14, 20.0f);
+        write_f32(p + 0x1C, r.second_vector_z);
+        write_f32(p + 0x30, 1.5f);
+        write_f32(p + 0x34, r.speed);
+        draws->clear();
+        for (float u : r.units) draws->script_unit({u});
+        call(game::floor_light_emitter_update, o);
+        EXPECT_EQ(draws->order(), r.draws);
+        EXPECT_EQ(draws->unused(), 0u);
+        EXPECT_EQ(made_by(game::fn::light_at_position.address), 0u);
+        EXPECT_FLOAT_EQ(read_f32(o + 0x58), 0.5f) << "the unit is spent all the same";
+        destroy(o);
+    }
+}
+
 TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
     constexpr vaddr controller = 0x805A0000, light = 0x805A1000;
     write_u32(controller + 0x14, light);
     namespace fs = game::floor_slide;
     game::store(rdram, controller, fs::x, 10.0f);
     game::store(rdram, controller, fs::vx, 2.0f);
+    game::store(rdram, controller, fs::z, -20.0f);
+    game::store(rdram, controller, fs::vz, -3.5f);
     game::store(rdram, controller, fs::y, 55.0f);
+    game::store(rdram, controller, fs::lowest, -80.0f);
     game::store(rdram, controller, fs::time, 1.5f);
     neighbours.fake(game::fn::floor_find_cached, 0);
     EXPECT_EQ(call(game::floor_light_slide, controller), 1u);
     EXPECT_EQ(read_u16(light + 0x0E), 12);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light + 0x12)), -23) << "z truncated toward zero";
     EXPECT_EQ(read_u16(light + 0x10), 55) << "no floor: the start height";
+    const test::DeclaredCall search = neighbours.last(game::fn::floor_find_cached);
+    const vaddr from = search.address("point");
+    EXPECT_EQ((std::vector<float>{f32(from), f32(from + 4), f32(from + 8)}), (std::vector<float>{12.0f, 55.0f, -23.5f}));
+    EXPECT_EQ(search.u32("exclude"), 0u);
+    EXPECT_EQ(search.f32("limit"), -80.0f);
+    EXPECT_EQ(search.address("contact"), controller + 0x34);
     neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
         game::write_f32(r, neighbours.last(game::fn::floor_find_cached).address("contact"), 7.0f);
         c->r2 = 1;
