@@ -539,6 +539,76 @@ TEST_F(TankAndFlyer, ComputerAimClimbsByTheShellsErrorAtItsTarget) {
     EXPECT_NEAR(read_f32(ps + tt::yaw), 360.0f - 146.94f / 8.0f, 0.01f);
 }
 
+// The bearing and distance routines are the ones of the function tables,
+// so a replacement of either turns the turret: the computer aim leads by
+// the distance routine's answer and stands its target's record at the
+// predicted point while the bearing and the shell's error are taken, then
+// puts it back; the assist hands the bearing routine each candidate.
+TEST_F(TankAndFlyer, TurretTakesBearingsThroughTheBearingRoutine) {
+    test::plant_game_maths(rdram);
+    const vaddr tank = slot(4), target = slot(7);
+    const vaddr ps = with_state(tank, 4);
+    write_u8(state_of(0) + 0x84, 1);  // the controller's player is not under pad control
+    with_state(slot(0), 0);
+    write_u32(tank + cr::class_word, 7);
+    game::write_vec3(rdram, tank + cr::pos.offset, {50.0f, 0.0f, 80.0f});
+    game::write_vec3(rdram, target + cr::pos.offset, {300.0f, -40.0f, -1000.0f});
+    write_f32(target + cr::speed, 20.0f);
+    write_f32(target + cr::facing, 0.5f);  // radians once times the planted factor 1
+    write_u8(ps + tt::target, 7);
+    struct Seen {
+        vaddr from, to;
+        float x, z;
+    };
+    std::vector<Seen> bearings;
+    neighbours.fake(game::fn::char_facing_offset_to, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_facing_offset_to);
+        const vaddr t = received.address("target");
+        bearings.push_back({received.address("character"), t, read_f32(t + cr::pos.offset), read_f32(t + cr::pos.offset + 8)});
+        c->f0.fl = 12.5f;
+    });
+    std::vector<std::pair<vaddr, vaddr>> measured;
+    neighbours.fake(game::fn::char_distance_xz, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_distance_xz);
+        measured.emplace_back(received.address("a"), received.address("b"));
+        c->f0.fl = 1000.0f;
+    });
+    std::vector<float> aimed;
+    neighbours.fake(game::fn::shell_aim_error, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::shell_aim_error);
+        aimed = {received.f32("target_x"), received.f32("target_z")};
+        c->f0.fl = 0.0f;
+    });
+    call(game::tank_update, tank);
+    const float lead = 20.0f * 1000.0f / 200.0f;
+    EXPECT_EQ(measured, (std::vector<std::pair<vaddr, vaddr>>{{tank, target}}));
+    ASSERT_EQ(bearings.size(), 1u);
+    EXPECT_EQ(bearings[0].from, tank);
+    EXPECT_EQ(bearings[0].to, target);
+    EXPECT_NEAR(bearings[0].x, 300.0f + std::sin(0.5f) * lead, 0.01f) << "the predicted point, in the record";
+    EXPECT_NEAR(bearings[0].z, -1000.0f + std::cos(0.5f) * lead, 0.01f);
+    ASSERT_EQ(aimed.size(), 2u);
+    EXPECT_EQ(aimed[0], bearings[0].x) << "the shell's error at the same point";
+    EXPECT_EQ(aimed[1], bearings[0].z);
+    EXPECT_EQ(read_f32(target + cr::pos[0]), 300.0f) << "put back";
+    EXPECT_EQ(read_f32(target + cr::pos[2]), -1000.0f);
+
+    // Pad aim: every candidate the cone test looks at is handed over whole.
+    write_u8(state_of(0) + 0x84, 0);
+    driven_tank();
+    write_u32(target + cr::flags, 0x40);
+    write_u32(slot(9) + cr::flags, 0x40);
+    bearings.clear();
+    hold(0, 0);
+    call(game::tank_update, tank);
+    std::vector<vaddr> candidates;
+    for (const Seen& s : bearings) {
+        EXPECT_EQ(s.from, tank);
+        candidates.push_back(s.to);
+    }
+    EXPECT_EQ(candidates, (std::vector<vaddr>{target, slot(9)}));
+}
+
 TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
     const vaddr target = slot(7);
     driven_tank();
