@@ -1011,6 +1011,23 @@ TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
     EXPECT_EQ(neighbours.count(game::fn::char_hold_step), 1u);
 }
 
+// The facing follows the yaw read as signed with a quarter turn added past
+// 16 bits: yaws 0x4000 to 0x7FFF face 180 to 270, not a turn less.
+TEST_F(TankAndFlyer, FlyerFacingIsTheSignedYawPlusAQuarterTurn) {
+    const vaddr f = slot(2);
+    const struct {
+        uint16_t yaw;
+        float facing;
+    } cases[] = {{0x5000, 202.5f}, {0x7FFF, 269.9945068359375f}, {0x2000, 135.0f}, {0x9000, -67.5f}, {0xC000, 0.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.yaw);
+        write_u8(f + cr::action_hold, 5);  // busy: the facing is all the frame writes of the yaw
+        write_u16(f + cr::yaw, k.yaw);
+        call(game::flyer_control_update, f);
+        EXPECT_EQ(read_f32(f + cr::facing), k.facing);
+    }
+}
+
 TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
     const vaddr f = slot(2);
     neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude,
