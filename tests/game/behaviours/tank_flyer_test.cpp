@@ -325,6 +325,38 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
     for (uint32_t g = 0; g < 2; g++) EXPECT_EQ(driven[g].u32("s_step"), direct[g].u32("s_step")) << g;
 }
 
+// The drive factor, the turn scale and the two tread mix factors each
+// where they belong: the turn step 18 - 30 x 0.2 / 2 = 15 gives
+// (7.5 + 9) x 1 = 16 units per step of steering; the requested speed is
+// the stick's y times the drive factor; the treads mix the speed by the
+// second factor and the request by the first once the request passes 4.
+TEST_F(TankAndFlyer, DriveTurnAndTreadsUseTheirOwnFactors) {
+    driven_tank();
+    write_u8(tank + cr::type, 119);
+    write_f32(tank + cr::speed, 30.0f);
+    write_u16(tank + cr::yaw, 1000);
+    const float factors[] = {2.0f, 0.2f, 0.25f, 0.5f};  // drive, turn scale, request mix, speed mix
+    for (uint32_t i = 0; i < 4; i++) write_f32(td::drive_constants + 4 * i, factors[i]);
+    const struct {
+        int8_t stick_y;
+        float request;
+        int32_t tread;  // both treads: the hull does not turn
+    } cases[] = {{20, 40.0f, 25}, {2, 4.0f, 30}, {-3, -6.0f, 13}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int{k.stick_y});
+        write_u8(tank + cr::climb_rate, 0);
+        hold(0, 0, 40, k.stick_y);
+        neighbours.clear_calls();
+        call(game::tank_update, tank);
+        EXPECT_EQ(read_u8(tank + cr::climb_rate), 10u) << "a quarter of the stick's 40";
+        EXPECT_EQ(read_u16(tank + cr::heading_target), 1000u - 10u * 16u);
+        EXPECT_EQ(read_f32(tank + cr::speed_target), k.request);
+        const auto scrolls = neighbours.calls_to(game::fn::char_vertex_uv_scroll);
+        ASSERT_EQ(scrolls.size(), 2u);
+        for (uint32_t g = 0; g < 2; g++) EXPECT_EQ(static_cast<int32_t>(scrolls[g].u32("s_step")), -7 * k.tread) << g;
+    }
+}
+
 // Z switches the tank to its move list 2, looked up by the real move-list
 // routine, which takes the key as its second word (the first it never reads).
 // A stalled vehicle gets no drive while its countdown runs, and the
