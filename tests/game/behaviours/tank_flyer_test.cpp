@@ -1282,6 +1282,33 @@ TEST_F(Flyer, LandingsThatFlyOnAndTheirCues) {
     EXPECT_EQ(cues, Cues{});
 }
 
+// In flight the turn input follows the stick at the smoothing rate over the
+// frame step, and the yaw to turn to moves by it times the step, the two
+// turn factors, 100 less the speed (at most 60) and 220.
+TEST_F(Flyer, FlightTurnsByTheSmoothedStick) {
+    write_f32(fd::constants + 4 * 4, 0.3f);   // stick smoothing
+    write_f32(fd::constants + 4 * 5, 0.7f);   // first turn factor
+    write_f32(fd::constants + 4 * 6, 0.02f);  // second turn factor
+    hold(0, 0, 40, 0);
+    const struct {
+        float speed;
+        uint16_t heading;
+    } cases[] = {{30.0f, 0x1000 - 1563}, {75.0f, 0x1000 - 893}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.speed);
+        flying(300.0f, 300.0f);
+        write_f32(f + cr::speed, k.speed);
+        write_f32(f + cr::lean_angle, 10.0f);
+        write_u16(f + cr::heading, 0x1000);
+        run();
+        EXPECT_EQ(read_f32(f + cr::lean_angle), 14.5f) << "10 + (40 - 10) x 0.3 x 0.5";
+        EXPECT_EQ(read_u16(f + cr::heading), k.heading);
+        EXPECT_EQ(read_u8(f + cr::ground_frames), 25u);
+        const auto turn = neighbours.calls_to(game::fn::char_turn_towards).at(0);
+        EXPECT_EQ(turn.words({"character", "rate", "target"}), (std::vector<uint32_t>{f, 8, k.heading}));
+    }
+}
+
 // The pitch's gravity term is dropped while the flyer already climbs
 // faster than the climb limit allows for its pitch.
 TEST_F(Flyer, TheGravityTermStopsPastTheClimbLimit) {
