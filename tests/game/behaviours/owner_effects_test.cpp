@@ -421,14 +421,15 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
 TEST_F(ShotTargets, SwingingSceneryByMode) {
     const vaddr o = object;
     write_f32(0x800A14E4, 0.5f);
-    write_f32(o + 0x7C, 0.5f);
-    write_f32(o + 0x80, 0.5f);
+    write_f32(o + 0x7C, 0.75f);  // damping and gain apart, so a swap shows
+    write_f32(o + 0x80, 0.25f);
     // Mode 0, not following the player: a spring toward -40.
     call(game::dbobj_angle_spring_update, o);
-    EXPECT_EQ(read_f32(o + 0x84), -10.0f);
+    EXPECT_EQ(read_f32(o + 0x84), -7.5f) << "(0 - 40 x 0.25) x 0.75";
     EXPECT_EQ(read_f32(o + 0x00), 0.0f);
     call(game::dbobj_angle_spring_update, o);
-    EXPECT_EQ(read_f32(o + 0x00), 350.0f) << "brought into [0, 360)";
+    EXPECT_EQ(read_f32(o + 0x84), -11.71875f) << "(-7.5 - 32.5 x 0.25) x 0.75";
+    EXPECT_EQ(read_f32(o + 0x00), 352.5f) << "brought into [0, 360)";
     // Close enough: at rest on the target.
     write_f32(o + 0x00, -39.9f);
     write_f32(o + 0x84, 0.0f);
@@ -450,7 +451,7 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     EXPECT_EQ(read_f32(o + 0x00), 34.0f) << "740 units: target 34";
     // Nearer, the whole distance in three dimensions, through vec3_length
     // (the distance is capped at 740, so the length itself is tested): 70
-    // units give a target of -33, the spring's first step a quarter of that.
+    // units give a target of -33, the spring's first step -33 x 0.25 x 0.75.
     write_u16(o + 0x10, 10);
     write_u16(o + 0x12, 20);
     write_u16(o + 0x14, 30);
@@ -466,7 +467,7 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     EXPECT_EQ(measured[0].x, 20.0f);
     EXPECT_EQ(measured[0].y, 30.0f);
     EXPECT_EQ(measured[0].z, 60.0f);
-    EXPECT_FLOAT_EQ(read_f32(o + 0x84), -8.25f);
+    EXPECT_FLOAT_EQ(read_f32(o + 0x84), -6.1875f);
     write_u16(o + 0x10, 0);
     write_u16(o + 0x12, 0);
     write_u16(o + 0x14, 0);
