@@ -34,6 +34,7 @@
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/collision/segment_test.h"
 #include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "game/menus/screen_fades.h"
@@ -1413,6 +1414,63 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     write_u8(f + cr::id, 0x22);
     call(game::flyer_target_marker_update, marker);
     EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x0E)), -1);
+}
+
+// A ring's sprite template from its constants, the joint's first point and
+// the drawn alpha; its duration drawn before its alpha; the direction
+// handed to the basis is the second joint point less the first.
+TEST_F(TankAndFlyer, RingTemplateFromTheJointAndItsTwoDraws) {
+    const vaddr f = slot(2), marker = 0x80620000, sprite = 0x80621000;
+    neighbours.fake(game::fn::char_tint_set);
+    neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context*) {
+        const auto joint = neighbours.last(game::fn::joint_points_to_world);
+        game::write_vec3(r, game::read_u32(r, joint.address("outputs")), {1.0f, 2.0f, 3.0f});
+        game::write_vec3(r, game::read_u32(r, joint.address("outputs") + 4), {4.0f, 6.0f, 11.0f});
+    });
+    std::vector<float> direction;
+    neighbours.fake(game::fn::vec3_perpendicular_basis, [&](uint8_t*, recomp_context* c) {
+        direction = neighbours.last(game::fn::vec3_perpendicular_basis).held<float>("direction", 3);
+        c->r2 = 1;
+    });
+    std::vector<float> units{0.5f, 0.25f};
+    neighbours.fake(game::fn::rand_unit, [&](uint8_t*, recomp_context* c) {
+        c->f0.fl = units.front();
+        units.erase(units.begin());
+    });
+    neighbours.fake(game::fn::sprite_effect_create, sprite);
+    game::write_vec3(rdram, 0x800A5480, {0.25f, -0.5f, 0.75f});
+    write_u32(f, 3);
+    write_u8(f + cr::id, 0x21);
+    write_u32(f + cr::joints, 0x80630000);
+    write_u8(f + cr::target_slot, 7);
+    write_u32(marker + fm::owner, f);
+    write_u8(marker + fm::owner_id, 0x21);
+    write_u8(marker + 0x0C, 40);
+    write_u8(marker + 0x01, 3);
+    write_f32(fmd::ring_rate, 1.5f);  // one ring this frame
+    call(game::flyer_target_marker_update, marker);
+    ASSERT_EQ(neighbours.count(game::fn::sprite_effect_create), 1u);
+    EXPECT_EQ(direction, (std::vector<float>{3.0f, 4.0f, 8.0f}));
+    EXPECT_EQ(read_f32(sprite + jr::duration), 16.0f) << "0.5 x 6 + 13: the first draw";
+    EXPECT_EQ(read_f32(sprite + jr::alpha), 70.0f) << "0.25 x 40 + 60: the second";
+    EXPECT_EQ(read_f32(sprite + jr::fade), 70.0f / 256.0f);
+    const auto ring = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ(ring.words({"tag", "group"}), (std::vector<uint32_t>{40, 3})) << "the marker's own";
+    const auto t = ring.held<uint32_t>("source", 22);
+    const auto word = [&](uint32_t at) { return t.at(at / 4); };
+    const auto real = [&](uint32_t at) { return std::bit_cast<float>(t.at(at / 4)); };
+    EXPECT_EQ(word(0x00), 0x790C4405u);
+    EXPECT_EQ(word(0x04), 300u << 16);
+    EXPECT_EQ(word(0x08), 0u);
+    EXPECT_EQ(word(0x0C), 0u);
+    EXPECT_EQ(word(0x10), 0xD5DBFFFFu);
+    EXPECT_EQ(std::vector<float>({real(0x1C), real(0x20), real(0x24)}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(std::vector<float>({real(0x28), real(0x2C), real(0x30)}), (std::vector<float>{0.25f, -0.5f, 0.75f}));
+    EXPECT_EQ(std::vector<float>({real(0x34), real(0x38), real(0x3C)}), (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(word(0x40), 0x04EC0000u);
+    EXPECT_EQ(word(0x44), 0x46FF0006u) << "alpha 70, 255, 0, 6";
+    EXPECT_EQ(word(0x4C), 0xFF000000u);
+    EXPECT_EQ(word(0x54), 0x000100FFu);
 }
 
 TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
