@@ -126,8 +126,9 @@ TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
     test::plant_game_maths(rdram);
     const float pi = std::numbers::pi_v<float>;
     // Radians to degrees, start value, degrees to radians, the two muzzle
-    // speeds, the arcsine's argument scale and its degrees.
-    const float k[7] = {180 / pi, -7777.0f, pi / 180, 10.0f, 10.0f, 0.05f, 180 / pi};
+    // speeds, the arcsine's argument scale and its degrees, each its own
+    // value (the arcsine's scale doubled), so a swapped constant shows.
+    const float k[7] = {180 / pi, -7777.0f, pi / 180, 10.0f, 12.0f, 0.05f, 360 / pi};
     for (uint32_t i = 0; i < 7; i++) write_f32(td::shell_constants + 4 * i, k[i]);
     const vaddr c = slot(4);
     write_u32(c + 0x1D4, 0);
@@ -145,8 +146,8 @@ TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
         {"500 less an offset of 450 counts as 100", 0, 300, -20, -400, 450, 60, 1e-3f},
         {"50 away counts as 100", 0, 30, -20, -40, 0, 60, 1e-3f},
         {"fired straight down, it passes the height only before firing", -90, 300, 10, -400, 0, -7777, 0},
-        {"20 up is out of reach: 1000 x 30 degrees", 0, 300, 20, -400, 0, 30000, 300},
-        {"less the elevation it has", 6, 300, 20, -400, 0, 24000, 300},
+        {"20 up is out of reach: 1000 x twice 30 degrees", 0, 300, 20, -400, 0, 60000, 600},
+        {"less the elevation it has", 6, 300, 20, -400, 0, 54000, 600},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
@@ -167,9 +168,9 @@ TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
         game::write_f32(r, call.address("out_y"), 31.0f);
         game::write_f32(r, call.address("out_z"), -99.0f);
     });
-    // vh = vv = 10 cos 45; t = (vv + sqrt(vv^2 + 100)) / 2.5.
-    const float v = 10 * std::cos(pi / 4), t = (v + std::sqrt(v * v + 100)) / 2.5f;
-    EXPECT_NEAR(error(-90, 700, 10, -100, 0), 500 - v * t, 0.05f);
+    // vh = 10 cos 45, vv = 12 sin 45; t = (vv + sqrt(vv^2 + 100)) / 2.5.
+    const float vh = 10 * std::cos(pi / 4), vv = 12 * std::sin(pi / 4), t = (vv + std::sqrt(vv * vv + 100)) / 2.5f;
+    EXPECT_NEAR(error(-90, 700, 10, -100, 0), 500 - vh * t, 0.05f);
     EXPECT_EQ(neighbours.last(game::fn::util_mtx_fixed_to_float).address("fixed"), joints + 0xC0);
     const auto barrel = neighbours.last(game::fn::mtx_xform_point);
     EXPECT_EQ((std::vector<float>{barrel.f32("x"), barrel.f32("y"), barrel.f32("z")}),
