@@ -33,8 +33,9 @@ constexpr uint32_t pickup_cue = 0xFF010074, hard_landing_voice = 0xFF0100A7, har
                    low_landing_cue = 0xFF010072, drop_cue = 0x76;
 constexpr uint8_t released_move = 33;
 
+// The yaw read as signed, a quarter turn added past 16 bits: -90 to 270.
 float facing_of(uint8_t* rdram, vaddr c) {
-    return static_cast<float>(static_cast<int16_t>(load(rdram, c, cr::yaw) + 0x4000)) * 0.0054931640625f;
+    return static_cast<float>(int32_t{static_cast<int16_t>(load(rdram, c, cr::yaw))} + 0x4000) * 0.0054931640625f;
 }
 
 void cue(uint8_t* rdram, recomp_context* ctx, uint32_t word, vaddr routine) {

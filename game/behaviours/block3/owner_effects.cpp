@@ -124,9 +124,8 @@ RECOMP_FUNC void char_aura_glow_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_aura_glow_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), owner = read_u32(rdram, e + effect_tail);
     ctx->r2 = 0;
-    // An emptied slot ends the glow as a changed id does, so it never
-    // follows a record that holds no character.
-    if (owner_left(rdram, owner, read_u8(rdram, e + effect_tail + 4))) return;
+    // Only a changed id ends it: an emptied record has its id cleared too.
+    if (read_u8(rdram, owner + char_id) != read_u8(rdram, e + effect_tail + 4)) return;
     write_vec3(rdram, e + 0x40, read_vec3(rdram, owner + char_pos));
     const float t = read_f32(rdram, frame_time);
     const vaddr p = e + 0xB0;

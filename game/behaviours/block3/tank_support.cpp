@@ -32,7 +32,7 @@ constexpr uint32_t not_by_pad = 0x84;     // PlayerState byte
 constexpr uint32_t held_weapon = 0x78;    // PlayerState byte
 constexpr uint32_t camera_view = 0x23D;   // CameraRecord byte
 constexpr uint32_t red_flash = 0x10A;     // byte
-constexpr float gravity_2 = 2.5f;         // twice the shell's gravity per tick squared
+constexpr float gravity = 2.5f;           // the shell's gravity, units per tick squared
 
 float wrap360(uint8_t* rdram, recomp_context* ctx, float a) {
     return fn::wrap_angle_360b(rdram, ctx, a);
@@ -60,18 +60,14 @@ RECOMP_FUNC void angle_delta_signed(uint8_t* rdram, recomp_context* ctx) {
     ctx->f0.fl = d;
 }
 
-float tank_facing_offset_to(uint8_t* rdram, recomp_context* ctx, vaddr c, float x, float z) {
-    const float dx = x - load(rdram, c, cr::pos[0]);
-    const float dz = load(rdram, c, cr::pos[2]) - z;
+RECOMP_FUNC void char_facing_offset_to(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = U32(ctx->r4), t = U32(ctx->r5);
+    const float dx = load(rdram, t, cr::pos[0]) - load(rdram, c, cr::pos[0]);
+    const float dz = load(rdram, c, cr::pos[2]) - load(rdram, t, cr::pos[2]);
     const uint32_t y16 = U32(fn::yaw16_from_delta(rdram, ctx, dx, dz));
     // The quarter turn is added past 16 bits: no mask.
     const float degrees = static_cast<float>(static_cast<int32_t>(y16 + 0x4000)) * 0.0054931640625f;
-    return fn::angle_delta_signed(rdram, ctx, degrees, load(rdram, c, cr::facing));
-}
-
-RECOMP_FUNC void char_facing_offset_to(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr c = U32(ctx->r4), t = U32(ctx->r5);
-    ctx->f0.fl = tank_facing_offset_to(rdram, ctx, c, load(rdram, t, cr::pos[0]), load(rdram, t, cr::pos[2]));
+    ctx->f0.fl = fn::angle_delta_signed(rdram, ctx, degrees, load(rdram, c, cr::facing));
 }
 
 RECOMP_FUNC void shell_aim_error(uint8_t* rdram, recomp_context* ctx) {
@@ -100,7 +96,7 @@ RECOMP_FUNC void shell_aim_error(uint8_t* rdram, recomp_context* ctx) {
     const float vv = fn::sinf(rdram, ctx, a) * shell_k(rdram, 4);
     const float disc = vv * vv - 5.0f * dy;
     if (disc > 0.0f) {
-        const float t = (vv + std::sqrt(disc)) / gravity_2;
+        const float t = (vv + std::sqrt(disc)) / gravity;
         if (t > 0.0f) result = h - vh * t;
     } else {
         const float needed = fn::asinf_fixed(rdram, ctx, std::sqrt(5.0f * dy) * shell_k(rdram, 5));

@@ -9,6 +9,7 @@
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/behaviours/common/geometry.h"
+#include "game/characters/motion.h"
 #include "game/hud/angles.h"
 #include "game/hud/trig.h"
 #include "game/collision/segment_test.h"
@@ -44,6 +45,12 @@ Point point_at(uint8_t* rdram, vaddr a) { return {read_f32(rdram, a), read_f32(r
 float sin_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::sinf(rdram, ctx, a); }
 float cos_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdram, ctx, a); }
 float delta(uint8_t* rdram, recomp_context* ctx, float a, float b) { return fn::angle_delta_signed(rdram, ctx, a, b); }
+float bearing(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, vaddr target) {
+    return fn::char_facing_offset_to(rdram, ctx, ptr(vehicle), ptr(target));
+}
+float distance_xz(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
+    return fn::char_distance_xz(rdram, ctx, ptr(a), ptr(b));
+}
 float horizontal(const Point& a, const Point& b) {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
 }
@@ -66,7 +73,9 @@ struct Aim {
 };
 
 // Leads target slot t by its speed over the distance and turns an eighth of
-// the way towards it; the predicted point stays local.
+// the way towards it. The target's record stands at the predicted point
+// while its bearing and the shell's error are taken, so a replaced bearing
+// routine reads it there; its own position is put back after.
 void computer_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, vaddr ps, Aim& aim) {
     const int8_t t = read_s8(rdram, ps + tt::target);
     if (t < 0 || static_cast<uint32_t>(t) >= slots) {
@@ -77,17 +86,23 @@ void computer_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, vaddr ps, 
     const vaddr target = character_of_slot(static_cast<uint32_t>(t));
     const int8_t error = read_s8(rdram, ps + tt::aim_error);
     Point p = position(rdram, target);
-    const float lead = load(rdram, target, cr::speed) * horizontal(position(rdram, vehicle), p) / 200.0f;
+    const float lead = load(rdram, target, cr::speed) * distance_xz(rdram, ctx, vehicle, target) / 200.0f;
     const float a = load(rdram, target, cr::facing) * k(rdram, lead_facing);
     p.x += sin_of(rdram, ctx, a) * lead;
     p.z += cos_of(rdram, ctx, a) * lead;
-    const float o = tank_facing_offset_to(rdram, ctx, vehicle, p.x, p.z) * k(rdram, offset_radians);
+    const uint32_t x_bits = read_u32(rdram, target + cr::pos.offset), z_bits = read_u32(rdram, target + cr::pos.offset + 8);
+    store(rdram, target, cr::pos[0], p.x);
+    store(rdram, target, cr::pos[2], p.z);
+    const float o = bearing(rdram, ctx, vehicle, target) * k(rdram, offset_radians);
     const float n = sin_of(rdram, ctx, o) * cos_of(rdram, ctx, load(rdram, vehicle, cr::lean_angle) * k(rdram, roll_radians));
     const float m = cos_of(rdram, ctx, o) * cos_of(rdram, ctx, load(rdram, vehicle, cr::pitch) * k(rdram, pitch_radians));
     const float goal = fn::atan2f_positive(rdram, ctx, 1000.0f * n, 1000.0f * m) * k(rdram, to_degrees) +
                        10.0f * static_cast<float>(error);
     aim.yaw -= 0.125f * delta(rdram, ctx, goal, aim.yaw);
-    const float e = aim_error(rdram, ctx, vehicle, aim.pitch - load(rdram, vehicle, cr::pitch), p, 400.0f * static_cast<float>(error));
+    const float e = aim_error(rdram, ctx, vehicle, aim.pitch - load(rdram, vehicle, cr::pitch), position(rdram, target),
+                              400.0f * static_cast<float>(error));
+    write_u32(rdram, target + cr::pos.offset, x_bits);
+    write_u32(rdram, target + cr::pos.offset + 8, z_bits);
     aim.pitch += e * k(rdram, computer_gain);
 }
 
@@ -96,17 +111,16 @@ void computer_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, vaddr ps, 
 void assist_aim(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t skip, bool multiplayer, Aim& aim) {
     const int8_t players_in = read_s8(rdram, player_count);
     const uint32_t count = multiplayer ? std::min<uint32_t>(players_in > 0 ? players_in : 0, slots) : slots;
-    const Point from = position(rdram, vehicle);
     float best_score = 0.0f;
     int32_t best = -1;
     for (uint32_t i = 0; i < count; i++) {
         const vaddr c = character_of_slot(i);
         if (i == skip || (!multiplayer && !(load(rdram, c, cr::flags) & targetable))) continue;
-        const Point p = position(rdram, c);
-        const float off = delta(rdram, ctx, tank_facing_offset_to(rdram, ctx, vehicle, p.x, p.z), aim.yaw);
+        const float off = delta(rdram, ctx, bearing(rdram, ctx, vehicle, c), aim.yaw);
         const float w = std::max(35.0f - std::fabs(off), 0.0f);
-        const float d = horizontal(from, p);
-        if (w <= 0.0f || !(d < k(rdram, assist_range))) continue;
+        if (w <= 0.0f) continue;
+        const float d = distance_xz(rdram, ctx, vehicle, c);
+        if (!(d < k(rdram, assist_range))) continue;
         const float score = w / std::max(d, 1.0f);
         if (score > best_score) best_score = score, best = static_cast<int32_t>(i);
     }

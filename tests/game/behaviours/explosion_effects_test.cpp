@@ -269,16 +269,31 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
 }
 
 TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
+    // Every range of game data its own value, so a swapped word shows.
     write_f32(xd::group_field4c_min, 1.5f);
+    write_f32(0x800A1900, 2.5f);  // the group's +0x4C range
     write_f32(xd::group_spin, 7.0f);
+    write_f32(0x800A1908, 3.25f);  // the spray's +0x4C minimum and range
+    write_f32(0x800A190C, 4.75f);
     write_f32(xd::spray_size_min, 0.25f);
     write_f32(xd::spray_size_range, 0.75f);
+    write_f32(0x800A1918, 11.0f);  // the spray's spin
     make_character(74);
     write_f32(character + 0x14C, 2.0f);
     write_f32(character + 0x150, 4.0f);
     capture(game::fn::rumble_at_position, 0, 12);
-    draws->script_u32({8});
+    draws->script_u32({8, 61});
+    draws->script_unit({0.75f});
     call(game::type_death_explosion, character, 9u, 1u);
+
+    const uint32_t factor = 0x3A8163D3;  // the nearest float to 1 / 1013
+    EXPECT_EQ(captured(game::fn::rumble_at_position).at(0).words({"near", "span", "slope", "minimum", "range"}),
+              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 15, 20}));
+    EXPECT_EQ(captured(game::fn::view_shake_at_position).at(0).words({"near", "span", "slope", "kind", "tag", "group"}),
+              (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 5, 9, 1}));
+    EXPECT_EQ(captured(game::fn::particle_ring_spawn).at(0).words({"lifetime", "growth", "alpha", "height", "tag", "group"}),
+              (std::vector<uint32_t>{float_bits(15.0f), 0x3FD20C49, float_bits(205.0f), float_bits(0.0f), 9, 1}))
+        << "radius 4 x 0.75 + 12, opacity 200 + 61 mod 56";
 
     EXPECT_EQ(order({game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address, game::fn::sound_play_3d.address,
                      game::fn::light_flash_random.address, game::fn::particle_ring_spawn.address, game::fn::particle_burst_sprite_list.address,
@@ -303,6 +318,7 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     EXPECT_EQ(group.real(0x1C), 30.0f);
     EXPECT_EQ(group.real(0x20), 20.0f);
     EXPECT_EQ(group.real(0x24), 1.5f);
+    EXPECT_EQ(group.real(0x28), 2.5f);
     EXPECT_EQ(group.word(0x2C), 0x003C0014u);
     EXPECT_EQ(group.real(0x30), 3.0f) << "the mean scale";
     EXPECT_EQ(group.real(0x34), 0.0f);
@@ -317,6 +333,10 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     EXPECT_EQ(spray.word(0x04), 3u);
     EXPECT_EQ(spray.shalf(0x1A), 30);
     EXPECT_EQ(spray.real(0x1C), 25.0f);
+    EXPECT_EQ(spray.real(0x20), 15.0f);
+    EXPECT_EQ(spray.real(0x24), 3.25f);
+    EXPECT_EQ(spray.real(0x28), 4.75f);
+    EXPECT_EQ(spray.real(0x38), 11.0f);
     EXPECT_EQ(spray.word(0x2C), 0x00460014u);
     EXPECT_EQ(spray.real(0x30), 0.25f);
     EXPECT_EQ(spray.real(0x34), 0.75f);

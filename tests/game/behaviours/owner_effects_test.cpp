@@ -142,9 +142,16 @@ TEST_F(OwnerEffects, CompositeMessagesCoverTheSecondReferenceAndTheBeamIndex) {
 
 TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     make_character(20);
-    write_f32(0x800A1878, 1.0f);
-    write_f32(0x800A187C, 0.0f);
+    // The credit's rate and spread where (rate + u x spread) x t differs
+    // from the other groupings.
+    write_f32(0x800A1878, 0.8f);
+    write_f32(0x800A187C, 0.4f);
     write_f32(xd::frame_time, 2.5f);
+    write_f32(0x800A1880, 6.5f);    // the puff tail's float
+    write_f32(0x800A1884, 0.875f);  // the template's +0x24
+    write_f32(0x800A188C, 3.0f);    // spread and base of +0x54
+    write_f32(0x800A1890, 0.25f);
+    write_f32(0x800A1894, 40.0f);   // the size's spread
     // The puff speed's two factors where d x the first, then the second,
     // differs from d x their product.
     write_f32(0x800BE9A8, 2.3f);
@@ -161,15 +168,37 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     write_u8(object + 0x01, 1);
 
     vec(character + 0x14, 110.0f, 50.0f, -200.0f);
-    draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 4, 0.0f, 0.0f, 0.0f});
+    constexpr vaddr puff = 0x80370000;
+    capture_answers(game::fn::effect_from_template, 0, 112, {puff, puff + 0x100});
+    // Per puff: the point on the move, two tail floats, +0x54, the size.
+    draws->script_unit({0.5f, 0.5f, 0.75f, 0.125f, 0.5f, 0.25f, 1.0f / 4, 0.0f, 0.0f, 0.0f, 0.0f});
+    // Two tail bytes, two counts, two mirror bits, the alpha, the lifetime.
+    draws->script_u32({0x1234ABCD, 0x56, 7, 13, 1, 0, 50, 45, 0, 0, 0, 0, 0, 0, 0, 0});
     call(game::char_dust_trail_update, object);
     const auto& puffs = captured(game::fn::effect_from_template);
     ASSERT_EQ(puffs.size(), 2u) << "2.5 of credit: two puffs";
+    const auto& t = puffs[0];
+    EXPECT_EQ(t.word(0x00), 0x00200005u);
+    EXPECT_EQ(t.word(0x04), 0u);
+    EXPECT_EQ(t.half(0x08), 0x5103u);
+    EXPECT_EQ(t.half(0x0A), 74u) << "60 + 45 mod 31";
+    EXPECT_EQ(t.word(0x18), 0x57555A82u) << "the second colour, alpha 80 + 50 mod 71";
+    EXPECT_EQ(t.word(0x1C), 0xFF6C0023u);
+    EXPECT_EQ(t.word(0x20), 0x00070023u);
+    EXPECT_EQ(t.real(0x24), 0.875f);
+    EXPECT_EQ(t.real(0x28), 414.0f);
+    EXPECT_EQ(t.real(0x2C), 414.0f);
+    EXPECT_EQ(t.real(0x54), 1.75f);
+    EXPECT_EQ(t.word(0x58), 0x0090DE87u) << "an odd first draw mirrors by 0x80";
+    EXPECT_EQ(t.word(0x60), 0x080620FFu);
+    EXPECT_EQ(t.half(0x64), 0xFF00u);
+    EXPECT_EQ(read_u32(puff + 0xA8), 0xCD560607u) << "the tail copied to the puff";
+    EXPECT_EQ(read_f32(puff + 0xAC), 29.25f);
+    EXPECT_EQ(read_f32(puff + 0xB0), 4.875f);
+    EXPECT_EQ(read_f32(puff + 0xB4), 6.5f);
     test::expect_vec_near(floats3(puffs[0], 0x30), {105.0f, 50.0f, -200.0f}, 0.0f, "a point on the last move");
     test::expect_vec_near(floats3(puffs[1], 0x30), {102.5f, 50.0f, -200.0f}, 0.0f);
     test::expect_vec_near(floats3(puffs[0], 0x48), {14.030000686645508f, 0.0f, 0.0f}, 0.0f, "velocity along the move");
-    EXPECT_EQ(puffs[0].word(0x58) & ~0xC0u, 0x0090DE07u & ~0xC0u);
-    EXPECT_EQ(puffs[0].word(0x00), 0x00200005u) << "the geometry modes set";
     EXPECT_EQ(puffs[0].word(0x14), 0xDDD3CDFFu);
     EXPECT_EQ(std::vector<uint32_t>(puffs[0].args.begin() + 1, puffs[0].args.begin() + 6),
               (std::vector<uint32_t>{1, 0, 16, 33, 1}));
@@ -194,22 +223,38 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
 TEST_F(OwnerEffects, AuraGlowPulsesWithinItsRanges) {
     make_character(20);
     capture_answers(game::fn::effect_from_template, 0, 112, {object});
-    for (uint32_t k = 0; k < 3; k++) write_f32(0x800A1864 + 4 * k, 180.0f);
+    const float ranges[] = {100.0f, 140.0f, 170.0f};
+    for (uint32_t k = 0; k < 3; k++) write_f32(0x800A1864 + 4 * k, ranges[k]);
+    vec(0x800A5480, 0.25f, -0.5f, 0.75f);
+    write_f32(0x800A1860, 3.5f);
     draws->script_u32({1, 0});
-    draws->script_unit({0.5f, 0.25f, 0.0f});
+    draws->script_unit({0.5f, 0.25f, 0.125f});
     call(game::char_aura_glow_create, character);
     const auto& t = captured(game::fn::effect_from_template).at(0);
     EXPECT_EQ(t.word(0x58), 0x0004C040u);
+    EXPECT_EQ(t.word(0x00), 0x00200005u);
+    EXPECT_EQ(t.word(0x04), 0x00070600u);
     EXPECT_EQ(t.half(0x08), 0x4403u);
+    EXPECT_EQ(t.half(0x0A), 300u);
+    EXPECT_EQ(t.word(0x14), 0xFFFFFFFFu);
     EXPECT_EQ(t.word(0x18), 0xFFD9A0FFu);
+    EXPECT_EQ(t.word(0x1C), 0xFF2B0001u);
+    EXPECT_EQ(t.word(0x20), 0x00FF0001u);
+    EXPECT_EQ(t.real(0x24), 1.0f);
     EXPECT_EQ(t.real(0x28), 250.0f);
+    EXPECT_EQ(t.real(0x2C), 250.0f);
+    test::expect_vec_near(floats3(t, 0x3C), {0.25f, -0.5f, 0.75f}, 0.0f, "the draw offset");
+    test::expect_vec_near(floats3(t, 0x48), {0.25f, -0.5f, 0.75f}, 0.0f, "the velocity");
+    EXPECT_EQ(t.word(0x60), 0x060625FFu);
+    EXPECT_EQ(t.word(0x64), 0xFF0AFF00u);
+    EXPECT_EQ(t.real(0x6C), 3.5f);
     test::expect_vec_near(floats3(t, 0x30), {100.0f, 50.0f, -200.0f}, 0.0f);
     EXPECT_EQ(std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 6), (std::vector<uint32_t>{1, 0, 20, 255, 1}));
     EXPECT_EQ(read_u32(object + 0xA8), character);
     EXPECT_EQ(read_u8(object + 0xAC), 7u);
-    EXPECT_EQ(read_f32(object + 0xB0), 180.0f);
-    EXPECT_EQ(read_f32(object + 0xB4), 90.0f);
-    EXPECT_EQ(read_f32(object + 0xB8), 0.0f);
+    EXPECT_EQ(read_f32(object + 0xB0), 100.0f) << "2 x 0.5 of the first range";
+    EXPECT_EQ(read_f32(object + 0xB4), 70.0f);
+    EXPECT_EQ(read_f32(object + 0xB8), 42.5f);
 
     write_f32(0x800A1870, 7.0f);
     write_f32(0x800A1874, 11.0f);
@@ -228,7 +273,7 @@ TEST_F(OwnerEffects, AuraGlowPulsesWithinItsRanges) {
     }
     test::expect_vec_near(vec(object + 0x40), {1.0f, 2.0f, 3.0f}, 0.0f);
     write_u32(character, 0);
-    EXPECT_EQ(U32(call(game::char_aura_glow_update, object)), 0u) << "the owner's slot emptied";
+    EXPECT_EQ(U32(call(game::char_aura_glow_update, object)), 1u) << "only a changed id ends the glow";
     write_u32(character, 2);
     write_u8(character + 0x3B, 8);
     EXPECT_EQ(U32(call(game::char_aura_glow_update, object)), 0u) << "the owner's id changed";
@@ -376,14 +421,15 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
 TEST_F(ShotTargets, SwingingSceneryByMode) {
     const vaddr o = object;
     write_f32(0x800A14E4, 0.5f);
-    write_f32(o + 0x7C, 0.5f);
-    write_f32(o + 0x80, 0.5f);
+    write_f32(o + 0x7C, 0.75f);  // damping and gain apart, so a swap shows
+    write_f32(o + 0x80, 0.25f);
     // Mode 0, not following the player: a spring toward -40.
     call(game::dbobj_angle_spring_update, o);
-    EXPECT_EQ(read_f32(o + 0x84), -10.0f);
+    EXPECT_EQ(read_f32(o + 0x84), -7.5f) << "(0 - 40 x 0.25) x 0.75";
     EXPECT_EQ(read_f32(o + 0x00), 0.0f);
     call(game::dbobj_angle_spring_update, o);
-    EXPECT_EQ(read_f32(o + 0x00), 350.0f) << "brought into [0, 360)";
+    EXPECT_EQ(read_f32(o + 0x84), -11.71875f) << "(-7.5 - 32.5 x 0.25) x 0.75";
+    EXPECT_EQ(read_f32(o + 0x00), 352.5f) << "brought into [0, 360)";
     // Close enough: at rest on the target.
     write_f32(o + 0x00, -39.9f);
     write_f32(o + 0x84, 0.0f);
@@ -405,7 +451,7 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     EXPECT_EQ(read_f32(o + 0x00), 34.0f) << "740 units: target 34";
     // Nearer, the whole distance in three dimensions, through vec3_length
     // (the distance is capped at 740, so the length itself is tested): 70
-    // units give a target of -33, the spring's first step a quarter of that.
+    // units give a target of -33, the spring's first step -33 x 0.25 x 0.75.
     write_u16(o + 0x10, 10);
     write_u16(o + 0x12, 20);
     write_u16(o + 0x14, 30);
@@ -421,7 +467,7 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     EXPECT_EQ(measured[0].x, 20.0f);
     EXPECT_EQ(measured[0].y, 30.0f);
     EXPECT_EQ(measured[0].z, 60.0f);
-    EXPECT_FLOAT_EQ(read_f32(o + 0x84), -8.25f);
+    EXPECT_FLOAT_EQ(read_f32(o + 0x84), -6.1875f);
     write_u16(o + 0x10, 0);
     write_u16(o + 0x12, 0);
     write_u16(o + 0x14, 0);

@@ -34,6 +34,7 @@
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/collision/segment_test.h"
 #include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
 #include "game/menus/screen_fades.h"
@@ -125,8 +126,9 @@ TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
     test::plant_game_maths(rdram);
     const float pi = std::numbers::pi_v<float>;
     // Radians to degrees, start value, degrees to radians, the two muzzle
-    // speeds, the arcsine's argument scale and its degrees.
-    const float k[7] = {180 / pi, -7777.0f, pi / 180, 10.0f, 10.0f, 0.05f, 180 / pi};
+    // speeds, the arcsine's argument scale and its degrees, each its own
+    // value (the arcsine's scale doubled), so a swapped constant shows.
+    const float k[7] = {180 / pi, -7777.0f, pi / 180, 10.0f, 12.0f, 0.05f, 360 / pi};
     for (uint32_t i = 0; i < 7; i++) write_f32(td::shell_constants + 4 * i, k[i]);
     const vaddr c = slot(4);
     write_u32(c + 0x1D4, 0);
@@ -144,8 +146,8 @@ TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
         {"500 less an offset of 450 counts as 100", 0, 300, -20, -400, 450, 60, 1e-3f},
         {"50 away counts as 100", 0, 30, -20, -40, 0, 60, 1e-3f},
         {"fired straight down, it passes the height only before firing", -90, 300, 10, -400, 0, -7777, 0},
-        {"20 up is out of reach: 1000 x 30 degrees", 0, 300, 20, -400, 0, 30000, 300},
-        {"less the elevation it has", 6, 300, 20, -400, 0, 24000, 300},
+        {"20 up is out of reach: 1000 x twice 30 degrees", 0, 300, 20, -400, 0, 60000, 600},
+        {"less the elevation it has", 6, 300, 20, -400, 0, 54000, 600},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
@@ -166,9 +168,9 @@ TEST_F(TankAndFlyer, ShellAimErrorFollowsTheBallisticPath) {
         game::write_f32(r, call.address("out_y"), 31.0f);
         game::write_f32(r, call.address("out_z"), -99.0f);
     });
-    // vh = vv = 10 cos 45; t = (vv + sqrt(vv^2 + 100)) / 2.5.
-    const float v = 10 * std::cos(pi / 4), t = (v + std::sqrt(v * v + 100)) / 2.5f;
-    EXPECT_NEAR(error(-90, 700, 10, -100, 0), 500 - v * t, 0.05f);
+    // vh = 10 cos 45, vv = 12 sin 45; t = (vv + sqrt(vv^2 + 100)) / 2.5.
+    const float vh = 10 * std::cos(pi / 4), vv = 12 * std::sin(pi / 4), t = (vv + std::sqrt(vv * vv + 100)) / 2.5f;
+    EXPECT_NEAR(error(-90, 700, 10, -100, 0), 500 - vh * t, 0.05f);
     EXPECT_EQ(neighbours.last(game::fn::util_mtx_fixed_to_float).address("fixed"), joints + 0xC0);
     const auto barrel = neighbours.last(game::fn::mtx_xform_point);
     EXPECT_EQ((std::vector<float>{barrel.f32("x"), barrel.f32("y"), barrel.f32("z")}),
@@ -323,6 +325,38 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
     ASSERT_EQ(driven.size(), 2u);
     ASSERT_EQ(direct.size(), 2u);
     for (uint32_t g = 0; g < 2; g++) EXPECT_EQ(driven[g].u32("s_step"), direct[g].u32("s_step")) << g;
+}
+
+// The drive factor, the turn scale and the two tread mix factors each
+// where they belong: the turn step 18 - 30 x 0.2 / 2 = 15 gives
+// (7.5 + 9) x 1 = 16 units per step of steering; the requested speed is
+// the stick's y times the drive factor; the treads mix the speed by the
+// second factor and the request by the first once the request passes 4.
+TEST_F(TankAndFlyer, DriveTurnAndTreadsUseTheirOwnFactors) {
+    driven_tank();
+    write_u8(tank + cr::type, 119);
+    write_f32(tank + cr::speed, 30.0f);
+    write_u16(tank + cr::yaw, 1000);
+    const float factors[] = {2.0f, 0.2f, 0.25f, 0.5f};  // drive, turn scale, request mix, speed mix
+    for (uint32_t i = 0; i < 4; i++) write_f32(td::drive_constants + 4 * i, factors[i]);
+    const struct {
+        int8_t stick_y;
+        float request;
+        int32_t tread;  // both treads: the hull does not turn
+    } cases[] = {{20, 40.0f, 25}, {2, 4.0f, 30}, {-3, -6.0f, 13}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int{k.stick_y});
+        write_u8(tank + cr::climb_rate, 0);
+        hold(0, 0, 40, k.stick_y);
+        neighbours.clear_calls();
+        call(game::tank_update, tank);
+        EXPECT_EQ(read_u8(tank + cr::climb_rate), 10u) << "a quarter of the stick's 40";
+        EXPECT_EQ(read_u16(tank + cr::heading_target), 1000u - 10u * 16u);
+        EXPECT_EQ(read_f32(tank + cr::speed_target), k.request);
+        const auto scrolls = neighbours.calls_to(game::fn::char_vertex_uv_scroll);
+        ASSERT_EQ(scrolls.size(), 2u);
+        for (uint32_t g = 0; g < 2; g++) EXPECT_EQ(static_cast<int32_t>(scrolls[g].u32("s_step")), -7 * k.tread) << g;
+    }
 }
 
 // Z switches the tank to its move list 2, looked up by the real move-list
@@ -537,6 +571,76 @@ TEST_F(TankAndFlyer, ComputerAimClimbsByTheShellsErrorAtItsTarget) {
     write_f32(ps + tt::yaw, 0.0f);
     call(game::tank_update, tank);
     EXPECT_NEAR(read_f32(ps + tt::yaw), 360.0f - 146.94f / 8.0f, 0.01f);
+}
+
+// The bearing and distance routines are the ones of the function tables,
+// so a replacement of either turns the turret: the computer aim leads by
+// the distance routine's answer and stands its target's record at the
+// predicted point while the bearing and the shell's error are taken, then
+// puts it back; the assist hands the bearing routine each candidate.
+TEST_F(TankAndFlyer, TurretTakesBearingsThroughTheBearingRoutine) {
+    test::plant_game_maths(rdram);
+    const vaddr tank = slot(4), target = slot(7);
+    const vaddr ps = with_state(tank, 4);
+    write_u8(state_of(0) + 0x84, 1);  // the controller's player is not under pad control
+    with_state(slot(0), 0);
+    write_u32(tank + cr::class_word, 7);
+    game::write_vec3(rdram, tank + cr::pos.offset, {50.0f, 0.0f, 80.0f});
+    game::write_vec3(rdram, target + cr::pos.offset, {300.0f, -40.0f, -1000.0f});
+    write_f32(target + cr::speed, 20.0f);
+    write_f32(target + cr::facing, 0.5f);  // radians once times the planted factor 1
+    write_u8(ps + tt::target, 7);
+    struct Seen {
+        vaddr from, to;
+        float x, z;
+    };
+    std::vector<Seen> bearings;
+    neighbours.fake(game::fn::char_facing_offset_to, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_facing_offset_to);
+        const vaddr t = received.address("target");
+        bearings.push_back({received.address("character"), t, read_f32(t + cr::pos.offset), read_f32(t + cr::pos.offset + 8)});
+        c->f0.fl = 12.5f;
+    });
+    std::vector<std::pair<vaddr, vaddr>> measured;
+    neighbours.fake(game::fn::char_distance_xz, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_distance_xz);
+        measured.emplace_back(received.address("a"), received.address("b"));
+        c->f0.fl = 1000.0f;
+    });
+    std::vector<float> aimed;
+    neighbours.fake(game::fn::shell_aim_error, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::shell_aim_error);
+        aimed = {received.f32("target_x"), received.f32("target_z")};
+        c->f0.fl = 0.0f;
+    });
+    call(game::tank_update, tank);
+    const float lead = 20.0f * 1000.0f / 200.0f;
+    EXPECT_EQ(measured, (std::vector<std::pair<vaddr, vaddr>>{{tank, target}}));
+    ASSERT_EQ(bearings.size(), 1u);
+    EXPECT_EQ(bearings[0].from, tank);
+    EXPECT_EQ(bearings[0].to, target);
+    EXPECT_NEAR(bearings[0].x, 300.0f + std::sin(0.5f) * lead, 0.01f) << "the predicted point, in the record";
+    EXPECT_NEAR(bearings[0].z, -1000.0f + std::cos(0.5f) * lead, 0.01f);
+    ASSERT_EQ(aimed.size(), 2u);
+    EXPECT_EQ(aimed[0], bearings[0].x) << "the shell's error at the same point";
+    EXPECT_EQ(aimed[1], bearings[0].z);
+    EXPECT_EQ(read_f32(target + cr::pos[0]), 300.0f) << "put back";
+    EXPECT_EQ(read_f32(target + cr::pos[2]), -1000.0f);
+
+    // Pad aim: every candidate the cone test looks at is handed over whole.
+    write_u8(state_of(0) + 0x84, 0);
+    driven_tank();
+    write_u32(target + cr::flags, 0x40);
+    write_u32(slot(9) + cr::flags, 0x40);
+    bearings.clear();
+    hold(0, 0);
+    call(game::tank_update, tank);
+    std::vector<vaddr> candidates;
+    for (const Seen& s : bearings) {
+        EXPECT_EQ(s.from, tank);
+        candidates.push_back(s.to);
+    }
+    EXPECT_EQ(candidates, (std::vector<vaddr>{target, slot(9)}));
 }
 
 TEST_F(TankAndFlyer, AssistMovesThePitchBy4FrameTimesAtMost) {
@@ -941,6 +1045,23 @@ TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
     EXPECT_EQ(neighbours.count(game::fn::char_hold_step), 1u);
 }
 
+// The facing follows the yaw read as signed with a quarter turn added past
+// 16 bits: yaws 0x4000 to 0x7FFF face 180 to 270, not a turn less.
+TEST_F(TankAndFlyer, FlyerFacingIsTheSignedYawPlusAQuarterTurn) {
+    const vaddr f = slot(2);
+    const struct {
+        uint16_t yaw;
+        float facing;
+    } cases[] = {{0x5000, 202.5f}, {0x7FFF, 269.9945068359375f}, {0x2000, 135.0f}, {0x9000, -67.5f}, {0xC000, 0.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.yaw);
+        write_u8(f + cr::action_hold, 5);  // busy: the facing is all the frame writes of the yaw
+        write_u16(f + cr::yaw, k.yaw);
+        call(game::flyer_control_update, f);
+        EXPECT_EQ(read_f32(f + cr::facing), k.facing);
+    }
+}
+
 TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
     const vaddr f = slot(2);
     neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude,
@@ -1163,6 +1284,33 @@ TEST_F(Flyer, LandingsThatFlyOnAndTheirCues) {
     EXPECT_EQ(cues, Cues{});
 }
 
+// In flight the turn input follows the stick at the smoothing rate over the
+// frame step, and the yaw to turn to moves by it times the step, the two
+// turn factors, 100 less the speed (at most 60) and 220.
+TEST_F(Flyer, FlightTurnsByTheSmoothedStick) {
+    write_f32(fd::constants + 4 * 4, 0.3f);   // stick smoothing
+    write_f32(fd::constants + 4 * 5, 0.7f);   // first turn factor
+    write_f32(fd::constants + 4 * 6, 0.02f);  // second turn factor
+    hold(0, 0, 40, 0);
+    const struct {
+        float speed;
+        uint16_t heading;
+    } cases[] = {{30.0f, 0x1000 - 1563}, {75.0f, 0x1000 - 893}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.speed);
+        flying(300.0f, 300.0f);
+        write_f32(f + cr::speed, k.speed);
+        write_f32(f + cr::lean_angle, 10.0f);
+        write_u16(f + cr::heading, 0x1000);
+        run();
+        EXPECT_EQ(read_f32(f + cr::lean_angle), 14.5f) << "10 + (40 - 10) x 0.3 x 0.5";
+        EXPECT_EQ(read_u16(f + cr::heading), k.heading);
+        EXPECT_EQ(read_u8(f + cr::ground_frames), 25u);
+        const auto turn = neighbours.calls_to(game::fn::char_turn_towards).at(0);
+        EXPECT_EQ(turn.words({"character", "rate", "target"}), (std::vector<uint32_t>{f, 8, k.heading}));
+    }
+}
+
 // The pitch's gravity term is dropped while the flyer already climbs
 // faster than the climb limit allows for its pitch.
 TEST_F(Flyer, TheGravityTermStopsPastTheClimbLimit) {
@@ -1267,6 +1415,63 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     write_u8(f + cr::id, 0x22);
     call(game::flyer_target_marker_update, marker);
     EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x0E)), -1);
+}
+
+// A ring's sprite template from its constants, the joint's first point and
+// the drawn alpha; its duration drawn before its alpha; the direction
+// handed to the basis is the second joint point less the first.
+TEST_F(TankAndFlyer, RingTemplateFromTheJointAndItsTwoDraws) {
+    const vaddr f = slot(2), marker = 0x80620000, sprite = 0x80621000;
+    neighbours.fake(game::fn::char_tint_set);
+    neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context*) {
+        const auto joint = neighbours.last(game::fn::joint_points_to_world);
+        game::write_vec3(r, game::read_u32(r, joint.address("outputs")), {1.0f, 2.0f, 3.0f});
+        game::write_vec3(r, game::read_u32(r, joint.address("outputs") + 4), {4.0f, 6.0f, 11.0f});
+    });
+    std::vector<float> direction;
+    neighbours.fake(game::fn::vec3_perpendicular_basis, [&](uint8_t*, recomp_context* c) {
+        direction = neighbours.last(game::fn::vec3_perpendicular_basis).held<float>("direction", 3);
+        c->r2 = 1;
+    });
+    std::vector<float> units{0.5f, 0.25f};
+    neighbours.fake(game::fn::rand_unit, [&](uint8_t*, recomp_context* c) {
+        c->f0.fl = units.front();
+        units.erase(units.begin());
+    });
+    neighbours.fake(game::fn::sprite_effect_create, sprite);
+    game::write_vec3(rdram, 0x800A5480, {0.25f, -0.5f, 0.75f});
+    write_u32(f, 3);
+    write_u8(f + cr::id, 0x21);
+    write_u32(f + cr::joints, 0x80630000);
+    write_u8(f + cr::target_slot, 7);
+    write_u32(marker + fm::owner, f);
+    write_u8(marker + fm::owner_id, 0x21);
+    write_u8(marker + 0x0C, 40);
+    write_u8(marker + 0x01, 3);
+    write_f32(fmd::ring_rate, 1.5f);  // one ring this frame
+    call(game::flyer_target_marker_update, marker);
+    ASSERT_EQ(neighbours.count(game::fn::sprite_effect_create), 1u);
+    EXPECT_EQ(direction, (std::vector<float>{3.0f, 4.0f, 8.0f}));
+    EXPECT_EQ(read_f32(sprite + jr::duration), 16.0f) << "0.5 x 6 + 13: the first draw";
+    EXPECT_EQ(read_f32(sprite + jr::alpha), 70.0f) << "0.25 x 40 + 60: the second";
+    EXPECT_EQ(read_f32(sprite + jr::fade), 70.0f / 256.0f);
+    const auto ring = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ(ring.words({"tag", "group"}), (std::vector<uint32_t>{40, 3})) << "the marker's own";
+    const auto t = ring.held<uint32_t>("source", 22);
+    const auto word = [&](uint32_t at) { return t.at(at / 4); };
+    const auto real = [&](uint32_t at) { return std::bit_cast<float>(t.at(at / 4)); };
+    EXPECT_EQ(word(0x00), 0x790C4405u);
+    EXPECT_EQ(word(0x04), 300u << 16);
+    EXPECT_EQ(word(0x08), 0u);
+    EXPECT_EQ(word(0x0C), 0u);
+    EXPECT_EQ(word(0x10), 0xD5DBFFFFu);
+    EXPECT_EQ(std::vector<float>({real(0x1C), real(0x20), real(0x24)}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(std::vector<float>({real(0x28), real(0x2C), real(0x30)}), (std::vector<float>{0.25f, -0.5f, 0.75f}));
+    EXPECT_EQ(std::vector<float>({real(0x34), real(0x38), real(0x3C)}), (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(word(0x40), 0x04EC0000u);
+    EXPECT_EQ(word(0x44), 0x46FF0006u) << "alpha 70, 255, 0, 6";
+    EXPECT_EQ(word(0x4C), 0xFF000000u);
+    EXPECT_EQ(word(0x54), 0x000100FFu);
 }
 
 TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {

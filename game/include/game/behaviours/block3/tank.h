@@ -52,9 +52,6 @@ GAME_ROUTINE(tank_update, 0x150ED748, void(Out vehicle));
 void tank_turret_aim_step(uint8_t* rdram, recomp_context* ctx, vaddr vehicle, uint32_t k, uint32_t s, bool driven,
                           bool alive);
 
-// char_facing_offset_to towards the point (x, z).
-float tank_facing_offset_to(uint8_t* rdram, recomp_context* ctx, vaddr c, float x, float z);
-
 // The pad record of controller n through the pad pointers, 0 for n above 3.
 vaddr tank_pad_of(uint8_t* rdram, uint32_t n);
 
