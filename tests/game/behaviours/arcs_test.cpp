@@ -968,18 +968,51 @@ TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogethe
     EXPECT_EQ(game::load(rdram, payload, ec::arc_timer), 25 + 300 % 141);
     EXPECT_EQ(game::load(rdram, payload, ec::flash_timer), 15 + 30 % 26);
 
-    // Arcs that strike: made by the real arc routine with the crackle's looks.
+    // Arcs that strike: made by the real arc routine with the crackle's looks,
+    // each from its own alpha, a, b, d and f.
     hit_kind = 1;
     game::store(rdram, payload, ec::arc_timer, int16_t{0});
+    // Count 2 + 0, then per arc alpha, a, b, d and f before the arc's own
+    // nine words and four units (0 here), then the arc timer.
+    const std::initializer_list<uint32_t> arc_words = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::initializer_list<float> arc_units = {0, 0, 0, 0};
+    draws->script_u32({0, 37, 0x1C3, 200, 47});
+    draws->script_u32(arc_words);
+    draws->script_u32({5, 0x40, 10, 3});
+    draws->script_u32(arc_words);
+    draws->script_u32({9});
+    draws->script_unit({0.25f});
+    draws->script_unit(arc_units);
+    draws->script_unit({0.75f});
+    draws->script_unit(arc_units);
     call(game::simple_object_update, o);
+    EXPECT_EQ(draws->unused(), 0u);
     ASSERT_EQ(listed(ae::object_class, 1), 2u);
-    const vaddr arc = read_u32(game::object_list_head(1, ae::object_class));
-    EXPECT_EQ(read_u32(arc + ae::color), 0xAED2FF96u) << "alpha 150 + 0";
-    EXPECT_EQ(game::load(rdram, arc, ae::samples), 4);
-    EXPECT_EQ(game::load(rdram, arc, ae::jitter), 40.0f);
-    EXPECT_EQ(game::load(rdram, arc, ae::half_width), 25.0f);
-    EXPECT_EQ(game::load(rdram, arc, ae::lifetime), 10);
-    EXPECT_EQ(game::load(rdram, arc, ae::rejitter_range), 2);
+    namespace ca = game::char_arc_anchor;
+    struct Arc {
+        uint32_t colour;
+        float half_width;
+        int16_t lifetime, yaw, pitch;
+    } const made[] = {
+        {0xAED2FF9Bu, 40.0f, 13, 0x40, 10 - 63},        // the second: alpha 150 + 5, f 0.75, d 3
+        {0xAED2FFBBu, 30.0f, 15, 0xC3, 200 % 129 - 63},  // the first: alpha 150 + 37, f 0.25, d 47
+    };
+    vaddr arc = read_u32(game::object_list_head(1, ae::object_class));
+    for (const Arc& want : made) {
+        SCOPED_TRACE(want.yaw);
+        ASSERT_NE(arc, 0u);
+        EXPECT_EQ(read_u32(arc + ae::color), want.colour);
+        EXPECT_EQ(game::load(rdram, arc, ae::samples), 4);
+        EXPECT_EQ(game::load(rdram, arc, ae::jitter), 40.0f);
+        EXPECT_EQ(game::load(rdram, arc, ae::half_width), want.half_width) << "f x 20 + 25";
+        EXPECT_EQ(game::load(rdram, arc, ae::lifetime), want.lifetime) << "d mod 21 + 10";
+        EXPECT_EQ(game::load(rdram, arc, ae::rejitter_range), 2);
+        const vaddr anchor = game::load(rdram, arc, ae::extra);
+        EXPECT_EQ(game::load(rdram, anchor, ca::yaw), want.yaw) << "a and 255";
+        EXPECT_EQ(game::load(rdram, anchor, ca::pitch), want.pitch) << "b mod 129 - 63";
+        arc = read_u32(arc + game::listed_object::next);
+    }
+    EXPECT_EQ(game::load(rdram, payload, ec::arc_timer), 25 + 9);
 
     // The slot taken by another character: the object ends, nothing fires.
     write_u8(character + 0x3B, 1);

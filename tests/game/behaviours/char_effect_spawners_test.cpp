@@ -163,8 +163,8 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
         v = {read_f32(received.address("velocity")), read_f32(received.address("velocity") + 4), read_f32(received.address("velocity") + 8)};
     });
     draws->clear();
-    draws->script_u32({300, 0});
-    draws->script_unit({1.0f, 0.5f, 1.0f, 0.0f});
+    draws->script_u32({300, 70});
+    draws->script_unit({1.0f, 0.25f, 1.0f, 0.5f});
     draws->script_u32({25, 200});
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
@@ -173,13 +173,13 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     EXPECT_EQ(draws->order(), "UURRRRUU");
     const auto d = neighbours.calls_to(fn::dir_from_angles).at(0);
     EXPECT_EQ(d.u32("yaw"), 300u & 255);
-    EXPECT_EQ(d.u32("pitch"), static_cast<uint8_t>(-32));
+    EXPECT_EQ(d.u32("pitch"), static_cast<uint8_t>(70 % 65 - 32));
     EXPECT_EQ(d.f32("length"), 10.0f);
-    EXPECT_EQ(v, (std::vector<float>{-1.0f, 1.0f, 3.0f}));  // (1, 1, 1) - d x reciprocal 2 x k 1
+    EXPECT_EQ(v, (std::vector<float>{-0.5f, 1.0f, 2.5f}));  // (1, 1, 1) - d x reciprocal 2 x k 0.75
     const auto s = neighbours.calls_to(fn::effect_spray_random).at(0);
     EXPECT_EQ(read_f32(s.address("origin") + 8), 3.0f);
     EXPECT_EQ(game::float_bits(s.f32("damping")), 0x3F7CA4E3u);
-    const uint32_t want[13] = {float_bits(3.0f), float_bits(150.0f), 65, 255, 30, 20, 0, 0xFFFFFFFFu, 52, 53, 52, 4, 3};
+    const uint32_t want[13] = {float_bits(3.0f), float_bits(250.0f), 65, 255, 30, 20, 0, 0xFFFFFFFFu, 52, 53, 52, 4, 3};
     EXPECT_EQ(test::declared_words(s, 4, 4 + 13), std::vector<uint32_t>(want, want + 13));
 }
 

@@ -326,18 +326,23 @@ TEST_F(GunFire, JointFlashesAndLights) {
     EXPECT_EQ(draws->order(), "");
     write_u8(shooter + 0x74, 0);
 
+    // The indexed joints carry the offset of game data, off every axis.
+    const float offset[3] = {3.0f, -5.0f, 7.0f};
+    for (uint32_t k = 0; k < 3; k++) write_f32(game::joint_flash_data::indexed_offset + 4 * k, offset[k]);
     struct Case {
         uint32_t index;
         bool flash;
         float y;
-    } cases[] = {{2, false, 0}, {3, true, 41.0f}, {8, true, 61.0f}, {9, false, 0}};
+    } cases[] = {{2, false, 0}, {3, true, 41.0f - 5.0f}, {8, true, 61.0f - 5.0f}, {9, false, 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.index);
         neighbours.clear_calls();
         call(game::char_indexed_joint_flash, shooter, k.index, 0u);
         ASSERT_EQ(neighbours.count(fn::flash_burst_spawn), k.flash ? 1u : 0u);
         if (!k.flash) continue;
+        EXPECT_FLOAT_EQ(muzzle[0], 3.0f);
         EXPECT_FLOAT_EQ(muzzle[1], k.y);
+        EXPECT_FLOAT_EQ(muzzle[2], 7.0f);
         EXPECT_EQ(neighbours.calls_to(fn::flash_burst_spawn)[0].u32("group"), 0u);
     }
     EXPECT_EQ(U32(call(game::handler_returns_14, 1u, 2u)), 14u);

@@ -53,14 +53,15 @@ TEST_F(ScreenCracks, QuakeFreeCrackWithSoundShakeAndRumble) {
     write_f32(0x800A1340, 1.0f);
     write_f32(0x800A1344, 1.0f);
     write_f32(0x800A1348, 0.5f);
-    draws->script_unit({0.1f, 0.2f, 0.5f, 0.25f, 0.0f});
+    // x and y off the centre, the size unit inside its span.
+    draws->script_unit({0.1f, 0.2f, 0.2f, 0.25f, 0.5f});
     draws->script_u32({100, 1, 0, 5, 0, 1});
     call(game::scripted_quake_effect, 2u, 9u, 0u);
     const auto& t = captured(game::fn::effect_template_create).at(0);
-    EXPECT_EQ(t.real(0x00), 0.0f);
+    EXPECT_EQ(t.real(0x00), 0.2f * 300.0f - 150.0f);
     EXPECT_EQ(t.real(0x04), -50.0f);
-    EXPECT_EQ(t.real(0x08), 100.0f);
-    EXPECT_EQ(t.real(0x0C), 100.0f);
+    EXPECT_EQ(t.real(0x08), (0.5f * 150.0f + 200.0f) * 0.5f);
+    EXPECT_EQ(t.real(0x0C), (0.5f * 150.0f + 200.0f) * 0.5f);
     EXPECT_EQ(t.byte(0x10), 7u);
     EXPECT_EQ(t.half(0x12), 600u);
     EXPECT_EQ(t.half(0x14), 0x4Bu) << "9, mirrored in x, hidden in cutscenes";
@@ -205,7 +206,7 @@ TEST_F(ScreenCracks, CrackLineEmitsOneCrackPerWholeCreditUntilItsLastPoint) {
     write_u16(object + 0x0E, 200);
     write_f32(0x800A1350, 0.25f);
     write_f32(xd::frame_time, 2.5f);
-    draws->script_unit({0.5f, 0.0f});
+    draws->script_unit({0.5f, 0.5f});
     draws->script_u32({1, 0});
     call(game::screen_crack_line_update, object);
     const auto& first = captured(game::fn::effect_template_create);
@@ -215,7 +216,7 @@ TEST_F(ScreenCracks, CrackLineEmitsOneCrackPerWholeCreditUntilItsLastPoint) {
     EXPECT_EQ(first[0].half(0x12), 300u);
     EXPECT_EQ(first[0].half(0x14), 0x44u);
     EXPECT_EQ(first[0].word(0x16), 0x000100FFu);
-    EXPECT_EQ(first[0].byte(0x1E), 100u);
+    EXPECT_EQ(first[0].byte(0x1E), 112u) << "100 + trunc(0.5 x 25)";
     EXPECT_EQ(first[0].address("kinds"), 0u) << "no overlap list";
     EXPECT_EQ(std::vector<uint32_t>(first[0].args.begin() + 5, first[0].args.begin() + 7), (std::vector<uint32_t>{33, 1}));
     EXPECT_EQ(captured(game::fn::sound_play).at(0).u32("pan"), 39u) << "pan from the crack's x";
@@ -293,7 +294,9 @@ TEST_F(ScreenCracks, FixedPointBurstReactsToKindsFourToSeven) {
         EXPECT_TRUE(neighbours.calls().empty()) << kind;
     }
     for (uint32_t kind = 4; kind <= 7; kind++) vec(0x800A1290 + 12 * kind, 10.0f * kind, 1.0f, -2.0f);
-    write_f32(0x800A1354, 0.5f);
+    const float spans[] = {0.5f, 0.75f, 1.5f, 2.5f, 3.5f};  // 0x800A1354 .. 0x800A1364
+    for (uint32_t i = 0; i < 5; i++) write_f32(0x800A1354 + 4 * i, spans[i]);
+    capture(game::fn::light_flash_random, 0, 12);
     for (uint32_t kind = 4; kind <= 7; kind++) {
         SCOPED_TRACE(kind);
         draws->script_u32({10});
@@ -304,10 +307,19 @@ TEST_F(ScreenCracks, FixedPointBurstReactsToKindsFourToSeven) {
         EXPECT_EQ(d.word(0x04), 0xFFC0004Du);
         EXPECT_EQ(d.word(0x08), 10u);
         EXPECT_EQ(d.word(0x0C), 5u);
-        EXPECT_EQ(d.real(0x2C), 0.5f);
+        const float ranges[] = {252.0f, 117.0f, 308.0f, 256.0f, 0.5f, 0.75f};
+        for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(d.real(0x1C + 4 * i), ranges[i]) << "range float " << i;
+        EXPECT_EQ(d.word(0x34), 4u);
+        EXPECT_EQ(d.word(0x38), 7u);
         EXPECT_EQ(d.real(0x3C), 27.0f);
-        EXPECT_EQ(d.word(0x4C), 0x0019000Fu);
+        test::expect_vec_near(floats3(d, 0x40), {1.5f, 2.5f, 3.5f}, 0.0f);
+        EXPECT_EQ((std::vector<uint32_t>{d.word(0x4C), d.word(0x50), d.word(0x54)}),
+                  (std::vector<uint32_t>{0x0019000Fu, 0x00640064u, 0x000C0014u}));
         EXPECT_EQ(d.byte(0x58), 0u);
+        // The flash light at the raised point too, with the burst's tag and group.
+        const auto& light = captured(game::fn::light_flash_random).back();
+        test::expect_vec_near(floats3(light, 0), {10.0f * kind, 201.0f, -2.0f}, 0.0f);
+        EXPECT_EQ(std::vector<uint32_t>(light.args.begin() + 1, light.args.begin() + 3), (std::vector<uint32_t>{9, 1}));
         EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 3), (std::vector<uint32_t>{9, 1}));
         const auto& rumble = captured(game::fn::rumble_start).back();
         EXPECT_EQ(rumble.word(0), 0x01000028u);

@@ -840,7 +840,7 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
 
     {
         SCOPED_TRACE("puff cloud");
-        const float k[7] = {7.5f, 1.0f, 2.0f, 1.0f, 3.0f, 4.0f, 2.0f};  // 0x800A1390 .. 0x800A13A8
+        const float k[7] = {7.5f, 0.5f, 2.0f, 1.0f, 3.0f, 4.0f, 2.0f};  // 0x800A1390 .. 0x800A13A8
         for (uint32_t i = 0; i < 7; i++) write_f32(0x800A1390 + 4 * i, k[i]);
         write_f32(0x800A13AC, 0.5f);
         const vaddr o = emitter();
@@ -848,7 +848,7 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
         write_f32(o + 0x3C, 1.5f);
         draws->clear();
         draws->script_u32({5, 18, 1, 0});
-        draws->script_unit({0.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.5f});
+        draws->script_unit({0.0f, 0.5f, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f});
         call(game::puff_cloud_emitter_update, o);
         EXPECT_EQ(draws->order(), "R" "UURRUURRRR");
         ASSERT_EQ(made_by(game::fn::effect_from_template_std.address), 1u);
@@ -862,8 +862,11 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
         EXPECT_FLOAT_EQ(template_f32(t, 0x24), (0.5f * 2.0f + 1.0f) * 3.0f);
         EXPECT_FLOAT_EQ(template_f32(t, 0x28), 0.5f * 59.0f + 80.0f);
         EXPECT_FLOAT_EQ(template_f32(t, 0x2C), 0.5f * 59.0f + 80.0f);
-        EXPECT_EQ((std::vector<float>{template_f32(t, 0x30), template_f32(t, 0x34), template_f32(t, 0x38)}),
-                  (std::vector<float>{100.0f, 20.0f, -30.0f}));
+        // The point plus dir_from_angles_rad(a x 0.5, b x 0.5, c x 20).
+        const float yaw = 0.25f * 0.5f, pitch = 0.5f * 0.5f, reach = 0.75f * 20.0f;
+        EXPECT_NEAR(template_f32(t, 0x30), 100.0f + reach * std::cos(pitch) * std::sin(yaw), 1e-3f);
+        EXPECT_NEAR(template_f32(t, 0x34), 20.0f - reach * std::sin(pitch), 1e-3f);
+        EXPECT_NEAR(template_f32(t, 0x38), -30.0f + reach * std::cos(pitch) * std::cos(yaw), 1e-3f);
         EXPECT_FLOAT_EQ(template_f32(t, 0x4C), (0.5f * 4.0f + 2.0f) * 0.5f);
         EXPECT_EQ(template_u32(t, 0x58), 0x00801E85u);
         EXPECT_EQ(bytes(t, 0x60, 4), (std::vector<uint8_t>{3, 3, 26, 255}));
@@ -876,7 +879,7 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
     {
         SCOPED_TRACE("falling piece");
         write_u8(0x800A12F0, 9);
-        write_f32(0x800A12F4, 2.0f);
+        write_f32(0x800A12F4, 3.0f);  // with 0x800A13CC's 0.5, a product other than 1
         const float k[7] = {10.0f, 0.5f, 100.0f, 4.0f, 6.0f, 1.0f, 3.0f};  // 0x800A13C8 .. 0x800A13E0
         for (uint32_t i = 0; i < 7; i++) write_f32(0x800A13C8 + 4 * i, k[i]);
         const vaddr o = emitter();
@@ -890,8 +893,8 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
         ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 1u);
         const auto& t = template_of(game::fn::particle_spawn_simple.address, 0);
         EXPECT_EQ(template_f32(t, 0x04), 1.0f);
-        EXPECT_FLOAT_EQ(template_f32(t, 0x08), (0.5f * 100.0f + 400.0f) * 2.0f * 0.5f);
-        EXPECT_FLOAT_EQ(template_f32(t, 0x0C), (0.5f * 100.0f + 400.0f) * 2.0f * 0.5f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x08), (0.5f * 100.0f + 400.0f) * 3.0f * 0.5f);
+        EXPECT_FLOAT_EQ(template_f32(t, 0x0C), (0.5f * 100.0f + 400.0f) * 3.0f * 0.5f);
         EXPECT_EQ((std::vector<float>{template_f32(t, 0x10), template_f32(t, 0x14), template_f32(t, 0x18)}),
                   (std::vector<float>{90.0f, 180.0f, 270.0f}));
         EXPECT_EQ(template_f32(t, 0x28), 100.0f);
@@ -1103,13 +1106,13 @@ TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
     EXPECT_EQ(read_u32(streak + 0x84), 0x00011111u);
     write_f32(streak + 0x88, 10.0f);
     write_f32(streak + 0x8C, 4.0f);
-    write_u32(frame_ticks, 1);
+    write_u32(frame_ticks, 3);
     const float at_byte[3][2] = {{0, 10.0f}, {64, 14.0f}, {128, 10.0f}};
     for (const auto& b : at_byte) {
         write_u32(streak + 0x80, static_cast<uint32_t>(b[0]) << 16);
         call(game::wave_value, streak);
         EXPECT_NEAR(ctx.f0.fl, b[1], 1e-3f) << b[0];
-        EXPECT_EQ(read_u32(streak + 0x80), (static_cast<uint32_t>(b[0]) << 16) + 0x11111u);
+        EXPECT_EQ(read_u32(streak + 0x80), (static_cast<uint32_t>(b[0]) << 16) + 3 * 0x11111u) << "the step times the ticks";
     }
     EXPECT_EQ(call(game::wave_phase_reset, streak), 1u);
     EXPECT_EQ(read_u32(streak + 0x80), 0u);
@@ -1124,6 +1127,181 @@ TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
     EXPECT_EQ(template_f32(piece, 0x30), 5.0f);
     EXPECT_EQ(template_f32(piece, 0x38), 7.0f);
     EXPECT_EQ(template_f32(piece, 0x48), 0.0f);
+}
+
+// A region point near the camera eye (its squared distance below the
+// variant's own limit, every axis counting) makes a point emitter holding
+// the point and the variant's rates; one at the limit makes nothing and
+// still spends its unit.
+TEST_F(Emitters, RegionPointsNearTheEyeMakePointEmittersAtTheLimitOnlySpend) {
+    game::write_vec3(rdram, eye, {100.0f, 200.0f, -50.0f});
+    const game::Vec3 at{103.0f, 196.0f, -38.0f};  // (3, -4, 12) from the eye: 169
+    neighbours.fake(game::fn::func_1514470C, [this, at](uint8_t* r, recomp_context*) {
+        game::write_vec3(r, neighbours.last(game::fn::func_1514470C).address("point"), at);
+    });
+    const std::pair<vaddr, float> rates[] = {
+        {0x800A1384, 2.25f}, {0x800A1388, 3.5f}, {0x800A13B8, 4.75f}, {0x800A13BC, 5.5f}, {0x800A13C0, 6.25f}};
+    for (const auto& [address, value] : rates) write_f32(address, value);
+    const std::vector<float> payload_a = {103.0f, 196.0f, -38.0f, 3.5f, 2.25f, 0.0f};
+    const std::vector<float> payload_b = {103.0f, 196.0f, -38.0f, 6.25f, 5.5f, 0.0f, 4.75f, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct Row {
+        const char* name;
+        recomp_func_t* update;
+        vaddr limit, other_limit;
+        int8_t handler;
+        float limit_value;
+        std::vector<float> payload;  // empty: nothing made
+    } const rows[] = {
+        {"a near", game::region_emitter_update_a, 0x800A138C, 0x800A13C4, 52, 170.0f, payload_a},
+        {"a at its limit", game::region_emitter_update_a, 0x800A138C, 0x800A13C4, 52, 169.0f, {}},
+        {"b near", game::region_emitter_update_b, 0x800A13C4, 0x800A138C, 55, 170.0f, payload_b},
+        {"b at its limit", game::region_emitter_update_b, 0x800A13C4, 0x800A138C, 55, 169.0f, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const bool near = !r.payload.empty();
+        write_f32(r.limit, r.limit_value);
+        write_f32(r.other_limit, near ? 100.0f : 1.0e9f);  // the other variant's limit would decide otherwise
+        const vaddr o = emitter();
+        write_f32(o + 0x30, 1.5f);
+        draws->clear();
+        draws->script_unit({0.0f, 0.5f});
+        if (near) draws->script_u32({20});
+        call(r.update, o);
+        EXPECT_FLOAT_EQ(read_f32(o + 0x30), 0.5f) << "the unit is spent either way";
+        vaddr made = 0;
+        for (vaddr m = read_u32(game::object_list_head(1, so::object_class)); m != 0; m = read_u32(m + game::listed_object::next)) {
+            if (m != o && game::load(rdram, m, so::update) == r.handler) made = m;
+        }
+        if (!near) {
+            EXPECT_EQ(made, 0u);
+            EXPECT_EQ(draws->order(), "RR") << "no lifetime drawn";
+            destroy(o);
+            continue;
+        }
+        EXPECT_EQ(draws->order(), "RRU");
+        ASSERT_NE(made, 0u);
+        EXPECT_EQ(game::load(rdram, made, so::timer), 5 + 20 % 13);
+        EXPECT_EQ((std::vector<int>{game::load(rdram, made, so::expire), game::load(rdram, made, so::draw),
+                                    game::load(rdram, made, so::flags), game::load(rdram, made, so::kind)}),
+                  (std::vector<int>{-1, -1, 1, 0}));
+        std::vector<float> payload;
+        for (uint32_t i = 0; i < r.payload.size(); i++) payload.push_back(f32(made + 0x28 + 4 * i));
+        EXPECT_EQ(payload, r.payload);
+        destroy(made);
+        destroy(o);
+    }
+}
+
+// The wobble of a flash-cloud effect hands its tail's amplitudes, phases and
+// speeds (+0xAC, +0xA8, +0xAA) to the two-axis wobble and goes on.
+TEST_F(Emitters, FlashCloudWobbleRunsTheTwoAxisWobbleOnItsTail) {
+    constexpr vaddr e = 0x80597000;
+    write_bytes(e + 0xA8, {250, 200, 8, 3});
+    write_f32(e + 0xAC, 2.5f);
+    write_f32(e + 0xB0, -4.0f);
+    write_u32(frame_ticks, 4);
+    // The sines from the game's byte-angle cosine a quarter turn earlier.
+    const auto sine = [this](uint32_t phase) {
+        call(game::cos_byte_angle, (phase - 64) & 0xFF);
+        return ctx.f0.fl;
+    };
+    const float sine_250 = sine(250), sine_200 = sine(200);
+    EXPECT_EQ(call(game::flash_cloud_wobble, e, 0u), 1u);
+    EXPECT_FLOAT_EQ(f32(e + 0x4C), 2.5f * sine_250);
+    EXPECT_FLOAT_EQ(f32(e + 0x54), -4.0f * sine_200);
+    EXPECT_EQ(read_u8(e + 0xA8), (250 + 8 * 4) & 0xFF) << "a speed of 8 at 4 ticks: 32 steps, wrapping";
+    EXPECT_EQ(read_u8(e + 0xA9), 200 + 3 * 4);
+    EXPECT_EQ(read_u16(e + 0xAA), 0x0803u) << "the speeds stay";
+}
+
+// A trail puff and a streak piece from their draws, in the routines' order:
+// the mirror bits, lifetime, alpha and size first, then the tail's bytes and
+// floats, then the spin; the puff drifts against the joint's x and z motion,
+// the piece sits on the line at t and moves along it by the wave's value.
+TEST_F(Emitters, JointPuffAndStreakPieceTakeTheirLooksFromTheirDraws) {
+    creator(game::fn::effect_class41_create.address, 60);
+    creator(game::fn::effect_from_template_g255.address, 0x70);
+    // Game data 0x800A1418 .. 0x800A1458, each float its own.
+    for (uint32_t i = 0; i < 17; i++) write_f32(0x800A1418 + 4 * i, 1.5f + 0.25f * static_cast<float>(i));
+    const auto data = [this](vaddr a) { return f32(a); };
+    const vaddr streak = U32(call(game::type_spawn_class41_b, char_a, 60u, 0x21u, 1u));
+    ASSERT_NE(streak, 0u);
+    write_f32(streak + 0x74, 0.5f);
+    constexpr vaddr a = 0x8059F000, b = 0x8059F010;
+    const game::Vec3 from{5.0f, 6.0f, 7.0f}, to{50.0f, 66.0f, 31.0f};
+    game::write_vec3(rdram, a, from);
+    game::write_vec3(rdram, b, to);
+    const float t_due = 0.7f;
+    const game::Vec3 v{(to.x - from.x) * 0.5f, (to.y - from.y) * 0.5f, (to.z - from.z) * 0.5f};
+
+    struct Row {
+        const char* name;
+        std::function<void()> emit;
+        uint32_t life_base;
+        float size_spread, size_base;
+        uint16_t fade[2];
+        vaddr tail_a, tail_c;  // the first of the pairs (+0x08, +0x0C) and (+0x1C, +0x20)
+        float step_c, step_d, last;
+        float spin_spread, spin_base;
+        vaddr spin;
+        uint32_t flags;
+        game::Vec3 position, velocity;
+    } const rows[] = {
+        {"trail puff",
+         [this] {
+             ctx.f12.fl = 1.0f;
+             ctx.f14.fl = 2.0f;
+             call(game::trail_puff_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
+                  game::float_bits(4.0f), game::float_bits(5.0f), game::float_bits(-6.0f), 0u);
+         },
+         106, 62.0f, 41.0f, {30, 8}, 0x800A1440, 0x800A1448, 4.0f, 0.25f, 1000.0f, 60.0f, 21.0f, 0x800A1458, 0x3247,
+         {1.0f, 2.0f, 3.0f}, {-4.0f * data(0x800A143C), 0.0f, 6.0f * data(0x800A143C)}},
+        {"streak piece", [&] { call(game::streak_piece_emit, a, b, 0u, 0u, game::float_bits(t_due), streak); }, 50, 39.0f,
+         31.0f, {20, 12}, 0x800A141C, 0x800A1424, 3.5f, data(0x800A1418), 0.0f, 70.0f, 73.0f, 0x800A1434, 0x1247,
+         {from.x + v.x * t_due, from.y + v.y * t_due, from.z + v.z * t_due}, v},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const size_t before = made_by(game::fn::effect_from_template_g255.address);
+        draws->clear();
+        draws->script_u32({1, 0, 30, 77, 2, 6, 3, 4});
+        draws->script_unit({0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0.5f});
+        r.emit();
+        EXPECT_EQ(draws->order(), "UUUUR" "UURR" "UURR" "R");
+        EXPECT_EQ(draws->unused(), 0u);
+        ASSERT_EQ(made_by(game::fn::effect_from_template_g255.address), before + 1);
+        EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_g255).back().words({"kind", "payload"}),
+                  (std::vector<uint32_t>{2, 40}));
+        const auto& t = template_of(game::fn::effect_from_template_g255.address, before);
+        const float s = r.size_spread * 0.5f + r.size_base;
+        EXPECT_EQ(template_u32(t, 0x00), 0x00200005u);
+        EXPECT_EQ(template_u16(t, 0x08), 0x0C01u);
+        EXPECT_EQ(template_u16(t, 0x0A), r.life_base + 30) << "base + 30 mod 51";
+        EXPECT_EQ((std::vector<uint32_t>{t[0x1B], t[0x1C], t[0x1D]}), (std::vector<uint32_t>{177, 255, 47}));
+        EXPECT_EQ((std::vector<uint32_t>{template_u16(t, 0x1E), template_u16(t, 0x20)}),
+                  (std::vector<uint32_t>{r.fade[0], r.fade[1]}));
+        EXPECT_EQ(template_f32(t, 0x28), s);
+        EXPECT_EQ(template_f32(t, 0x2C), s);
+        EXPECT_EQ((std::vector<float>{template_f32(t, 0x30), template_f32(t, 0x34), template_f32(t, 0x38)}),
+                  (std::vector<float>{r.position.x, r.position.y, r.position.z}));
+        EXPECT_EQ((std::vector<float>{template_f32(t, 0x48), template_f32(t, 0x4C), template_f32(t, 0x50)}),
+                  (std::vector<float>{r.velocity.x, r.velocity.y, r.velocity.z}));
+        EXPECT_EQ(template_f32(t, 0x54), (r.spin_spread * 0.5f + r.spin_base) * data(r.spin));
+        EXPECT_EQ(template_u32(t, 0x58), r.flags) << "0x40 from the first bit draw";
+        EXPECT_EQ(template_u32(t, 0x60), 0x050504FFu);
+        const vaddr tail = made_base + 0x400 * (next_made - 1) + 0xA8;
+        EXPECT_EQ(f32(tail + 0x00), s);
+        EXPECT_EQ(read_u32(tail + 0x04), 0x00000605u) << "bytes 0, 0, 4 + 2, 4 + 6 mod 5";
+        EXPECT_EQ(f32(tail + 0x08), (0.25f * 0.25f + data(r.tail_a)) * s);
+        EXPECT_EQ(f32(tail + 0x0C), (0.25f * 0.75f + data(r.tail_a + 4)) * s);
+        EXPECT_EQ(f32(tail + 0x10), r.step_c);
+        EXPECT_EQ(f32(tail + 0x14), r.step_d);
+        EXPECT_EQ(read_u32(tail + 0x18), 0x00000708u);
+        EXPECT_EQ(f32(tail + 0x1C), (0.5f * data(r.tail_c) + data(r.tail_c + 4)) * s);
+        EXPECT_EQ(f32(tail + 0x20), (0.25f * data(r.tail_c + 8) + data(r.tail_c + 12)) * s);
+        EXPECT_EQ(f32(tail + 0x24), r.last);
+    }
 }
 
 } // namespace ambient_emitters_test
