@@ -712,6 +712,56 @@ TEST_F(CameraHooks, TintFilterClampsTheScriptValuePair) {
     EXPECT_EQ(behaviour() & 0x80021200u, 0x80021200u);
 }
 
+// Every command of one frame in its order: the three switches, the target
+// questions up to the first that holds (each lowers its own channel), the
+// script value handed on and the two clamped ones, then the channels.
+TEST_F(CameraHooks, TintFilterIssuesItsCommandsInOrderAndLowersTheChannelItsQuestionNames) {
+    using game::camera_tint_data::camera_tint_state;
+    using Commands = std::vector<ScriptCommand>;
+    neighbours.fake(game::fn::spring_approach);  // the channels stay as planted
+    for (uint32_t i = 0; i < 3; i++) write_f32(camera_tint_state + 4 * i, 10.0f * static_cast<float>(i + 1));
+    const ScriptCommand on{'A', 0x403B, {6, 0x2000}};
+    const ScriptCommand q1{'A', 0x4038, {6, 0x2000}}, q2{'A', 0x4039, {6, 0x2000}}, q3{'A', 0x403A, {6, 0x2000}};
+    const Commands channels{{'B', 0x30F3, {0x12, 10}}, {'B', 0x30F4, {0x12, 20}}, {'B', 0x30F5, {0x12, 30}}};
+    const Commands filter{{'A', 0x2007, {0xB7}}, {'A', 0x4010, {6, 0x2000}}, {'A', 0x2005, {0x9C, 0x2000}},
+                          {'B', 0x9000, {0x17, 77}}, {'A', 0x2005, {0x9A, 0x2000}}, {'B', 0x9000, {8, 1000, 231}}};
+    const auto switches = [](uint32_t v) {
+        return Commands{{'B', 0x4031, {v}}, {'B', 0x4032, {v}}, {'B', 0x4033, {v}}};
+    };
+    const auto join = [](std::initializer_list<Commands> parts) {
+        Commands all;
+        for (const Commands& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const struct {
+        const char* what;
+        int32_t on, a, b, c;
+        std::array<float, 3> target;
+        Commands issued;
+    } rows[] = {
+        {"off: white", 0, 1, 1, 1, {255, 255, 255}, join({{on}, switches(0), channels})},
+        {"first question", 1, 1, 1, 1, {128, 255, 255}, join({{on}, switches(1), {q1}, filter, channels})},
+        {"second question", 1, 0, 1, 1, {255, 128, 255}, join({{on}, switches(1), {q1, q2}, filter, channels})},
+        {"third question", 1, 0, 0, 1, {255, 255, 128}, join({{on}, switches(1), {q1, q2, q3}, filter, channels})},
+        {"none: white", 1, 0, 0, 0, {255, 255, 255}, join({{on}, switches(1), {q1, q2, q3}, filter, channels})},
+    };
+    condition(0x4010, 1);
+    answer(0x2007, {0xB7}, 5);
+    answer(0x2005, {0x9C, 0x2000}, 77);
+    answer(0x2005, {0x9A, 0x2000}, 1000);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        condition(0x403B, r.on);
+        condition(0x4038, r.a);
+        condition(0x4039, r.b);
+        condition(0x403A, r.c);
+        commands.clear();
+        run_hook(game::camera_tint_filter_update);
+        EXPECT_EQ(commands, r.issued);
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(read_f32(camera_tint_state + 12 + 4 * i), r.target[i]) << i;
+    }
+}
+
 TEST_F(CameraHooks, TintSpringsFreezeWhileTheFilterWaitsAndSpringBackToWhite) {
     using game::camera_tint_data::camera_tint_state;
     for (uint32_t i = 0; i < 3; i++) {

@@ -464,19 +464,23 @@ TEST_F(SinkingPair, VariantTwoClearsBothGroupsAtTheBottom) {
 
 TEST_F(LevelObjectBehaviours, FlyingPieceSpinsFallsAndFades) {
     test::DbObject p = object(1);
-    p.state(3).angle(0, 359.5f).f32(0x60, 1.0f).angle(2, -400.0f).f32(0x68, 0.0f);
-    p.u32(0x3C, 2).u16(0x5A, 3).u16(0x5C, 10).position(100, 50, 0).u8(db::opacity, 200);
+    p.state(3).angle(0, 359.5f).f32(0x60, 1.0f).angle(1, 10.0f).f32(0x64, 2.5f).angle(2, -400.0f).f32(0x68, 0.0f);
+    p.u32(0x3C, 2).u16(0x5A, 3).u16(0x5C, 10).u16(0x5E, static_cast<uint16_t>(-4)).position(100, 50, 20);
+    p.u8(db::opacity, 200);
     call(game::dbobj_fly_off_update, p.at);
     EXPECT_FLOAT_EQ(p.angle(0), 0.5f);
+    EXPECT_FLOAT_EQ(p.angle(1), 12.5f) << "every axis spins by its own speed";
     EXPECT_FLOAT_EQ(p.angle(2), -40.0f) << "one correction a frame";
     EXPECT_EQ(p.s16(0x5C), 8);
     EXPECT_EQ(p.x(), 103);
     EXPECT_EQ(p.y(), 58);
+    EXPECT_EQ(p.z(), 16);
     EXPECT_EQ(p.u8(db::opacity), 199u);
     ticks(2);
     call(game::dbobj_fly_off_update, p.at);
     EXPECT_EQ(p.s16(0x5C), 4) << "the fall scales with the ticks";
     EXPECT_EQ(p.y(), 66);
+    EXPECT_EQ(p.z(), 8);
     p.u8(db::opacity, 3);
     ticks(4);
     call(game::dbobj_fly_off_update, p.at);
@@ -497,6 +501,11 @@ TEST_F(LevelObjectBehaviours, GroupTwelvePiecesOverrideTwoSegmentPairsEveryFrame
     write_u32(0x80090204 + 8, 7);
     write_u32(0x80090204 + 12, 8);
     call(game::dbobj_fly_off_update, p.at);
+    const auto loads = neighbours.calls_to(fn::asset_load_inflate);
+    ASSERT_EQ(loads.size(), 2u);
+    for (const auto& load : loads) {
+        EXPECT_EQ(load.words({"retain", "add_ref"}), (std::vector<uint32_t>{3, 0})) << "kept at level 3, not counted";
+    }
     EXPECT_EQ(args_of(fn::segment_override_add, 5),
               (std::vector<std::vector<uint32_t>>{{p.at, 0x80607000, 0x80607E00, 4, 5},
                                                   {p.at, 0x80608000, 0x80608E00, 6, 7}}));
@@ -557,11 +566,14 @@ TEST_F(LevelObjectBehaviours, DistanceFadeBetweenNearAndFar) {
     write_f32(0x800A0FD0, 100.0f);
     write_f32(0x800A0FD4, 300.0f);
     test::DbObject p = object(1);
-    p.position(0, 0, 0);
-    for (auto [z, opacity] : {std::pair{50.0f, 255u}, {200.0f, 127u}, {300.0f, 0u}, {1000.0f, 0u}}) {
-        write_f32(cameras + 0x300, z);
+    p.position(30, -40, 12);
+    // The eye off the piece along (2, 3, 6) / 7, so every axis and the
+    // piece's own position count: distances 49, 203, 301 and 700.
+    for (auto [d, opacity] : {std::pair{49.0f, 255u}, {203.0f, 123u}, {301.0f, 0u}, {700.0f, 0u}}) {
+        const float k = d / 7.0f;
+        game::write_vec3(rdram, cameras + 0x2F8, {30.0f + 2.0f * k, -40.0f + 3.0f * k, 12.0f + 6.0f * k});
         call(game::dbobj_distance_fade, p.at);
-        EXPECT_EQ(p.u8(db::opacity), opacity) << z;
+        EXPECT_EQ(p.u8(db::opacity), opacity) << d;
     }
 }
 

@@ -924,6 +924,71 @@ TEST_F(TankAndFlyer, RiddenCreatureTurnsToTheRidersFacing) {
     EXPECT_EQ(read_u8(other + cr::default_key), 0);
 }
 
+// The dismount cue sounds on the rider: the player's record is the current
+// character while it plays, the creature's again after.
+TEST_F(TankAndFlyer, TheDismountCuePlaysOnTheRider) {
+    const vaddr creature = slot(9);
+    vaddr current = 0;
+    neighbours.fake(game::fn::char_effect_cue_300_1800, [&](uint8_t* r, recomp_context*) {
+        current = game::read_u32(r, rc::current_char);
+        EXPECT_EQ(game::read_u32(r, rc::current_command_word), rc::dismount_cue);
+    });
+    write_u32(rc::current_char, creature);
+    write_u8(creature + 0x83, 70);
+    call(game::ridden_creature_update, creature);
+    ASSERT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800), 1u);
+    EXPECT_EQ(current, slot(0));
+    EXPECT_EQ(read_u32(rc::current_char), creature);
+}
+
+// The branches of one update: land or water step, the steering mode a kind
+// chooses, the heading a dismounted creature keeps turning to, and the
+// facing and the movement delta on both axes.
+TEST_F(TankAndFlyer, RiddenCreatureStepsSteersAndMeasuresItsMove) {
+    const vaddr creature = slot(9);
+    write_u8(rc::frame_steps, 3);
+    write_u16(slot(0) + cr::heading, 0x2345);
+    const struct {
+        const char* what;
+        uint8_t ridden, counter, kind, busy, mode;
+        uint8_t mode_after;
+        uint16_t target_after;
+        bool water;
+    } rows[] = {
+        {"steered, kind 2: the held mode", 1, 10, 2, 0, 0, 2, 0x2345, false},
+        {"steered, kind 0: turns to the rider", 1, 10, 0, 0, 0, 4, 0x2345, false},
+        {"dismounted in mode 4: its own heading", 0, 10, 0, 0, 4, 4, 0x0777, false},
+        {"in water: the water step", 0, 0, 0, 5, 0, 0, 0x1111, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        neighbours.clear_calls();
+        write_u8(creature + 0x87, r.ridden);
+        write_u8(creature + 0x83, r.counter);
+        write_u8(creature + cr::shape_selector, r.kind);
+        write_u8(creature + cr::action_hold, r.busy);
+        write_u8(creature + cr::default_key, r.mode);
+        write_u16(creature + cr::heading, 0x0777);
+        write_u16(creature + cr::heading_target, 0x1111);
+        call(game::ridden_creature_update, creature);
+        EXPECT_EQ(read_u8(creature + cr::default_key), r.mode_after);
+        EXPECT_EQ(read_u16(creature + cr::heading_target), r.target_after);
+        EXPECT_EQ(neighbours.count(game::fn::char_hold_step), r.water ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_run_move), r.water ? 0u : 1u);
+        EXPECT_EQ(neighbours.count(game::fn::char_turn_towards), r.mode_after == 4 ? 1u : 0u);
+    }
+    // Yaw 0x6000 plus a quarter turn is 0xA000: -24576 as a signed value.
+    write_u16(creature + cr::yaw, 0x6000);
+    write_f32(creature + cr::pos[0], 5.0f);
+    write_f32(creature + cr::prev_pos[0], 2.0f);
+    write_f32(creature + cr::pos[2], -7.0f);
+    write_f32(creature + cr::prev_pos[2], 4.5f);
+    call(game::ridden_creature_update, creature);
+    EXPECT_FLOAT_EQ(read_f32(creature + cr::facing), -135.0f);
+    EXPECT_FLOAT_EQ(read_f32(creature + 0xBC), 3.0f);
+    EXPECT_FLOAT_EQ(read_f32(creature + 0x148), -11.5f);
+}
+
 TEST_F(TankAndFlyer, DeadCreatureIsNotPlaced) {
     const vaddr creature = slot(9);
     write_u16(creature + cr::yaw, 0);

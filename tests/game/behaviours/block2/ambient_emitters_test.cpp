@@ -172,6 +172,69 @@ TEST_F(Emitters, EveryEmitterTakesOneItemPerWholeUnitAboveOne) {
     }
 }
 
+// Each emitter's credit grows by its own rate times the frame time, from a
+// drawn unit and its own base, spread and scale (all distinct, so a dropped
+// factor, a swapped base and spread or another grouping shows); the growth
+// stays below one unit, so nothing is made and nothing more is drawn.
+TEST_F(Emitters, EachEmitterGrowsItsCreditByItsOwnRate) {
+    constexpr float u = 0.25f, t = 0.5f;
+    const struct {
+        const char* name;
+        recomp_func_t* update;
+        uint32_t credit;
+        std::function<void(vaddr)> prepare;
+        float grown;
+    } rows[] = {
+        {"volume", game::volume_emitter_update, 0x34,
+         [this](vaddr o) {
+             write_f32(0x800A1570, 0.3f);
+             write_f32(0x800A1574, 0.6f);
+             write_f32(o + 0x2C, 1.5f);
+         },
+         (0.3f + u * 0.6f) * 1.5f * t},
+        {"point", game::point_emitter_update, 0x34,
+         [this](vaddr) {
+             write_f32(0x800A1578, 200.0f);
+             write_f32(0x800A157C, 0.001f);
+         },
+         (1352.0f + u * 200.0f) * 0.001f * t},
+        {"region sparks", game::region_spark_emitter_update, 0x3C,
+         [this](vaddr o) {
+             write_f32(o + 0x2C, 0.4f);  // rate
+             write_f32(o + 0x30, 0.8f);  // spread
+             write_f32(o + 0x34, 3.0f);  // the spark scale, not a rate
+         },
+         (0.4f + u * 0.8f) * t},
+        {"vent", game::vent_emitter_update, 0x34,
+         [this](vaddr o) {
+             write_f32(0x800A1014, 0.002f);
+             write_u32(o + 0x2C, dbobj);
+             write_u32(o + 0x30, leaf);
+         },
+         (u * 159.0f + 204.0f) * 0.002f * t},
+        {"view crossing", game::view_crossing_emitter_update, 0x2C,
+         [this](vaddr o) {
+             write_f32(0x800A1A98, 0.6f);
+             write_f32(0x800A1A9C, 1.2f);
+             write_u32(o + 0x28, 0x8059E000);
+             write_u8(o + 0x30, 0xFF);  // no gate
+         },
+         (0.6f + u * 1.2f) * t},
+    };
+    write_f32(frame_time, t);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const vaddr o = emitter();
+        r.prepare(o);
+        draws->clear();
+        draws->script_unit({u});
+        call(r.update, o);
+        EXPECT_EQ(draws->order(), "R") << "one rate draw, nothing made";
+        EXPECT_EQ(read_f32(o + r.credit), r.grown);
+        destroy(o);
+    }
+}
+
 TEST_F(Emitters, ALongFrameEmitsSeveralEachWithItsOwnDraws) {
     const vaddr o = emitter();
     write_f32(0x800A1368, 0.5f);  // the flash cloud's rate base
@@ -328,7 +391,11 @@ TEST_F(Emitters, AVentPuffLeavesTheNozzleAlongItsAxis) {
     write_f32(0x800A1020, 10.0f);  // base size
     write_f32(0x800A1024, 0.01f);  // speed scale
     game::write_vec3(rdram, game::vent::nozzles + 12, {1.0f, 2.0f, 3.0f});
-    game::write_vec3(rdram, game::vent::second_points + 12, {1.0f, 2.0f, 13.0f});
+    game::write_vec3(rdram, game::vent::second_points + 12, {4.0f, -2.0f, 15.0f});  // axis (3, -4, 12)
+    // The DbObject stands off the origin: its position moves the nozzle.
+    write_u16(dbobj + 0x10, 100);
+    write_u16(dbobj + 0x12, static_cast<uint16_t>(-50));
+    write_u16(dbobj + 0x14, 30);
     const vaddr o = emitter();
     write_u8(o + 0x28, 1);
     write_u32(o + 0x2C, dbobj);
@@ -355,11 +422,13 @@ TEST_F(Emitters, AVentPuffLeavesTheNozzleAlongItsAxis) {
     EXPECT_EQ(template_f32(t, 0x24), 1.5f);
     EXPECT_FLOAT_EQ(template_f32(t, 0x28), 0.5f * 165.0f + 10.0f);
     EXPECT_FLOAT_EQ(template_f32(t, 0x2C), 0.5f * 165.0f + 10.0f);
-    EXPECT_NEAR(template_f32(t, 0x30), 1.0f, 1e-4f);
-    EXPECT_NEAR(template_f32(t, 0x34), 2.0f, 1e-4f);
-    EXPECT_NEAR(template_f32(t, 0x38), 3.0f, 1e-4f);
-    EXPECT_NEAR(template_f32(t, 0x48), 0.0f, 1e-4f);
-    EXPECT_NEAR(template_f32(t, 0x50), 10.0f * (0.5f * 195.0f + 356.0f) * 0.01f, 1e-3f) << "the axis, not normalised";
+    EXPECT_NEAR(template_f32(t, 0x30), 101.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x34), -48.0f, 1e-4f);
+    EXPECT_NEAR(template_f32(t, 0x38), 33.0f, 1e-4f);
+    const float k = (0.5f * 195.0f + 356.0f) * 0.01f;
+    EXPECT_NEAR(template_f32(t, 0x48), 3.0f * k, 1e-3f) << "the axis, not normalised";
+    EXPECT_NEAR(template_f32(t, 0x4C), -4.0f * k, 1e-3f);
+    EXPECT_NEAR(template_f32(t, 0x50), 12.0f * k, 1e-3f);
     EXPECT_EQ(template_u32(t, 0x58), 0x0001CE45u) << "0x80 from the first draw, 0x40 from the second";
     EXPECT_EQ(std::vector<uint8_t>(t.begin() + 0x60, t.begin() + 0x66), (std::vector<uint8_t>{6, 8, 16, 255, 255, 0}));
     const auto c = neighbours.calls_to(game::fn::effect_from_template_std).back();
@@ -387,14 +456,14 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     call(game::helix_particle_spawn, a, a, 9u, game::float_bits(2.0f), game::float_bits(0.5f), game::float_bits(8.0f), 0u,
          0u, 255u, 1u);
     EXPECT_EQ(made_by(game::fn::particle_spawn.address), 1u) << "start and end equal: nothing";
-    write_u64(0x800A1A88, std::bit_cast<uint64_t>(0.5));
+    write_u64(0x800A1A88, std::bit_cast<uint64_t>(0.75));
     write_u64(0x800A1A90, std::bit_cast<uint64_t>(0.5));
     // The camera distance is the whole one in three dimensions (900 and 1200
     // across all three axes), through vec3_length: the fade and the sound
     // test it against their distances.
     const game::Vec3 offsets[] = {{499.0f, 0.0f, 0.0f}, {500.0f, 0.0f, 0.0f}, {300.0f, 600.0f, 600.0f},
                                   {400.0f, 800.0f, 800.0f}, {5000.0f, 0.0f, 0.0f}};
-    const uint8_t alphas[] = {0, 0, 100, 255, 255};
+    const uint8_t alphas[] = {0, 0, 150, 255, 255};  // 400 x 0.75 x 0.5
     std::vector<game::Vec3> measured;
     neighbours.fake(game::fn::vec3_length, [&](uint8_t* r, recomp_context* c) {
         measured.push_back(game::read_vec3(r, neighbours.last(game::fn::vec3_length).address("v")));
@@ -418,6 +487,48 @@ TEST_F(Emitters, HelixLifeIsThePathTimesTheFactorAndFadesByDistance) {
     const game::Vec3 at = game::read_vec3(rdram, p + hx::position), on = game::read_vec3(rdram, p + hx::path);
     EXPECT_NEAR(std::hypot(at.x - on.x, at.y - on.y, at.z - on.z), 3.0f, 1e-4f);
     EXPECT_EQ(call(game::helix_particle_update, p), 0u);
+}
+
+// The spawn's drawn fields, in its order: the helix block's angle, rate
+// (negated by an odd draw), radius and plane angle (its cosine, then its
+// sine), then the template's three rotations and two spin rates.
+TEST_F(Emitters, HelixSpawnDrawsItsBlockThenItsTemplate) {
+    constexpr vaddr a = 0x8059F000, b = 0x8059F010;
+    game::write_vec3(rdram, a, {1.0f, 2.0f, 3.0f});
+    game::write_vec3(rdram, b, {4.0f, 6.0f, 15.0f});  // 13 away
+    const float k[] = {6.0f, 2.0f, 0.75f, 4.0f, 10.0f, 1.0f, 20.0f, 3.0f};  // 0x800A1A64 .. 0x800A1A80
+    for (uint32_t i = 0; i < 8; i++) write_f32(0x800A1A64 + 4 * i, k[i]);
+    for (uint32_t sign : {1u, 2u}) {
+        SCOPED_TRACE(sign);
+        const size_t n = made_by(game::fn::particle_spawn.address);
+        draws->clear();
+        draws->script_unit({0.5f, 0.25f, 0.75f, 0.125f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f});
+        draws->script_u32({sign});
+        call(game::helix_particle_spawn, a, b, 9u, game::float_bits(2.0f), game::float_bits(0.5f),
+             game::float_bits(8.0f), 0u, 0x10203u, 0x21u, 1u);
+        EXPECT_EQ(draws->order(), "RRURRRRRRR");
+        ASSERT_EQ(made_by(game::fn::particle_spawn.address), n + 1);
+        namespace hx = game::helix;
+        const vaddr p = made_base + 0x400 * (next_made - 1);
+        EXPECT_EQ(game::load(rdram, p, hx::life), 13.0f * 0.5f);
+        EXPECT_EQ(game::read_vec3(rdram, p + hx::path).z, 3.0f) << "the path starts at the start";
+        EXPECT_EQ(game::load(rdram, p, hx::angle), 0.5f * 6.0f);
+        EXPECT_EQ(game::load(rdram, p, hx::rate), (0.25f * 2.0f + 0.75f) * (sign & 1 ? -1.0f : 1.0f));
+        EXPECT_EQ(game::load(rdram, p, hx::radius), 0.75f * 21.0f + 13.0f);
+        EXPECT_NEAR(game::load(rdram, p, hx::plane_cos), std::cos(0.125f * 4.0f), 1e-5f);
+        EXPECT_NEAR(game::load(rdram, p, hx::plane_sin), std::sin(0.125f * 4.0f), 1e-5f);
+        EXPECT_EQ(game::load(rdram, p, hx::flags), hx::with_sound);
+        const auto& t = template_of(game::fn::particle_spawn.address, n);
+        EXPECT_EQ((std::vector<float>{template_f32(t, 0x10), template_f32(t, 0x14), template_f32(t, 0x18)}),
+                  (std::vector<float>{0.1f * 360.0f, 0.2f * 360.0f, 0.3f * 360.0f}));
+        EXPECT_EQ(template_f32(t, 0x40), 0.4f * 10.0f + 1.0f);
+        EXPECT_EQ(template_f32(t, 0x44), 0.0f);
+        EXPECT_EQ(template_f32(t, 0x48), 0.6f * 20.0f + 3.0f);
+        EXPECT_EQ((std::vector<float>{template_f32(t, 0x28), template_f32(t, 0x2C), template_f32(t, 0x30)}),
+                  (std::vector<float>{1.0f, 2.0f, 3.0f}));
+        EXPECT_FLOAT_EQ(template_f32(t, 0x3C), 12.0f / 13.0f * 2.0f);
+        EXPECT_EQ(template_u32(t, 0x78), 0x0203u) << "the sound id, no handle yet";
+    }
 }
 
 // The helix around its path in the plane the block names, the sound that
@@ -924,11 +1035,11 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
         uint32_t flags, tail_bytes;
     } rows[] = {
         {"flash cloud", game::flash_cloud_emitter_update, 0x800A1370, 0x800A1374, 0, 0x5103, 141 + 25,
-         {36, 34, 17, 255, 123, 147, 170, 150, 255, 108}, {8, 6, 25, 255, 255, 0}, {115, 2, 115}, 0.5f * 71.0f + 80.0f,
-         (0.5f * 40.0f + 68.0f) * 3.0f, 0x0080DE47, 0x00000705},
+         {36, 34, 17, 255, 123, 147, 170, 150, 255, 108}, {8, 6, 25, 255, 255, 0}, {115, 2, 115}, 0.125f * 71.0f + 80.0f,
+         (0.75f * 40.0f + 68.0f) * 3.0f, 0x0080DE47, 0x00000705},
         {"point", game::point_emitter_update, 0x800A1584, 0x800A158C, 0x800A1580, 0x5103, 80 + 25,
-         {71, 194, 0, 255, 192, 73, 0, 150, 255, 108}, {8, 6, 22, 255, 255, 0}, {70, 3, 70}, 92.0f + 80.0f * 0.5f,
-         10.0f + 0.5f * 3.0f, 0x0080DE47, 0x00000705},
+         {71, 194, 0, 255, 192, 73, 0, 150, 255, 108}, {8, 6, 22, 255, 255, 0}, {70, 3, 70}, 92.0f + 80.0f * 0.125f,
+         10.0f + 0.75f * 3.0f, 0x0080DE47, 0x00000705},
     };
     write_f32(0x800A1588, 10.0f);  // the point emitter's +0x54 base
     for (const Flash& r : rows) {
@@ -942,7 +1053,7 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
         const size_t before = made_by(game::fn::effect_from_template.address);
         draws->clear();
         draws->script_u32({3, 1, 0, 1, 50, 25});
-        draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f, 0.5f});
+        draws->script_unit({0.0f, 0.5f, 0.25f, 0.75f, 0.125f});  // distinct, so a reordered draw shows
         call(r.update, o);
         EXPECT_EQ(draws->order(), "R" "UURRRUUUUR");
         ASSERT_EQ(made_by(game::fn::effect_from_template.address), before + 1);
@@ -972,9 +1083,11 @@ TEST_F(Emitters, EachPointEmitterBuildsItsPieceFromItsDraws) {
 TEST_F(Emitters, ARegionSparkBurstsAtItsPointWithTheDrawnVelocity) {
     const vaddr o = emitter(0x48);
     write_f32(o + 0x3C, 1.5f);      // the credit of one spark
+    write_f32(o + 0x34, 0.75f);     // the spark's scale base
+    write_f32(o + 0x38, 2.0f);      // and its spread
     write_f32(0x800A140C, 0.01f);   // the emitters' speed
-    draws->script_u32({0, 64});     // yaw 0, pitch 0
-    draws->script_unit({0.0f, 0.0f, 0.5f});
+    draws->script_u32({0, 96});     // yaw 0, pitch 64 - 96: an eighth of a turn upward
+    draws->script_unit({0.0f, 0.25f, 0.5f, 0.5f});  // rate, scale, speed, the glow's size
     call(game::region_spark_emitter_update, o);
     ASSERT_GE(made_by(game::fn::effect_from_template_std.address), 1u);
     const auto& glow = template_of(game::fn::effect_from_template_std.address, 0);
@@ -982,6 +1095,8 @@ TEST_F(Emitters, ARegionSparkBurstsAtItsPointWithTheDrawnVelocity) {
               (std::vector<float>{10.0f, 0.0f, 10.0f}));
     const float speed = std::hypot(template_f32(glow, 0x48), template_f32(glow, 0x4C), template_f32(glow, 0x50));
     EXPECT_NEAR(speed, 0.5f * 600.0f * 0.01f, 1e-4f);
+    EXPECT_NEAR(template_f32(glow, 0x4C), speed * std::numbers::sqrt2_v<float> / 2, 1e-4f) << "upward";
+    EXPECT_FLOAT_EQ(template_f32(glow, 0x28), (608.0f * 0.5f + 808.0f) * (0.25f * 2.0f + 0.75f)) << "the drawn scale";
 }
 
 // One spark: the glow, five particles thrown upward and the light, every
@@ -997,8 +1112,8 @@ TEST_F(Emitters, LitSparkBurstGlowParticlesAndLight) {
     draws->script_u32({0, 1, 2, 0});
     draws->script_unit({0.5f, 0.25f});
     for (int i = 0; i < 5; i++) {
-        draws->script_u32({40, 75, 64, 0});  // lifetime 69, byte 255, a quarter turn, level
-        draws->script_unit({1.0f, 0.5f, 0.0f, 1.0f, 0.0f});
+        draws->script_u32({40, 75, 64, 16});  // lifetime 69, byte 255, a quarter turn, 16 steps upward
+        draws->script_unit({0.75f, 0.5f, 0.25f, 1.0f, 0.0f});
     }
     draws->script_u32({12, 30});  // light duration 20, range 100
     call(game::lit_spark_burst, x, v, game::float_bits(2.0f), 7u, 1u);
@@ -1033,11 +1148,12 @@ TEST_F(Emitters, LitSparkBurstGlowParticlesAndLight) {
     EXPECT_EQ(template_f32(piece, 0x28), 1.5f);
     EXPECT_EQ(template_f32(piece, 0x2C), -2.5f);
     const float vx = template_f32(piece, 0x34), vy = template_f32(piece, 0x38), vz = template_f32(piece, 0x3C);
-    EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), (1.0f * 5.0f + 3.0f) * 0.5f, 1e-3f);
-    EXPECT_NEAR(vy, 0.0f, 1e-3f) << "pitch 0: level";
+    const float speed = (0.75f * 5.0f + 3.0f) * 0.5f;
+    EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), speed, 1e-3f);
+    EXPECT_NEAR(vy, speed * std::sin(std::numbers::pi_v<float> / 8), 1e-3f) << "pitch -16: upward";
     EXPECT_FLOAT_EQ(template_f32(piece, 0x08), (0.5f * 4.0f + 1016.0f) * 0.25f * 2.0f);
     EXPECT_FLOAT_EQ(template_f32(piece, 0x0C), (0.5f * 4.0f + 1016.0f) * 0.25f * 2.0f);
-    EXPECT_FLOAT_EQ(template_f32(piece, 0x4C), -206.0f * 0.5f);
+    EXPECT_FLOAT_EQ(template_f32(piece, 0x4C), (0.25f * 99.0f - 206.0f) * 0.5f);
     EXPECT_FLOAT_EQ(template_f32(piece, 0x40), 52.0f);
     EXPECT_FLOAT_EQ(template_f32(piece, 0x48), -49.0f);
     EXPECT_EQ(template_u32(piece, 0x50), 0x21E8u);
