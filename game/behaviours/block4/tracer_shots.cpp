@@ -268,9 +268,9 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flags = read_u8(rdram, tail + ts::flags);
     int32_t result = 1;
     if ((flags & 2) != 0) {
-        StackFrame frame(rdram, ctx, 100);
+        StackFrame frame(rdram, ctx, ray_hit::size);
         const vaddr hit = frame.at(0);
-        clear(rdram, hit, 100);
+        clear(rdram, hit, ray_hit::size);
         const vaddr shooter = read_u32(rdram, p + p_shooter);
         const auto value = [&](vaddr at) { return read_f32(rdram, at); };
         const vaddr start = p + p_position, direction = tail + ts::ray_direction;
@@ -278,7 +278,7 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
                              value(direction), value(direction + 4), value(direction + 8), into(hit), step, 1u, 0u,
                      (flags & 4) == 0 ? 1u : 0u, static_cast<uint32_t>(static_cast<int8_t>(read_u8(rdram, tail + ts::filter))),
                      0u, 0u);
-        if (read_u8(rdram, hit + 0x59) >= 2) {
+        if (load(rdram, hit, ray_hit::kind) >= 2) {
             fn::char_take_hit_effects(rdram, ctx, into(read_u32(rdram, hit)), ptr(shooter), ptr(hit + 0x08), ptr(hit + 0x20),
                                       ptr(hit), 26u, ptr(tail + ts::ray_direction), tag, group);
             if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, ptr(hit + 0x08), tag, group);

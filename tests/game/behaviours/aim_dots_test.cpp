@@ -7,6 +7,7 @@
 // reaching the aim dot for real.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -74,8 +75,9 @@ protected:
         write_f32(ad::aim_reach, 5000.0f);
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
-            game::write_f32(r, received.address("out"), 0.0f), game::write_f32(r, received.address("out") + 4, 0.0f);
-            game::write_f32(r, received.address("out") + 8, 1000.0f);
+            // An aim off every axis, so a component scaled or handed in another's place shows.
+            game::write_f32(r, received.address("out"), 120.0f), game::write_f32(r, received.address("out") + 4, -35.0f);
+            game::write_f32(r, received.address("out") + 8, 960.0f);
         });
         neighbours.fake(fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
             const vaddr hit = neighbours.last(fn::ray_cast_world_chars).address("hit");
@@ -93,12 +95,17 @@ protected:
         write_u8(other + 0x3B, 11);
         for (uint32_t i = 0; i < 3; i++) write_f32(character + 0x14 + 4 * i, 10.0f * static_cast<float>(i + 1));
         write_u32(character + 0x1D4, joints);
-        for (uint32_t j = 0; j < 6; j++) test::write_float_matrix(rdram, joints + 64 * j, test::translation_matrix(5.0f, 6.0f, 7.0f));
+        // Each joint apart, so an update reading another joint's matrix shows.
+        for (uint32_t j = 0; j < 6; j++) {
+            const float k = static_cast<float>(j);
+            test::write_float_matrix(rdram, joints + 64 * j, test::translation_matrix(5.0f + 100.0f * k, 6.0f + 10.0f * k, 7.0f - k));
+        }
     }
     void bind(uint32_t cls, game::RecordField<uint32_t> slot, vaddr routine) {
         write_u32(game::object_class_descriptor_of(cls) + slot, routine);
     }
     uint32_t class_of(vaddr o) { return read_u8(o + game::listed_object::class_no); }
+    std::array<float, 3> read_vec(vaddr a) { return {read_f32(a), read_f32(a + 4), read_f32(a + 8)}; }
     int8_t check_of(vaddr dot) { return static_cast<int8_t>(read_u8(dot + 0x10 + et::draw_callback.offset)); }
     vaddr payload_word(vaddr o, game::RecordField<uint32_t> f) { return read_u32(o + so::payload + f.offset); }
     size_t listed(uint32_t cls, uint32_t group = 1) {
@@ -165,6 +172,18 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
         EXPECT_EQ(check_of(world), row.world) << row.what;
         EXPECT_EQ(check_of(person), row.person) << row.what;
         EXPECT_EQ(read_f32(world + 0x10 + et::position), row.moved ? 300.0f : -1.0f) << row.what;
+        if (row.moved) {
+            for (const vaddr dot : {world, person}) {
+                EXPECT_EQ(read_vec(dot + 0x10 + et::position), (std::array<float, 3>{300, 301, 302})) << row.what;
+            }
+        }
+        if (row.kind >= 2) {
+            ASSERT_EQ(neighbours.count(fn::char_view_alpha), 1u) << row.what;
+            const auto seen = neighbours.calls_to(fn::char_view_alpha)[0];
+            EXPECT_EQ(seen.words({"character", "view"}), (std::vector<uint32_t>{other, 0})) << row.what;
+        } else {
+            EXPECT_EQ(neighbours.count(fn::char_view_alpha), 0u) << row.what;
+        }
         ASSERT_EQ(neighbours.count(fn::char_tint_set), row.tinted ? 1u : 0u) << row.what;
         if (row.tinted) {
             const auto k = neighbours.calls_to(fn::char_tint_set)[0];
@@ -175,13 +194,14 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
     }
     // The ray: from 46 above the feet along twice the aim, the data's reach.
     const auto ray = neighbours.calls_to(fn::ray_cast_world_chars)[0];
-    EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("y"))), 66.0f);
-    EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("dz"))), 2000.0f);
-    EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("range"))), 5000.0f);
+    EXPECT_EQ((std::vector<float>{ray.f32("x"), ray.f32("y"), ray.f32("z")}), (std::vector<float>{10.0f, 66.0f, 30.0f}));
+    EXPECT_EQ((std::vector<float>{ray.f32("dx"), ray.f32("dy"), ray.f32("dz")}),
+              (std::vector<float>{240.0f, -70.0f, 1920.0f}));
+    EXPECT_EQ(ray.f32("range"), 5000.0f);
     EXPECT_EQ(ray.words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"}),
               (std::vector<uint32_t>{0, 0, 1, 0xFFFFFFFFu, 0, 0}));
     EXPECT_EQ(ray.u32("skip_chars"), 0u) << "characters are tested";
-    EXPECT_EQ(read_f32(ad::aim_vector + 8), 2000.0f) << "the shared vector holds the scaled aim";
+    EXPECT_EQ(read_vec(ad::aim_vector), (std::array<float, 3>{240, -70, 1920})) << "the shared vector holds the scaled aim";
     EXPECT_EQ(read_u8(o + so::payload + ad::flags.offset), 1u);
 
     // A cutscene casts nothing and hides both.
@@ -300,13 +320,21 @@ TEST_F(JointBeams, ASpriteEndingFirstClearsTheHandlersField) {
 TEST_F(CharacterEffects, PuffsStreamFromJointFiveAtTheirRate) {
     write_u32(sd::update_handlers + 4 * ce::puff_update_index, 0x150F5C98);
     write_u32(sd::kind_destroy + 4 * ce::puff_kind, 0x1514933C);
-    write_f32(ce::puff_rate, 2.5f);
-    write_f32(ce::puff_rate_range, 0.0f);
+    // A frame of 2 and every data word apart, so that the rate's random part,
+    // the frame time and each range show in what the puffs get.
+    write_f32(0x800BE9A4, 2.0f);
+    write_f32(ce::puff_rate, 1.0f);
+    write_f32(ce::puff_rate_range, 0.5f);
     write_f32(ce::puff_tail, 0.75f);
+    write_f32(ce::puff_gravity_range, 3.0f);
+    write_f32(ce::puff_gravity, -2.0f);
+    write_f32(ce::puff_speed_range, 4.0f);
     write_f32(ce::puff_speed, 3.0f);
+    // Joint 5 moves points by (505, 56, 2): A = (506, 58, 5), B = (508, 59, 3), D = (2, 1, -2).
+    const float a[3] = {1.0f, 2.0f, 3.0f}, b[3] = {3.0f, 3.0f, 1.0f};
     for (uint32_t i = 0; i < 3; i++) {
-        write_f32(ce::puff_point_a + 4 * i, 0.0f);
-        write_f32(ce::puff_point_b + 4 * i, i == 1 ? 1.0f : 0.0f);
+        write_f32(ce::puff_point_a + 4 * i, a[i]);
+        write_f32(ce::puff_point_b + 4 * i, b[i]);
     }
     call(game::type_spawn_handler_a, character, 40u, 0x21u, 1u);
     const vaddr o = read_u32(game::object_list_head(1, so::object_class));
@@ -314,32 +342,57 @@ TEST_F(CharacterEffects, PuffsStreamFromJointFiveAtTheirRate) {
     EXPECT_EQ(read_u8(o + so::flags.offset), so::counts_down);
     EXPECT_EQ(game::load(rdram, o, so::timer), 40);
     // Rate fraction, then per puff: lifetime, alpha, size, gravity, speed,
-    // position fraction, the two mirror tosses.
-    draws->script_unit({0.0f});
+    // position fraction, the two mirror tosses. (1 + 0.5 x 0.5) x 2 = 2.5:
+    // two puffs, 0.5 kept.
+    draws->script_unit({0.5f});
     draws->script_u32({15, 30});
-    draws->script_unit({0.5f, 0.0f, 0.0f, 1.0f});
-    draws->script_u32({1, 0});
+    draws->script_unit({0.5f, 0.5f, 0.25f, 0.25f});
+    draws->script_u32({1, 0, 7, 3});
+    draws->script_unit({0.25f, 0.75f, 0.5f, 0.75f});
+    draws->script_u32({0, 1});
     call(game::simple_object_update, o);
     EXPECT_EQ(draws->order(), "RUURRRRUUUURRRRUU");
+    EXPECT_EQ(draws->unused(), 0u);
     ASSERT_EQ(listed(82), 2u);
     EXPECT_FLOAT_EQ(game::load(rdram, o + so::payload, ce::puff_accumulator), 0.5f);
-    // The older of the two is the first made.
-    vaddr first = read_u32(game::object_list_head(1, 82));
-    first = read_u32(first + game::listed_object::next);
-    const vaddr t = first + 0x10;
-    EXPECT_EQ(game::load(rdram, t, et::timer), 35);
-    EXPECT_EQ(game::load(rdram, t, et::fade_rate), 255 / 35);
-    EXPECT_EQ(read_u8(t + et::colour_b_alpha.offset), 8u + 30 % 26);
-    EXPECT_EQ(game::load(rdram, t, et::width), 183.0f);
-    EXPECT_EQ(read_u32(t + et::flags.offset), 0x0084CE07u | 0x80u);
-    EXPECT_EQ(read_f32(t + et::velocity + 4), 3.0f);
-    EXPECT_EQ(read_f32(t + et::position + 4), 6.0f + 3.0f) << "a whole frame ahead of joint 5's point";
-    EXPECT_EQ(read_f32(first + 0xA8), 0.75f);
-    EXPECT_EQ(game::load(rdram, t, et::update_callback), 16);
+    const struct {
+        int16_t life;
+        uint8_t alpha;
+        float size, gravity;
+        std::array<float, 3> velocity, position;
+        uint32_t mirrors;
+    } puffs[] = {
+        // life 20 + 15, alpha 8 + 30 mod 26; speed 4 x 0.25 + 3 = 4; ahead 0.25 x 2.
+        {35, 12, 183.0f, -0.5f, {8, 4, -8}, {510, 60, 1}, 0x80},
+        // life 20 + 7, alpha 8 + 3; speed 4 x 0.5 + 3 = 5; ahead 0.75 x 2.
+        {27, 11, 165.5f, 0.25f, {10, 5, -10}, {521, 65.5f, -10}, 0x40},
+    };
+    // The list's head is the newest: the first made is the second.
+    const vaddr newest = read_u32(game::object_list_head(1, 82));
+    const vaddr made[2] = {read_u32(newest + game::listed_object::next), newest};
+    for (uint32_t n = 0; n < 2; n++) {
+        SCOPED_TRACE(n);
+        const vaddr t = made[n] + 0x10;
+        const auto& want = puffs[n];
+        EXPECT_EQ(game::load(rdram, t, et::timer), want.life);
+        EXPECT_EQ(game::load(rdram, t, et::fade_start), want.life);
+        EXPECT_EQ(game::load(rdram, t, et::fade_rate), 255 / want.life);
+        EXPECT_EQ(game::load(rdram, t, et::resize_start), want.life);
+        EXPECT_EQ(read_u8(t + et::colour_b_alpha.offset), want.alpha);
+        EXPECT_EQ(game::load(rdram, t, et::width), want.size);
+        EXPECT_EQ(game::load(rdram, t, et::height), want.size);
+        EXPECT_EQ(game::load(rdram, t, et::vertical_acceleration), want.gravity);
+        EXPECT_EQ(read_vec(t + et::velocity), want.velocity);
+        EXPECT_EQ(read_vec(t + et::position), want.position) << "joint 5's point, moved on by the velocity";
+        EXPECT_EQ(read_u32(t + et::flags.offset), 0x0084CE07u | want.mirrors);
+        EXPECT_EQ(read_f32(made[n] + 0xA8), 0.75f);
+        EXPECT_EQ(game::load(rdram, t, et::update_callback), 16);
+    }
 
-    // An accumulator of exactly 1.0 emits nothing.
-    write_f32(ce::puff_rate, 0.5f);
+    // An accumulator of exactly 1.0 emits nothing: 0.5 + (0 + 0.5 x 0.5) x 2.
+    write_f32(ce::puff_rate, 0.0f);
     draws->clear();
+    draws->script_unit({0.5f});
     call(game::simple_object_update, o);
     EXPECT_EQ(listed(82), 2u);
     EXPECT_EQ(draws->order(), "R");
@@ -349,35 +402,83 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
     write_u32(sd::update_handlers + 4 * ce::arc_update_index, 0x150F64DC);
     write_u32(game::arc_data::frame_callbacks + 4, 0x15107E48);
     hit_kind = 0;
+    uint32_t light_life = 0;
+    neighbours.fake(fn::light_at_position, [&](uint8_t* r, recomp_context*) {
+        light_life = game::read_u16(r, neighbours.last(fn::light_at_position).address("templ") + 2);
+    });
     const vaddr o = U32(call(game::spawn_simple_object, 300u, U32(-1), 85u, U32(-1), 0u, 66u, 8u, 0x22u, 1u));
     write_u32(o + so::payload, character);
     write_u32(o + so::payload + 4, 0x09000000);
+    // Each arc: its alpha, yaw, pitch and lifetime, its width fraction,
+    // then the arc's own draws (a re-jitter time, four sideways offsets and
+    // its glows), here all 0.
+    struct Arc {
+        uint32_t alpha, yaw, pitch, life;
+        float width;
+        uint8_t want_alpha, want_yaw;
+        int16_t want_pitch, want_life;
+        float want_width;
+    };
+    const Arc arcs[] = {
+        {250, 0x1F3, 50, 40, 0.25f, 155 + 250 % 101, 0xF3, 50 % 43 - 50, 5 + 40 % 18, 24.0f},
+        {17, 0x40, 86, 17, 0.5f, 155 + 17, 0x40, -50, 5 + 17, 28.0f},
+        {100, 200, 42, 18, 0.75f, 255, 200, 42 - 50, 5, 32.0f},
+    };
+    draws->script_u32({1, 13, 70});  // three arcs; light life 10 + 13 mod 9, radius 60 + 70 mod 61
+    for (const Arc& a : arcs) {
+        draws->script_u32({a.alpha, a.yaw, a.pitch, a.life, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        draws->script_unit({a.width, 0.0f, 0.0f, 0.0f, 0.0f});
+    }
+    draws->script_u32({200});  // the next crackle in 90 + 200 mod 91
     call(game::simple_object_update, o);
+    EXPECT_EQ(draws->unused(), 0u);
     ASSERT_EQ(neighbours.count(fn::sound_play_3d), 1u);
     const auto s = neighbours.calls_to(fn::sound_play_3d)[0];
     EXPECT_EQ((std::vector<uint32_t>{s.u32("id"), s.u32("volume"), s.u32("x"), s.u32("y"), s.u32("z"), s.u32("near"),
                                      s.u32("far")}),
               (std::vector<uint32_t>{0x679, 6350, 10, 20, 30, 31000, 32000}));
     ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
-    EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(fn::light_at_position)[0].address("position")), 5);
-    EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].u32("strength"), 60u);
-    EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].words({"red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
+    const auto light = neighbours.calls_to(fn::light_at_position)[0];
+    EXPECT_EQ(game::read_s32(rdram, light.address("position")), 5) << "the root joint's point";
+    EXPECT_EQ(light_life, 14u);
+    EXPECT_EQ(light.u32("strength"), 69u);
+    EXPECT_EQ(light.words({"red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
               (std::vector<uint32_t>{255, 255, 255, 255, 0, 0, 0x22, 1}));
-    EXPECT_EQ(listed(game::arc_effect::object_class), 2u) << "2 + (0 & 1) arcs from the root joint";
-    const vaddr arc = read_u32(game::object_list_head(1, game::arc_effect::object_class));
-    EXPECT_EQ(read_u32(arc + game::arc_effect::color), 0xA0A0FF9Bu);
-    EXPECT_EQ(game::load(rdram, arc, game::arc_effect::half_width), 20.0f);
-    EXPECT_EQ(game::load(rdram, arc, game::arc_effect::jitter), 27.0f);
-    EXPECT_EQ(read_u8(arc + 0x0C), 0x22u);
-    EXPECT_EQ(game::load(rdram, o + so::payload, ce::arc_countdown), 90);
+    // The list's head is the newest arc.
+    std::vector<vaddr> made;
+    for (vaddr a = read_u32(game::object_list_head(1, game::arc_effect::object_class)); a != 0;
+         a = read_u32(a + game::listed_object::next)) {
+        made.insert(made.begin(), a);
+    }
+    ASSERT_EQ(made.size(), 3u) << "2 + (1 & 1) arcs from the root joint";
+    const auto rays = neighbours.calls_to(fn::ray_cast_world_chars);
+    ASSERT_EQ(rays.size(), 3u);
+    const vaddr dir = 0x80690300;
+    for (uint32_t n = 0; n < 3; n++) {
+        SCOPED_TRACE(n);
+        const Arc& a = arcs[n];
+        EXPECT_EQ(read_u32(made[n] + game::arc_effect::color), 0xA0A0FF00u | a.want_alpha);
+        EXPECT_EQ(game::load(rdram, made[n], game::arc_effect::lifetime), a.want_life);
+        EXPECT_EQ(game::load(rdram, made[n], game::arc_effect::half_width), a.want_width);
+        EXPECT_EQ(game::load(rdram, made[n], game::arc_effect::jitter), 27.0f);
+        EXPECT_EQ(game::load(rdram, made[n], game::arc_effect::samples), 4);
+        EXPECT_EQ(game::load(rdram, made[n], game::arc_effect::rejitter_min), 0);
+        EXPECT_EQ(game::load(rdram, made[n], game::arc_effect::rejitter_range), 2);
+        EXPECT_EQ(read_u8(made[n] + 0x0C), 0x22u);
+        call(game::dir_from_angles, uint32_t{a.want_yaw}, U32(static_cast<int32_t>(a.want_pitch)), float_bits(1.0f), dir);
+        EXPECT_EQ((std::vector<float>{rays[n].f32("dx"), rays[n].f32("dy"), rays[n].f32("dz")}),
+                  (std::vector<float>{read_f32(dir), read_f32(dir + 4), read_f32(dir + 8)}))
+            << "thrown along its yaw and pitch";
+    }
+    EXPECT_EQ(game::load(rdram, o + so::payload, ce::arc_countdown), 108);
 
     write_u32(character + 0x94, 0x2);
     neighbours.clear_calls();
     call(game::simple_object_update, o);
-    EXPECT_EQ(game::load(rdram, o + so::payload, ce::arc_countdown), 90) << "frozen while hidden";
+    EXPECT_EQ(game::load(rdram, o + so::payload, ce::arc_countdown), 108) << "frozen while hidden";
     write_u32(character + 0x94, 0);
     call(game::simple_object_update, o);
-    EXPECT_EQ(game::load(rdram, o + so::payload, ce::arc_countdown), 89);
+    EXPECT_EQ(game::load(rdram, o + so::payload, ce::arc_countdown), 107);
     EXPECT_EQ(neighbours.count(fn::sound_play_3d), 0u);
 }
 

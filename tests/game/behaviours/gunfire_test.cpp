@@ -1314,15 +1314,15 @@ protected:
         write_f32(tsd::trail_alpha_scale, 1.0f);
         write_f32(tsd::pulse_alpha_scale, 10.0f);
     }
-    // A trace that hits at `distance` along -z (or misses with distance -1).
-    void trace(float distance, float time_factor, float miss_time) {
+    // A trace that hits at `distance` along `unit` (or misses with distance -1).
+    void trace(float distance, float time_factor, float miss_time, std::array<float, 3> unit = {0, 0, -1}) {
         neighbours.fake(fn::ray_trace_segment, [=, this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::ray_trace_segment);
             const vaddr hit = received.address("out");
             const vaddr chosen = received.address("dir") != 0 ? received.address("dir") : received.address("aim_dir");
             if (chosen != 0) trace_saw = vec(chosen);
             game::write_f32(r, hit + 0x04, distance);
-            for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, k == 2 ? -1.0f : 0.0f);
+            for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, unit[k]);
             const vaddr flags = received.address("flags");
             if (distance < 0) game::write_u8(r, flags, game::read_u8(r, flags) & ~1);
             game::write_f32(r, received.address("out_time"), distance < 0 ? miss_time : distance * time_factor);
@@ -1430,6 +1430,53 @@ TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {
     const auto struck = neighbours.calls_to(game::fn::char_take_hit_effects)[0];
     EXPECT_EQ(struck.address("point"), struck.address("hit") + 0x08);
     EXPECT_EQ(struck.address("second"), struck.address("hit") + 0x20);
+}
+
+// A shot along a slanted path: the projectile's angles are the path's pitch
+// and yaw in that order, and each quad of its trail takes the shot's own
+// look, its alpha and time left from the age the quads before it left, a
+// step of 70 x the time factor apart, over two frames.
+TEST_F(TracerShots, TheTrailQuadsTakeTheShotsLookAndAgeAlongASlantedPath) {
+    const std::array<float, 3> unit{0.48f, 0.6f, -0.64f};
+    trace(600.0f, 0.01f, 3.0f, unit);
+    write_f32(frame_time, 4.0f);
+    write_f32(tsd::shot_alpha_scale, 3.0f);
+    write_f32(tsd::shot_phase, 11.0f);
+    write_f32(tsd::shot_phase_speed, 13.0f);
+    write_f32(tsd::shot_size, 17.0f);
+    fire(0, 0, {15.0f, 25.0f, -5.0f});
+
+    const vaddr angles = 0x80770100;
+    vec(angles + 8, unit[0], unit[1], unit[2]);
+    call(game::angles_from_vector, angles + 8, angles, angles + 4);
+    EXPECT_NE(read_f32(angles), read_f32(angles + 4)) << "a yaw apart from the pitch";
+    EXPECT_EQ(vec(particle + 0x10 + 0x10), (std::array<float, 3>{read_f32(angles + 4), read_f32(angles), 0.0f}))
+        << "pitch, yaw, 0";
+    EXPECT_EQ(vec(particle + 0x10 + 0x34), (std::array<float, 3>{unit[0] * 100.0f, unit[1] * 100.0f, unit[2] * 100.0f}))
+        << "unit direction x speed";
+    EXPECT_FLOAT_EQ(read_f32(particle + 0x170 + tss::age_step), 0.7f);
+
+    EXPECT_EQ(update(), 1);
+    EXPECT_EQ(update(), 0);
+    // Frame 1 (dt 4, 400 units): quads at ages 4, 3.3, 2.6, 1.9, 1.2; frame 2
+    // (dt 2, the time left; 250 units with the 50 carried): 2.5, 1.8, 1.1.
+    const float ages[] = {4.0f, 3.3f, 2.6f, 1.9f, 1.2f, 2.5f, 1.8f, 1.1f};
+    ASSERT_EQ(quads.size(), 8u);
+    for (uint32_t k = 0; k < 8; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(quad_alpha[k], static_cast<uint8_t>((27.0f - ages[k]) * 3.0f)) << "(27 - age) x the shot's alpha scale";
+        const vaddr tail = pulses + 0x200 * k + 0x110;
+        EXPECT_NEAR(read_f32(tail + 0x18), 27.0f - ages[k], 1e-4f) << "time left";
+        EXPECT_EQ((std::vector<float>{read_f32(tail + 0x1C), read_f32(tail + 0x20), read_f32(tail + 0x24), read_f32(tail + 0x28)}),
+                  (std::vector<float>{11.0f, 13.0f, 17.0f, 17.0f}))
+            << "phase, phase speed, base and amplitude";
+        for (uint32_t i = 0; i < 3; i++) {
+            const float start[3] = {15.0f, 25.0f, -5.0f};
+            EXPECT_NEAR(quads[k][i], start[i] + 70.0f * static_cast<float>(k) * unit[i], 1e-3f) << "along the path, axis " << i;
+        }
+    }
+    EXPECT_NEAR(read_f32(particle + 0x170 + tss::distance), 40.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(particle + 0x170 + tss::age), 0.4f, 1e-4f);
 }
 
 // The character test reaches this frame's step and no further: a character
