@@ -159,7 +159,13 @@ TEST_F(GlowStreaks, TheCarrierPlacesHidesAndShrinksItsSprites) {
     EXPECT_EQ(vec3_at(streak0 + 0x34), (std::array<float, 3>{-1, -1, -1}));
     EXPECT_EQ(timer(o), 9);
 
-    // Its character gone, the carrier ends at once.
+    // Its character gone (the slot emptied, its id kept), the carrier ends at
+    // once; so too when another character takes the slot.
+    write_u32(glowing, 0);
+    call(game::glow_carrier_update, o);
+    EXPECT_EQ(timer(o), -1);
+    write_u32(glowing, 1);
+    game::store(rdram, o, game::simple_object::timer, int16_t{9});
     write_u8(glowing + 0x3B, 4);
     call(game::glow_carrier_update, o);
     EXPECT_EQ(timer(o), -1);

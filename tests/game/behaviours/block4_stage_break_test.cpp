@@ -132,9 +132,10 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
 }
 
 // One flash, one particle cluster and one piece cluster from a mirrored arc,
-// every draw answering 0: the draws in their order, the arc point, and each
-// particle's and piece's template, directions and creator words. The game
-// data's factors are planted apart, so a swap of two of them shows.
+// every integer draw answering 0 and every fraction 0.5: the draws in their
+// order, the arc point, and each particle's and piece's template, directions
+// and creator words. The game data's factors and each stream's range are
+// planted apart, so a swap of two of them shows.
 TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
     workers(1);
     const vaddr p = o + 0x28;
@@ -144,6 +145,10 @@ TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
     write_f32(sd::flash_rate, 1.5f);
     write_f32(sd::piece_rate, 1.5f);
     write_f32(sd::burst_rate, 0.0f);
+    write_f32(sd::flash_range, 0.2f);
+    write_f32(sd::particle_range, 0.4f);
+    write_f32(sd::piece_range, 0.6f);
+    write_f32(sd::burst_range, 0.8f);
     const float scales[] = {2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};  // p, q, spin E, F, gravity H, G
     for (uint32_t i = 0; i < 6; i++) write_f32(sd::particle_scale + 4 * i, scales[i]);
     write_f32(sd::piece_gravity, 8.0f);
@@ -152,7 +157,7 @@ TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
     neighbours.fake(fn::particle_spawn, [&](uint8_t* r, recomp_context* c) { record(r, c, particles, 124, 0, 0); });
     neighbours.fake(fn::effect_from_template, [&](uint8_t* r, recomp_context* c) { record(r, c, pieces, 112, 0, 0); });
     neighbours.fake(fn::dir_from_angles);
-    for (int i = 0; i < 200; i++) draws->script_u32({0}), draws->script_unit({0.0f});
+    for (int i = 0; i < 200; i++) draws->script_u32({0}), draws->script_unit({0.5f});
     call(game::stage_break_step, o);
 
     std::string order = "R" "UR" "R" "U" "UR";
@@ -162,16 +167,21 @@ TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
     order += "R";
     EXPECT_EQ(draws->order(), order);
 
+    // Each stream's gain (A + 0.5 x its own range), less its one emission.
+    EXPECT_EQ((std::vector<float>{acc(sb::flashes), acc(sb::particles), acc(sb::pieces), acc(sb::bursts)}),
+              (std::vector<float>{1.5f + 0.5f * 0.2f - 1.0f, 1.5f + 0.5f * 0.4f - 1.0f, 1.5f + 0.5f * 0.6f - 1.0f,
+                                  0.5f * 0.8f}));
     // The arc's byte angle (0 - 220) x -1 = 220; the fake polar puts the
-    // radius on x and the angle on z; the height is 30 + 150 x 0.
-    const std::array<float, 3> point{110.0f, 30.0f, 170.0f};
+    // radius on x and the angle on z; the height is 30 + 150 x 0.5.
+    const std::array<float, 3> point{110.0f, 105.0f, 170.0f};
     ASSERT_EQ(particles.size(), 5u);
     const Recorded& a = particles[0];
     EXPECT_EQ(vec(a, 0x28), point);
     EXPECT_EQ((std::vector<float>{a.f32(0x00), a.f32(0x04), a.f32(0x08), a.f32(0x0C), a.f32(0x4C)}),
-              (std::vector<float>{1.0f, 1.0f, 2.0f, 2.0f, 7.0f}))
-        << "radius, bounce, scale p + 0 x q, gravity G + 0 x H";
-    EXPECT_EQ(vec(a, 0x40), (std::array<float, 3>{4.0f, 0.0f, 4.0f})) << "spin E + 0 x F on x and z";
+              (std::vector<float>{1.0f, 1.0f, 2.0f + 0.5f * 3.0f, 2.0f + 0.5f * 3.0f, 7.0f + 0.5f * 6.0f}))
+        << "radius, bounce, scale p + r x q, gravity G + r x H";
+    EXPECT_EQ(vec(a, 0x40), (std::array<float, 3>{4.0f + 0.5f * 5.0f, 0.0f, 4.0f + 0.5f * 5.0f})) << "spin E + r x F on x and z";
+    EXPECT_EQ(vec(a, 0x10), (std::array<float, 3>{180.0f, 180.0f, 180.0f}));
     EXPECT_EQ(vec(a, 0x1C), (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ((std::vector<uint32_t>{a.u32(0x50), a.u16(0x54), a.u16(0x56), a.block[0x60], a.block[0x61], a.block[0x6A],
                                      a.u16(0x72), a.u16(0x74)}),
@@ -188,20 +198,20 @@ TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
               (std::vector<uint32_t>{0x00200005, 0x009F0600, 68, 4, 30, 0xFFFFFFFF, 0xFFFFFF64, 134, 8, 31, 1,
                                      0x0001C207, 6, 5, 0xFF, 0xFF, 0xFF, 255}));
     EXPECT_EQ((std::vector<float>{b.f32(0x24), b.f32(0x28), b.f32(0x2C), b.f32(0x54)}),
-              (std::vector<float>{1.0f, 70.0f, 70.0f, 8.0f}))
-        << "grow rate, size 70 + 110 x 0, gravity 8 + 0 x 9";
+              (std::vector<float>{1.0f, 70.0f + 110.0f * 0.5f, 70.0f + 110.0f * 0.5f, 8.0f + 0.5f * 9.0f}))
+        << "grow rate, size 70 + 110 x r, gravity 8 + r x 9";
     EXPECT_EQ((std::vector<uint32_t>{b.args[1], b.args[2], b.args[3], b.args[4], b.args[5]}),
               (std::vector<uint32_t>{1, 0, 0, 255, 1}));
-    // Directions: particles from yaw 220 - 7, pitch -63, speed 10; pieces from
-    // yaw 220 - 4, pitch -16, speed 6.
+    // Directions: particles from yaw 220 - 7, pitch -63, speed 10 + 8 x r;
+    // pieces from yaw 220 - 4, pitch -16, speed 6 + 10 x r.
     const auto dirs = neighbours.calls_to(fn::dir_from_angles);
     ASSERT_EQ(dirs.size(), 12u);
     EXPECT_EQ((std::vector<uint32_t>{dirs[0].u32("yaw") & 0xFF, dirs[0].u32("pitch") & 0xFF,
                                      game::float_bits(dirs[0].f32("length"))}),
-              (std::vector<uint32_t>{213, 193, game::float_bits(10.0f)}));
+              (std::vector<uint32_t>{213, 193, game::float_bits(14.0f)}));
     EXPECT_EQ((std::vector<uint32_t>{dirs[5].u32("yaw") & 0xFF, dirs[5].u32("pitch") & 0xFF,
                                      game::float_bits(dirs[5].f32("length"))}),
-              (std::vector<uint32_t>{216, 240, game::float_bits(6.0f)}));
+              (std::vector<uint32_t>{216, 240, game::float_bits(11.0f)}));
 }
 
 TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {

@@ -138,13 +138,14 @@ TEST_F(CameraHooks, TheRailYawSpringsAwayFromTheAimAndAZeroAimGivesMinusOneEight
 }
 
 TEST_F(CameraHooks, TheScriptFlagHookRaisesTheViewOnItsAnswer) {
-    put(c, cam::behaviour_flags, 0x80u);
+    // The other flag bits are kept: only 0x80 and 0x08 switch.
+    put(c, cam::behaviour_flags, 0x01000280u);
     call(game::camera_script_flag_hook, c);
-    EXPECT_EQ(flags(rdram), 0x08u);
+    EXPECT_EQ(flags(rdram), 0x01000208u);
     EXPECT_EQ(get(c, cam::height_offset_target), 0.0f);
     answer_question(0x4025, 0x2000, 2);
     call(game::camera_script_flag_hook, c);
-    EXPECT_EQ(flags(rdram), 0x80u);
+    EXPECT_EQ(flags(rdram), 0x01000280u);
     EXPECT_EQ(get(c, cam::height_offset_target), 85.0f);
 }
 

@@ -517,7 +517,11 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     capture_answers(game::fn::effect_from_template, 0, 112, {object});
     write_f32(xd::break_glow_float, 0.125f);
     write_f32(xd::break_second_flag, 0.5f);
-    draws->script_unit({0.0f, 0.5f});
+    const vaddr data[6] = {xd::break_chunk_float, xd::break_size_min, xd::break_size_range,
+                           xd::break_speed_range, xd::break_gravity, xd::break_gravity_range};
+    for (uint32_t i = 0; i < 6; i++) write_f32(data[i], 1.25f * (i + 1));
+    // r1 = 0.9 makes v = 12.7, where s / (v x v) and s / v / v come apart.
+    draws->script_unit({0.9f, 0.5f});
     draws->script_u32({1, 0});
     call(game::char_break_effects, character, 2u, 9u, 1u);
 
@@ -526,8 +530,9 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(joint.address("matrix"), joints + 0x140);
     const auto& debris = captured(game::fn::debris_burst_from_ranges).at(0);
     test::expect_vec_near(floats3(debris, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
-    EXPECT_EQ(debris.real(0x0C), 4.0f);
-    EXPECT_EQ(debris.real(0x1C), 12.0f);
+    EXPECT_EQ((std::vector<float>{debris.real(0x0C), debris.real(0x10), debris.real(0x14), debris.real(0x18),
+                                  debris.real(0x1C), debris.real(0x20), debris.real(0x38)}),
+              (std::vector<float>{4.0f, 1.25f, 2.5f, 3.75f, 12.0f, 5.0f, 1.0f}));
     EXPECT_EQ(debris.word(0x24), 0x00090006u);
     EXPECT_EQ(debris.word(0x2C), 0x001E0032u);
     EXPECT_EQ(debris.byte(0x34), 1u);
@@ -535,8 +540,12 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(debris.address("collision"), captured(game::fn::floor_contact_from_object).at(0).address("contact"));
     const auto& pieces = captured(game::fn::effect_burst_directed).at(0);
     EXPECT_EQ(pieces.word(0x0C), 0x00070006u);
-    EXPECT_EQ(pieces.real(0x28), 123.0f);
-    EXPECT_EQ(pieces.real(0x3C), 0.5f);
+    EXPECT_EQ((std::vector<float>{pieces.real(0x10), pieces.real(0x14), pieces.real(0x1C), pieces.real(0x20),
+                                  pieces.real(0x28), pieces.real(0x2C), pieces.real(0x34), pieces.real(0x3C)}),
+              (std::vector<float>{8.0f, 10.0f, 6.25f, 7.5f, 123.0f, 104.0f, 1.0f, 0.5f}));
+    EXPECT_EQ((std::vector<uint32_t>{pieces.word(0x18), pieces.byte(0x24), pieces.byte(0x25), pieces.byte(0x30),
+                                     pieces.byte(0x31), pieces.byte(0x38)}),
+              (std::vector<uint32_t>{0x0023000Bu, 100, 100, 1, 1, 1}));
 
     const auto& glow = captured(game::fn::effect_from_template).at(0);
     EXPECT_EQ(std::vector<uint32_t>(glow.args.begin() + 1, glow.args.begin() + 6), (std::vector<uint32_t>{1, 0, 20, 9, 1}));
@@ -550,8 +559,10 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(glow.word(0x58), 0x0004C080u);
     EXPECT_EQ(glow.word(0x60), 0x060627FFu);
     EXPECT_EQ(glow.word(0x64), 0xFF00FF00u);
-    const float tail[] = {0.0f, 10.0f, 0.125f, 150.0f, 1.5f};
+    const float v = 10.0f + 3.0f * 0.9f;
+    const float tail[] = {0.0f, v, 0.125f, 150.0f, 150.0f / (v * v)};
     for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_f32(object + 0xA8 + 4 * i), tail[i]) << i;
+    EXPECT_NE(tail[4], 150.0f / v / v) << "the fixture tells the two groupings apart";
     test::expect_vec_near(floats3(captured(game::fn::flash_burst_spawn).at(0), 0), {1.0f, 2.0f, 3.0f}, 0.0f);
 }
 

@@ -1606,15 +1606,16 @@ TEST_F(TracerShots, TheTrailParticleAndItsQuadsTakeTheTrailsOwnLook) {
     EXPECT_EQ(right[0], 0.0f) << "across the motion";
     EXPECT_EQ(up[0], 0.0f);
 
-    // The impact ring and flash: two draws of 0 give the shortest ring.
+    // The impact ring and flash: the first draw sets the duration, the second the size.
     neighbours.clear_calls();
     vec(points, 7, 8, 9);
+    draws->script_unit({0.25f, 0.5f});
     call(game::impact_ring_flash, points, 0x22u, 1u);
     ASSERT_EQ(made(fn::particle_ring_spawn).size(), 1u);
     const auto ring = made(fn::particle_ring_spawn)[0];
     EXPECT_EQ(ring.address("position"), points);
     EXPECT_EQ((std::vector<float>{ring.f32("lifetime"), ring.f32("growth"), ring.f32("alpha"), ring.f32("height")}),
-              (std::vector<float>{9.0f, std::bit_cast<float>(0x3F030C35u), 70.0f, 0.0f}));
+              (std::vector<float>{9.75f, std::bit_cast<float>(0x3F030C35u), 105.0f, 0.0f}));
     EXPECT_EQ((std::vector<uint32_t>{ring.u32("tag"), ring.u32("group")}), (std::vector<uint32_t>{0x22, 1}));
     ASSERT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::light_flash_random_b)[0].address("position"), points);
@@ -1646,6 +1647,90 @@ TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero
     write_f32(pulse + 0x110 + 0x18, -0.5f);
     call(game::sprite_pulse_update, pulse);
     EXPECT_EQ(read_u8(pulse + 0x5C), 255) << "a negative product gives 255";
+}
+
+// A slanted step of 60 at one quad per 20 lays two quads: each quad's
+// template from its table, its alpha the time left times the trail's own
+// scale, its axes the basis of the unit direction.
+TEST_F(TracerShots, TrailQuadsCarryTheirTemplateAndAlphaAcrossASlantedStep) {
+    write_f32(tsd::trail_alpha_scale, 2.5f);
+    write_f32(frame_time, 0.5f);
+    vec(tsd::pulse_angles, 0.5f, 0.25f, 0.125f);
+    std::vector<std::vector<uint8_t>> templates;
+    neighbours.fake(fn::sprite_effect_create, [&](uint8_t* r, recomp_context* c) {
+        std::vector<uint8_t> t(88);
+        game::read_bytes(r, neighbours.last(fn::sprite_effect_create).address("source"), t.data(), t.size());
+        templates.push_back(t);
+        c->r2 = pulses + 0x200 * (templates.size() - 1);
+    });
+    for (vaddr a = particle; a < particle + 0x200; a += 4) write_u32(a, 0);
+    write_u32(particle + 0x170, source);
+    vec(particle + 0x174, 0, 0, 0);
+    vec(source, 40, 40, 20);
+    call(game::particle_trail_update, particle);
+    ASSERT_EQ(templates.size(), 2u) << "count 3.0 lays two";
+    const auto be32 = [](const std::vector<uint8_t>& t, uint32_t at) {
+        return uint32_t{t[at]} << 24 | uint32_t{t[at + 1]} << 16 | uint32_t{t[at + 2]} << 8 | t[at + 3];
+    };
+    const auto fl = [&](const std::vector<uint8_t>& t, uint32_t at) { return std::bit_cast<float>(be32(t, at)); };
+    const float first_left = 27.0f - 0.5f, second_left = 27.0f - (0.5f - 0.5f / 3.0f);
+    const uint32_t alphas[2] = {U32(static_cast<int32_t>(first_left * 2.5f)),
+                                U32(static_cast<int32_t>(second_left * 2.5f))};
+    for (uint32_t k = 0; k < 2; k++) {
+        SCOPED_TRACE(k);
+        const auto& t = templates[k];
+        EXPECT_EQ((std::vector<uint32_t>{t[0], t[1], be32(t, 0x02) >> 16, be32(t, 0x04) >> 16, be32(t, 0x10), be32(t, 0x14),
+                                         be32(t, 0x18), be32(t, 0x40), t[0x44], t[0x45], t[0x46], t[0x47], be32(t, 0x48),
+                                         t[0x4C], be32(t, 0x50)}),
+                  (std::vector<uint32_t>{122, 0, 0x4404, 10, 0xFFFFFFFF, 0, 0, 0x00CC0008, alphas[k], 255, 0, 6, 0, 0xFF, 0}));
+        EXPECT_EQ((std::vector<float>{fl(t, 0x28), fl(t, 0x2C), fl(t, 0x30), fl(t, 0x34), fl(t, 0x38), fl(t, 0x3C)}),
+                  (std::vector<float>{0.5f, 0.25f, 0.125f, 1.0f, 1.0f, 1.0f}));
+        const float along = 20.0f * k / 60.0f;
+        EXPECT_NEAR(fl(t, 0x1C), 40.0f * along, 1e-4f);
+        EXPECT_NEAR(fl(t, 0x20), 40.0f * along, 1e-4f);
+        EXPECT_NEAR(fl(t, 0x24), 20.0f * along, 1e-4f);
+    }
+    EXPECT_NE(alphas[0], U32(static_cast<int32_t>(first_left))) << "the scale counts";
+    // The axes: the basis of the unit direction (2, 2, 1) / 3.
+    const vaddr basis = 0x80770000;
+    vec(basis, 2.0f / 3, 2.0f / 3, 1.0f / 3);
+    ASSERT_EQ(call(game::vec3_perpendicular_basis, basis, basis + 12, basis + 24), 1u);
+    for (uint32_t k = 0; k < 6; k++)
+        EXPECT_NEAR(read_f32(pulses + 0x110 + 4 * k), read_f32(basis + 12 + 4 * k), 1e-6f) << "word " << k;
+    EXPECT_NE(read_f32(pulses + 0x110), 0.0f);
+}
+
+// A pulse's size is its base plus its amplitude times the sine of its phase
+// (radians, before the step); the phase then steps by its speed times the
+// frame time and wraps into [0, 360).
+TEST_F(TracerShots, APulseSizesOnTheSineOfItsPhaseThenStepsAndWrapsIt) {
+    const vaddr pulse = 0x80770000, tail = pulse + 0x110;
+    write_f32(frame_time, 0.5f);
+    write_f32(tail + 0x18, 5.0f);
+    write_f32(tail + 0x1C, 350.5f);
+    write_f32(tail + 0x20, 30.0f);
+    write_f32(tail + 0x24, 6.0f);
+    write_f32(tail + 0x28, 1.5f);
+    const float sine = game::fn::sinf(rdram, &ctx, 350.5f);
+    EXPECT_EQ(call(game::sprite_pulse_update, pulse), 1);
+    EXPECT_EQ(read_f32(pulse + 0x2C), 6.0f + 1.5f * sine);
+    EXPECT_EQ(read_f32(pulse + 0x30), 6.0f + 1.5f * sine);
+    EXPECT_NE(sine, game::fn::sinf(rdram, &ctx, 5.5f));
+    EXPECT_FLOAT_EQ(read_f32(tail + 0x1C), 5.5f) << "350.5 + 30 x 0.5, wrapped";
+    EXPECT_EQ(read_f32(tail + 0x18), 4.5f);
+    EXPECT_EQ(read_u8(pulse + 0x5C), 50) << "5 x the pulse alpha scale 10";
+}
+
+// The quad spans the tail's right axis (+0) and its up axis (+0x0C).
+TEST_F(TracerShots, TheAxisQuadHandsTheTailsTwoAxesInOrder) {
+    const vaddr pulse = 0x80770000;
+    neighbours.fake(fn::quad_from_axes, 0x80123400u);
+    EXPECT_EQ(U32(call(game::sprite_axis_quad_vertices, pulse, 3u)), 0x80123400u);
+    const auto made_quad = made(fn::quad_from_axes);
+    ASSERT_EQ(made_quad.size(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{made_quad[0].address("sprite"), made_quad[0].address("axis_a"),
+                                     made_quad[0].address("axis_b"), made_quad[0].u32("view")}),
+              (std::vector<uint32_t>{pulse, pulse + 0x110, pulse + 0x11C, 3}));
 }
 
 namespace agd = game::attachment_gun_data;
@@ -1877,6 +1962,10 @@ TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     EXPECT_EQ(made(fn::char_spray_effect).size(), 1u);
     EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("start")), (std::array<float, 3>{10, 1, 0})) << "from S";
     EXPECT_EQ(at(made(fn::char_spray_effect)[0].address("direction")), (std::array<float, 3>{10, 0, 0})) << "along E - S";
+    EXPECT_EQ(made(fn::char_spray_effect)[0].words({"matrix", "owner", "tag", "group"}),
+              (std::vector<uint32_t>{joints + 64 * 3, shooter, 9, 1}))
+        << "turned by the joint the attachment's byte +2 names";
+    EXPECT_EQ(made(fn::char_spray_effect)[0].f32("scale"), 1.0f);
     EXPECT_EQ(made(fn::sprite_effect_create).size(), 6u);
     const vaddr last_flash = made(fn::sprite_effect_create).back().address("source");
     EXPECT_EQ(at(last_flash + 0x1C), (std::array<float, 3>{0, 1, 0})) << "each flash sprite from M";
@@ -1888,18 +1977,30 @@ TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     EXPECT_TRUE(neighbours.calls_to(fn::light_flash_random_b).empty()) << "gun points not ready: not even the light";
     EXPECT_TRUE(made(fn::sprite_effect_create).empty());
 
-    neighbours.fake(fn::sprite_follow_spawn);
+    std::array<float, 2> sizes{};
+    neighbours.fake(fn::sprite_follow_spawn, [&](uint8_t* r, recomp_context*) {
+        const vaddr pair = neighbours.last(fn::sprite_follow_spawn).address("sizes");
+        sizes = {game::read_f32(r, pair), game::read_f32(r, pair + 4)};
+    });
     write_u8(0x80088B50, 2);
     vec(0x800A1C48, 1, 2, 3);
-    draws->script_unit({0.5f, 0.5f, 0.0f, 0.0f, 0.0f});
+    // r1 (the length fraction), r2 (the half width), then two integer draws, then r3.
+    draws->script_unit({0.25f, 0.75f, 0.5f});
     draws->script_u32({4, 60});
+    draws->clear();
     call(game::type_spawn_joint_sprites_c, shooter, 9u, 1u);
+    EXPECT_EQ(draws->order(), "RRUUR");
     const auto streaks = made(fn::sprite_follow_spawn);
     ASSERT_EQ(streaks.size(), 1u);
     EXPECT_EQ(streaks[0].u32("joint"), 2u);
     EXPECT_EQ(read_f32(word(streaks[0], 8) + 8), 3.0f - 20.0f) << "the point through joint 2";
     EXPECT_EQ(word(streaks[0], 5), 5u);
     EXPECT_EQ(word(streaks[0], 6), 160u);
+    EXPECT_EQ(sizes, (std::array<float, 2>{28.0f + 14.0f * 0.75f, 2.0f + 0.25f})) << "half width from r2, length from r1";
+    EXPECT_EQ(streaks[0].f32("companion_size"), 400.0f + 300.0f * 0.5f);
+    EXPECT_EQ(streaks[0].words({"character", "offset_a", "offset_b", "view_mask", "extra", "tag", "group"}),
+              (std::vector<uint32_t>{shooter, 0x800A1C48, 0x800A1C54, 255, 0, 9, 1}));
+    EXPECT_EQ(static_cast<int16_t>(streaks[0].u32("kind")), -1) << "the character's own joint";
     write_u32(shooter + 0x1D4, 0);
     call(game::type_spawn_joint_sprites_c, shooter, 9u, 1u);
     EXPECT_EQ(made(fn::sprite_follow_spawn).size(), 1u) << "no model, no streak";

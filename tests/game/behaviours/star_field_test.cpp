@@ -172,8 +172,15 @@ TEST_F(StarField, AFullListKeepsTheStarsThatFit) {
 
 TEST_F(StarField, PassClearsTheViewThenSetsTheFillState) {
     plant({{0, 0, 256}});
+    // Fractional right and bottom edges inside the screen (the stars' own
+    // limits are +0x04 and +0x08): right - 1.0 then truncated gives 299,
+    // bottom truncated 200, where rounding would give 300 and 201.
+    write_f32(records + vr::right, 300.75f);
+    write_f32(records + vr::bottom, 200.75f);
+    write_u32(game::screen_width, 320);  // the fill keeps inside the screen
+    write_u32(game::screen_height, 240);
     // The clear rectangle of the view's edges, right edge less one, written where the pass will write.
-    const vaddr cleared = static_cast<vaddr>(call(game::gfx_clear_rect, dl, 32u, static_cast<uint32_t>(-8), 319u, 240u, 0u, 0u, 0u));
+    const vaddr cleared = static_cast<vaddr>(call(game::gfx_clear_rect, dl, 32u, static_cast<uint32_t>(-8), 299u, 200u, 0u, 0u, 0u));
     std::vector<uint32_t> clear;
     for (vaddr a = dl; a < cleared; a += 4) clear.push_back(read_u32(a));
     const uint32_t fixed[6] = {0xE7000000, 0, 0xEF002C0F, 0x0F0A4004, 0xFC357E6A, 0xFFFFFFFF};
