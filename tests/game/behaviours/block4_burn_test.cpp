@@ -264,20 +264,28 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     EXPECT_EQ(game::load(rdram, tail(), bt::character), 0u);
 }
 
+// The flashes gather at (rate + draw x range) x frame time: a frame of 1.5
+// ticks with a range of its own, so a sum that takes the frame time on the
+// range's term alone, or drops the range, makes another count of bursts.
 TEST_F(BurnOut, TheSpriteFollowsTintsAndFlashesWhileItsCharacterStays) {
     write_f32(bd::flash_rate, 2.5f);
+    write_f32(bd::flash_rate_range, 0.75f);
     sprite_with(40.0f);
     write_vec(made_sprite + 0x34, {1.0f, 2.0f, 3.0f});
-    draws->script_u32({0x1FF, 5, 0x100, 170});
-    frame(1.0f);
+    draws->script_unit({0.5f});
+    draws->script_u32({0x1FF, 5, 0x100, 170, 0x7F, 100, 0x180, 63});
+    frame(1.5f);
+    EXPECT_EQ(draws->unused(), 0u);
     const auto tint = neighbours.calls_to(fn::char_tint_set);
     ASSERT_EQ(tint.size(), 1u);
     EXPECT_EQ(words_of(tint[0], 7), (std::vector<uint32_t>{burning, 255, 0, 0, 255, 0, 4}));
     const auto flashes = neighbours.calls_to(fn::char_flash_burst);
-    ASSERT_EQ(flashes.size(), 2u);
+    ASSERT_EQ(flashes.size(), 4u) << "(2.5 + 0.5 x 0.75) x 1.5 = 4.3125";
     EXPECT_EQ(words_of(flashes[0], 5), (std::vector<uint32_t>{burning, 0xFF, U32(-58), 9, 1}));
     EXPECT_EQ(words_of(flashes[1], 5), (std::vector<uint32_t>{burning, 0x00, 6, 9, 1}));
-    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::flash_acc), 0.5f);
+    EXPECT_EQ(words_of(flashes[2], 5), (std::vector<uint32_t>{burning, 0x7F, 37, 9, 1}));
+    EXPECT_EQ(words_of(flashes[3], 5), (std::vector<uint32_t>{burning, 0x80, 0, 9, 1}));
+    EXPECT_FLOAT_EQ(game::load(rdram, tail(), bt::flash_acc), 0.3125f);
     EXPECT_EQ(vec3_at(made_sprite + 0x34), (std::array<float, 3>{100.5f, 2.0f, -30.0f}));
     EXPECT_EQ(read_f32(made_floor + 0x34), 100.5f);
     EXPECT_EQ(read_f32(made_floor + 0x3C), -30.0f);

@@ -271,6 +271,31 @@ TEST_F(FollowStreaks, CameraFacingQuadInTheParityHalf) {
     EXPECT_EQ(U32(call(game::follow_sprite_vertices, sprite, 1u)), 0u);
 }
 
+// A streak in general position: every component of N = D x (Q - eye) counts.
+// A = 0, B = (40, 20, 10) at fraction 0.5 gives D = P = (20, 10, 5); the eye
+// at (30, -20, 40) lies beyond P, so Q = P and N = (-500, 650, 700); with
+// h = 30, W = N x (30 / |N|) = (-13.91, 18.09, 19.48).
+TEST_F(FollowStreaks, ASlantedStreakOpensAlongTheCrossOfItsLineAndTheEye) {
+    spawn(character);
+    const vaddr b = sprite + fs::block;
+    write_u8(b + fs::flags, 1);
+    const float a[3] = {0.0f, 0.0f, 0.0f}, bb[3] = {40.0f, 20.0f, 10.0f}, e[3] = {30.0f, -20.0f, 40.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        write_f32(b + fs::world_a + 4 * i, a[i]);
+        write_f32(b + fs::world_b + 4 * i, bb[i]);
+        write_f32(eye + 4 * i, e[i]);
+    }
+    write_f32(sprite + 0x30, 0.5f);
+    write_f32(sprite + 0x2C, 30.0f);
+    const vaddr v = U32(call(game::follow_sprite_vertices, sprite, 0u));
+    ASSERT_NE(v, 0u);
+    const int16_t want[4][3] = {{-13, 18, 19}, {6, 28, 24}, {33, -8, -14}, {13, -18, -19}};
+    for (uint32_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        for (uint32_t k = 0; k < 3; k++) EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i + 2 * k)), want[i][k]) << k;
+    }
+}
+
 // The joint-14 spray: a streak through the real joint streak and spawner,
 // and the spray along the joint's line.
 TEST_F(FollowStreaks, JointSprayStreakAndSpray) {

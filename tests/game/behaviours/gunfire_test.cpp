@@ -1764,9 +1764,10 @@ protected:
         });
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
-            game::write_vec3(r, received.address("out"), {0.6f, 0.0f, -0.8f});
-            if (received.address("up") != 0) game::write_vec3(r, received.address("up"), {0.0f, 1.0f, 0.0f});
-            if (received.address("tilted") != 0) game::write_vec3(r, received.address("tilted"), {0.0f, 0.8f, 0.6f});
+            // 1000-unit vectors, as the aim gives them.
+            game::write_vec3(r, received.address("out"), aim);
+            if (received.address("up") != 0) game::write_vec3(r, received.address("up"), {0.0f, 1000.0f, 0.0f});
+            if (received.address("tilted") != 0) game::write_vec3(r, received.address("tilted"), {0.0f, 800.0f, 600.0f});
         });
         neighbours.fake(fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_line_plane_point);
@@ -1781,6 +1782,7 @@ protected:
     }
     std::array<float, 3> at(vaddr p) { return vec(p); }
     vaddr shooter = 0;
+    game::Vec3 aim{600.0f, 0.0f, -800.0f};
     bool has_gun = true, ready = true;
     std::vector<uint32_t> locals_seen;
     std::vector<game::Vec3> plane_axes;  // the up and tilted vectors the aim line's plane was handed
@@ -1808,8 +1810,8 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::char_shot_count_tick).size(), 0u) << "no player state, no shot count";
     ASSERT_EQ(plane_axes.size(), 2u);
-    EXPECT_EQ(plane_axes[0].y, 1.0f) << "the aim's up";
-    EXPECT_EQ(plane_axes[1].z, 0.6f) << "then its tilted vector";
+    EXPECT_EQ(plane_axes[0].y, 1000.0f) << "the aim's up";
+    EXPECT_EQ(plane_axes[1].z, 600.0f) << "then its tilted vector";
 
     write_u8(shooter + 0x04, 152);
     write_u8(0x800BE616, 1);
@@ -1822,15 +1824,33 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
     EXPECT_EQ(call(game::char_type_not_152, shooter, 0u, 0u), 1);
 }
 
+// The fallback muzzle turns with (F x, F z) over its length, or with (0, 1)
+// while both lie within the threshold (0.001 here); one beyond it is enough.
 TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash) {
     ready = false;
-    call(game::char_gun_fire_g, shooter, 255u, 1u);
-    const auto shots = made(fn::ray_hit_trace);
-    ASSERT_EQ(shots.size(), 1u);
-    test::expect_vec_near(at(shots[0].address("start")), {100 - 34 * 0.6f, 49, 200 + 34 * -0.8f}, 1e-4f, "fallback muzzle");
-    EXPECT_TRUE(made(fn::light_flash_random_b).empty());
-    EXPECT_TRUE(made(fn::char_spray_effect).empty());
-    EXPECT_TRUE(made(fn::sprite_effect_create).empty());
+    const struct {
+        const char* name;
+        game::Vec3 aim;
+        float dx, dz;
+    } rows[] = {
+        {"slanted, 1000 long", {600.0f, 0.0f, -800.0f}, 0.6f, -0.8f},
+        {"z alone beyond the threshold", {0.0005f, 1000.0f, 0.002f}, 0.24253563f, 0.97014250f},
+        {"both within the threshold", {0.0005f, 1000.0f, -0.0008f}, 0.0f, 1.0f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        aim = r.aim;
+        neighbours.clear_calls();
+        call(game::char_gun_fire_g, shooter, 255u, 1u);
+        const auto shots = made(fn::ray_hit_trace);
+        ASSERT_EQ(shots.size(), 1u);
+        test::expect_vec_near(at(shots[0].address("start")), {100 - 34 * r.dx, 49, 200 + 34 * r.dz}, 1e-3f,
+                              "fallback muzzle");
+        EXPECT_TRUE(made(fn::light_flash_random_b).empty());
+        EXPECT_TRUE(made(fn::char_spray_effect).empty());
+        EXPECT_TRUE(made(fn::sprite_effect_create).empty());
+    }
+    aim = {600.0f, 0.0f, -800.0f};
 
     // Not drawn: g shows no flash, f still does; f fires a tracer shot from M.
     ready = true;

@@ -141,11 +141,11 @@ TEST_F(MuzzleGuns, TracerGunsShotStreakAndRumble) {
         float companion;
         std::optional<Rumble> rumble;
     } rows[] = {
-        {"e", game::char_gun_fire_e, 7, "RRUURUURRU", {0.5f, 0.25f, 1.0f, 0.5f, 0.5f}, {7, 100, 8, 5, 60},
-         {103, 0, 0}, true, float_bits(0.5f), 30, 30.0f, 800.5f, 204, 255, 26, true, 35.0f, 2.75f, 8, 255, 999.0f,
+        {"e", game::char_gun_fire_e, 7, "RRUURUURRU", {0.5f, 0.25f, 0.75f, 0.5f, 0.5f}, {7, 100, 8, 5, 60},
+         {103, 0, 0}, true, float_bits(0.5f), 30, 30.0f, 800.5f, 204, 255, 26, true, 35.0f, 2.75f, 8, 255, 949.25f,
          Rumble{1, 23, 4, 4, 255}},
-        {"e in room 43", game::char_gun_fire_e, 43, "RRUURUURRU", {0.5f, 0.25f, 1.0f, 0.5f, 0.5f}, {7, 100, 8, 5, 60},
-         {103, 0, 0}, true, float_bits(0.5f), 40, 30.0f, 800.5f, 204, 255, 39, true, 35.0f, 2.75f, 8, 255, 999.0f,
+        {"e in room 43", game::char_gun_fire_e, 43, "RRUURUURRU", {0.5f, 0.25f, 0.75f, 0.5f, 0.5f}, {7, 100, 8, 5, 60},
+         {103, 0, 0}, true, float_bits(0.5f), 40, 30.0f, 800.5f, 204, 255, 39, true, 35.0f, 2.75f, 8, 255, 949.25f,
          Rumble{1, 23, 4, 4, 255}},
         {"h", game::func_150FE320, 43, "RRUURUURRU", {0.5f, 0.25f, 1.0f, 0.5f, 0.5f}, {7, 100, 8, 5, 60},
          {203, 0, 0}, false, float_bits(0.25f), 35, 30.0f, 700.0f, 204, 255, 35, true, 38.75f, 4.0f, 5, 244, 600.0f,
@@ -292,6 +292,34 @@ TEST_F(MuzzleGuns, UndrawnShootersKeepTheShot) {
     write_u8(state + 0x197, 1);
     call(game::gun_e_follow_sprite, shooter, shooter + 0x14, 255u, 1u);
     EXPECT_EQ(neighbours.calls_to(fn::sprite_follow_spawn).at(1).u32("view_mask"), 0xFBu);
+}
+
+// Without a pose, i's muzzle stands beside the shooter, turned by (F x, F z)
+// over its length, or by (0, 1) while both lie within the threshold (0.01
+// here); one component beyond it is enough.
+TEST_F(MuzzleGuns, VariantIsFallbackMuzzleTurnsWithTheAim) {
+    write_u32(shooter + 0x1D4, 0);
+    const struct {
+        const char* name;
+        std::vector<float> aim;
+        float dx, dz;
+    } rows[] = {
+        {"slanted, 1000 long", {600.0f, 0.0f, -800.0f}, 0.6f, -0.8f},
+        {"z alone beyond the threshold", {0.005f, 1000.0f, -0.02f}, 0.24253563f, -0.97014250f},
+        {"both within the threshold", {0.005f, 1000.0f, -0.008f}, 0.0f, 1.0f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        neighbours.fake(fn::aim_offset_ahead, [&](uint8_t*, recomp_context*) {
+            const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
+            write_vec(received.address("out"), r.aim);
+        });
+        call(game::char_gun_fire_i, shooter, 255u, 1u);
+        ASSERT_EQ(start.size(), 3u);
+        EXPECT_NEAR(start[0], 1000.0f - 34.0f * r.dx, 1e-3f);
+        EXPECT_EQ(start[1], 2049.0f);
+        EXPECT_NEAR(start[2], 3000.0f + 34.0f * r.dz, 1e-3f);
+    }
 }
 
 // The rumbles the guns' cues start on their own, each with its gun's life and
@@ -520,9 +548,10 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         write_u32(shooter + 0x31C, r.state);
         write_u8(shooter + 0x74, r.hidden);
         if (r.hidden == 0) {
-            draws->script_unit({0.5f, 1.0f});
+            // Draws off 0 and 1, so each factor meets the draw it belongs to.
+            draws->script_unit({0.5f, 0.25f});
             draws->script_u32({5, 200});
-            draws->script_unit({0.0f});
+            draws->script_unit({0.5f});
             script(false);
         }
         draws->script_u32({10, 1});
@@ -543,11 +572,11 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
             EXPECT_EQ(f.u32("joint"), 4u);
             EXPECT_EQ(f.address("offset_a"), md::b_point_a);
             EXPECT_EQ(f.address("offset_b"), md::b_point_b);
-            EXPECT_FLOAT_EQ(sizes[0], 540.0f * 2.0f);
+            EXPECT_FLOAT_EQ(sizes[0], (220.0f * 0.25f + 320.0f) * 2.0f);
             EXPECT_FLOAT_EQ(sizes[1], (10.0f * 0.5f + 4800.0f) * 0.5f);
             EXPECT_EQ(f.u32("lifetime"), 4u + 5 % 3);
             EXPECT_EQ(f.u32("alpha"), 128u + (200 & 127));
-            EXPECT_EQ(f.f32("companion_size"), 780.0f);
+            EXPECT_EQ(f.f32("companion_size"), 450.0f * 0.5f + 780.0f);
         }
         const auto at = neighbours.calls_to(fn::area_attack_at);
         ASSERT_EQ(at.size(), r.area ? 3u : 0u);
