@@ -58,10 +58,12 @@ RECOMP_FUNC void room60_frame_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t r = c == 0 ? 0 : read_s32(rdram, c + rate_word);
     const vaddr pieces = read_u32(rdram, sd::room60_setpieces);
     if (pieces == 0) return;
-    const int32_t rates[4][2] = {{r, 0}, {0, -r}, {r, 0}, {-r, 0}};
+    const int32_t minus_r = static_cast<int32_t>(0u - U32(r));
+    const int32_t rates[4][2] = {{r, 0}, {0, minus_r}, {r, 0}, {minus_r, 0}};
+    // Every slot gets its call, an empty one too: the routine ignores a null piece.
     for (uint32_t i = 0; i < 4; i++) {
-        const vaddr p = read_u32(rdram, pieces + 4 * i);
-        if (p != 0) fn::tex_scroll_set_speed(rdram, ctx, into(p), rate_byte(rates[i][0]), rate_byte(rates[i][1]));
+        fn::tex_scroll_set_speed(rdram, ctx, into(read_u32(rdram, pieces + 4 * i)), rate_byte(rates[i][0]),
+                                 rate_byte(rates[i][1]));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "game/kernel/segment_library.h"
 #include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/behaviours/block1/level_objects.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/behaviours/block4/level_entity_handlers.h"
@@ -854,6 +856,19 @@ TEST_F(LevelObjectBehaviours, SwaysTiltByTheirOldPhasesAndTheLightSwingsThreeTim
     EXPECT_NEAR(dx, 0.0f, 1.0f);
     EXPECT_NEAR(std::fabs(dz), 495.0f * 0.5f, 1.5f);
     EXPECT_NEAR(dy, -495.0f * std::cos(std::numbers::pi_v<float> / 6), 1.5f);
+    // Both tilts, each times three and with its sign, about x and about z.
+    neighbours.fake(fn::mtx_from_angles, [](uint8_t* r, recomp_context* c) { game::mtx_from_angles(r, c); });
+    neighbours.fake(fn::mtx_xform_point, [](uint8_t* r, recomp_context* c) { game::mtx_xform_point(r, c); });
+    write_f32(followed + 0x20, 10.0f);
+    write_f32(followed + 0x28, -7.0f);
+    call(game::hanging_light_update, controller);
+    const auto turn = neighbours.last(fn::mtx_from_angles);
+    EXPECT_EQ((std::vector<float>{turn.f32("rx"), turn.f32("ry"), turn.f32("rz")}),
+              (std::vector<float>{30.0f, 0.0f, -21.0f}));
+    const auto drop = neighbours.last(fn::mtx_xform_point);
+    EXPECT_EQ(drop.address("matrix"), turn.address("dst"));
+    EXPECT_EQ((std::vector<float>{drop.f32("x"), drop.f32("y"), drop.f32("z")}),
+              (std::vector<float>{0.0f, -495.0f, 0.0f}));
 }
 
 TEST_F(LevelObjectBehaviours, PropMatrixFollowsTheFrameParity) {
@@ -918,6 +933,9 @@ TEST_F(LevelObjectBehaviours, Type123StateFieldsPickSpeedAndFrame) {
     write_f32(joints + 64 * 62, 1.5f);
     write_f32(joints + 64 * 62 + 0x28, 2.0f);
     write_f32(joints + 64 * 62 + 0x30, 7.0f);
+    write_f32(joints + 64 * 62 + 0x18, -4.0f);  // row 1, column 2
+    write_f32(joints + 64 * 62 + 0x0C, 3.0f);   // the fourth column stays
+    write_f32(joints + 64 * 62 + 0x2C, 5.0f);
     write_u32(c + 0x2E4, 0xF);
     write_u16(c + 0x84, 20);
     write_u16(0x800CC2AC, 32767);
@@ -927,6 +945,9 @@ TEST_F(LevelObjectBehaviours, Type123StateFieldsPickSpeedAndFrame) {
     EXPECT_EQ(read_f32(joints + 64 * 62), 1.5f * 2.375f);
     EXPECT_EQ(read_f32(joints + 64 * 62 + 0x28), 2.0f * 2.375f);
     EXPECT_EQ(read_f32(joints + 64 * 62 + 0x30), 7.0f) << "the translation stays";
+    EXPECT_EQ(read_f32(joints + 64 * 62 + 0x18), -4.0f * 2.375f);
+    EXPECT_EQ(read_f32(joints + 64 * 62 + 0x0C), 3.0f) << "only three floats of a row";
+    EXPECT_EQ(read_f32(joints + 64 * 62 + 0x2C), 5.0f);
     call(game::char_type123_texture_frames, c);
     EXPECT_EQ(read_u8(c + 0x68), 27u);
     EXPECT_EQ(read_u8(c + 0x69), 23u);
@@ -1193,6 +1214,50 @@ TEST_F(LevelObjectBehaviours, DistantSoundCooldownKeepsSoundsAtLeast128TicksApar
         call(game::distant_char_ambient_sound, 2);
         EXPECT_EQ(neighbours.count(fn::sound_play), x == 0.0f ? 0u : 1u) << "z " << x;
     }
+}
+
+// The countdown stops at 0 however many ticks a frame takes; the cooldown
+// takes the first draw and the sound the second (unsigned); the height is
+// truncated toward zero; the fourth powers are summed.
+TEST_F(LevelObjectBehaviours, DistantSoundCountsDownToZeroAndDrawsCooldownThenSound) {
+    constexpr vaddr cooldown = 0x800D98F0;
+    neighbours.fake(fn::sound_point_to_listener, [this](uint8_t* mem, recomp_context* c) {
+        game::write_u32(mem, neighbours.last(fn::sound_point_to_listener).address("pan"), 0x40);
+    });
+    neighbours.fake(fn::sound_play);
+    write_f32(0x800A191C, 1.0e8f);
+    const vaddr c = test::DbObjects::characters + 812 * 2;
+    write_f32(c + 0x14, 90.0f);  // 90^4 alone is below the threshold, the two summed above
+    write_f32(c + 0x18, -33.7f);
+    write_f32(c + 0x1C, -90.0f);
+    const struct {
+        uint8_t before;
+        int32_t ticks;
+        uint8_t after;
+    } rows[] = {{5, 3, 2}, {3, 3, 0}, {2, 3, 0}, {1, 6, 0}};
+    for (const auto& r : rows) {
+        write_u8(cooldown, r.before);
+        ticks(r.ticks);
+        call(game::distant_char_ambient_sound, 2);
+        EXPECT_EQ(read_u8(cooldown), r.after) << int{r.before} << " " << r.ticks;
+    }
+    EXPECT_EQ(neighbours.count(fn::sound_point_to_listener), 0u) << "no test while the cooldown runs";
+    EXPECT_EQ(neighbours.count(fn::sound_play), 0u);
+    std::deque<uint32_t> draws{0x86, 0x80000001};
+    neighbours.fake(fn::rand_u32, [&draws](uint8_t*, recomp_context* ctx) {
+        ctx->r2 = game::reg_of(draws.front());
+        draws.pop_front();
+    });
+    call(game::distant_char_ambient_sound, 2);
+    EXPECT_EQ(neighbours.last(fn::sound_point_to_listener).words({"x", "y", "z"}),
+              (std::vector<uint32_t>{0, static_cast<uint32_t>(-33), 0}));
+    EXPECT_EQ(read_u8(cooldown), 128u + 6u);
+    EXPECT_EQ(neighbours.last(fn::sound_play).u32("id"), 108u) << "0x80000001 mod 3, unsigned";
+    write_f32(c + 0x1C, 0.0f);
+    write_u8(cooldown, 0);
+    neighbours.clear_calls();
+    call(game::distant_char_ambient_sound, 2);
+    EXPECT_EQ(neighbours.count(fn::sound_play), 0u) << "x alone is not far enough";
 }
 
 } // namespace

@@ -682,7 +682,9 @@ TEST_F(RoomScenery, Room60KillsOnceAFrameAndDrivesTheScrollRates) {
     EXPECT_EQ(args_of(fn::tex_scroll_set_speed, 3),
               (std::vector<std::vector<uint32_t>>{{0x80561000, 0x34, 0},
                                                   {0x80561100, 0, static_cast<uint32_t>(-0x34)},
-                                                  {0x80561300, static_cast<uint32_t>(-0x34), 0}}));
+                                                  {0, 0x34, 0},
+                                                  {0x80561300, static_cast<uint32_t>(-0x34), 0}}))
+        << "the empty third slot is handed on too";
     neighbours.clear_calls();
     character(99, fourteen);
     write_u8(player_state + 0x120, 0);
@@ -703,20 +705,24 @@ TEST_F(RoomScenery, Room60ViewBitAndTheDepthSwitch) {
     write_u32(0x800D9A40, region);
     write_f32(0x800A1970, 100.0f);
     write_u16(region, 0x10);
+    // At or beyond the depth limit the bit keeps its value, set or clear,
+    // whatever the height would make it.
     const struct {
         float y, z;
         uint16_t bits;
-    } rows[] = {{841.0f, 50.0f, 0x12}, {840.0f, 50.0f, 0x10}, {900.0f, 100.0f, 0x10}, {900.0f, -5.0f, 0x12}};
+    } rows[] = {{841.0f, 50.0f, 0x12}, {700.0f, 100.0f, 0x12}, {840.0f, 50.0f, 0x10},
+                {900.0f, 100.0f, 0x10}, {900.0f, -5.0f, 0x12}};
     for (const auto& r : rows) {
         eye(1, 0.0f, r.y, r.z);
         call(game::room60_region_view_bit, 1);
         EXPECT_EQ(read_u16(region), r.bits) << r.y << " " << r.z;
     }
     test::DbObject o = object(1);
-    o.u8(db::collision_flags, 0x84);
+    o.u8(db::collision_flags, 0x85);
+    eye(1, 0.0f, 0.0f, 0.0f);
     eye(0, 0.0f, 0.0f, -2000.5f);
     call(game::dbobj_active_by_camera_z, o.at);
-    EXPECT_EQ(o.u8(db::collision_flags), 0x84u);
+    EXPECT_EQ(o.u8(db::collision_flags), 0x84u) << "camera 0 beyond -2000 clears the bit";
     eye(0, 0.0f, 0.0f, -2000.0f);
     call(game::dbobj_active_by_camera_z, o.at);
     EXPECT_EQ(o.u8(db::collision_flags), 0x85u);
