@@ -4,13 +4,10 @@
 #include "game/behaviours/block4/screen_panel.h"
 
 #include "game/attach_effects/lit_effects.h"
-#include "game/attach_effects/lit_kit.h"
 #include "game/attach_effects/screen_template.h"
-#include "game/effects/particles.h"
+#include "game/debris_effects/image_passes.h"
 #include "game/frame.h"
 #include "game/kernel/standard_library.h"
-#include "game/gfx/display_list.h"
-#include "game/screen_globals.h"
 #include "game/tables.h"
 
 namespace game {
@@ -119,41 +116,28 @@ RECOMP_FUNC void panel_cell_fade(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void panel_model_place(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    const Vec3 pos{sp::place.x, sp::place.y, sp::place.z};
-    write_f32(rdram, o + lm::position, pos.x);
-    write_f32(rdram, o + lm::position + 4, pos.y);
-    write_f32(rdram, o + lm::position + 8, pos.z);
+    write_f32(rdram, o + lm::position, sp::place.x);
+    write_f32(rdram, o + lm::position + 4, sp::place.y);
+    write_f32(rdram, o + lm::position + 8, sp::place.z);
+    // No turn, the one scale for all three rows: the stretched pose's block.
     const float s = read_f32(rdram, sp::model_scale);
-    FloatMatrix m;
-    {
-        StackFrame frame(rdram, ctx, 16);
-        const vaddr angles = frame.at(0);
-        for (uint32_t i = 0; i < 12; i += 4) write_f32(rdram, angles + i, 0.0f);
-        m = lit_kit::posed(rdram, ctx, angles, pos, {s, s, s});
-    }
-    write_float_matrix(rdram, o + lm::root_matrices + 64 * (read_u8(rdram, frame_parity) & 1), m);
+    StackFrame frame(rdram, ctx, 20);
+    const vaddr pose = frame.at(0);
+    for (uint32_t i = 0; i < 12; i += 4) write_f32(rdram, pose + i, 0.0f);
+    store(rdram, pose, effect_motion_block::row_scale, s);
+    store(rdram, pose, effect_motion_block::middle_row_scale, s);
+    fn::lit_matrix_pose_stretch(rdram, ctx, into(o), ptr(pose));
     ctx->r2 = 1;
 }
 
+// The model's render lists and textures, then the fixed overlay view, each
+// by the routine every lit model uses for it.
 RECOMP_FUNC void panel_model_draw_setup(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr start = U32(ctx->r4), o = U32(ctx->r5);
-    const uint32_t view = U32(static_cast<int32_t>(static_cast<int16_t>(ctx->r6)));
-    const vaddr done = arg_word(rdram, ctx, 4);
-    vaddr at = start;
-    {
-        DisplayListWriter out(rdram, at);
-        out.put(0xDB060020, load(rdram, o, lm::first_alpha) < 255 ? lit_model_data::translucent_list
-                                                                   : lit_model_data::opaque_list);
-        at = out.position();
-    }
-    for (uint32_t segment : {6u, 7u}) {
-        at = U32(fn::effect_texture_load(rdram, ctx, into(at), sp::texture, segment, sp::texture_mode));
-    }
-    DisplayListWriter out(rdram, at);
-    out.put(0xDA380003, sp::fixed_modelview);
-    out.put(0xDA380007, lit_model_data::overlay_projections + 64 * view);
-    write_u8(rdram, done, 1);
-    ctx->r2 = reg_of(out.position());
+    const vaddr o = U32(ctx->r5), done = arg_word(rdram, ctx, 4);
+    const uint32_t view = U32(ctx->r6), not_read = U32(ctx->r7);
+    vaddr at = U32(fn::model_segments_setup(rdram, ctx, into(U32(ctx->r4)), ptr(o), view, not_read, into(done)));
+    at = U32(fn::lit_matrix_predraw_overlay(rdram, ctx, into(at), ptr(o), view, ptr(not_read), into(done)));
+    ctx->r2 = reg_of(at);
 }
 
 namespace {

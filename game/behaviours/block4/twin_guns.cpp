@@ -336,15 +336,15 @@ RECOMP_FUNC void autofire_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 
 namespace {
 const GameFunction functions[] = {
-    GAME_FUNC(gun_fire_shot, 0x150FB8C0, 0),
-    GAME_FUNC(shot_hit_effects, 0x150FC368, 0),
-    GAME_FUNC(shake_object_spawn, 0x150FC438, 0),
-    GAME_FUNC(autofire_update, 0x150FC614, 0),
-    GAME_FUNC(autofire_message, 0x150FC818, 0),
-    GAME_FUNC(shot_target_type_ok, 0x150FC930, 0),
-    GAME_FUNC(autofire_release_shake, 0x150FC974, 0),
-    GAME_FUNC(autofire_destroy_retire, 0x150FC9A4, 0),
-    GAME_FUNC(autofire_destroy_free, 0x150FC9D0, 0),
+    GAME_FUNC(gun_fire_shot, 0x150FB8C0, 2728),
+    GAME_FUNC(shot_hit_effects, 0x150FC368, 208),
+    GAME_FUNC(shake_object_spawn, 0x150FC438, 476),
+    GAME_FUNC(autofire_update, 0x150FC614, 516),
+    GAME_FUNC(autofire_message, 0x150FC818, 280),
+    GAME_FUNC(shot_target_type_ok, 0x150FC930, 68),
+    GAME_FUNC(autofire_release_shake, 0x150FC974, 48),
+    GAME_FUNC(autofire_destroy_retire, 0x150FC9A4, 44),
+    GAME_FUNC(autofire_destroy_free, 0x150FC9D0, 48),
 };
 } // namespace
 

@@ -37,8 +37,8 @@ protected:
             write_u8(rows + 2 * k + 1, static_cast<uint8_t>(0x40 + k));
             write_f32(scales + 4 * k, 2.0f * (k + 1));
         }
-        write_f32(ed::rate, 0.5f);
-        write_f32(ed::rate_range, 1.0f);
+        write_f32(ed::rate, 0.25f);
+        write_f32(ed::rate_range, 2.0f);
     }
     vaddr stream() {
         call(game::handler_object_script, 9u, 1u);
@@ -91,12 +91,13 @@ TEST_F(EntityStream, ParticlesRunFromTheSourceVolumeToTheTarget) {
     EXPECT_EQ(std::bit_cast<float>(p.args[4]), 1.0f / 35.0f);
     EXPECT_EQ(std::bit_cast<float>(p.args[5]), 9.0f) << "(0.5 + 1) x 6";
     EXPECT_EQ((std::vector<uint32_t>{p.args[6], p.args[7], p.args[8], p.args[9]}), (std::vector<uint32_t>{1, 751, 9, 1}));
-    EXPECT_NEAR(game::load(rdram, o + 0x28, es::accumulator), 0.1f, 1e-6f);
+    EXPECT_NEAR(game::load(rdram, o + 0x28, es::accumulator), 0.45f, 1e-6f) << "0.25 + 0.6 x 2, one particle";
 
     EXPECT_EQ(update(o, 0.0f), 0u) << "no time, no particles";
     draws->script_unit({0.5f});
-    EXPECT_EQ(update(o, 3.0f), 3u) << "0.1 + 3.0: three, 0.1 kept";
-    draws->script_unit({0.9f});
+    EXPECT_EQ(update(o, 3.0f), 4u) << "0.45 + (0.25 + 0.5 x 2) x 3: four, 0.2 kept";
+    EXPECT_NEAR(game::load(rdram, o + 0x28, es::accumulator), 0.2f, 1e-5f);
+    draws->script_unit({0.45f});
     game::store(rdram, o + 0x28, es::accumulator, 0.0f);
     write_f32(ed::rate, 0.1f);
     EXPECT_EQ(update(o, 1.0f), 0u) << "exactly 1.0 waits for the next frame";

@@ -2,6 +2,7 @@
 // transform and closest-point routines, and a scripted generator: the
 // sprite template, follow block and companion template byte for byte, the
 // null and refused cases, the per-frame points, and the camera-facing quad.
+#include <array>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -304,7 +305,7 @@ TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     const vaddr m = joints + 14 * 64;
     for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
     write_f32(m + 48, 1000.0f);
-    const float l[12] = {1, 1, 1, 9, 9, 9, 2, 0, 0, 2, 0, 5};  // L1, V, L2, L3
+    const float l[12] = {1, 1, 1, 9, 9, 9, 2, -3, 4, 7, 5, -6};  // L1, V, L2, L3
     for (uint32_t i = 0; i < 12; i++) write_f32(js::points + 4 * i, l[i]);
     const float k[5] = {2.0f, 1.0f, 4.0f, 3.0f, 30.0f};
     for (uint32_t i = 0; i < 5; i++) write_f32(js::sprite_floats + 4 * i, k[i]);
@@ -329,8 +330,9 @@ TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     EXPECT_EQ((std::vector<uint32_t>{streak.u32("tag"), streak.u32("group"), companion.u32("tag"), companion.u32("group")}),
               (std::vector<uint32_t>{9, 4, 9, 4}));
     const auto s = neighbours.calls_to(fn::char_spray_effect).at(0);
-    EXPECT_FLOAT_EQ(read_f32(s.address("start")), 1002.0f);           // from W2
-    EXPECT_FLOAT_EQ(read_f32(s.address("direction") + 8), 5.0f);  // along W3 - W2
+    const auto vec3_of = [this](vaddr a) { return std::array<float, 3>{read_f32(a), read_f32(a + 4), read_f32(a + 8)}; };
+    EXPECT_EQ(vec3_of(s.address("start")), (std::array<float, 3>{1002, -3, 4})) << "W2";
+    EXPECT_EQ(vec3_of(s.address("direction")), (std::array<float, 3>{5, 8, -10})) << "W3 - W2, not normalised";
     EXPECT_EQ(s.address("matrix"), m);
     EXPECT_EQ(s.address("owner"), character);
     EXPECT_EQ(s.f32("scale"), 1.0f);

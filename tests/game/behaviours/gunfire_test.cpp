@@ -23,6 +23,7 @@
 #include "game/behaviours/block4/attachment_guns.h"
 #include "game/behaviours/block4/follow_streaks.h"
 #include "game/behaviours/block4/tracer_shots.h"
+#include "game/behaviours/block4/site_sounds.h"
 #include "game/behaviours/block4/twin_guns.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/geometry.h"
@@ -53,6 +54,7 @@
 #include "game/fire_effects/impact_effects.h"
 #include "game/lights/view_shake.h"
 #include "game/modes/object_lists.h"
+#include "game/tables.h"
 #include "gunfire_fixture.h"
 #include "support/length_spy.h"
 
@@ -2417,6 +2419,49 @@ TEST_F(TwinGuns, AutoFireShakeAndRumbleCarryTheirValuesAndNeedARiderWithACamera)
     call(game::autofire_update, block);
     EXPECT_EQ(read_u16(state + 0x1AA), 1);
     EXPECT_TRUE(made(fn::rumble_start).empty());
+}
+
+// A slanted muzzle plane and aim line: the shot's origin lies on both.
+TEST_F(TwinGuns, TheAimedShotStartsOnTheSlantedMuzzlePlaneAndTheAimLine) {
+    const std::array<double, 3> local[3] = {{0.5, -0.25, 1.0}, {3.0, 1.0, 2.0}, {-1.0, 4.0, 1.0}};  // S0, S1, S2
+    const vaddr rows[3] = {tgd::muzzle, tgd::second_aiming, tgd::third};
+    for (uint32_t k = 0; k < 3; k++) vec(rows[k], float(local[k][0]), float(local[k][1]), float(local[k][2]));
+    const std::array<double, 3> q{5.0, 7.0, 100.0}, r{0.3, -0.2, -0.9};
+    vec(state + 0x13C, float(q[0]), float(q[1]), float(q[2]));
+    vec(state + 0x130, float(r[0]), float(r[1]), float(r[2]));
+    shoot();
+    const auto shots = made(fn::ray_hit_trace);
+    ASSERT_EQ(shots.size(), 1u);
+    ASSERT_NE(shots[0].address("aim_origin"), 0u);
+    const auto h = vec(shots[0].address("aim_origin"));
+    // Joint 1 is a plain move by (0, 0, -10): the world points are the local ones moved.
+    std::array<double, 3> w[3];
+    for (uint32_t k = 0; k < 3; k++) w[k] = {local[k][0], local[k][1], local[k][2] - 10.0};
+    const auto sub = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    };
+    const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const std::array<double, 3> hd{h[0], h[1], h[2]};
+    const auto normal = cross(sub(w[1], w[0]), sub(w[2], w[0]));
+    const auto off_plane = sub(hd, w[0]);
+    EXPECT_NEAR(normal[0] * off_plane[0] + normal[1] * off_plane[1] + normal[2] * off_plane[2], 0.0, 1e-2) << "on the muzzle plane";
+    const auto off_line = cross(sub(hd, q), r);
+    for (double c : off_line) EXPECT_NEAR(c, 0.0, 1e-3) << "on the aim line";
+    EXPECT_EQ(shots[0].address("aim_dir"), state + 0x130);
+}
+
+// The nine rows cover the code from the shot to the room's camera preset
+// that follows, each with its code's size.
+TEST(TwinGunTable, TheRowsCoverTheCodeUpToTheNextRoutine) {
+    uint32_t at = fn::gun_fire_shot.address;
+    for (const game::GameFunction& f : game::twin_gun_functions) {
+        EXPECT_EQ(f.vram, at) << f.name;
+        EXPECT_NE(f.rom_size, 0u) << f.name;
+        at = f.vram + f.rom_size;
+    }
+    EXPECT_EQ(at, fn::room_camera_distance_set.address);
 }
 
 } // namespace gunfire_test

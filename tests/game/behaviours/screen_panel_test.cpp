@@ -7,6 +7,8 @@
 
 #include "game/attach_effects/lit_effects.h"
 #include "game/attach_effects/screen_template.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/gfx/view_setup.h"
 #include "game/behaviours/block4/screen_panel.h"
 #include "game/screen_globals.h"
 #include "modes/object_fixture.h"
@@ -126,7 +128,8 @@ TEST_F(ScreenPanel, ModelSitsScaledAtItsFixedPlace) {
 
 TEST_F(ScreenPanel, DrawSetUpPicksTheListByAlphaThenLoadsTexturesAndViews) {
     constexpr vaddr o = 0x80330000, dl = 0x80340000, done = 0x80331F00, descriptor = 0x80331000;
-    const vaddr record = 0x80090B60 + 12 * sp::texture;
+    constexpr uint32_t bank = 195, mode = 3;
+    const vaddr record = 0x80090B60 + 12 * bank;
     write_u32(record, descriptor);
     write_u32(descriptor, 0x77);
     write_u8(record + 0x0A, 0);  // not colour-indexed: no palette segment
@@ -144,16 +147,85 @@ TEST_F(ScreenPanel, DrawSetUpPicksTheListByAlphaThenLoadsTexturesAndViews) {
         const vaddr end = U32(call(game::panel_model_draw_setup, dl, o, r.view, 0x1234u, done));
         ASSERT_EQ(end, dl + 40) << int{r.alpha};
         const uint32_t want[10] = {0xDB060020, r.list, 0xDB060018, 0x80440000, 0xDB06001C, 0x80440000,
-                                   0xDA380003, sp::fixed_modelview, 0xDA380007, 0x800DCC10 + 64 * r.view};
+                                   0xDA380003, game::identity_fixed_matrix, 0xDA380007, 0x800DCC10 + 64 * r.view};
         for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(read_u32(dl + 4 * i), want[i]) << int{r.alpha} << " word " << i;
         EXPECT_EQ(read_u8(done), 1);
         const auto loads = neighbours.calls_to(fn::asset_load_inflate);
         ASSERT_EQ(loads.size(), 2u);
         for (const auto& l : loads) {
             EXPECT_EQ(l.u32("n"), 0x77u);
-            EXPECT_EQ(l.u32("retain"), sp::texture_mode);
+            EXPECT_EQ(l.u32("retain"), mode);
         }
     }
+}
+
+// The panel's pose and draw set-up are the lit models' own routines: a mod
+// that replaces them reaches the panel too. Each fake writes its own mark
+// and answers a list position of its own.
+TEST_F(ScreenPanel, PoseAndDrawSetUpGoThroughTheLitModelRoutines) {
+    constexpr vaddr o = 0x80330000, dl = 0x80340000, done = 0x80331F00;
+    write_f32(sp::model_scale, 0.375f);
+    std::vector<float> pose;
+    neighbours.fake(fn::lit_matrix_pose_stretch, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(fn::lit_matrix_pose_stretch);
+        EXPECT_EQ(got.address("effect"), o);
+        for (uint32_t i = 0; i < 5; i++) pose.push_back(game::read_f32(r, got.address("block") + 4 * i));
+        EXPECT_EQ(game::read_f32(r, o + lm::position + 4), -80.0f) << "the place is set before the pose";
+    });
+    EXPECT_EQ(call(game::panel_model_place, o), 1u);
+    EXPECT_EQ(pose, (std::vector<float>{0, 0, 0, 0.375f, 0.375f})) << "no turn, rows 0 and 2, then row 1";
+
+    neighbours.fake(fn::model_segments_setup, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall got = neighbours.last(fn::model_segments_setup);
+        EXPECT_EQ(got.words({"cursor", "record", "not_read_a", "not_read_b", "flag"}),
+                  (std::vector<uint32_t>{dl, o, 3, 0x1234, done}));
+        game::write_u32(r, dl, 0x5E65E65E);
+        c->r2 = game::reg_of(dl + 24);
+    });
+    neighbours.fake(fn::lit_matrix_predraw_overlay, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall got = neighbours.last(fn::lit_matrix_predraw_overlay);
+        EXPECT_EQ(got.words({"dl", "effect", "view", "draw"}), (std::vector<uint32_t>{dl + 24, o, 3, done}));
+        game::write_u8(r, done, 7);
+        c->r2 = game::reg_of(dl + 40);
+    });
+    EXPECT_EQ(U32(call(game::panel_model_draw_setup, dl, o, 3u, 0x1234u, done)), dl + 40);
+    EXPECT_EQ((std::vector<size_t>{neighbours.count(fn::model_segments_setup), neighbours.count(fn::lit_matrix_predraw_overlay)}),
+              (std::vector<size_t>{1, 1}));
+    EXPECT_EQ(neighbours.calls()[neighbours.calls().size() - 2].vram, fn::model_segments_setup.address) << "segments first";
+    EXPECT_EQ(read_u32(dl), 0x5E65E65Eu);
+    EXPECT_EQ(read_u8(done), 7) << "the view routine's flag stands";
+}
+
+// Every word of both templates as their creators receive them.
+TEST_F(ScreenPanel, TheModelAndCellTemplatesCarryTheirRenderWords) {
+    const float place[3] = {12.5f, -7.25f, 301.0f};
+    for (uint32_t i = 0; i < 3; i++) write_f32(sp::model_position + 4 * i, place[i]);
+    std::vector<uint32_t> model, cell;
+    const auto words_at = [](uint8_t* r, vaddr t) {
+        std::vector<uint32_t> w;
+        for (uint32_t i = 0; i < 88; i += 4) w.push_back(game::read_u32(r, t + i));
+        return w;
+    };
+    neighbours.fake(fn::lit_matrix_effect_create, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(fn::lit_matrix_effect_create);
+        model = words_at(r, got.address("source"));
+        EXPECT_EQ(got.words({"anim", "lights", "extra", "tail", "tag", "group"}), (std::vector<uint32_t>{0, 0, 0, 2, 6, 3}));
+        EXPECT_EQ(got.f32("value"), 1.0f);
+    });
+    neighbours.fake(fn::effect_template_create, [&](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall got = neighbours.last(fn::effect_template_create);
+        if (cell.empty()) cell = words_at(r, got.address("source"));
+        EXPECT_EQ(got.words({"behaviour", "kinds", "count", "tail", "tag", "group"}), (std::vector<uint32_t>{14, 0, 0, 2, 6, 3}));
+    });
+    call(game::type_spawn_lit_matrix, static_cast<uint32_t>(-300), 6u, 3u);
+    const uint32_t life = 0xFED4;  // -300
+    EXPECT_EQ(model, (std::vector<uint32_t>{0x61030402, life, 165, 23, 0, 0x00200405, 0x00060200, 1, 56, 128, 32, 0x00080000,
+                                            0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0x00010000, game::float_bits(place[0]),
+                                            game::float_bits(place[1]), game::float_bits(place[2]), 0, 0x000A0019}));
+    EXPECT_EQ(cell, (std::vector<uint32_t>{game::float_bits(-65.0f), game::float_bits(62.0f), game::float_bits(16.0f),
+                                           game::float_bits(16.0f), 0x4000FED4, 0x0029000A, 0x001900FF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                           0, 0x00200405, 0x00060200, 25, 34, 128, 32, 0x00070000, 0,
+                                           game::float_bits(1.0f), game::float_bits(1.0f), 0, 0}));
 }
 
 } // namespace screen_panel_test

@@ -134,6 +134,32 @@ TEST_F(StarField, BrightnessSplitsOverTheFourPixelsAroundTheStar) {
     }
 }
 
+// A matrix of distinct entries and unequal view scales: each entry and
+// each scale has its own place in the steps, the translation none.
+TEST_F(StarField, EveryEntryAndScaleTakesItsOwnPlace) {
+    const float m[16] = {0.9f, 0.05f, 0.7f, 0.02f, 0.1f, 0.8f, 0.3f, 0.03f, 0.15f, -0.12f, 0.4f, 0.95f, 9, 9, 9, 9};
+    for (uint32_t i = 0; i < 16; i++) write_f32(matrix + 4 * i, m[i]);
+    for (auto [off, v] : {std::pair{vr::half_width, 150.0f}, {vr::half_height, 90.0f}, {vr::left, 10.0f}, {vr::top, 30.0f}}) {
+        write_f32(records + off, v);
+    }
+    const float x = 16.0f, y = -8.0f, z = 256.0f;
+    plant({{x, y, z, 1, 211}});
+    ASSERT_EQ(draw(), dl + 64);
+    const float inv = 1.0f / (m[3] * x + m[7] * y + m[11] * z);
+    const float sx = (m[0] * x + m[4] * y + m[8] * z) * 150.0f * inv + 160.0f;
+    const float sy = 120.0f - (m[1] * x + m[5] * y + m[9] * z) * 90.0f * inv;
+    const auto ix = static_cast<uint32_t>(sx), iy = static_cast<uint32_t>(sy);
+    ASSERT_EQ((std::vector<uint32_t>{ix, iy}), (std::vector<uint32_t>{192, 133}));
+    const float fx = sx - static_cast<float>(ix), fy = sy - static_cast<float>(iy);
+    const float shares[4] = {211.0f * (1 - fy) * (1 - fx), 211.0f * (1 - fy) * fx, 211.0f * fy * fx, 211.0f * fy * (1 - fx)};
+    const uint32_t corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const auto px = pixels(dl);
+    for (uint32_t p = 0; p < 4; p++) {
+        EXPECT_EQ(px[p].colour, 0xCDD3FF00u | static_cast<uint32_t>(std::lrint(shares[p]))) << p;
+        EXPECT_EQ((std::vector<uint32_t>{px[p].x0, px[p].y0}), (std::vector<uint32_t>{ix + corners[p][0], iy + corners[p][1]})) << p;
+    }
+}
+
 TEST_F(StarField, StarsOutsideTheViewOrTooNearAreSkipped) {
     struct Row {
         const char* what;

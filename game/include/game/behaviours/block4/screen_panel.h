@@ -13,14 +13,12 @@ inline constexpr int16_t fade_start = 10, fade_rate = 25;
 inline constexpr vaddr model_position = 0x800A5480;  // 3 floats, game data
 inline constexpr vaddr cell_textures = 0x800A1D20;   // 8 halfwords, game data
 inline constexpr uint32_t model_tail = 0x120, cell_tail = 0x70;  // the initial life
-// Where the model sits in its fixed view, and how it is drawn there.
+// Where the model sits in its fixed view.
 struct Place {
     float x, y, z;
 };
 inline constexpr Place place{-95.0f, -80.0f, 0.0f};
-inline constexpr vaddr model_scale = 0x800A1DC0;     // float, game data
-inline constexpr vaddr fixed_modelview = 0x80089470;  // fixed matrix, game data
-inline constexpr uint32_t texture = 195, texture_mode = 3;
+inline constexpr vaddr model_scale = 0x800A1DC0;  // float, game data
 } // namespace screen_panel
 
 GAME_ROUTINE(type_spawn_lit_matrix, 0x150FAE18, void(int16_t life, uint8_t tag, int32_t group));
