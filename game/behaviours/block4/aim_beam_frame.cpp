@@ -139,7 +139,7 @@ RECOMP_FUNC void aim_beam_update(uint8_t* rdram, recomp_context* ctx) {
             const Vec3 toward = minus(read_vec3(rdram, far_at), start);
             const vaddr end = beam + se::angles;
             if (U32(fn::col_segment_test(rdram, ctx, start.x, start.y, start.z, toward.x, toward.y, toward.z, into(word),
-                                         into(triangle), into(end), into(end + 4), into(end + 8), nullptr, nullptr, nullptr, 0.0f)) == 1) {
+                                         into(triangle), into(end), into(end + 4), into(end + 8), nullptr, nullptr, nullptr, 0.0f)) != 0) {
                 d = minus(read_vec3(rdram, end), start);
                 write_vec3(rdram, far_at, d);
                 fn::vec3_length(rdram, ctx, ptr(far_at));
@@ -269,7 +269,10 @@ RECOMP_FUNC void aim_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     Vec3 e = end;
     float drawn = length;
     if (length > cap) {
-        e = plus(s, scaled(minus(end, s), cap / length));
+        // Each coordinate times the cap, then divided by the length, as the
+        // game groups it: a reciprocal taken first can land a unit short.
+        const Vec3 full = minus(end, s);
+        e = {s.x + full.x * cap / length, s.y + full.y * cap / length, s.z + full.z * cap / length};
         drawn = cap;
     }
     const Vec3 d = minus(e, s);

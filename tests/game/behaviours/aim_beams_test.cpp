@@ -7,6 +7,7 @@
 // switch-off message the landed callers send.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -321,9 +322,9 @@ TEST_F(AimBeam, AFarPointBeamEndsWhereTheSegmentMeetsTheWorld) {
     bool meets = true;
     neighbours.fake(fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
         const auto t = neighbours.last(fn::col_segment_test);
-        c->r2 = meets ? 1 : 0;
+        c->r2 = meets ? 2 : 0;  // a hit is any non-zero result
         if (!meets) return;
-        const float end[3] = {60.0f, 20.0f, 30.0f};
+        const float end[3] = {60.0f, 24.0f, 33.0f};  // off every axis of the start
         for (const char* k : {"out_x", "out_y", "out_z"}) game::write_f32(r, t.address(k), end[k[4] - 'x']);
         for (uint32_t i = 0; i < 9; i++) game::write_u16(r, t.address("out_vertices") + 2 * i, static_cast<uint16_t>(200 + i));
     });
@@ -339,13 +340,20 @@ TEST_F(AimBeam, AFarPointBeamEndsWhereTheSegmentMeetsTheWorld) {
     EXPECT_EQ((std::vector<float>{t.f32("x"), t.f32("y"), t.f32("z"), t.f32("dx"), t.f32("dy"), t.f32("dz")}),
               (std::vector<float>{10, 20, 30, 100, 7, 3})) << "from the start towards the far point on joint 2";
     EXPECT_EQ(game::load(rdram, b + ab::tail, ab::flags) & ab::active, ab::active);
-    EXPECT_FLOAT_EQ(f(b, ab::length), 50.0f);
+    // D = (50, 4, 3): the length of all three, the spot pulled back 20 along D.
+    const float length = std::sqrt(2525.0f);
+    EXPECT_FLOAT_EQ(f(b, ab::length), length);
     EXPECT_EQ(read_u8(spot + ab::spot_flags) & 1, 1u);
-    EXPECT_FLOAT_EQ(read_f32(spot + se::position), 60.0f - 50.0f * 20.0f / 50.0f);
+    const float back = 20.0f / length;
+    EXPECT_FLOAT_EQ(read_f32(spot + se::position), 60.0f - 50.0f * back);
+    EXPECT_FLOAT_EQ(read_f32(spot + se::position + 4), 24.0f - 4.0f * back);
+    EXPECT_FLOAT_EQ(read_f32(spot + se::position + 8), 33.0f - 3.0f * back);
     EXPECT_EQ(read_u16(spot + ab::spot_triangle + 16), 208u);
     EXPECT_EQ(read_u8(target + ab::target_flags) & 1, 0u) << "the level: no target glow";
     EXPECT_EQ(read_u8(light_record + 9), 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x0E)), 60);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x10)), 24);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x12)), 33);
     EXPECT_EQ(game::load(rdram, flare + 0x10, et::width), 12.0f) << "the flare's factors times the half-width";
     EXPECT_EQ(game::load(rdram, flare + 0x10, et::height), 2.0f);
 
@@ -371,12 +379,15 @@ TEST_F(AimBeam, LongBeamsStopAtTheCapAndTheTextureComesBackIntoItsWindow) {
     aim(2, {110.0f, 20.0f, 30.0f}, 100.0f);
     call(game::aim_beam_update, b);
     game::write_vec3(rdram, cameras + 760, {35.0f, 20.0f, -100.0f});  // the eye off the strip's middle
-    write_f32(ab::drawn_cap, 50.0f);
-    game::store(rdram, b + ab::tail, ab::texture_offset, 32000.0f);  // rate 20: s1 = 33000
+    // E = S + ((end - S) x cap) / L: 100 x 53 / 100 is 53 exactly, where
+    // 100 x (53 / 100) falls short of it and truncates to 62.
+    write_f32(ab::drawn_cap, 53.0f);
+    game::store(rdram, b + ab::tail, ab::texture_offset, 32000.0f);  // rate 20: s1 = 33060
     game::store(rdram, b + ab::tail, ab::half_width, 4.0f);
     const vaddr v = U32(call(game::aim_beam_vertices, b, 0u));
     ASSERT_NE(v, 0u);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 60) << "E at the cap";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 63) << "E at the cap";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), 63);
     EXPECT_EQ(static_cast<int16_t>(read_u16(v + 48)), 10) << "S";
     // The strip faces the eye, square to the drawn part's middle along z:
     // it opens along y.
@@ -384,7 +395,7 @@ TEST_F(AimBeam, LongBeamsStopAtTheCapAndTheTextureComesBackIntoItsWindow) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * i + 4)), 30) << i;
         EXPECT_EQ(std::abs(static_cast<int16_t>(read_u16(v + 16 * i + 2)) - 20), 4) << i;
     }
-    const int16_t s0 = 32000 - 3 * 8192 - 32768, s1 = s0 + 1000;
+    const int16_t s0 = 32000 - 3 * 8192 - 32768, s1 = s0 + 1060;
     EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(v + 8)), static_cast<int16_t>(read_u16(v + 24)),
                                     static_cast<int16_t>(read_u16(v + 40)), static_cast<int16_t>(read_u16(v + 56))}),
               (std::vector<int16_t>{s1, s1, s0, s0}));

@@ -378,7 +378,7 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
     write_u8(tracer + 0x0C, 7);
     write_u8(tracer + 0x01, 2);  // group 2, apart from the spray's count 1
     write_vec(tracer + 0x140, {1, 2, 3});
-    write_vec(tracer + 0x170, {0, 0, 1});
+    write_vec(tracer + 0x170, {0.6f, -0.48f, 0.64f});  // off every axis, so each negation shows
     for (uint32_t i = 0; i < 9; i++) write_u16(tracer + 0x17C + 2 * i, static_cast<uint16_t>(10 + i));
     write_f32(pd::kind9_flash_chance, 0.5f);
     write_f32(pd::flash_chance, 0.5f);
@@ -410,6 +410,7 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
         call(game::shot_hit_sparks, tracer);
         const auto decal = neighbours.calls_to(fn::surface_kind_decal);
         ASSERT_EQ(decal.size(), 1u);
+        EXPECT_EQ(decal[0].f32("size"), 0.5f * 25.0f + 15.0f) << "U x 25 + 15";
         const std::vector<uint32_t> words = words_of(decal[0], 10);
         EXPECT_EQ((std::vector<uint32_t>(words.begin() + 1, words.end())),
                   (std::vector<uint32_t>{204, tracer + 0x17C, tracer + 0x140, 59, 1, 1, c.surface, 7, 2}));
@@ -422,7 +423,7 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
     EXPECT_EQ(s.u32(0x00), 1u);
     EXPECT_EQ(s.u32(0x04), 3u);
     EXPECT_EQ(vec(s, 0x08), (std::array<float, 3>{1, 2, 3}));
-    EXPECT_EQ(vec(s, 0x14), (std::array<float, 3>{-0.0f, -0.0f, -1}));
+    EXPECT_EQ(vec(s, 0x14), (std::array<float, 3>{-0.6f, 0.48f, -0.64f})) << "back towards the shooter";
     EXPECT_EQ(s.u16(0x20), 10u);
     EXPECT_EQ(s.u16(0x30), 18u);
     for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(s.f32(0x34 + 4 * i), 100.0f + i);

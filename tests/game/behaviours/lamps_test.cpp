@@ -121,7 +121,10 @@ TEST_F(RoomLamps, SegmentsFollowTheAnimationAndTheLamps) {
             }
         }
     }
-    for (const auto& c : neighbours.calls_to(fn::asset_load_inflate)) EXPECT_EQ(c.u32("retain"), rl::keep_level);
+    for (const auto& c : neighbours.calls_to(fn::asset_load_inflate)) {
+        EXPECT_EQ(c.u32("retain"), rl::keep_level);
+        EXPECT_EQ(c.u32("add_ref"), 0u) << "a lookup each viewport raises no use count";
+    }
 }
 
 // Lamp parts: real class-84 objects with a LampSwingState after a vertex area.

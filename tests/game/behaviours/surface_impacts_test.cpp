@@ -665,6 +665,7 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
         const auto c = only(game::fn::decal_on_surface);
         EXPECT_EQ(c.f32("half_width"), k.size);
         EXPECT_EQ(c.u32("lights"), 3u);
+        EXPECT_EQ(c.u32("light_parameter"), 255u) << "a lit mark's user word";
         EXPECT_EQ(c.u32("tag"), 9u);
         EXPECT_EQ(c.u32("group"), 3u);
     }
