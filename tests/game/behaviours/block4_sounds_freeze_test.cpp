@@ -279,11 +279,13 @@ TEST_F(TimeFreeze, ModeOneWaitsFifteenTicksThenFreezesWithStingPassAndCut) {
     EXPECT_EQ(game::load(rdram, o, fc::player), player);
     EXPECT_EQ(game::load(rdram, o, fc::focus), focus);
     neighbours.clear_calls();
-    update(o, 5, 5);
-    update(o, 5, 5);
+    // The wait counts the world's ticks (5 a frame), not the real ones (4).
+    update(o, 5, 4);
+    update(o, 5, 4);
     EXPECT_EQ(state(o), fc::waiting);
+    EXPECT_EQ(game::load(rdram, o, fc::timer), 5u);
     EXPECT_EQ(neighbours.calls().size(), 0u);
-    update(o, 5, 5);
+    update(o, 5, 4);
     EXPECT_EQ(state(o), fc::fading_in);
     EXPECT_EQ(read_u8(fd::time_divisor), 1u);
     std::vector<std::vector<uint32_t>> seen;
