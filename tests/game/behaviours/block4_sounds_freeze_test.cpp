@@ -318,6 +318,7 @@ TEST_F(TimeFreeze, FadeAndHoldCountRealTicksAndTheFadeOutEndsThePass) {
     }
     EXPECT_EQ(levels, (std::vector<uint8_t>{40, 80, 120, 160, 200, 240, 255}));
     EXPECT_EQ(game::load(rdram, o, fc::timer), 180u);
+    write_f32(camera + 0x674, 3.0f);
     int holds = 0;
     while (state(o) == fc::holding && holds < 100) {
         update(o, 100, 4);  // world ticks play no part
@@ -330,6 +331,7 @@ TEST_F(TimeFreeze, FadeAndHoldCountRealTicksAndTheFadeOutEndsThePass) {
     const auto follows = neighbours.calls_to(fn::camera_follow_character);
     ASSERT_EQ(follows.size(), 2u);
     EXPECT_EQ(follows[1].u32("character"), 1u) << "back to the player";
+    EXPECT_EQ(read_f32(camera + 0x674), 0.0f) << "the smoothed value's target reset at the cut back too";
     neighbours.clear_calls();
     int fades = 0;
     while (listed(fc::object_class, o, 0) && fades < 20) {
