@@ -81,8 +81,12 @@ void sample_curve(uint8_t* rdram, recomp_context* ctx, vaddr arc) {
     for (int32_t k = 0; k < n; k++, t += step) {
         const vaddr s = samples_at(arc) + ae::sample_size * U32(k);
         store(rdram, s, as::t, t);
-        const float w0 = b0(t), w1 = b1(t), w2 = b2(t), w3 = b3(t);
-        const float v0 = d0(t), v1 = d1(t), v2 = d2(t), v3 = d3(t);
+        // The weights come from their own routines, so a replacement of one
+        // shapes every arc.
+        const float w0 = fn::bezier_b0(rdram, ctx, t), w1 = fn::bezier_b1(rdram, ctx, t);
+        const float w2 = fn::bezier_b2(rdram, ctx, t), w3 = fn::bezier_b3(rdram, ctx, t);
+        const float v0 = fn::bezier_d0(rdram, ctx, t), v1 = fn::bezier_d1(rdram, ctx, t);
+        const float v2 = fn::bezier_d2(rdram, ctx, t), v3 = fn::bezier_d3(rdram, ctx, t);
         write_vec3(rdram, s + as::pos, plus(plus(plus(scale(p0, w0), scale(p1, w1)), scale(p2, w2)), scale(p3, w3)));
         write_vec3(rdram, s + as::tangent, plus(plus(plus(scale(p0, v0), scale(p1, v1)), scale(p2, v2)), scale(p3, v3)));
         if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(s + as::tangent), into(s + as::perp1), into(s + as::perp2)) == 0) {

@@ -1,7 +1,7 @@
 // The time-freeze cut-away (class 100). States 1 to 3 count the frame's
 // real ticks, so the fade and the hold take the same time whether or not
 // the world stands still. A cut-away that ends early (the room changes
-// while it holds) leaves time_divisor set for the room.
+// while it holds) leaves time_divisor to the room change, which clears it.
 #include "game/behaviours/block4/freeze_cutaway.h"
 
 #include "game/camera/camera_record.h"

@@ -7,11 +7,13 @@
 // draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/geometry.h"
 #include "game/behaviours/block3/electrified_char.h"
 #include "game/behaviours/block4/arcs.h"
@@ -196,6 +198,66 @@ TEST_F(Arcs, BernsteinWeightsSumToOneAndTheDerivativesMatch) {
     }
     EXPECT_EQ(weight(b[1], 0.5f), 0.375f);
     EXPECT_EQ(weight(d[1], 0.5f), -0.75f);
+    // Where another grouping of the products or sums rounds otherwise (3t
+    // first, then each factor in turn; 9t·t - 12t first, then + 3), each
+    // weight gives its written form to the bit.
+    for (float t : {0.2f, 0.55f, 0.6f}) {
+        const float u = 1.0f - t;
+        const float written[] = {u * u * u, 3.0f * t * u * u, 3.0f * t * t * u, t * t * t,
+                                 -3.0f * u * u, 9.0f * t * t - 12.0f * t + 3.0f, -9.0f * t * t + 6.0f * t, 3.0f * t * t};
+        for (uint32_t i = 0; i < 4; i++) {
+            EXPECT_EQ(weight(b[i], t), written[i]) << "b" << i << " at " << t;
+            EXPECT_EQ(weight(d[i], t), written[4 + i]) << "d" << i << " at " << t;
+        }
+    }
+}
+
+// The sampler asks the eight weight routines at every sample, in their
+// order, so a replacement of one shapes every arc; t is accumulated step by
+// step (at n = 6 the sixth sum differs from 6 x 1/7).
+TEST_F(Arcs, TheSamplerTakesItsWeightsFromTheirRoutinesAtAnAccumulatedT) {
+    const vaddr routines[] = {fn::bezier_b0.address, fn::bezier_b1.address, fn::bezier_b2.address, fn::bezier_b3.address,
+                              fn::bezier_d0.address, fn::bezier_d1.address, fn::bezier_d2.address, fn::bezier_d3.address};
+    const float planted[] = {0.125f, 0.25f, 0.5f, 2.0f, 3.0f, -1.5f, 0.75f, 4.0f};
+    std::vector<std::pair<uint32_t, float>> asked;
+    for (uint32_t i = 0; i < 8; i++) {
+        neighbours.fake(routines[i], [&, i](uint8_t*, recomp_context* c) {
+            asked.emplace_back(i, c->f12.fl);
+            c->f0.fl = planted[i];
+        });
+    }
+    fill(6);
+    put(params + ap::p0, {1, 2, 3});
+    put(params + ap::p1, {10, -20, 30});
+    put(params + ap::p2, {-7, 5, 11});
+    put(params + ap::p3, {100, 40, -60});
+    const vaddr arc = create();
+    ASSERT_NE(arc, 0u);
+    const float step = 1.0f / 7.0f;
+    std::vector<float> ts;
+    for (float t = step; ts.size() < 6; t += step) ts.push_back(t);
+    ASSERT_NE(ts[5], 6.0f * step) << "the fixture tells the two ways of forming t apart";
+    ASSERT_EQ(asked.size(), 6u * 8u);
+    for (uint32_t k = 0; k < 6; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(read_f32(sample(arc, k)), ts[k]);
+        for (uint32_t i = 0; i < 8; i++) {
+            EXPECT_EQ(asked[8 * k + i].first, i);
+            EXPECT_EQ(asked[8 * k + i].second, ts[k]);
+        }
+        const V p[] = {{1, 2, 3}, {10, -20, 30}, {-7, 5, 11}, {100, 40, -60}};
+        const auto along = [&](uint32_t first, float V::*axis) {
+            return ((p[0].*axis * planted[first] + p[1].*axis * planted[first + 1]) + p[2].*axis * planted[first + 2]) +
+                   p[3].*axis * planted[first + 3];
+        };
+        const V pos = get(sample(arc, k) + game::arc_sample::pos), tangent = get(sample(arc, k) + game::arc_sample::tangent);
+        EXPECT_EQ(pos.x, along(0, &V::x));
+        EXPECT_EQ(pos.y, along(0, &V::y));
+        EXPECT_EQ(pos.z, along(0, &V::z));
+        EXPECT_EQ(tangent.x, along(4, &V::x));
+        EXPECT_EQ(tangent.y, along(4, &V::y));
+        EXPECT_EQ(tangent.z, along(4, &V::z));
+    }
 }
 
 TEST_F(Arcs, CreateSizesTheObjectSamplesTheCurveAndJittersTheInnerPoints) {
@@ -203,7 +265,7 @@ TEST_F(Arcs, CreateSizesTheObjectSamplesTheCurveAndJittersTheInnerPoints) {
     put(params + ap::p1, {0, 60, 0});  // a bent curve
     // Re-jitter interval, then per inner point a byte angle and a fraction of
     // the jitter radius, then the glows' mirror draws.
-    draws->script_u32({10, 64, 0, 0x140, 1, 0, 0, 1});
+    draws->script_u32({10, 64, 0, 0x120, 1, 0, 0, 1});
     draws->script_unit({0.5f, 0.0f, 0.25f});
     test::watch_library_copies(neighbours);
     const vaddr arc = create(12);
@@ -231,7 +293,8 @@ TEST_F(Arcs, CreateSizesTheObjectSamplesTheCurveAndJittersTheInnerPoints) {
     }
     // Point 1: angle 64 (a quarter turn) at half the radius lies along perp1
     // (the landed polar_to_xz puts the sine first); point 2 has no offset;
-    // point 3: angle 64 again (0x140 & 0xFF) at a quarter.
+    // point 3: angle 32 (0x120 & 0xFF, an eighth turn) at a quarter, so both
+    // sides take a share.
     const V s0 = get(sample(arc, 0) + 4), q0 = get(sample(arc, 0) + 0x1C);
     // The sample's two sides are the basis vec3_perpendicular_basis gives for its tangent, in its order.
     constexpr vaddr basis = 0x806F0000;
@@ -246,6 +309,16 @@ TEST_F(Arcs, CreateSizesTheObjectSamplesTheCurveAndJittersTheInnerPoints) {
     const V s1 = get(sample(arc, 1) + 4), p2 = get(point(arc, 2));
     EXPECT_EQ(p2.x, s1.x);
     EXPECT_EQ(p2.y, s1.y);
+    // Point 3 = its sample + u x perp1 + v x perp2, u and v polar_to_xz's own.
+    constexpr vaddr uv = 0x806F0100;
+    call(game::polar_to_xz, 0x20u, float_bits(2.0f), uv, uv + 4);
+    const float u = read_f32(uv), v = read_f32(uv + 4);
+    ASSERT_TRUE(u != 0.0f && v != 0.0f);
+    const V s2 = get(sample(arc, 2) + 4), a2 = get(sample(arc, 2) + game::arc_sample::perp1),
+            b2 = get(sample(arc, 2) + game::arc_sample::perp2), p3 = get(point(arc, 3));
+    EXPECT_EQ(p3.x, s2.x + (u * a2.x + v * b2.x));
+    EXPECT_EQ(p3.y, s2.y + (u * a2.y + v * b2.y));
+    EXPECT_EQ(p3.z, s2.z + (u * a2.z + v * b2.z));
     const V p0 = get(point(arc, 0)), p4 = get(point(arc, 4));
     EXPECT_EQ(p0.x, 0.0f);
     EXPECT_EQ(p4.x, 100.0f);
@@ -478,6 +551,67 @@ TEST_F(Arcs, TheSidesOfASlantedArcAreTheirHalfWidthLong) {
     }
 }
 
+// The same arc: each vertex lies where the written cross product d x e puts
+// it (all three components at work), and point 0 is tested against its own
+// threshold, every later point against the other.
+TEST_F(Arcs, EachOffsetIsTheWrittenCrossProductTestedAgainstItsPointsThreshold) {
+    fill(2, 100.0f);
+    write_f32(params + ap::jitter, 0.0f);
+    game::store(rdram, params, ap::half_width, 40.0f);
+    put(params + ap::p1, {30, 20, -10});
+    put(params + ap::p2, {70, 40, -20});
+    put(params + ap::p3, {100, 60, -30});
+    const vaddr arc = create();
+    const V eye{40.0f, 300.0f, 500.0f};
+    set_eye(1, eye);
+    test::GuardedScratch scratch(rdram, arc + ae::scratch, 1, 0x806B0000, 4 * 48, 0);
+    write_u8(0x800BE9C0, 0);
+    struct Offset {
+        V o;
+        float squared;
+    };
+    const auto offset = [&](uint32_t j) {
+        const V p = get(point(arc, j)), q = get(point(arc, j == 0 ? 1 : j - 1));
+        const V d{q.x - p.x, q.y - p.y, q.z - p.z}, e{p.x - eye.x, p.y - eye.y, p.z - eye.z};
+        const V c{d.y * e.z - e.y * d.z, d.z * e.x - e.z * d.x, d.x * e.y - e.x * d.y};
+        const float cc = c.x * c.x + c.y * c.y + c.z * c.z, k = 40.0f / std::sqrt(cc);
+        return Offset{{c.x * k, c.y * k, c.z * k}, cc};
+    };
+    const auto drawn = [&](float first, float later) {
+        write_f32(ad::first_point_threshold, first);
+        write_f32(ad::later_point_threshold, later);
+        call(game::arc_draw, dl_buffer, arc, 1u);
+    };
+    // The sides: point 0 takes p + o first, later points p - o (their d points back).
+    const auto expect_point = [&](uint32_t j, bool spread) {
+        SCOPED_TRACE(j);
+        const V p = get(point(arc, j));
+        const V o = spread ? offset(j).o : V{0, 0, 0};
+        const float side = j == 0 ? 1.0f : -1.0f;
+        const vaddr v = scratch.current() + 48 * j;
+        const float first[] = {p.x + side * o.x, p.y + side * o.y, p.z + side * o.z};
+        const float last[] = {p.x - side * o.x, p.y - side * o.y, p.z - side * o.z};
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_EQ(vertex(v, k), static_cast<int16_t>(std::trunc(first[k]))) << k;
+            EXPECT_EQ(vertex(v + 32, k), static_cast<int16_t>(std::trunc(last[k]))) << k;
+        }
+    };
+    float later_most = 0.0f;
+    for (uint32_t j = 1; j < 4; j++) later_most = std::max(later_most, offset(j).squared);
+    const float first_squared = offset(0).squared;
+    ASSERT_NE(first_squared, later_most);
+
+    drawn(0.01f, 0.01f);
+    for (uint32_t j = 0; j < 4; j++) expect_point(j, true);
+    drawn(first_squared, 0.01f);  // at its threshold point 0 pinches; the rest keep their sides
+    expect_point(0, false);
+    for (uint32_t j = 1; j < 4; j++) expect_point(j, true);
+    drawn(0.01f, later_most);
+    expect_point(0, true);
+    for (uint32_t j = 1; j < 4; j++) expect_point(j, false);
+    EXPECT_TRUE(scratch.intact());
+}
+
 TEST_F(Arcs, NoScratchDrawsNothing) {
     fill(0);
     const vaddr arc = create();
@@ -617,6 +751,51 @@ TEST_F(ArcChains, SegmentsFollowEachOtherThroughTheArcsRelease) {
     EXPECT_EQ(class_of(c), retired) << "after the last segment the chain ends itself";
 }
 
+// Every range at work, each draw a value of its own: the record's fields
+// show which draw went where and by which form (minimum + draw x range,
+// minimum + draw mod (range + 1), the pitch about a quarter turn up).
+TEST_F(ArcChains, EachArcTakesItsDrawsInOrderFromTheRanges) {
+    game::store(rdram, ranges, cr::width_range, 2.0f);
+    game::store(rdram, ranges, cr::arm_range, 4.0f);
+    game::store(rdram, ranges, cr::arm_pitch_spread, int16_t{6});
+    game::store(rdram, ranges, cr::rejitter_min, int16_t{2});
+    game::store(rdram, ranges, cr::rejitter_range, int16_t{5});
+    game::store(rdram, ranges, cr::life_min, int16_t{20});
+    game::store(rdram, ranges, cr::life_range, int16_t{9});
+    game::store(rdram, ranges, cr::samples_range, 2);
+    game::store(rdram, ranges, cr::alpha_min, uint8_t{100});
+    game::store(rdram, ranges, cr::alpha_range, uint8_t{50});
+    const vaddr c = chain(1);
+    ASSERT_NE(c, 0u);
+    draws->clear();
+    // Arm 1's yaw and pitch, arm 2's, then lifetime, alpha and samples.
+    draws->script_u32({0x141, 11, 7, 5, 13, 77, 5});
+    draws->script_unit({0.5f, 0.25f, 0.75f});  // width, arm 1's length, arm 2's
+    step(c);
+    EXPECT_EQ(draws->order().substr(0, 10), "RUURUURUUU");
+    const vaddr arc = current(c);
+    ASSERT_NE(arc, 0u);
+    EXPECT_EQ(game::load(rdram, arc, ae::half_width), 3.0f + 0.5f * 2.0f);
+    EXPECT_EQ(game::load(rdram, arc, ae::jitter), 5.0f);
+    EXPECT_EQ(game::load(rdram, arc, ae::lifetime), 20 + 13 % 10);
+    EXPECT_EQ(read_u8(arc + ae::color + 3), 100u + 77 % 51);
+    EXPECT_EQ(game::load(rdram, arc, ae::samples), 1 + 5 % 3);
+    EXPECT_EQ(game::load(rdram, arc, ae::rejitter_min), 2);
+    EXPECT_EQ(game::load(rdram, arc, ae::rejitter_range), 5);
+    EXPECT_EQ(read_u32(arc + ae::color) >> 8, 0x102030u);
+    // The arms: p1 = p0 + arm 1, p2 = p3 + arm 2, each from dir_from_angles.
+    constexpr vaddr arm = 0x806F0200;
+    const auto expect_arm = [&](uint32_t end, uint32_t control, uint32_t yaw, int32_t pitch, float length) {
+        call(game::dir_from_angles, yaw, U32(pitch), float_bits(length), arm);
+        const V e = get(c + so::payload + ch::first_point + 12 * end), a = get(arm), got = get(arc + control);
+        EXPECT_EQ(got.x, e.x + a.x);
+        EXPECT_EQ(got.y, e.y + a.y);
+        EXPECT_EQ(got.z, e.z + a.z);
+    };
+    expect_arm(0, ae::p1, 0x41, 11 % 7 - 3 - 64, 10.0f + 0.25f * 4.0f);
+    expect_arm(1, ae::p2, 7, 5 % 7 - 3 - 64, 10.0f + 0.75f * 4.0f);
+}
+
 TEST_F(ArcChains, AFailedArcIsSkippedAndTheChainStillEnds) {
     game::store(rdram, ranges, cr::samples_min, -3);
     const vaddr c = chain(1);
@@ -733,6 +912,13 @@ TEST_F(CharacterArcs, ABodyArcRunsFromTheBoundsToWhereTheRayStruck) {
     EXPECT_EQ(game::load(rdram, forever, ae::lifetime), 300);
     EXPECT_EQ(game::load(rdram, forever, ae::flags), 0u);
     EXPECT_NEAR(read_f32(body_arc(12, 64, 64) + ae::p0 + 4), 20.0f, 1e-4f) << "pitch 64 points down";
+    // The stretch scales the vertical part before the centre is added.
+    write_f32(character + 0xF0, 0.5f);
+    EXPECT_NEAR(read_f32(body_arc(12, 64, 64) + ae::p0 + 4), 30.0f, 1e-4f) << "half the drop";
+    EXPECT_NEAR(rays.back().y, -10.0f, 1e-4f) << "the ray leaves the centre through the stretched point";
+    write_f32(character + 0xF0, 0.0f);
+    EXPECT_NEAR(read_f32(body_arc(12, 64, 64) + ae::p0 + 4), 40.0f, 1e-4f) << "no stretch: the centre's height";
+    write_f32(character + 0xF0, 1.0f);
     EXPECT_EQ(U32(call(game::char_type_effect_block4, character, 0u, 0u, 5u, 4u, 0u, 0u, 0u, 0u, 0xBAD2FF80u, 0u, 1u)), 0u)
         << "a colour word where the pointer belongs makes no arc";
 }
@@ -884,6 +1070,12 @@ TEST_F(CharacterArcs, FlashBurstAtTheBoundsPoint) {
     ASSERT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
     EXPECT_NEAR(flash.y, 20.0f, 1e-4f) << "pitch 64: the bottom of the bounds";
     EXPECT_NEAR(flash.x, 100.0f, 1e-4f);
+    write_f32(character + 0xF0, 0.25f);
+    call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
+    EXPECT_NEAR(flash.y, 35.0f, 1e-4f) << "a quarter of the drop with a stretch of 0.25";
+    write_f32(character + 0xF0, 1.0f);
+    neighbours.clear_calls();
+    call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
     const auto k = neighbours.calls_to(fn::flash_burst_spawn)[0];
     EXPECT_EQ(k.u32("tag"), 0x21u);
     EXPECT_EQ(k.u32("group"), 1u);

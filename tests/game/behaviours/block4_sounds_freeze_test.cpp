@@ -279,11 +279,13 @@ TEST_F(TimeFreeze, ModeOneWaitsFifteenTicksThenFreezesWithStingPassAndCut) {
     EXPECT_EQ(game::load(rdram, o, fc::player), player);
     EXPECT_EQ(game::load(rdram, o, fc::focus), focus);
     neighbours.clear_calls();
-    update(o, 5, 5);
-    update(o, 5, 5);
+    // The wait counts the world's ticks (5 a frame), not the real ones (4).
+    update(o, 5, 4);
+    update(o, 5, 4);
     EXPECT_EQ(state(o), fc::waiting);
+    EXPECT_EQ(game::load(rdram, o, fc::timer), 5u);
     EXPECT_EQ(neighbours.calls().size(), 0u);
-    update(o, 5, 5);
+    update(o, 5, 4);
     EXPECT_EQ(state(o), fc::fading_in);
     EXPECT_EQ(read_u8(fd::time_divisor), 1u);
     std::vector<std::vector<uint32_t>> seen;
@@ -316,6 +318,7 @@ TEST_F(TimeFreeze, FadeAndHoldCountRealTicksAndTheFadeOutEndsThePass) {
     }
     EXPECT_EQ(levels, (std::vector<uint8_t>{40, 80, 120, 160, 200, 240, 255}));
     EXPECT_EQ(game::load(rdram, o, fc::timer), 180u);
+    write_f32(camera + 0x674, 3.0f);
     int holds = 0;
     while (state(o) == fc::holding && holds < 100) {
         update(o, 100, 4);  // world ticks play no part
@@ -328,6 +331,7 @@ TEST_F(TimeFreeze, FadeAndHoldCountRealTicksAndTheFadeOutEndsThePass) {
     const auto follows = neighbours.calls_to(fn::camera_follow_character);
     ASSERT_EQ(follows.size(), 2u);
     EXPECT_EQ(follows[1].u32("character"), 1u) << "back to the player";
+    EXPECT_EQ(read_f32(camera + 0x674), 0.0f) << "the smoothed value's target reset at the cut back too";
     neighbours.clear_calls();
     int fades = 0;
     while (listed(fc::object_class, o, 0) && fades < 20) {

@@ -225,9 +225,11 @@ TEST_F(CameraHooks, CloseFollowHoldsItsValuesUnlessAnEntitylessShotRuns) {
         put(c, cam::shot_active, k.shot);
         put(c, cam::follow_distance, 3.0f);
         put(c, cam::height_offset_target, 4.0f);
+        put(c, cam::default_height_setting, 5.0f);
         call(game::camera_close_follow, c);
         EXPECT_EQ(get(c, cam::follow_distance), k.writes ? 370.0f : 3.0f);
         EXPECT_EQ(get(c, cam::height_setting), k.writes ? 117.0f : 0.0f);
+        EXPECT_EQ(get(c, cam::default_height_setting), k.writes ? 117.0f : 5.0f) << "the pair is set together";
         EXPECT_EQ(get(c, cam::height_offset_target), k.writes ? 77.0f : 4.0f);
         put(c, cam::height_setting, 0.0f);
     }
