@@ -35,7 +35,7 @@ protected:
         const int16_t values[5] = {100, -20, 300, 40, 10};
         for (uint32_t i = 0; i < 5; i++) write_u16(ring + 2 * i, static_cast<uint16_t>(values[i]));
         write_f32(gd::rate, 0.5f);
-        write_f32(gd::rate_range, 1.0f);
+        write_f32(gd::rate_range, 2.0f);
         write_f32(gd::phase_scale, 0.25f);
         write_f32(gd::half_arc, 180.0f);
         write_f32(gd::flash_edge, 2.0f);
@@ -52,16 +52,17 @@ protected:
 };
 
 TEST_F(Glints, MessagesSwitchTheEmitterAndOwedGlintsAreDroppedWhileOff) {
+    write_f32(0x800BE9A4, 0.5f);  // frame_time
     draws->script_unit({0.9f});
     call(game::glint_emitter_update, emitter);
     EXPECT_TRUE(glints.empty());
-    EXPECT_NEAR(accumulator(), 0.4f, 1e-6f) << "drained while off";
+    EXPECT_NEAR(accumulator(), 0.15f, 1e-6f) << "(0.5 + 0.9 x 2) x 0.5, drained while off";
     call(game::glint_emitter_message, emitter, 0u, 43u);
     EXPECT_EQ(read_u8(emitter + 0x28 + 8), 0xF1u) << "the other bits are left alone";
     call(game::glint_emitter_message, emitter, 0u, 45u);
     EXPECT_EQ(read_u8(emitter + 0x28 + 8), 0xF1u);
     game::store(rdram, emitter + 0x28, ge::accumulator, 0.0f);
-    draws->script_unit({0.5f});
+    draws->script_unit({0.75f});
     call(game::glint_emitter_update, emitter);
     EXPECT_TRUE(glints.empty()) << "exactly 1.0 waits";
     draws->script_unit({0.0f});
@@ -111,7 +112,7 @@ TEST_F(Glints, FramesFollowTheLifeAndFlashesHoldIt) {
         game::store(rdram, s, gs::flash, flash);
     };
     auto frame = [&] { return read_u32(t + 0x0C); };
-    write_f32(0x800BE9A4, 1.0f);
+    write_f32(0x800BE9A4, 0.5f);  // frame_time, so a step of 1 shows
     struct Case {
         float life;
         uint32_t frame;
@@ -124,7 +125,7 @@ TEST_F(Glints, FramesFollowTheLifeAndFlashesHoldIt) {
         if (c.frame == 0x20000) draws->script_unit({0.9f});
         EXPECT_EQ(call(game::glint_update, g, 0u), 1u);
         EXPECT_EQ(frame(), c.frame);
-        EXPECT_EQ(game::load(rdram, s, gs::life), c.life - 1.0f);
+        EXPECT_EQ(game::load(rdram, s, gs::life), c.life - 0.5f);
         EXPECT_EQ(draws->order(), c.frame == 0x20000 ? "R" : "") << "only frame 2 rolls for a flash";
         EXPECT_EQ(game::load(rdram, s, gs::flash), 0.0f);
     }
@@ -145,9 +146,11 @@ TEST_F(Glints, FramesFollowTheLifeAndFlashesHoldIt) {
         EXPECT_EQ(frame(), f.frame);
         EXPECT_EQ(static_cast<int8_t>(read_u8(t + 0x64)), f.check);
         EXPECT_EQ(game::load(rdram, s, gs::life), 20.0f) << "life stands still during a flash";
-        EXPECT_EQ(game::load(rdram, s, gs::flash), std::max(0.0f, f.timer - 1.0f));
+        EXPECT_EQ(game::load(rdram, s, gs::flash), std::max(0.0f, f.timer - 0.5f));
     }
     set(0.5f, 0.0f);
+    EXPECT_EQ(call(game::glint_update, g, 0u), 1u) << "reaching 0 is not below it";
+    set(0.25f, 0.0f);
     EXPECT_EQ(call(game::glint_update, g, 0u), 0u) << "ends below 0";
 }
 

@@ -142,7 +142,10 @@ TEST_F(Polylines, ThePickFollowsThePlantedWeights) {
 }
 
 TEST_F(Polylines, AnEmissionCarriesItsPointSegmentTargetAndDirection) {
-    const vaddr o = joint_emitter();
+    // Joint 9 moved off the origin and half a unit of frame time: 1/8 x 16 x 0.5 owed a frame.
+    test::write_float_matrix(rdram, joints + 0x240, test::translation_matrix(1000, -500, 250));
+    write_f32(0x800BE9A4, 0.5f);  // frame_time
+    const vaddr o = joint_emitter(2, 1, 1.0f / 8.0f);
     call(game::func_151094FC, o);
     EXPECT_TRUE(emissions.empty()) << "exactly 1.0 waits";
     EXPECT_EQ(accum(o), 1.0f);
@@ -154,10 +157,10 @@ TEST_F(Polylines, AnEmissionCarriesItsPointSegmentTargetAndDirection) {
     ASSERT_EQ(emissions.size(), 1u);
     EXPECT_EQ(emitters[0], o);
     const auto& e = emissions[0];
-    EXPECT_EQ(e[0], (V{15, 0, 0}));
-    EXPECT_EQ(e[1], (V{10, 0, 0}));
-    EXPECT_EQ(e[2], (V{20, 0, 0}));
-    EXPECT_EQ(e[3], (V{15, 10, 0}));
+    EXPECT_EQ(e[0], (V{1015, -500, 250})) << "in the world, through joint 9";
+    EXPECT_EQ(e[1], (V{1010, -500, 250}));
+    EXPECT_EQ(e[2], (V{1020, -500, 250}));
+    EXPECT_EQ(e[3], (V{1015, -490, 250}));
     const float n = std::sqrt(7.5f * 7.5f + 25.0f);
     EXPECT_NEAR(e[4][0], 7.5f / n, 1e-6f);
     EXPECT_NEAR(e[4][1], 5.0f / n, 1e-6f);
@@ -191,8 +194,9 @@ TEST_F(Polylines, SceneryEmittersBuildTheirObjectsMatrixForEachEmission) {
         const vaddr out = neighbours.last(fn::dbobj_build_matrix).address("out");
         test::write_float_matrix(r, out, test::translation_matrix(100, 200, 300));
     });
+    write_f32(0x800BE9A4, 0.5f);  // frame_time: 4/16 x 16 x 0.5
     const vaddr o = U32(call(game::type_spawn_handler_f, dbobject, U32(-1), 0xFFu, 2u,
-                             std::bit_cast<uint32_t>(2.0f / 16), 0u, 9u, 1u));
+                             std::bit_cast<uint32_t>(4.0f / 16), 0u, 9u, 1u));
     draws->script_unit({0.0f, 0.0f, 0.0f});
     call(game::scenery_emitter_update, o);
     ASSERT_EQ(emissions.size(), 1u) << "2.0 makes one, 1.0 waits";
@@ -211,10 +215,12 @@ TEST_F(Polylines, TwinJetsDrawMirrorsNozzleSpeedLifetimeAndSizeInOrder) {
     write_f32(pd::jet_speed, 0.5f);
     write_f32(pd::jet_grow, 1.25f);
     write_f32(pd::jet_tail, 9.75f);
-    write_f32(pd::jet_rate, 1.0f);
+    write_f32(pd::jet_rate, 3.0f);
     write_f32(pd::jet_rate_random, 2.0f);
+    write_f32(0x800BE9A4, 0.5f);  // frame_time
+    test::write_float_matrix(rdram, joints + 0x240, test::translation_matrix(1000, -500, 250));
     const vaddr o = U32(call(game::type_spawn_handler_c, owner, 100u, 9u, 1u));
-    // (1 + 0.75 x 2) x 1: two effects.
+    // (3 + 0.75 x 2) x 0.5: two effects.
     draws->script_unit({0.75f, 0.5f, 0.25f, 0.0f, 1.0f});
     draws->script_u32({1, 0, 1, 16, 0, 3, 0, 7});
     call(game::twin_jet_emitter_update, o);
@@ -223,14 +229,14 @@ TEST_F(Polylines, TwinJetsDrawMirrorsNozzleSpeedLifetimeAndSizeInOrder) {
     ASSERT_EQ(effects.size(), 2u);
     const Recorded& a = effects[0];
     EXPECT_EQ(a.u32(0x58), 0xCE05u | 0x40u);
-    EXPECT_EQ(vec(a, 0x30), (V{11, 20, 30})) << "nozzle 1";
+    EXPECT_EQ(vec(a, 0x30), (V{1011, -480, 280})) << "nozzle 1, through joint 9";
     EXPECT_EQ(vec(a, 0x48), (V{0, (0.5f * 203 + 96) * 0.5f, 0})) << "along its aim";
     EXPECT_EQ(static_cast<int16_t>(a.u16(0x0A)), 20);
     EXPECT_EQ(a.f32(0x28), 75.0f);
     EXPECT_EQ(a.f32(0x2C), 75.0f);
     const Recorded& b = effects[1];
     EXPECT_EQ(b.u32(0x58), 0xCE05u | 0x80u);
-    EXPECT_EQ(vec(b, 0x30), (V{10, 20, 30})) << "nozzle 0; the nozzles do not move within a frame";
+    EXPECT_EQ(vec(b, 0x30), (V{1010, -480, 280})) << "nozzle 0; the nozzles do not move within a frame";
     EXPECT_EQ(static_cast<int16_t>(b.u16(0x0A)), 27);
     EXPECT_EQ(b.f32(0x28), 120.0f);
     EXPECT_EQ((std::vector<uint32_t>{a.args[1], a.args[2], a.args[3], a.args[4]}), (std::vector<uint32_t>{1, 4, 9, 1}));
@@ -242,7 +248,7 @@ TEST_F(Polylines, TwinJetsDrawMirrorsNozzleSpeedLifetimeAndSizeInOrder) {
     EXPECT_EQ(a.u32(0x60), 0x030310FFu);
     EXPECT_EQ(a.u32(0x64) >> 8, 0xFF0000u);
     EXPECT_EQ(read_f32(made_effect + 0xA8), 9.75f);
-    EXPECT_NEAR(accum(o), 0.5f, 1e-6f);
+    EXPECT_NEAR(accum(o), 0.25f, 1e-6f);
 }
 
 TEST_F(Polylines, TheEffectAndPiecesCallbackMatchesItsGoldenRecords) {

@@ -266,6 +266,7 @@ public:
 
 TEST_F(CameraHooks, PlayerStateNineRestoresSlotTwoThenPushesSlotThreeOnce) {
     enter(game::fn::func_150859AC.address, game::func_150859AC);
+    neighbours.fake(game::fn::camera_yaw_behind_target);
     put(c, cam::view_profile, 6);
     put(c, cam::behaviour_flags, 0x6u);
     call(game::camera_push_mode, c, 0x20u, 0u, 0u, 2u);
@@ -279,6 +280,8 @@ TEST_F(CameraHooks, PlayerStateNineRestoresSlotTwoThenPushesSlotThreeOnce) {
     EXPECT_EQ(get(c, cam::view_profile), 6) << "the restored target word goes back unchanged";
     EXPECT_EQ(flags(rdram), 0x01300002u);
     EXPECT_EQ(get(c, cam::aim_look_state), 0);
+    ASSERT_EQ(neighbours.calls_to(game::fn::camera_yaw_behind_target).size(), 1u) << "turned behind with the push";
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_yaw_behind_target)[0].address("camera"), c);
     EXPECT_EQ(get(c, cam::condition_flags) & 0x800u, 0x800u);
     EXPECT_EQ(get(c, cam::height_setting), 150.0f);
     EXPECT_EQ(get(c, cam::default_height_setting), 150.0f);
@@ -291,6 +294,7 @@ TEST_F(CameraHooks, PlayerStateNineRestoresSlotTwoThenPushesSlotThreeOnce) {
     put(c, cam::aim_look_state, 2);
     call(game::camera_player_state_view, c);
     EXPECT_EQ(get(c, cam::aim_look_state), 2);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_yaw_behind_target).size(), 1u) << "no second turn";
     EXPECT_EQ(get(c, cam::follow_distance), 340.0f);
     EXPECT_EQ(get(c, cam::height_offset_target), -6.0f);
 

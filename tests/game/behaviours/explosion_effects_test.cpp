@@ -477,6 +477,9 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     EXPECT_EQ(wrap.real(0x38), 3.0f);
 
     write_f32(xd::breakup_size_min, 2.0f);
+    write_f32(xd::breakup_gravity, -6.5f);
+    write_f32(xd::breakup_gravity_range, 1.25f);
+    write_f32(xd::breakup_spin, 4.5f);
     make_character(30);
     capture(game::fn::simple_object_with_payload, 0, 12);
     draws->script_u32({200});
@@ -493,6 +496,10 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     test::expect_vec_near(floats3(burst, 0x08), {100.0f, 80.0f, -200.0f}, 0.0f);
     EXPECT_EQ(burst.shalf(0x1A), 41);
     EXPECT_EQ(burst.word(0x2C), 0x00270014u);
+    EXPECT_EQ(burst.word(0x14), 0x000000FFu) << "yaw 0, range 255";
+    EXPECT_EQ(burst.shalf(0x18), -64);
+    EXPECT_EQ((std::vector<float>{burst.real(0x1C), burst.real(0x20), burst.real(0x24), burst.real(0x28), burst.real(0x38)}),
+              (std::vector<float>{8.0f, 10.0f, -6.5f, 1.25f, 4.5f})) << "speed, gravity and spin";
     EXPECT_EQ(burst.real(0x30), 2.0f);
     EXPECT_EQ(burst.real(0x34), 2.0f);
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_debris_effects).at(0).args.begin(),

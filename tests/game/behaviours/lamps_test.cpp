@@ -199,8 +199,11 @@ TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
         EXPECT_EQ(word(0x30), 9u);
         EXPECT_EQ(word(0x34), k == 0 ? 427u : 428u);
         EXPECT_EQ(t[0x38], 1) << "the lamp's message kind";
-        EXPECT_EQ(word(0x0C), 0x00220205u);
-        EXPECT_EQ(t[0] & 1, 0) << "the parts are not timed";
+        const uint32_t written[7] = {1, 0x00220205u, 0x00040600u, 1, 54, 128, 32};
+        for (uint32_t i = 0; i < 7; i++) EXPECT_EQ(word(0x08 + 4 * i), written[i]) << "template word +" << 0x08 + 4 * i;
+        EXPECT_EQ(uint32_t{t[0x04]} << 8 | t[0x05], 300u) << "the lifetime";
+        EXPECT_EQ((std::vector<uint32_t>{t[0x00], t[0x24], t[0x25]}), (std::vector<uint32_t>{0, 0, 0}))
+            << "not timed, no viewport mask";
     }
     EXPECT_EQ(controller_template, (std::vector<uint8_t>{2, 8, 1, 44, 19, controller_template[5]}));
     EXPECT_EQ(read_u32(controller + game::light_controller::block), body);
@@ -228,12 +231,13 @@ TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
 }
 
 TEST_F(HangingLamp, PhasesWrapAndTheBeamShowsWithTheLamp) {
-    const float rates[4] = {10.0f, 20.0f, 3.0f, 5.0f};
+    // Phase rates per unit of frame time, then swing sizes; the beam has its own.
+    const float rates[4] = {20.0f, 40.0f, 3.0f, 5.0f}, beam_rates[4] = {30.0f, 8.0f, 2.0f, 7.0f};
     for (uint32_t i = 0; i < 4; i++) {
         write_f32(ld::body_rates + 4 * i, rates[i]);
-        write_f32(ld::beam_rates + 4 * i, rates[i]);
+        write_f32(ld::beam_rates + 4 * i, beam_rates[i]);
     }
-    write_f32(frame_time, 1.0f);
+    write_f32(frame_time, 0.5f);
     const vaddr body = make_part(), beam = make_part();
     for (vaddr p : {body, beam}) {
         write_f32(state(p) + ls::phase_a.offset, 355.0f);
@@ -241,7 +245,7 @@ TEST_F(HangingLamp, PhasesWrapAndTheBeamShowsWithTheLamp) {
     }
     EXPECT_EQ(call(game::lamp_swing_update, body), 1u);
     const vaddr s = state(body);
-    EXPECT_FLOAT_EQ(read_f32(s + ls::phase_a.offset), 5.0f) << "355 + 10 wraps";
+    EXPECT_FLOAT_EQ(read_f32(s + ls::phase_a.offset), 5.0f) << "355 + 20 x 0.5 wraps";
     EXPECT_FLOAT_EQ(read_f32(s + ls::phase_b.offset), 120.0f);
     // The phase itself is the sine's argument.
     EXPECT_NEAR(read_f32(s + ls::angle_x.offset), std::sin(5.0f) * 3.0f, 1e-3f);
@@ -252,6 +256,12 @@ TEST_F(HangingLamp, PhasesWrapAndTheBeamShowsWithTheLamp) {
         EXPECT_EQ(call(game::lamp_swing_update_lit, beam), 1u);
         EXPECT_EQ(static_cast<int8_t>(read_u8(beam + ae::draw_kind.offset)), kind);
     }
+    // The beam swings by its own floats: two updates of 30 x 0.5 and 8 x 0.5.
+    const vaddr b = state(beam);
+    EXPECT_FLOAT_EQ(read_f32(b + ls::phase_a.offset), 25.0f) << "355 + 2 x 15 wraps";
+    EXPECT_FLOAT_EQ(read_f32(b + ls::phase_b.offset), 108.0f);
+    EXPECT_NEAR(read_f32(b + ls::angle_x.offset), std::sin(25.0f) * 2.0f, 1e-3f);
+    EXPECT_NEAR(read_f32(b + ls::angle_z.offset), std::sin(108.0f) * 7.0f, 1e-3f);
 }
 
 TEST_F(HangingLamp, HoldFollowsTheSpawnRecordInCutscenesUntilTheTimerRunsOut) {
@@ -358,7 +368,7 @@ TEST_F(HangingLamp, LightSitsAtTheRayHitOrTheBeamEnd) {
 }
 
 TEST_F(HangingLamp, BeamTextureFacesTheCamera) {
-    write_f32(ld::beam_scale, 1.0f);
+    write_f32(ld::beam_scale, 2.0f);
     write_f32(ld::eye_guard, 1.0f);
     write_f32(ld::beam_u_factor, 0.5f);
     write_f32(ld::beam_t_factor, 0.25f);
@@ -381,11 +391,12 @@ TEST_F(HangingLamp, BeamTextureFacesTheCamera) {
         uint16_t s, t;
     };
     const Row rows[] = {
-        // s = (10 x 0.5 + 26) x 32 with x across; y = -20 + 226 gives t = (206 x 0.25 + 81) x 32.
-        {"eye above the pivot: across is x", 0.5f, -1.0f, 992, 4240},
-        {"eye along z", 0.0f, 7.0f, 992, 4240},
-        {"eye along x: across is -z", 9.0f, 0.0f, 768, 4240},
-        {"eye at (3, 4)", 3.0f, 4.0f, 921, 4240},  // (10 x 0.8 - 4 x 0.6) x 0.5 + 26 = 28.8
+        // The vertex scaled by 2 is (20, -40, 8): s = (20 x 0.5 + 26) x 32 with x across;
+        // y = -40 + 226 gives t = (186 x 0.25 + 81) x 32.
+        {"eye above the pivot: across is x", 0.5f, -1.0f, 1152, 4080},
+        {"eye along z", 0.0f, 7.0f, 1152, 4080},
+        {"eye along x: across is -z", 9.0f, 0.0f, 704, 4080},
+        {"eye at (3, 4)", 3.0f, 4.0f, 1011, 4080},  // (20 x 0.8 - 8 x 0.6) x 0.5 + 26 = 31.6
     };
     for (const Row& r : rows) {
         write_f32(eye, r.ex);
@@ -397,16 +408,16 @@ TEST_F(HangingLamp, BeamTextureFacesTheCamera) {
         EXPECT_EQ(read_u16(vertices + 16 * 15 + 8), r.s) << r.what;
         EXPECT_EQ(read_u16(vertices + 16 * 16 + 8), 0x1111) << "the seventeenth stays";
     }
-    // The frame's matrix: the swing (none) with the pivot height.
+    // The frame's matrix: the swing (none) scaled, with the pivot height.
     constexpr vaddr m = 0x80315000, fixed = 0x80315100;
-    const float want[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 226, 0, 1};
+    const float want[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 226, 0, 1};
     for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, want[i]);
     call(game::mtx_to_fixed, m, fixed);
     for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(read_u32(ae::matrix_of(beam, 1) + i), read_u32(fixed + i)) << i;
 
     // The body's pre-draw writes the same kind of matrix, with its own scale.
-    write_f32(ld::body_scale, 2.0f);
-    const float body_want[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 226, 0, 1};
+    write_f32(ld::body_scale, 3.0f);
+    const float body_want[16] = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 226, 0, 1};
     for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, body_want[i]);
     call(game::mtx_to_fixed, m, fixed);
     EXPECT_EQ(call(game::lamp_body_predraw, beam, 0u), 1u);
