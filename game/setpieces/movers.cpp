@@ -116,11 +116,13 @@ RECOMP_FUNC void timed_fade_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const int32_t fade = o.s32(dbobj::update_state_b);
-    // A fade count of 0 (no wait, or a fade length of 0) ends at once, so
-    // the length never divides unless it is running.
+    // A fade of length 0 starts at 0 and ends at once; but with no wait the
+    // count is whatever the object held (the level set-up's floor probe
+    // writes this word), so it counts down with no alpha to give rather than
+    // dividing by 0.
     if (ticks < fade) {
         o.u32(dbobj::update_state_b, U32(fade - ticks));
-        o.u8(dbobj::opacity, U32(low32(int64_t{fade - ticks} * 255) / length));
+        if (length != 0) o.u8(dbobj::opacity, U32(low32(int64_t{fade - ticks} * 255) / length));
     } else {
         o.u8(dbobj::no_collision, 1);
     }

@@ -28,7 +28,7 @@ vaddr this_frames_buffer(uint8_t* rdram, vaddr object) {
 // The model's (s, t) of each vertex, less `offset`, in a new level block.
 vaddr base_list(uint8_t* rdram, recomp_context* ctx, vaddr object, int16_t offset) {
     const uint32_t n = read_u16(rdram, object + dbobj::vertex_count);
-    const vaddr list = heap::alloc(rdram, ctx, {n == 0 ? 4 : 4 * n, heap::Owner::level});
+    const vaddr list = heap::alloc(rdram, ctx, {4 * n, heap::Owner::level});
     if (list == 0) return 0;
     const vaddr model = read_u32(rdram, object + dbobj::source_vertices);
     for (uint32_t i = 0; i < n; i++) {

@@ -46,22 +46,27 @@ TEST_F(SetPieceHandlers, SlidingGateLeavesPartByIdParityAndCloseToRest) {
 }
 
 TEST_F(SetPieceHandlers, FourLeafDoorPartsVerticallyThenSideways) {
-    object(0).position(50, 200, 0).params(26).state(2);
+    // Travel 30 x scale y 1.5 = 45, no multiple of 13: each share is (progress x travel) / 13.
+    object(0).position(50, 200, 0).params(30).state(2).f32(db::scale + 4, 1.5f);
     std::vector<std::pair<int, int>> progress;
+    std::vector<std::vector<int>> places;  // leader y, leaf 1 y, leaf 2 x, leaf 3 x
     while (object(0).state() == 2 && progress.size() < 40) {
         run(game::four_leaf_door_update);
         const uint32_t w = object(0).u32(db::update_state_b);
         progress.push_back({static_cast<int>(w & 0xFFFF), static_cast<int>(w >> 16)});
+        places.push_back({object(0).y(), object(1).y(), object(2).x(), object(3).x()});
     }
     ASSERT_EQ(progress.size(), 21u);  // 9 frames before the sideways leaves start, 13 for them
     EXPECT_EQ(progress[7], (std::pair{8, 0}));
     EXPECT_EQ(progress[8], (std::pair{9, 1}));
     EXPECT_EQ(progress.back(), (std::pair{13, 13}));
+    EXPECT_EQ(places[7], (std::vector<int>{200 + 360 / 13, 200 - 368 / 13, 50, 50}));
+    EXPECT_EQ(places[8], (std::vector<int>{200 + 405 / 13, 200 - 414 / 13, 50 - 45 / 13, 50 + 45 / 13}));
     EXPECT_EQ(object(0).state(), 3u);
-    EXPECT_EQ(object(0).y(), 226);
-    EXPECT_EQ(object(1).y(), 200 - 27);
-    EXPECT_EQ(object(2).x(), 24);
-    EXPECT_EQ(object(3).x(), 76);
+    EXPECT_EQ(object(0).y(), 245);
+    EXPECT_EQ(object(1).y(), 200 - 46);
+    EXPECT_EQ(object(2).x(), 5);
+    EXPECT_EQ(object(3).x(), 95);
     // Closing: the vertical leaves start back once the sideways progress is below 4.
     object(0).state(1);
     for (int f = 0; f < 10; f++) run(game::four_leaf_door_update);

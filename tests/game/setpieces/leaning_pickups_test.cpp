@@ -392,14 +392,14 @@ protected:
         MathsFixture::SetUp();
         write_f32(pd::spin, 2.0f);
         write_f32(pd::tilt_factor, 0.001f);
-        write_f32(pd::bob_factor, 0.001f);
+        write_f32(pd::bob_factor, 0.003f);
         write_f32(pd::tilt_step, 100.0f);
         write_f32(pd::bob_step, 50.0f);
         write_f32(pd::reach_boost, 2.0f);
         write_f32(pd::growth, 0.25f);
         write_f32(pd::settle_start, 0.2f);
-        write_f32(pd::settle_decay, 0.1f);
-        write_f32(pd::settle_factor, 0.0f);
+        write_f32(pd::settle_decay, 0.04f);
+        write_f32(pd::settle_factor, 0.0005f);
         write_f32(pd::shrink, 0.5f);
         // The size routine writes signed halfwords: height 50, radii unlike it.
         neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
@@ -440,10 +440,21 @@ TEST_F(SceneryWritersPickups, APickupGrowsInSettlesAndWaits) {
     EXPECT_FLOAT_EQ(object().angle(1), 2.0f);
     EXPECT_FLOAT_EQ(object().angle(0), 8.0f);  // the tilt phase was 0
     EXPECT_EQ(read_u16(state() + ps::tilt), 100);
-    for (int i = 0; i < 3; i++) tick();
+    // The tilt and the bob each follow their own phase and factor.
+    tick();
+    EXPECT_NEAR(object().angle(0), 8.0f * std::cos(100.0f * 0.001f), 1e-4f);
+    EXPECT_NEAR(object().f32(db::height_offset), 12.0f * std::cos(50.0f * 0.003f), 1e-4f);
+    EXPECT_EQ(read_u16(state() + ps::bob), 100);
+    for (int i = 0; i < 2; i++) tick();
     EXPECT_FLOAT_EQ(object().f32(db::scale + 8), 2.0f);
     EXPECT_EQ(phase(), ps::settling);
+    // The wobble shrinks by 0.08 a call about the full scale, its phase 5651 a tick.
     tick();
+    EXPECT_NEAR(object().f32(db::scale + 8), 2.0f + 0.12f, 1e-4f);
+    EXPECT_EQ(read_u16(state() + ps::wobble_phase), 5651);
+    tick();
+    EXPECT_NEAR(object().f32(db::scale + 8), 2.0f + 0.04f * std::cos(5651.0f * 0.0005f), 1e-4f);
+    EXPECT_EQ(phase(), ps::settling);
     tick();
     EXPECT_EQ(phase(), ps::waiting);
     EXPECT_FLOAT_EQ(object().f32(db::scale), 2.0f);
@@ -486,16 +497,22 @@ TEST_F(SceneryWritersPickups, APlayerBelowReachesUpByItsHeight) {
 }
 
 TEST_F(SceneryWritersPickups, TheSelectionRuleAndTheCeilingDecideWhoMayCollect) {
+    // The reach is 100, twice that with the boost flag: a player 150 away
+    // collects only with it.
     struct Case {
         uint32_t rule;
         uint8_t setup;
-        float ceiling;
+        float ceiling, x;
+        uint8_t boost;
         bool collects;
-    } cases[] = {{1, 0, 1000, true}, {1, 2, 1000, false}, {2, 0, 1000, false}, {2, 2, 1000, true},
-                 {3, 1, 1000, false}, {3, 2, 1000, true}, {7, 5, 1000, true}, {0, 0, 100, false}};
+    } cases[] = {{1, 0, 1000, 0, 0, true},    {1, 2, 1000, 0, 0, false}, {2, 0, 1000, 0, 0, false},
+                 {2, 2, 1000, 0, 0, true},    {3, 1, 1000, 0, 0, false}, {3, 2, 1000, 0, 0, true},
+                 {7, 5, 1000, 0, 0, true},    {0, 0, 100, 0, 0, false},  {0, 0, 1000, 150, 0, false},
+                 {0, 0, 1000, 150, 1, true}};
     for (const Case& k : cases) {
         object(1).position(0, 100, 0).u32(pd::selection, k.rule).u32(pd::state_word, 0).u32(pd::collector, 0);
-        const vaddr c = player(0, 0.0f, true);
+        const vaddr c = player(0, k.x, true);
+        write_u8(read_u32(c + 0x31C) + 0x84, k.boost);
         write_u8(c + 0x128, k.setup);
         write_f32(c + 0x17C, k.ceiling);
         call(game::pickup_update, object(1).at);
@@ -586,8 +603,9 @@ protected:
             game::write_f32(r, received.address("z"), -100.0f);
             c->r2 = 1;
         });
-        objects->player(0, 0.0f, 50.0f, 0.0f);
-        objects->player(1, 0.0f, 50.0f, 0.0f);
+        // Off the origin, so the arc's centre is the player plus the half distance.
+        objects->player(0, 40.0f, 50.0f, -30.0f);
+        objects->player(1, 40.0f, 50.0f, -30.0f);
     }
     void tick() { call(game::arc_throw_update, object().at); }
     bool marker = true;
@@ -618,7 +636,7 @@ TEST_F(SceneryWritersThrow, TheThrownObjectArcsToTheMarkerAtStartingHeightWithTh
     EXPECT_NEAR(object().x(), 200, 1);
     EXPECT_NEAR(object().z(), -100, 1);
     EXPECT_NEAR(object().y(), 150, 1);  // not the marker's height
-    EXPECT_NEAR(top, 150 + 111, 1);     // base plus the half distance
+    EXPECT_NEAR(top, 150 + 87, 1);      // base plus the half distance, |(80, -35)|
     EXPECT_EQ(neighbours.count(game::fn::camera_push_mode), 1u);
     ASSERT_EQ(neighbours.count(game::fn::camera_pop_mode), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::camera_pop_mode)[0].u32("slot"), ad::save_slot);
@@ -698,7 +716,9 @@ TEST_F(SceneryWritersPads, ARiderIsHeldForTheWaitThenSinksAndThePadRisesBack) {
     EXPECT_EQ(neighbours.count(game::fn::char_effect_sound), 1u);
     EXPECT_EQ(hold(), 1);
     EXPECT_EQ(timer(), 49);
-    EXPECT_EQ(s16(states + lp::held_at + 2), 520);
+    EXPECT_EQ((std::vector<int16_t>{s16(states + lp::held_at), s16(states + lp::held_at + 2), s16(states + lp::held_at + 4)}),
+              (std::vector<int16_t>{7, 520, 9}))
+        << "held at the pad's centre";
     for (int i = 0; i < 49; i++) tick();
     EXPECT_EQ(timer(), 0);
     EXPECT_EQ(object().y(), 500);

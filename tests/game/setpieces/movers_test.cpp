@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/kernel/heap.h"
 #include "game/setpieces/movers.h"
 #include "game/gfx/leaf_maths.h"
@@ -33,6 +35,20 @@ TEST_F(SetPieceHandlers, TimedFadeWaitsFadesAndEndsWithoutDividingByNothing) {
             EXPECT_EQ(alphas, (std::vector<int>{255, 255, 127, 127}));  // 30 of 60 ticks left
         }
     }
+}
+
+// With no wait the fade count is the word the object held: a length of 0
+// counts it down without dividing and leaves the alpha alone.
+TEST_F(SetPieceHandlers, TimedFadeOfNoLengthCountsAHeldWordDownWithoutDividing) {
+    ticks(30);
+    object().params(0).u32(db::update_state_a, 0).u32(db::update_state_b, 75).u8(db::no_collision, 0).u8(db::opacity, 200);
+    std::vector<uint32_t> counts;
+    while (object().u8(db::no_collision) == 0 && counts.size() < 10) {
+        run(game::timed_fade_update);
+        counts.push_back(object().u32(db::update_state_b));
+    }
+    EXPECT_EQ(counts, (std::vector<uint32_t>{45, 15, 15}));
+    EXPECT_EQ(object().u8(db::opacity), 200);
 }
 
 TEST_F(SetPieceHandlers, ContactArmCommandArmsOnlyAnIdleCommand) {
@@ -75,8 +91,8 @@ TEST_F(SetPieceHandlers, FollowCopiesTheOtherObjectOrNothing) {
 }
 
 TEST_F(SetPieceHandlers, SwayKicksOnlyWhenPhaseBIsExactlyZero) {
-    write_f32(md::sway_rate_a, 1.0f);
-    write_f32(md::sway_rate_b, 1.0f);
+    write_f32(md::sway_rate_a, 1.5f);
+    write_f32(md::sway_rate_b, 0.5f);
     write_f32(at::frame_time, 0.0f);
     run(game::dbobj_sway_update);
     EXPECT_EQ(object().angle(0), 7.5f);
@@ -85,7 +101,12 @@ TEST_F(SetPieceHandlers, SwayKicksOnlyWhenPhaseBIsExactlyZero) {
     run(game::dbobj_sway_update);
     EXPECT_EQ(object().angle(0), 0.0f);
     EXPECT_EQ(object().angle(2), 0.0f);
-    EXPECT_EQ(object().f32(db::update_state_b), 2.0f);
+    EXPECT_EQ(object().f32(db::update_state), 3.0f);
+    EXPECT_EQ(object().f32(db::update_state_b), 1.0f);
+    // Each axis follows its own phase.
+    run(game::dbobj_sway_update);
+    EXPECT_NEAR(object().angle(0), 16.0f * std::sin(3.0f), 1e-4f);
+    EXPECT_NEAR(object().angle(2), 16.0f * std::sin(1.0f), 1e-4f);
 }
 
 TEST_F(SetPieceHandlers, TippingPanelTipsWithGrowingSpeedTremblesAndReturns) {
@@ -101,7 +122,7 @@ TEST_F(SetPieceHandlers, TippingPanelTipsWithGrowingSpeedTremblesAndReturns) {
     write_u32(heap_end, 0x80700000);
     call(game::heap_init);
     write_f32(md::panel_jerk, 1.0f);
-    write_f32(md::tremble_factor, 0.0f);
+    write_f32(md::tremble_factor, 0.25f);
     object().state(2);
     std::vector<float> z;
     while (object().state() == 2 && z.size() < 20) {
@@ -111,12 +132,15 @@ TEST_F(SetPieceHandlers, TippingPanelTipsWithGrowingSpeedTremblesAndReturns) {
     EXPECT_EQ(z, (std::vector<float>{1, 4, 10, 20, 35, 56, 84, 90}));
     EXPECT_EQ(object().state(), 3u);
     run(game::tipping_panel_update);
-    EXPECT_EQ(object().angle(2), 90.5f);
+    EXPECT_EQ(object().angle(2), 90.5f);  // the tremble phase starts at 0
+    run(game::tipping_panel_update);      // and steps 3 a tick
+    const float trembling = object().angle(2);
+    EXPECT_NEAR(trembling, 90.0f + 0.5f * std::cos(3.0f * 0.25f), 1e-4f);
     object().state(1);
     ticks(40);
     run(game::tipping_panel_update);
     run(game::tipping_panel_update);
-    EXPECT_FLOAT_EQ(object().angle(2), 10.5f);
+    EXPECT_FLOAT_EQ(object().angle(2), trembling - 80.0f);
     run(game::tipping_panel_update);
     EXPECT_EQ(object().angle(2), 0.0f);
     EXPECT_EQ(object().state(), 0u);

@@ -13,6 +13,7 @@
 #include "support/cartridge_fixture.h"
 #include "support/db_objects.h"
 #include "support/game_maths.h"
+#include "support/game_heap.h"
 #include "game/tables.h"
 #include "game/setpieces/ripple.h"
 #include "game/setpieces/external_routines.h"
@@ -566,6 +567,22 @@ TEST_F(SceneryWritersTextures, ASpinPlacesTheMeshOnceAndTurnsByItsRate) {
     call(game::texture_spin_update, object().at);
     EXPECT_EQ(neighbours.calls_to(game::fn::vtx2d_rotate).at(0).words({"count", "width", "height"}),
               (std::vector<uint32_t>{5, 64, 48}));
+}
+
+// Both base lists ask the heap for four bytes a vertex, also of an object
+// with none: a replaced heap routine sees the size the steps hand it.
+TEST_F(SceneryWritersTextures, TheBaseListsAskForFourBytesAVertex) {
+    struct Case {
+        void (*handler)(uint8_t*, recomp_context*);
+        uint16_t vertices;
+    } const cases[] = {{game::texture_circle_scroll_update, 5}, {game::texture_circle_scroll_update, 0},
+                       {game::texture_spin_update, 3}, {game::texture_spin_update, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vertices);
+        object().u16(db::vertex_count, c.vertices).u32(game::texture_animator::state, 0);
+        call(c.handler, object().at);
+        EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{4u * c.vertices, 1, 0, 0, 0}));
+    }
 }
 
 // ---- Following scenery -----------------------------------------------------------------
