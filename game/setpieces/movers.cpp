@@ -118,11 +118,12 @@ RECOMP_FUNC void timed_fade_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t fade = o.s32(dbobj::update_state_b);
     // A fade of length 0 starts at 0 and ends at once; but with no wait the
     // count is whatever the object held (the level set-up's floor probe
-    // writes this word), so it counts down with no alpha to give rather than
-    // dividing by 0.
+    // writes this word), and the length then divides by 0: the game stops at
+    // the division's break, as the console's code does.
     if (ticks < fade) {
         o.u32(dbobj::update_state_b, U32(fade - ticks));
-        if (length != 0) o.u8(dbobj::opacity, U32(low32(int64_t{fade - ticks} * 255) / length));
+        if (length == 0) do_break(fn::timed_fade_update.address);
+        o.u8(dbobj::opacity, U32(low32(int64_t{fade - ticks} * 255) / length));
     } else {
         o.u8(dbobj::no_collision, 1);
     }

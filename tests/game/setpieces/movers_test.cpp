@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 #include "game/kernel/heap.h"
 #include "game/setpieces/movers.h"
@@ -38,17 +39,16 @@ TEST_F(SetPieceHandlers, TimedFadeWaitsFadesAndEndsWithoutDividingByNothing) {
 }
 
 // With no wait the fade count is the word the object held: a length of 0
-// counts it down without dividing and leaves the alpha alone.
-TEST_F(SetPieceHandlers, TimedFadeOfNoLengthCountsAHeldWordDownWithoutDividing) {
+// then divides it, and the game stops at the division's break.
+TEST_F(SetPieceHandlers, TimedFadeOfNoLengthOverAHeldWordReachesTheBreak) {
     ticks(30);
     object().params(0).u32(db::update_state_a, 0).u32(db::update_state_b, 75).u8(db::no_collision, 0).u8(db::opacity, 200);
-    std::vector<uint32_t> counts;
-    while (object().u8(db::no_collision) == 0 && counts.size() < 10) {
-        run(game::timed_fade_update);
-        counts.push_back(object().u32(db::update_state_b));
-    }
-    EXPECT_EQ(counts, (std::vector<uint32_t>{45, 15, 15}));
-    EXPECT_EQ(object().u8(db::opacity), 200);
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            run(game::timed_fade_update);
+        },
+        ::testing::ExitedWithCode(1), "Encountered break at original vram 0x1511F3E8");
 }
 
 TEST_F(SetPieceHandlers, ContactArmCommandArmsOnlyAnIdleCommand) {
