@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <numbers>
 
 #include "game/setpieces/boards.h"
 #include "game/audio/positioned_sounds.h"
@@ -59,6 +60,17 @@ TEST_F(SetPieceHandlers, BoardPushOfAnimation75CountsFiveTimesOnTheStrongContact
         EXPECT_FLOAT_EQ(object().f32(db::update_state_a), k.along) << k.anim;
         EXPECT_FLOAT_EQ(object().f32(db::update_state), k.across) << k.anim;
     }
+    // A turned board (30 degrees, each factor its own): c from the cosine's
+    // factor, s from the sine's, both terms of each sum with their signs.
+    write_f32(bd::heading_cos_factor, std::numbers::pi_v<float> / 180.0f);
+    write_f32(bd::heading_sin_factor, std::numbers::pi_v<float> / 360.0f);
+    write_u16(c + 0x84, 3);
+    object().angle(1, 30.0f).f32(db::update_state_a, 1.0f).f32(db::update_state, 2.0f);
+    call(game::tilt_push_contact, object().at, c);
+    EXPECT_NEAR(object().f32(db::update_state_a), 1.0f + 9.43671f, 2e-3f) << "s dx + c dz, s = sin 15, c = cos 30";
+    EXPECT_NEAR(object().f32(db::update_state), 2.0f - 5.18627f, 2e-3f) << "minus (s dz + c dx)";
+    object().angle(1, 0.0f);
+
     // Nobody standing on it: no push.
     object().player_on(false).f32(db::update_state_a, 0.0f);
     call(game::tilt_push_contact, object().at, c);
@@ -90,6 +102,39 @@ TEST_F(SetPieceHandlers, WheelLeftAloneComesToRestWithABackwardRebound) {
     EXPECT_EQ(*std::min_element(rates.begin(), rates.end()), -20);
     EXPECT_EQ(object().s32(db::update_state), 0);  // idle again
     EXPECT_EQ(rates.back(), 0);
+}
+
+// Friction is the rate's truncated share by the game-data double, taken
+// before the one-step decay toward rest.
+TEST_F(SetPieceHandlers, WheelFrictionTakesItsTruncatedShareBeforeTheDecay) {
+    plant_wheel(*this);
+    game::write_u64(console(), bd::wheel_friction, std::bit_cast<uint64_t>(-0.125));
+    for (const int16_t rate : {int16_t{400}, int16_t{-403}}) {
+        SCOPED_TRACE(rate);
+        object().params(static_cast<uint32_t>(static_cast<uint16_t>(rate)) << 16).u32(db::update_state, 0);
+        call(game::setpiece_sound_loop, object().at, 0u, 0u, game::float_bits(1000.0f));
+        // 400 - 50 - 1; -403 + 50 (truncated toward zero) + 1.
+        EXPECT_EQ(static_cast<int16_t>(object().u32(db::routine_params) >> 16), rate > 0 ? 349 : -352);
+    }
+}
+
+// The sound's volume and third word follow the step's level, capped at 1.
+TEST_F(SetPieceHandlers, WheelSoundVolumeAndPitchFollowTheCappedLevel) {
+    plant_wheel(*this);
+    neighbours.fake(game::fn::sound_play_3d, 0x44);
+    neighbours.fake(game::fn::sound_update_position);
+    object().params(static_cast<uint32_t>(256 * 2 + 1) << 16);  // step 2.0: level 0.2
+    call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1234.0f));
+    ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
+    const auto start = neighbours.calls_to(game::fn::sound_play_3d)[0];
+    EXPECT_EQ(start.u32("volume"), 5000u) << "0.2 x 20000 + 1000";
+    EXPECT_EQ(static_cast<int16_t>(start.u32("pitch")), -253) << "0.2 x 1234 - 500";
+    object().params(static_cast<uint32_t>(256 * 12 + 1) << 16);  // step 12.0: level capped at 1
+    call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1234.0f));
+    ASSERT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
+    const auto follow = neighbours.calls_to(game::fn::sound_update_position)[0];
+    EXPECT_EQ(follow.u32("volume"), 21000u);
+    EXPECT_EQ(static_cast<int16_t>(follow.u32("pitch")), 734);
 }
 
 TEST_F(SetPieceHandlers, WheelPushFromTheWrongSideGivesNoTorqueWithFlagBitZero) {

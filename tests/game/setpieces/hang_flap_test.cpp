@@ -77,6 +77,33 @@ TEST_F(SetPieceHandlers, FlapCatchesOnlyFeetMoreThan40BelowTheHandleByRoom) {
     EXPECT_EQ(object().u32(db::update_state_a), 0u);
 }
 
+// The hold point is scaled per axis before it turns, and the room's own
+// reach float by the square of the z scale only.
+TEST_F(SetPieceHandlers, FlapScalesItsPointPerAxisAndItsReachByTheZScaleSquared) {
+    HangFlap flap(*this, *objects);
+    write_f32(0x800A3000, 90000.0f);
+    write_f32(0x800A3108, 70000.0f);
+    write_f32(0x800A3114, 1600.0f);  // room 47's reach: 400 at z scale 0.5
+    write_u32(at::current_room, 47);
+    object().f32(db::scale, 2.0f).f32(db::scale + 4, 3.0f).f32(db::scale + 8, 0.5f);
+    // The point (0, 61, 104) scaled is (0, 183, 52); the top of the body at
+    // 170 is 13 below it, so 13^2 + dz^2 must stay below 400.
+    for (const float dz : {16.0f, 15.0f}) {
+        SCOPED_TRACE(dz);
+        object().state(0).u32(db::update_state_a, 0);
+        const vaddr c = flap.player(0, 0.0f, 140.0f, 52.0f + dz);
+        write_u16(c + 0xE6, 30);
+        write_u8(HangFlap::state(0) + hf::hold_state, 0);
+        run(game::func_15117F3C);
+        EXPECT_EQ(object().state(), dz == 15.0f ? 2u : 0u);
+    }
+    const vaddr s = HangFlap::state(0);
+    EXPECT_EQ((std::array<int16_t, 3>{static_cast<int16_t>(read_u16(s + hf::hold_point)),
+                                      static_cast<int16_t>(read_u16(s + hf::hold_point + 2)),
+                                      static_cast<int16_t>(read_u16(s + hf::hold_point + 4))}),
+              (std::array<int16_t, 3>{0, 183, 52}));
+}
+
 TEST_F(SetPieceHandlers, FlapOfTwoPlayersInReachTakesTheLowerIndex) {
     HangFlap flap(*this, *objects);
     write_u32(at::current_room, 23);
@@ -165,6 +192,10 @@ TEST_F(SetPieceHandlers, HoldPointTurnsAboutXThenYAndRoom53HangsFromObject253) {
     near(hold(0, 1, 2, 3), {11, 17, 32});
     object(0).angle(0, 0.0f).angle(1, 90.0f);
     near(hold(0, 1, 2, 3), {13, 22, 29});
+    // Both turns at once, neither a quarter: x first, then y, every term's sign.
+    object(0).angle(0, 30.0f).angle(1, 50.0f);
+    near(hold(0, 1, 2, 3), {13.39907f, 20.23205f, 31.54675f});
+    object(0).angle(0, 0.0f).angle(1, 90.0f);
 
     // Room 53: object 253 (group 0x8005) sits on carrier 7's mount point.
     write_u32(at::current_room, 53);

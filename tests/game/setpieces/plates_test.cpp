@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "game/setpieces/plates.h"
 #include "game/behaviours/block4/power_emitters.h"
 #include "setpiece_fixture.h"
@@ -148,6 +150,22 @@ TEST_F(SetPieceHandlers, SlidingBlockSlidesAgainstItsFacingWaitsAndComesBack) {
     }
     EXPECT_EQ(object().z(), 100);
     EXPECT_EQ(object().x(), 10);
+}
+
+// A turned block slides along (cx sy cz + sx sz, cx sy sz - sx cz, cx cy),
+// each cosine and sine of its angle by its own game-data factor, in the
+// order cos x, sin x, cos y, sin y, cos z, sin z.
+TEST_F(SetPieceHandlers, SlidingBlockSlidesAlongItsTurnedFacing) {
+    const float degree = std::numbers::pi_v<float> / 180.0f;
+    const float factors[] = {degree, degree * 1.5f, degree * 0.5f, degree * 2.0f, degree * 0.25f, degree * 0.75f};
+    for (uint32_t k = 0; k < 6; k++) write_f32(game::plate_data::slide_angle_factors + 4 * k, factors[k]);
+    object().position(10, 20, 100).angle(0, 30.0f).angle(1, 50.0f).angle(2, 70.0f);
+    // Out (state 3, no wait) at distance -100: placed 100 against the facing.
+    object().params(static_cast<uint32_t>(static_cast<uint16_t>(-100)) << 16).state(3);
+    run(game::slide_out_update);
+    // dir = (1.37438, 0.00225, 0.78489).
+    EXPECT_EQ((std::vector<int16_t>{object().x(), object().y(), object().z()}), (std::vector<int16_t>{-127, 19, 21}));
+    EXPECT_EQ(object().state(), 3u);
 }
 
 TEST_F(SetPieceHandlers, MoverStepsEachAxisAndStopsWithItsStopSound) {

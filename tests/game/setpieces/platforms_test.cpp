@@ -84,6 +84,10 @@ TEST_F(SetPieceHandlers, CrumblingPlatformShakesFallsAndGoesNotSolid) {
     while (object().s32(db::update_state_b) == 0 && frames < 40) {
         run(game::crumbling_platform_update);
         frames++;
+        if (frames == 1) {  // t = 2: x = -3 sin 2a, z = 2 sin 3a with a = 0.2
+            EXPECT_NEAR(object().angle(0), -1.16826f, 1e-4f);
+            EXPECT_NEAR(object().angle(2), 1.12928f, 1e-4f);
+        }
         if (frames <= 9) {
             EXPECT_EQ(object().y(), 50) << frames;
         }
@@ -162,6 +166,25 @@ TEST_F(SetPieceHandlers, ShuttleWithDivisorTenStepsOutWaitsAHundredFramesAndCome
     EXPECT_EQ(object().x(), 100);
     EXPECT_EQ(phase(object()), -99);
     EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 2u);
+}
+
+// Each offset from its own byte (x bits 0-7, z 8-15, y 24-31) and each
+// direction through its own fraction (out 1/255, back 1/510 here).
+TEST_F(SetPieceHandlers, ShuttleTakesEachOffsetByteAndEachDirectionsFraction) {
+    write_f32(pd::shuttle_out_fraction, 1.0f / 255.0f);
+    write_f32(pd::shuttle_back_fraction, 1.0f / 510.0f);
+    object().position(100, 20, 30).params(1u | (0xFEu << 8) | (10u << 16) | (3u << 24)).player_on(true);
+    run(game::shuttle_platform_update);  // progress 25 of the way to (164, 212, -98)
+    object().player_on(false);
+    EXPECT_EQ((std::vector<int16_t>{object().x(), object().y(), object().z()}), (std::vector<int16_t>{106, 38, 17}));
+    EXPECT_EQ((std::vector<int16_t>{object().s16(db::pos_change), object().s16(db::pos_change + 2),
+                                    object().s16(db::pos_change + 4)}),
+              (std::vector<int16_t>{6, 18, -13}));
+    for (int f = 0; f < 110; f++) run(game::shuttle_platform_update);
+    EXPECT_EQ((std::vector<int16_t>{object().x(), object().y(), object().z()}), (std::vector<int16_t>{164, 212, -98}));
+    run(game::shuttle_platform_update);  // progress 230 on the way back
+    EXPECT_EQ(progress(object()), 230u);
+    EXPECT_EQ((std::vector<int16_t>{object().x(), object().y(), object().z()}), (std::vector<int16_t>{128, 106, -27}));
 }
 
 TEST_F(SetPieceHandlers, ShuttleWithDivisorZeroOrOneJumpsInOneFrame) {

@@ -137,15 +137,21 @@ TEST_F(SceneryWriters, TheScrollStartRepeatsUntilARecordIsMade) {
 TEST_F(SceneryWriters, AMorphBlendsKeyFramesWithTheObjectsPositionCrosswise) {
     key_frames(4, {{0, 0, 0, 10, 20, 30}, {100, 200, 300, 10, 20, 30}, {200, 400, 600, 0, 0, 0}}, 3);
     object().u16(db::pos, 1000).u16(db::pos + 2, 2000).u16(db::pos + 4, 3000);
-    morph(512, 900, 100, 4, 2);  // f = 1.5: half way from frame 1 to frame 2
+    morph(448, 900, 100, 4, 2);  // f = 1.3125: from frame 1 toward frame 2
     call(game::vertex_morph_update, object().at);
     const vaddr block = object().u32(ms::frames);
     ASSERT_NE(block, 0u);
-    EXPECT_EQ(xyz(buffer_a, 0), (std::vector<int16_t>{1150, 3300, 2450}));
-    EXPECT_EQ(xyz(buffer_a, 1), (std::vector<int16_t>{1005, 3010, 2015}));
-    EXPECT_EQ(object().s32(ms::position), 612);
+    EXPECT_EQ(xyz(buffer_a, 0), (std::vector<int16_t>{1131, 3262, 2393}));
+    EXPECT_EQ(xyz(buffer_a, 1), (std::vector<int16_t>{1006, 3013, 2020}));
+    EXPECT_EQ(object().s32(ms::position), 548);
     call(game::vertex_morph_update, object().at);
     EXPECT_EQ(object().u32(ms::frames), block) << "loaded once";
+
+    // Inside the last frame's interval there is no frame to blend toward.
+    morph(900, 900, 0, 4, 2);  // f = 2.64
+    call(game::vertex_morph_update, object().at);
+    EXPECT_EQ(xyz(buffer_a, 0), (std::vector<int16_t>{1200, 3400, 2600}));
+    EXPECT_EQ(xyz(buffer_a, 1), (std::vector<int16_t>{1000, 3000, 2000}));
 
     // At the very end the last frame shows unchanged; the position stops at the target.
     morph(1024, 1000, 50, 4, 2);

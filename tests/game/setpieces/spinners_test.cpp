@@ -134,16 +134,18 @@ TEST_F(SetPieceHandlers, GroundFollowUnderAPlayerDipsDeeperInAnimation75) {
 }
 
 TEST_F(SetPieceHandlers, SpinRatesEaseTowardTheirTargetsAndStopThere) {
+    // The speeds change once a frame; the angles turn by speed x ticks.
+    ticks(3);
     object().params(256 * 2);  // 2 degrees per tick per frame
     object().f32(db::update_state_a, 5.0f).f32(db::update_state, -1.0f).f32(db::update_state_b, 0.0f);
     run(game::spin_rate_approach_update);
     EXPECT_FLOAT_EQ(object().f32(db::angle_change), 2.0f);
     EXPECT_FLOAT_EQ(object().f32(db::angle_change + 4), -1.0f);
-    EXPECT_FLOAT_EQ(object().angle(1), 359.0f);
+    EXPECT_FLOAT_EQ(object().angle(1), 357.0f);
     run(game::spin_rate_approach_update);
     run(game::spin_rate_approach_update);
     EXPECT_FLOAT_EQ(object().f32(db::angle_change), 5.0f);
-    EXPECT_FLOAT_EQ(object().angle(0), 2.0f + 4.0f + 5.0f);
+    EXPECT_FLOAT_EQ(object().angle(0), (2.0f + 4.0f + 5.0f) * 3.0f);
     // A zero change rate keeps the speeds whatever the targets say.
     object().params(0).f32(db::update_state_a, 50.0f);
     run(game::spin_rate_approach_update);

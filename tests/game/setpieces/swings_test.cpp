@@ -71,6 +71,26 @@ TEST_F(SetPieceHandlers, SwingSpringStepReturnsTheNewAngleForAnyAxis) {
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 10.0f);  // no error at the rest
 }
 
+// One spring step: the speed is pulled by |d| x spring toward the rest
+// (d the error after the move), then the whole speed is damped.
+TEST_F(SetPieceHandlers, SwingSpringPullsByTheErrorThenDampsTheWholeSpeed) {
+    plant_swing_data(*this);
+    ticks(2);
+    const struct {
+        float angle, speed, next, after;
+    } cases[] = {
+        {20.0f, 2.0f, 24.0f, (2.0f - 24.0f * 0.2f) * 0.6f},     // past the rest of 0: pulled back
+        {340.0f, -3.0f, 334.0f, (-3.0f + 26.0f * 0.2f) * 0.6f},  // short of it the short way: pulled on
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.angle);
+        object().params(0).f32(db::update_state_a, 0.6f).f32(db::update_state, 0.2f).f32(db::update_state_b, k.speed);
+        call(game::swing_step, object().at, game::float_bits(k.angle));
+        EXPECT_FLOAT_EQ(ctx.f0.fl, k.next);
+        EXPECT_NEAR(object().f32(db::update_state_b), k.after, 1e-5f);
+    }
+}
+
 // A bounce that is near its rest (under 2) and slow (under 1) settles on
 // it; the step form gives the angle back in f0, and the z swing springs its
 // own axis.
