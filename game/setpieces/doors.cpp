@@ -180,7 +180,7 @@ RECOMP_FUNC void func_1511B07C(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (held_by_scene(rdram, ctx, o)) return;
     if (o.u32(dbobj::update_state_a) == 0) {
-        o.u32(dbobj::update_state_a, (U32(int32_t{o.s16(dbobj::pos)}) & 0xFFFF) | 0x80000000u);
+        o.u32(dbobj::update_state_a, U32(int32_t{o.s16(dbobj::pos)}) | 0x80000000u);
         o.u32(dbobj::update_state, U32(int32_t{o.s16(dbobj::pos + 4)}));
     }
     const uint32_t variant = o.params() & 0x3FF;
@@ -227,7 +227,7 @@ RECOMP_FUNC void func_1511B07C(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lift_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (o.u32(dbobj::update_state_b) == 0) {
-        o.u32(dbobj::update_state_b, (U32(int32_t{o.s16(dbobj::pos + 2)}) & 0xFFFF) | 0x80000000u);
+        o.u32(dbobj::update_state_b, U32(int32_t{o.s16(dbobj::pos + 2)}) | 0x80000000u);
     }
     const int32_t speed = o.s32(dbobj::update_state_a);
     if (speed == 0) return;

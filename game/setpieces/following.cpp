@@ -35,7 +35,7 @@ void uv_follow(uint8_t* rdram, recomp_context* ctx, vaddr object, float px, floa
     if (!in_ram(source, n * vertex_bytes)) return;
     vaddr saved = read_u32(rdram, object + fd::saved_st);
     if (saved == 0) {
-        saved = heap::alloc(rdram, ctx, {n == 0 ? 4 : 4 * n, heap::Owner::level});
+        saved = heap::alloc(rdram, ctx, {4 * n, heap::Owner::level});
         if (saved == 0) return;
         write_u32(rdram, object + fd::saved_st, saved);
         for (uint32_t j = 0; j < n; j++) {

@@ -22,7 +22,7 @@ namespace at = setpiece_at;
 constexpr uint32_t vertex_bytes = 16;
 
 vaddr level_block(uint8_t* rdram, recomp_context* ctx, uint32_t size) {
-    return heap::alloc(rdram, ctx, {size == 0 ? 4 : size, heap::Owner::level});
+    return heap::alloc(rdram, ctx, {size, heap::Owner::level});
 }
 
 uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }

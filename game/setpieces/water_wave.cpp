@@ -39,7 +39,7 @@ uint8_t pulse_alpha(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
 }
 
 vaddr block(uint8_t* rdram, recomp_context* ctx, uint32_t size) {
-    return heap::alloc(rdram, ctx, {size == 0 ? 4 : size, heap::Owner::level});
+    return heap::alloc(rdram, ctx, {size, heap::Owner::level});
 }
 
 vaddr first_tick(uint8_t* rdram, recomp_context* ctx, vaddr object, bool room4, bool turns, float w) {

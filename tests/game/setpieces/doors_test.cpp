@@ -136,19 +136,26 @@ TEST_F(SetPieceHandlers, HalfOpenDoorGivesEffectLevelHalfAndBlend127) {
     plant_door_data(*this);
     write_u32(at::current_room, 5);
     write_u8(at::room_entry_frame, 1);
-    for (int32_t open : {90, -90}) {
-        SCOPED_TRACE(open);
+    // The openness is taken from |a| and |A|: a door swung past shut (a and A
+    // of opposite signs) reports how far it is from shut, not a negative level.
+    struct Case {
+        int32_t open;
+        float angle, level;
+        uint32_t blend;
+    } const cases[] = {{90, 45.0f, 0.5f, 127}, {-90, -45.0f, 0.5f, 127}, {90, -9.0f, 0.1f, 25}, {-90, 9.0f, 0.1f, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.open << " at " << c.angle);
         neighbours.clear_calls();
-        object().params(unlinked | (3u << 24) | (static_cast<uint32_t>(open) & 0x3FF)).state(2).angle(1, open / 2.0f)
+        object().params(unlinked | (3u << 24) | (static_cast<uint32_t>(c.open) & 0x3FF)).state(2).angle(1, c.angle)
             .f32(db::update_state_b, 0.0f);
         run(game::swing_door_update_shut);
         const auto set = neighbours.calls_to(game::fn::effect_table_float_set);
         ASSERT_EQ(set.size(), 1u);
         EXPECT_EQ(set[0].u32("index"), 2u);
-        EXPECT_EQ(set[0].f32("level"), 0.5f);
+        EXPECT_NEAR(set[0].f32("level"), c.level, 1e-6f);
         const auto blend = neighbours.calls_to(game::fn::level_group_draw);
         ASSERT_EQ(blend.size(), 1u);
-        EXPECT_EQ((std::pair{blend[0].u32("blend"), blend[0].u32("item")}), (std::pair{127u, 2u}));
+        EXPECT_EQ((std::pair{blend[0].u32("blend"), blend[0].u32("item")}), (std::pair{c.blend, 2u}));
     }
     // Outside the room's first frame an unmoved door reports nothing.
     write_u8(at::room_entry_frame, 0);
@@ -301,6 +308,28 @@ TEST_F(SetPieceHandlers, SlidingDoorsAtRestSnapToTheirTargetInSilence) {
         EXPECT_EQ(object().state(), c.state);
         EXPECT_EQ(object().f32(db::update_state_b), 3.5f) << "from rest, eased once toward 7";
         EXPECT_TRUE(object_sounds().empty());
+    }
+}
+
+// The first frame keeps home as the sign-extended coordinate with bit 31 set,
+// so a home below 0 keeps its high bits and the word is never 0.
+TEST_F(SetPieceHandlers, SlidingDoorAndLiftRecordHomeSignExtendedWithBit31) {
+    struct Case {
+        int16_t at;
+        uint32_t word;
+    } const cases[] = {{-5, 0xFFFFFFFBu}, {-300, 0xFFFFFED4u}, {300, 0x8000012Cu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        // Variant 8 has no target: the shut door is placed home every frame.
+        object().position(c.at, 0, -7).params(8).state(0).u32(db::update_state_a, 0).u32(db::update_state, 0);
+        run(game::func_1511B07C);
+        EXPECT_EQ(object().u32(db::update_state_a), c.word);
+        EXPECT_EQ(object().s32(db::update_state), -7);
+        EXPECT_EQ((std::pair{object().x(), object().z()}), (std::pair{c.at, int16_t{-7}}));
+
+        object().position(0, c.at, 0).params(300u << 16).u32(db::update_state_b, 0).u32(db::update_state_a, 0);
+        run(game::lift_update);
+        EXPECT_EQ(object().u32(db::update_state_b), c.word);
     }
 }
 

@@ -2,6 +2,7 @@
 // between the two frame buffers, the one-shot scroll start, and key-frame
 // morphs read from a synthetic cartridge into the real heap.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "game/frame.h"
@@ -12,6 +13,7 @@
 #include "game/setpieces/vertex_handlers.h"
 #include "support/cartridge_fixture.h"
 #include "support/db_objects.h"
+#include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/game_heap.h"
 #include "game/tables.h"
@@ -726,6 +728,33 @@ TEST_F(SceneryWritersWater, OutsideRoomsFourAndNineteenTheWaveDoesNothing) {
     }
     EXPECT_EQ(live_blocks(), blocks);
     EXPECT_EQ(s16(buffer_a + 2), 0);
+}
+
+// A mesh without vertices asks the heap for blocks of its size, 0 (the heap
+// gives its smallest block): the words the heap sees are the ones handed.
+TEST_F(SceneryWritersWater, AMeshWithoutVerticesAsksTheHeapForNoBytes) {
+    write_u32(0x800BE9F0, 4);
+    object().u16(db::vertex_count, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } const cases[] = {
+        {"ripple", [this] { call(game::ripple_surface_update, object().at); }},
+        {"water", [this] { call(game::water_wave_update, object().at); }},
+        {"projected texture",
+         [this] {
+             call(game::projected_uv_follow, object().at, game::float_bits(3.0f), game::float_bits(5.0f),
+                  game::float_bits(1.0f), game::float_bits(1.0f));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t word : {game::ripple_data::state_word, game::water_wave_data::state, game::following_data::saved_st}) {
+            object().u32(word, 0);
+        }
+        c.run();
+        EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{0, 1, 0, 0, 0}));
+    }
 }
 
 TEST_F(SceneryWritersWater, ARoomFourWaveLiftsShadesAndMovesOn) {
