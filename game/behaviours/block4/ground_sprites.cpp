@@ -43,9 +43,8 @@ bool rearm(uint8_t* rdram, recomp_context* ctx, vaddr t, RecordField<int16_t> ti
     return true;
 }
 
-// The end phase takes over: its own test ends the sprite, the life stops.
-void enter_end_phase(uint8_t* rdram, vaddr s, vaddr t, int16_t life) {
-    store(rdram, s, se::motion2, load(rdram, t, gt::end_phase));
+// Once the end phase is update B: its own test ends the sprite, the life stops.
+void stop_life(uint8_t* rdram, vaddr s, int16_t life) {
     store(rdram, s, se::life, life);
     store(rdram, s, se::flags, load(rdram, s, se::flags) & ~sprite_flags::timed);
 }
@@ -184,7 +183,13 @@ RECOMP_FUNC void ground_sprite_flicker(uint8_t* rdram, recomp_context* ctx) {
     const float step = static_cast<float>(load(rdram, t, gt::anim_speed_target) - speed) * load(rdram, t, gt::anim_speed_rate);
     store(rdram, s, se::frame_speed, low32(int64_t{speed} + trunc_w_s(step)));
 
-    if (load(rdram, s, se::life) < 5) enter_end_phase(rdram, s, t, 300);
+    if (load(rdram, s, se::life) < 5) {
+        // The other three kinds handed back as they are.
+        fn::sprite_set_handler_kinds(rdram, ctx, into(s), uint32_t{load(rdram, s, se::motion)},
+                                     uint32_t{load(rdram, t, gt::end_phase)}, uint32_t{load(rdram, s, se::end)},
+                                     uint32_t{load(rdram, s, se::builder)});
+        stop_life(rdram, s, 300);
+    }
     ctx->r2 = 1;
 }
 
@@ -215,7 +220,10 @@ RECOMP_FUNC void ground_sprite_grow(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, s, se::byte_74, state);
     if (done) store(rdram, s, se::motion2, gsd::flicker_handler);
-    if (load(rdram, s, se::life) < 5) enter_end_phase(rdram, s, t, 100);
+    if (load(rdram, s, se::life) < 5) {
+        store(rdram, s, se::motion2, load(rdram, t, gt::end_phase));
+        stop_life(rdram, s, 100);
+    }
     ctx->r2 = 1;
 }
 

@@ -102,18 +102,34 @@ TEST_F(Clocks, HandsShowTheTimeInFiveMinuteHourSteps) {
 }
 
 TEST_F(Clocks, TheSavedWordSetsTheTimeOnce) {
-    const std::pair<uint32_t, int32_t> rows[] = {{240, 0}, {1, 180 * 60}, {241, 180 * 60}};
+    // The product is taken in 32 bits and its remainder unsigned.
+    const std::pair<uint32_t, int32_t> rows[] = {
+        {240, 0}, {1, 180 * 60}, {241, 180 * 60},
+        {0x00C00000, 34560 * 60},  // 2,264,924,160: past 2^31
+        {30000000, 19904 * 60},    // 5.4e9 wraps to 1,105,032,704
+    };
     for (auto [saved, expected] : rows) {
         write_u32(hand + cs::time_set, 0);
+        write_u32(hand + cs::chimes, 0);
         write_u32(cs::saved_stat_word, saved);
-        set_time(at(7, 0));
+        set_time(at(7, 40));  // another quarter than most saved times
         write_u32(game::frame_ticks, 1);
+        sounds.clear();
         tick();
         EXPECT_EQ(time(), expected + 1) << saved;
+        EXPECT_EQ(read_u32(hand + cs::time_set), 1u);
+        EXPECT_TRUE(sounds.empty()) << saved << ": the old minute is the saved time's, so no quarter passed";
+        EXPECT_EQ(read_u32(hand + cs::chimes), 0u) << saved;
         write_u32(cs::saved_stat_word, 77);
         tick();
         EXPECT_EQ(time(), expected + 2) << "only once";
     }
+    write_u32(hand + cs::time_set, 0);
+    write_u32(cs::saved_stat_word, 0);
+    set_time(at(7, 40));
+    tick();
+    EXPECT_EQ(time(), at(7, 40) + 1) << "no saved word: the level's time runs";
+    EXPECT_EQ(read_u32(hand + cs::time_set), 0u);
 }
 
 TEST_F(Clocks, PendulumTicksThenTocksAndFallsBackOneCycle) {
@@ -121,10 +137,11 @@ TEST_F(Clocks, PendulumTicksThenTocksAndFallsBackOneCycle) {
     write_f32(cs::tick_mark, 1.5f);
     write_f32(cs::tock_mark, 3.0f);
     write_u32(game::frame_ticks, 20);  // phase +1.0 a frame
+    write_f32(pendulum + cs::swing, 3.0f);  // the angle the last frame left
     call(game::clock_pendulum_update, pendulum);
     EXPECT_EQ(read_f32(pendulum + cs::phase), 1.0f);
     EXPECT_NEAR(read_f32(pendulum + cs::swing), 10.0f * std::cos(1.0f), 1e-3);
-    EXPECT_NEAR(read_f32(pendulum + cs::swing_step), -10.0f * std::cos(1.0f), 1e-3);
+    EXPECT_NEAR(read_f32(pendulum + cs::swing_step), 3.0f - 10.0f * std::cos(1.0f), 1e-3) << "old minus new";
     EXPECT_TRUE(sounds.empty());
     call(game::clock_pendulum_update, pendulum);
     EXPECT_EQ(sounds, (std::vector<int32_t>{cs::tick_sound}));
@@ -138,6 +155,14 @@ TEST_F(Clocks, PendulumTicksThenTocksAndFallsBackOneCycle) {
     EXPECT_EQ(sounds, (std::vector<int32_t>{cs::tick_sound}));
     call(game::clock_pendulum_update, pendulum);
     EXPECT_EQ(sounds, (std::vector<int32_t>{cs::tick_sound, cs::tock_sound}));
+
+    // The step is (rate x ticks) / 60, grouped as written: 0.7 x (7 / 60) and
+    // (0.7 / 60) x 7 round otherwise.
+    const vaddr other = pendulum + 0x100;
+    write_f32(cs::phase_rate, 0.7f);
+    write_u32(game::frame_ticks, 7);
+    call(game::clock_pendulum_update, other);
+    EXPECT_EQ(read_f32(other + cs::phase), 0.0816666707f);
 }
 
 } // namespace clocks_test

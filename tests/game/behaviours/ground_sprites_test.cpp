@@ -49,13 +49,16 @@ protected:
         write_f32(desc + 0x3C, 500.0f);
         write_f32(desc + 0x40, 0.25f);
         write_f32(desc + 0x44, 0.5f);
+        // Each tuning value its own, so a field read from another's place shows.
         write_f32(gsd::half_width_rate, 0.1f);
+        write_f32(gsd::height_rate, 0.625f);
+        write_f32(gsd::anim_speed_rate, 0.375f);
         write_f32(gsd::grow_width_threshold, 0.9f);
-        write_f32(gsd::grow_height_threshold, 0.9f);
+        write_f32(gsd::grow_height_threshold, 0.7f);
         write_u32(0x800BE9E4, 1);
     }
     gpr make(uint32_t region_option, uint32_t variant) {
-        return call(game::ground_sprite_effect, desc, 10u, region_option, variant, 9u, 1u);
+        return call(game::ground_sprite_effect, desc, 10u, region_option, variant, 0x5Au, 1u);
     }
     // A live sprite: the tail as the creator leaves it, life `life`.
     void plant_sprite(int16_t life) {
@@ -92,19 +95,27 @@ TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
     EXPECT_EQ(t.word(0x48), 0u);
     for (uint32_t i = 0x4C; i < 0x58; i++) EXPECT_EQ(t.byte(i), 0u) << i;
     EXPECT_EQ(std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 9),
-              (std::vector<uint32_t>{7, 14, 9, 10, 3, 96, 9, 1}));
+              (std::vector<uint32_t>{7, 14, 9, 10, 3, 96, 0x5A, 1}));
     EXPECT_EQ(calls(game::fn::col_select_set), 0u);
 
     const vaddr tail = sprite + gt::object_offset;
+    EXPECT_EQ(read_f32(tail + 0x00), 40.0f);
+    EXPECT_EQ(read_f32(tail + 0x04), 20.0f);
     EXPECT_EQ(read_f32(tail + 0x08), 30.0f);
     EXPECT_EQ(read_u32(tail + 0x0C), 6u);
     EXPECT_EQ(read_f32(tail + 0x10), 0.1f);
+    EXPECT_EQ(read_f32(tail + 0x14), 100.0f);
+    EXPECT_EQ(read_f32(tail + 0x18), 60.0f);
     EXPECT_EQ(read_f32(tail + 0x1C), 150.0f);
     EXPECT_EQ(read_f32(tail + 0x20), 80.0f);
     EXPECT_EQ(read_u32(tail + 0x24), 17u);
+    EXPECT_EQ(read_f32(tail + 0x28), 0.625f);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(tail + 0x2C)), 0x300);
     EXPECT_EQ(static_cast<int32_t>(read_u32(tail + 0x30)), -0x101);
     EXPECT_EQ(read_u32(tail + 0x38), 15u);
+    EXPECT_EQ(read_f32(tail + 0x3C), 0.375f);
     EXPECT_EQ(read_f32(tail + 0x40), 0.25f);
+    EXPECT_EQ(read_f32(tail + 0x44), 0.5f);
     EXPECT_EQ(read_u32(tail + 0x48), 21u << 24);
     EXPECT_EQ(read_f32(tail + 0x4C), 500.0f);
 
@@ -139,11 +150,22 @@ TEST_F(GroundSprites, GrowsThenFlickersThenEnds) {
     while (read_u8(sprite + 0x71) == gsd::grow_handler && frames < 20) {
         call(game::ground_sprite_grow, sprite);
         frames++;
+        if (frames == 2) {
+            EXPECT_EQ(read_u8(sprite + 0x74), 0x08u) << "the height (60 > 0.7 x 80) is reached first, alone";
+            EXPECT_EQ(read_f32(sprite + 0x30), 60.0f);
+        }
     }
     EXPECT_EQ(read_u8(sprite + 0x71), gsd::flicker_handler);
-    EXPECT_EQ(frames, 4) << "0.5 of the way each frame: past 0.9 of the target after four";
+    EXPECT_EQ(frames, 4) << "0.5 of the way each frame: the half width past 0.9 of its target after four";
     EXPECT_EQ(read_u8(sprite + 0x74), 0x0Au);
-    EXPECT_GT(read_f32(sprite + 0x2C), 27.0f);
+    EXPECT_EQ(read_f32(sprite + 0x2C), 28.125f);
+    EXPECT_EQ(read_f32(sprite + 0x30), 60.0f) << "a size reached grows no further";
+
+    // Grown and out of life in one frame: the end phase wins.
+    plant_sprite(4);
+    write_u8(sprite + 0x74, 0x0A);
+    call(game::ground_sprite_grow, sprite);
+    EXPECT_EQ(read_u8(sprite + 0x71), 21u);
 
     // A grow phase that runs out of life goes to the end phase with 100 ticks.
     plant_sprite(4);
@@ -152,32 +174,50 @@ TEST_F(GroundSprites, GrowsThenFlickersThenEnds) {
     EXPECT_EQ(read_u16(sprite + 0x1C), 100u);
     EXPECT_EQ(read_u32(sprite + 0x58), 0x40000000u);
 
-    // Flicker: every channel re-draws once its timer runs out.
+    // Flicker: every channel re-draws once its timer runs out. The draws
+    // exceed their divisors and the unit draws are off the middle, so a wrong
+    // period, range or end of a range shows.
     plant_sprite(50);
-    write_f32(sprite + 0x2C, 30.0f);
+    write_f32(sprite + 0x2C, 26.0f);
     write_f32(sprite + 0x30, 80.0f);
-    write_f32(sprite + gt::object_offset + 0x28, 0.5f);
-    write_f32(sprite + gt::object_offset + 0x3C, 0.5f);
     write_u32(sprite + 0x24, 0x100);
-    draws->script_u32({4, 5, 0, 2, 0x10});
-    draws->script_unit({1.0f / 2, 1.0f / 2});
+    draws->script_u32({6 * 3 + 4, 17 * 2 + 5, 4, 15 * 3 + 2, 0x402 * 2 + 0x10});
+    draws->script_unit({0.25f, 0.2f});
     call(game::ground_sprite_flicker, sprite);
     const vaddr t = sprite + gt::object_offset;
-    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x0C)), 4);
-    EXPECT_EQ(read_f32(t + 0x08), 30.0f);
-    EXPECT_EQ(read_f32(sprite + 0x2C), 30.0f);
-    EXPECT_EQ(read_u16(t + 0x24), 5u);
-    EXPECT_EQ(read_f32(t + 0x20), 125.0f) << "two low bits clear: a flare between 100 and 150";
-    EXPECT_EQ(read_f32(sprite + 0x30), 102.5f);
-    EXPECT_EQ(read_u16(t + 0x38), 2u);
-    EXPECT_EQ(static_cast<int32_t>(read_u32(t + 0x34)), -0x101 + 0x10);
-    EXPECT_EQ(static_cast<int32_t>(read_u32(sprite + 0x24)), 0x100 + ((-0x101 + 0x10 - 0x100) / 2));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x0C)), 4) << "22 mod 6";
+    EXPECT_EQ(read_f32(t + 0x08), 25.0f) << "20 + 0.25 x (40 - 20)";
+    EXPECT_FLOAT_EQ(read_f32(sprite + 0x2C), 25.9f) << "a tenth of the way to the target";
+    EXPECT_EQ(read_u16(t + 0x24), 5u) << "39 mod 17";
+    EXPECT_EQ(read_f32(t + 0x20), 110.0f) << "two low bits clear: a flare, 100 + 0.2 x (150 - 100)";
+    EXPECT_EQ(read_f32(sprite + 0x30), 98.75f) << "80 + 30 x 0.625";
+    EXPECT_EQ(read_u16(t + 0x38), 2u) << "47 mod 15";
+    EXPECT_EQ(static_cast<int32_t>(read_u32(t + 0x34)), -0x101 + 0x10) << "the range holds both ends: mod 0x402";
+    EXPECT_EQ(static_cast<int32_t>(read_u32(sprite + 0x24)), 0x100 - 186) << "-497 x 0.375 truncated towards zero";
     EXPECT_EQ(draws->unused(), 0u);
 
+    // The height's usual range, three draws in four.
+    write_u16(t + 0x24, 0);
+    draws->script_u32({3, 2});
+    draws->script_unit({0.25f});
+    call(game::ground_sprite_flicker, sprite);
+    EXPECT_EQ(read_f32(t + 0x20), 70.0f) << "60 + 0.25 x (100 - 60)";
+    EXPECT_EQ(read_f32(sprite + 0x30), 80.78125f);
+    EXPECT_EQ(draws->unused(), 0u);
+
+    // Out of life: the end phase through the handler-kind setter, the other
+    // three kinds handed back as they are.
+    neighbours.fake(fn::sprite_set_handler_kinds, [](uint8_t* r, recomp_context* c) { game::sprite_set_handler_kinds(r, c); });
+    write_bytes(sprite + 0x70, {7, gsd::flicker_handler, 0x2F, 10});
     write_u16(sprite + 0x1C, 4);
     call(game::ground_sprite_flicker, sprite);
+    const auto set = neighbours.calls_to(fn::sprite_set_handler_kinds);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].address("sprite"), sprite);
+    EXPECT_EQ(set[0].words({"motion", "motion2", "end", "builder"}), (std::vector<uint32_t>{7, 21, 0x2F, 10}));
     EXPECT_EQ(read_u8(sprite + 0x71), 21u);
     EXPECT_EQ(read_u16(sprite + 0x1C), 300u);
+    EXPECT_EQ(read_u32(sprite + 0x58), 0x40000000u) << "the life stops counting";
 }
 
 TEST_F(GroundSprites, EndPhasesShrinkAndRise) {
@@ -220,7 +260,8 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     write_f32(gsd::view_yaw_cos + 4, 0.8f);
     write_f32(sprite + 0x2C, 10.0f);
     write_f32(sprite + 0x30, 20.0f);
-    vec(sprite + 0x34, 100.5f, 50.0f, -20.0f);
+    // Fractions where truncation differs from rounding and from the floor.
+    vec(sprite + 0x34, 100.7f, 50.6f, -20.3f);
     test::watch_library_copies(neighbours);
     neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::ground_sprite_quad, sprite, 1u)), block + 64);
@@ -256,7 +297,7 @@ TEST_F(GroundSprites, ExpiryLeavesAPuff) {
         palette_sets.push_back(set);
         for (const auto& [name, k] : {std::pair{"r", 1u}, {"g", 2u}, {"b", 3u}}) game::write_u8(r, pick.address(name), static_cast<uint8_t>(10 * set + k));
     });
-    draws->script_u32({5, 200, 4, 64, 2});
+    draws->script_u32({6 * 2 + 5, 201 * 2 + 200, 5 * 3 + 4, 65 * 2 + 64, 3 * 4 + 2});  // each past its divisor
     EXPECT_EQ(U32(call(game::ground_sprite_puff, sprite)), 0u);
     const auto& d = captured(game::fn::object_create_tmpl56_wrap).at(0);
     test::expect_vec_near(floats3(d, 0), {1.0f, 2.0f, 3.0f}, 0.0f);

@@ -223,6 +223,14 @@ TEST_F(ObjectHelpers, ViewCullLimitsAreStrict) {
     EXPECT_NEAR(read_f32(edge_x), 0.05f, 1e-6f);
     // Behind the camera with a negative near distance: culled by the sides.
     EXPECT_EQ(outside(0, 0, 5, -100.0f, 0, 0), 1u);
+
+    // Sixteen distinct entries: the point is the row vector (1, 2, 3, 1) times
+    // the matrix, so side 30, up -23, depth -100 (the transposed reading
+    // would put it 6 behind the camera).
+    test::write_float_matrix(rdram, scratch, {2, -1, -1, 5, 3, -4, -2, 6, 4, 2, -3, 7, 10, -20, -86, 1});
+    EXPECT_EQ(outside(1, 2, 3, 10.0f, edge_x, edge_y), 0u);
+    EXPECT_NEAR(read_f32(edge_x), 1.0f - 15.0f / 100.0f, 1e-6f) << "|30| x 0.5";
+    EXPECT_NEAR(read_f32(edge_y), 1.0f - 46.0f / 100.0f, 1e-6f) << "|-23| x 2";
 }
 
 TEST_F(ObjectHelpers, SmallQueriesAndEmptyHooks) {

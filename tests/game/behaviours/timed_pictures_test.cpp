@@ -89,6 +89,14 @@ TEST_F(TimedPictures, SecondDispatcherPictureHoldsItsSpansInTwoWords) {
     EXPECT_EQ(read_f32(o + ss::screen_y), 44.5f);
     EXPECT_EQ(read_u16(o + ss::scale_x), 6396);
     EXPECT_EQ(read_u16(o + ss::scale_y), 6674);
+    EXPECT_EQ(read_u16(o + ss::width), 64);
+    EXPECT_EQ(read_u16(o + ss::height), 32);
+    EXPECT_EQ(static_cast<int8_t>(read_u8(o + ss::event_hook)), tp::span_alpha_callback);
+    EXPECT_EQ(read_u8(o + ss::frame_count), 1);
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(read_u8(o + ss::prim[i]), 255);
+    EXPECT_EQ(read_u8(o + ss::combine_mode), 17);
+    EXPECT_EQ(read_u8(o + ss::blend), 0);
+    EXPECT_EQ(read_u8(o + ss::flags), 0);
     EXPECT_EQ(read_u8(o + ss::othermode_entry), 7);
     EXPECT_EQ(read_u8(o + ss::prim[3]), 0);
     // Through the real update: the fade-in starts from the first tick.
