@@ -179,14 +179,16 @@ TEST_F(PuffTest, TailPointsFollowUpOrTrail) {
     EXPECT_EQ(read_f32(sprite + se::angles + 4), 102.0f);
     EXPECT_EQ(read_f32(sprite + se::angles + 8), 3.0f);
 
-    // Trail factor 0.5 from a tail point 100 to the side: the lag point is
-    // (51, 52, 3), 100 units from the head along it.
+    // Trail factor 0.5 from the tail point (41, 12, 33): the lag point is
+    // (21, 57, 18), and d runs to it from the head itself (not the raised
+    // head), (20, 55, 15); the tail point lies 100 units along it.
     write_f32(sprite + pt::object_offset + pt::trail_factor, 0.5f);
-    game::write_vec3(rdram, sprite + se::angles, {101.0f, 2.0f, 3.0f});
+    game::write_vec3(rdram, sprite + se::angles, {41.0f, 12.0f, 33.0f});
     call(game::puff_tail_trail, sprite);
-    const float s = 100.0f / std::sqrt(50.0f * 50.0f + 50.0f * 50.0f);
-    EXPECT_NEAR(read_f32(sprite + se::angles), 1.0f + 50.0f * s, 1e-3f);
-    EXPECT_NEAR(read_f32(sprite + se::angles + 4), 2.0f + 50.0f * s, 1e-3f);
+    const float s = 100.0f / std::sqrt(20.0f * 20.0f + 55.0f * 55.0f + 15.0f * 15.0f);
+    EXPECT_NEAR(read_f32(sprite + se::angles), 1.0f + 20.0f * s, 1e-3f);
+    EXPECT_NEAR(read_f32(sprite + se::angles + 4), 2.0f + 55.0f * s, 1e-3f);
+    EXPECT_NEAR(read_f32(sprite + se::angles + 8), 3.0f + 15.0f * s, 1e-3f);
 
     // A lag point on the head collapses the tail onto it.
     write_f32(sprite + pt::object_offset + pt::trail_factor, 0.0f);
