@@ -225,6 +225,26 @@ TEST_F(PuffTest, FlickerDrawsOnlyForRunOutTimers) {
         << "an even draw picks the second spread";
 }
 
+// Both flicker slots run the flicker on the sprite's own tail; the second
+// does not go through the first, so a replaced first slot leaves it alone.
+TEST_F(PuffTest, EachFlickerSlotRunsTheFlickerItself) {
+    const vaddr sprite = make_sprite(pt::size);
+    neighbours.fake(game::fn::puff_flicker, 7);
+    for (recomp_func_t* slot : {game::puff_flicker_handler_a, game::puff_flicker_handler_b}) {
+        neighbours.clear_calls();
+        EXPECT_EQ(call(slot, sprite), 1u);
+        ASSERT_EQ(neighbours.count(game::fn::puff_flicker), 1u);
+        const auto flicker = neighbours.last(game::fn::puff_flicker);
+        EXPECT_EQ(flicker.address("sprite"), sprite);
+        EXPECT_EQ(flicker.address("tail"), sprite + pt::object_offset);
+    }
+    neighbours.fake(game::fn::puff_flicker_handler_a, 0);
+    neighbours.clear_calls();
+    EXPECT_EQ(call(game::puff_flicker_handler_b, sprite), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::puff_flicker_handler_a), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::puff_flicker), 1u);
+}
+
 TEST_F(PuffTest, SecondPhaseComesFromTheExtraTailOrNotAtAll) {
     const vaddr sprite = create(40, velocity, 0, 8);
     const vaddr tail = sprite + pt::object_offset;
