@@ -158,8 +158,12 @@ RECOMP_FUNC void puff_flicker_handler_a(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+// The same steps in a second handler-table slot, made here rather than by
+// entering the first slot's routine, so that replacing one leaves the other.
 RECOMP_FUNC void puff_flicker_handler_b(uint8_t* rdram, recomp_context* ctx) {
-    fn::puff_flicker_handler_a(rdram, ctx, into(U32(ctx->r4)));
+    const vaddr sprite = U32(ctx->r4);
+    fn::puff_flicker(rdram, ctx, into(sprite), into(sprite + pt::object_offset));
+    ctx->r2 = 1;
 }
 
 RECOMP_FUNC void puff_integrate(uint8_t* rdram, recomp_context* ctx) {

@@ -5,6 +5,7 @@
 // impact in their order, or nothing without a floor within reach.
 #include <string>
 
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/block4/ground_sprites.h"
 #include "game/behaviours/common/lit_chunks.h"
@@ -58,6 +59,35 @@ TEST_F(GroundScatter, RingCountsAndLives) {
     ring(2, 7, -1);
     ASSERT_EQ(sprites().size(), 2u) << "a spread of -1 still makes the sprites";
     for (const auto& s : sprites()) EXPECT_EQ(half(s, 0x24), 7);
+}
+
+// The ring's point, sizes and tail floats: distinct factors, bases and
+// spreads, and an angle whose two sines differ, so that a swapped sine, s
+// taken for t, a factor of another field or a draw grouped otherwise shows.
+TEST_F(GroundScatter, RingPlacesAndSizesEachSpriteFromItsOwnDraws) {
+    for (const auto& [at, value] : {std::pair{0x800A57B8u, 2.0f}, {0x800A57BCu, 3.0f}, {0x800A57C0u, 5.0f},
+                                    {0x800A57C4u, 7.0f}, {0x800A57C8u, 11.0f}, {0x800A57B0u, 13.0f},
+                                    {0x800A57B4u, 17.0f}}) {
+        write_f32(at, value);
+    }
+    draws->script_u32({20, 7});
+    draws->script_unit({0.5f, 0.25f, 0.75f});
+    ctx.f12.fl = 1.0f;
+    ctx.f14.fl = 2.0f;
+    call(game::ground_sprite_ring, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), float_bits(10.0f), 1u,
+         float_bits(3.0f), float_bits(8.0f), float_bits(1.0f), float_bits(4.0f), 5u, 2u, 4u);
+    ASSERT_EQ(sprites().size(), 1u);
+    const auto& s = sprites()[0];
+    // r = 0.5 x 10; s = 0.25 x 8 + 3 = 5; t = 0.75 x 4 + 1 = 4.
+    const float across = game::cosine_of_byte_angle(rdram, &ctx, (20 - 64) & 0xFF);
+    const float along = game::cosine_of_byte_angle(rdram, &ctx, 20);
+    EXPECT_EQ((std::vector<float>{real(s, 0x00), real(s, 0x04), real(s, 0x08)}),
+              (std::vector<float>{1.0f + 5.0f * across, 2.0f, 3.0f + 5.0f * along}));
+    EXPECT_EQ((std::vector<float>{real(s, 0x0C), real(s, 0x10), real(s, 0x14), real(s, 0x18), real(s, 0x1C)}),
+              (std::vector<float>{10.0f, 20.0f, 15.0f, 28.0f, 44.0f}));
+    EXPECT_EQ((std::vector<float>{real(s, 0x38), real(s, 0x3C), real(s, 0x40), real(s, 0x44)}),
+              (std::vector<float>{0.0f, 0.0f, 13.0f, 17.0f}));
+    EXPECT_EQ(half(s, 0x24), 6) << "7 mod 3 + 5";
 }
 
 TEST_F(GroundScatter, ScatterCountsDownInFloats) {

@@ -179,14 +179,16 @@ TEST_F(PuffTest, TailPointsFollowUpOrTrail) {
     EXPECT_EQ(read_f32(sprite + se::angles + 4), 102.0f);
     EXPECT_EQ(read_f32(sprite + se::angles + 8), 3.0f);
 
-    // Trail factor 0.5 from a tail point 100 to the side: the lag point is
-    // (51, 52, 3), 100 units from the head along it.
+    // Trail factor 0.5 from the tail point (41, 12, 33): the lag point is
+    // (21, 57, 18), and d runs to it from the head itself (not the raised
+    // head), (20, 55, 15); the tail point lies 100 units along it.
     write_f32(sprite + pt::object_offset + pt::trail_factor, 0.5f);
-    game::write_vec3(rdram, sprite + se::angles, {101.0f, 2.0f, 3.0f});
+    game::write_vec3(rdram, sprite + se::angles, {41.0f, 12.0f, 33.0f});
     call(game::puff_tail_trail, sprite);
-    const float s = 100.0f / std::sqrt(50.0f * 50.0f + 50.0f * 50.0f);
-    EXPECT_NEAR(read_f32(sprite + se::angles), 1.0f + 50.0f * s, 1e-3f);
-    EXPECT_NEAR(read_f32(sprite + se::angles + 4), 2.0f + 50.0f * s, 1e-3f);
+    const float s = 100.0f / std::sqrt(20.0f * 20.0f + 55.0f * 55.0f + 15.0f * 15.0f);
+    EXPECT_NEAR(read_f32(sprite + se::angles), 1.0f + 20.0f * s, 1e-3f);
+    EXPECT_NEAR(read_f32(sprite + se::angles + 4), 2.0f + 55.0f * s, 1e-3f);
+    EXPECT_NEAR(read_f32(sprite + se::angles + 8), 3.0f + 15.0f * s, 1e-3f);
 
     // A lag point on the head collapses the tail onto it.
     write_f32(sprite + pt::object_offset + pt::trail_factor, 0.0f);
@@ -221,6 +223,26 @@ TEST_F(PuffTest, FlickerDrawsOnlyForRunOutTimers) {
     EXPECT_EQ(read_f32(tail + pt::size_y_target),
               read_f32(tail + pt::size_y_base) + 0.5f * read_f32(tail + pt::size_y_spread_b))
         << "an even draw picks the second spread";
+}
+
+// Both flicker slots run the flicker on the sprite's own tail; the second
+// does not go through the first, so a replaced first slot leaves it alone.
+TEST_F(PuffTest, EachFlickerSlotRunsTheFlickerItself) {
+    const vaddr sprite = make_sprite(pt::size);
+    neighbours.fake(game::fn::puff_flicker, 7);
+    for (recomp_func_t* slot : {game::puff_flicker_handler_a, game::puff_flicker_handler_b}) {
+        neighbours.clear_calls();
+        EXPECT_EQ(call(slot, sprite), 1u);
+        ASSERT_EQ(neighbours.count(game::fn::puff_flicker), 1u);
+        const auto flicker = neighbours.last(game::fn::puff_flicker);
+        EXPECT_EQ(flicker.address("sprite"), sprite);
+        EXPECT_EQ(flicker.address("tail"), sprite + pt::object_offset);
+    }
+    neighbours.fake(game::fn::puff_flicker_handler_a, 0);
+    neighbours.clear_calls();
+    EXPECT_EQ(call(game::puff_flicker_handler_b, sprite), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::puff_flicker_handler_a), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::puff_flicker), 1u);
 }
 
 TEST_F(PuffTest, SecondPhaseComesFromTheExtraTailOrNotAtAll) {

@@ -103,8 +103,8 @@ TEST_F(SpawnPatternTest, LinePointsRunFromTheFirstEndByWholeSteps) {
             EXPECT_NEAR(got[i].p.x, 1.0f + 3.0f * f, 1e-5f);
             EXPECT_NEAR(got[i].p.y, 2.0f + 6.0f * f, 1e-5f);
             EXPECT_NEAR(got[i].p.z, 3.0f + 9.0f * f, 1e-5f);
-            EXPECT_EQ(got[i].origin.x, 1.0f);
-            EXPECT_EQ(got[i].origin.z, 3.0f);
+            EXPECT_EQ((std::vector<float>{got[i].origin.x, got[i].origin.y, got[i].origin.z}),
+                      (std::vector<float>{1.0f, 2.0f, 3.0f}));
             EXPECT_EQ(got[i].angle, 0u);
             EXPECT_EQ(got[i].second, 0u);
             EXPECT_EQ(got[i].radius, 0.0f);
@@ -168,6 +168,9 @@ TEST_F(SpawnPatternTest, SteppedRingTurnsBySignedSteps) {
             EXPECT_EQ(got[i].p.x, 10.0f + 5.0f * cos_of((a - 64) & 0xFF));
             EXPECT_EQ(got[i].p.y, 20.0f);
             EXPECT_EQ(got[i].p.z, 30.0f + 5.0f * cos_of(a));
+            EXPECT_EQ((std::vector<float>{got[i].origin.x, got[i].origin.y, got[i].origin.z}),
+                      (std::vector<float>{10.0f, 20.0f, 30.0f}))
+                << "the centre";
         }
     }
     neighbours.clear_calls();
@@ -228,6 +231,9 @@ TEST_F(SpawnPatternTest, UprightArcStandsAlongTheHeading) {
         EXPECT_EQ(got[0].p.x, 1.0f + across * cos_of(c.angle));
         EXPECT_EQ(got[0].p.y, 2.0f - 10.0f * cos_of((c.angle - 64) & 0xFF));
         EXPECT_EQ(got[0].p.z, 3.0f + along * cos_of(c.angle));
+        EXPECT_EQ((std::vector<float>{got[0].origin.x, got[0].origin.y, got[0].origin.z}),
+                  (std::vector<float>{1.0f, 2.0f, 3.0f}))
+            << "the centre";
     }
 }
 

@@ -209,6 +209,7 @@ protected:
     void eye(uint32_t view, game::Vec3 at) {
         game::write_vec3(rdram, cameras + game::camera_record_size * view + game::camera_record::eye, at);
     }
+    std::vector<float> xyz(vaddr at) { return {read_f32(at), read_f32(at + 4), read_f32(at + 8)}; }
     int16_t coordinate(vaddr block, uint32_t vertex, uint32_t axis) {
         return static_cast<int16_t>(read_u16(block + 16 * vertex + 2 * axis));
     }
@@ -218,42 +219,53 @@ TEST_F(StreakTest, MoveLeavesTheTailWhereTheHeadWas) {
     game::write_vec3(rdram, sprite + se::position, {10.0f, 20.0f, 30.0f});
     set(st::gravity, -8.0f);
     set(st::damping, 0.5f);
-    game::write_vec3(rdram, sprite + st::velocity, {4.0f, 0.0f, 2.0f});
+    // A rising start: damping the vertical speed as well would show.
+    game::write_vec3(rdram, sprite + st::velocity, {4.0f, 6.0f, 2.0f});
     EXPECT_EQ(run(game::sprite_streak_move), 1u);
-    EXPECT_EQ(read_f32(sprite + se::angles + 4), 20.0f);
-    EXPECT_EQ(read_f32(sprite + st::velocity), 2.0f);
-    EXPECT_EQ(read_f32(sprite + st::velocity + 4), -4.0f);
-    EXPECT_EQ(read_f32(sprite + se::position), 11.0f);
-    EXPECT_EQ(read_f32(sprite + se::position + 4), 18.0f) << "gravity before the move";
-    EXPECT_EQ(read_f32(sprite + se::position + 8), 30.5f);
+    EXPECT_EQ(xyz(sprite + se::angles), (std::vector<float>{10.0f, 20.0f, 30.0f}));
+    EXPECT_EQ(xyz(sprite + st::velocity), (std::vector<float>{2.0f, 2.0f, 1.0f}))
+        << "x and z damped, gravity added to y";
+    EXPECT_EQ(xyz(sprite + se::position), (std::vector<float>{11.0f, 21.0f, 30.5f}))
+        << "gravity before the move";
 }
 
 TEST_F(StreakTest, MoveLagHalvesTheLengthWhileDrifting) {
     game::write_vec3(rdram, sprite + se::position, {0.0f, 0.0f, 0.0f});
-    game::write_vec3(rdram, sprite + se::angles, {-40.0f, 0.0f, 0.0f});
+    game::write_vec3(rdram, sprite + se::angles, {-40.0f, 10.0f, 20.0f});
     set(st::follow, 0.5f);
-    set(st::damping, 1.0f);
-    game::write_vec3(rdram, sprite + st::velocity, {10.0f, 0.0f, 0.0f});
-    for (float expected : {-20.0f, -10.0f}) {
+    set(st::damping, 0.5f);
+    set(st::gravity, -4.0f);
+    game::write_vec3(rdram, sprite + st::velocity, {12.0f, 6.0f, -8.0f});
+    struct Frame {
+        std::vector<float> velocity, head, tail;
+    };
+    // Each frame: x and z damped, y given gravity, head and tail moved by
+    // the step, then the tail drawn halfway back toward the head.
+    const Frame frames[] = {{{6.0f, 4.0f, -4.0f}, {3.0f, 2.0f, -2.0f}, {-17.0f, 7.0f, 8.0f}},
+                            {{3.0f, 2.0f, -2.0f}, {4.5f, 3.0f, -3.0f}, {-5.5f, 5.5f, 2.0f}}};
+    for (const Frame& f : frames) {
         run(game::sprite_streak_move_lag);
-        const float head = read_f32(sprite + se::position);
-        EXPECT_EQ(read_f32(sprite + se::angles) - head, expected);
+        EXPECT_EQ(xyz(sprite + st::velocity), f.velocity);
+        EXPECT_EQ(xyz(sprite + se::position), f.head);
+        EXPECT_EQ(xyz(sprite + se::angles), f.tail);
     }
-    EXPECT_EQ(read_f32(sprite + se::position), 10.0f);
 }
 
 TEST_F(StreakTest, QuadFacesTheCameraInTheFramesHalf) {
-    game::write_vec3(rdram, sprite + se::position, {0.0f, 0.0f, 0.0f});
-    game::write_vec3(rdram, sprite + se::angles, {50.0f, 0.0f, 0.0f});
+    // A streak along (30, 0, 40) seen from straight above its head: the side
+    // offset d x e = (40000, 0, -30000) scaled to the half width 10, so each
+    // cross-product component shows, and the halves truncate toward zero.
+    game::write_vec3(rdram, sprite + se::position, {10.5f, -20.5f, 30.5f});
+    game::write_vec3(rdram, sprite + se::angles, {40.5f, -20.5f, 70.5f});
     set(se::half_height, 2.0f);  // the far end twice as far as the tail point
-    set(se::half_width, 8.0f);
-    eye(1, {0.0f, 0.0f, -1000.0f});
+    set(se::half_width, 10.0f);
+    eye(1, {10.5f, 479.5f, 30.5f});
     write_u8(game::frame_parity, 1);
     const vaddr out = U32(call(game::sprite_streak_vertices, sprite, 1u));
     const vaddr block = read_u32(sprite + se::scratch + 4);
     ASSERT_NE(out, 0u);
     EXPECT_EQ(out, block) << "parity 1 builds the lower half";
-    const int16_t expected[4][3] = {{0, -8, 0}, {0, 8, 0}, {100, 8, 0}, {100, -8, 0}};
+    const int16_t expected[4][3] = {{18, -20, 24}, {2, -20, 36}, {62, -20, 116}, {78, -20, 104}};
     for (uint32_t v = 0; v < 4; v++) {
         for (uint32_t axis = 0; axis < 3; axis++) EXPECT_EQ(coordinate(out, v, axis), expected[v][axis]) << v;
         EXPECT_EQ(read_u16(out + 16 * v + 6), 0u);
@@ -262,6 +274,8 @@ TEST_F(StreakTest, QuadFacesTheCameraInTheFramesHalf) {
     }
 
     // Seen end on, the quad collapses onto the centre line.
+    game::write_vec3(rdram, sprite + se::position, {0.0f, 0.0f, 0.0f});
+    game::write_vec3(rdram, sprite + se::angles, {50.0f, 0.0f, 0.0f});
     eye(1, {-1000.0f, 0.0f, 0.0f});
     call(game::sprite_streak_vertices, sprite, 1u);
     for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(coordinate(out, v, 1), 0);

@@ -236,7 +236,15 @@ TEST_F(StartupEffects, SetUpsRunKindRoomMemberAndSkipZeros) {
     EXPECT_EQ(call(game::char_group1_init, c), 1u);
     EXPECT_EQ(setups_run(), (std::vector<uint32_t>{3, 5, 2}));
     ASSERT_EQ(neighbours.count(common), 1u);
+    EXPECT_EQ(neighbours.calls_to(common).at(0).args[0], c);
     EXPECT_EQ(neighbours.calls_to(setups[1]).at(0).args[0], c);
+    // The hook every character gets runs before the set-ups by kind, room
+    // and member.
+    const std::vector<test::NeighbourCall> calls = neighbours.calls();
+    const auto first_of = [&](vaddr at) {
+        return std::find_if(calls.begin(), calls.end(), [&](const test::NeighbourCall& n) { return n.vram == at; });
+    };
+    EXPECT_LT(first_of(common), first_of(setups[2])) << "the hook before the kind's set-up";
 
     struct Case {
         const char* name;
