@@ -170,22 +170,27 @@ void char_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Char
 }
 
 // light_follow_create with a follow byte, two vectors and a float of game
-// data, then the flag, follow byte and flag words.
+// data, then the flag, follow byte and flag words. The vectors are handed
+// where they lie, or as copies on the stack where the set-up makes them.
 struct FollowLight {
     uint8_t follow;
     vaddr vector_a, vector_b, value;
     std::array<uint8_t, 3> tail;
+    bool copies;
 };
-constexpr FollowLight set60_light{12, 0x800A58AC, 0x800A58B8, 0x800A5E04, {0, 1, 1}};
-constexpr FollowLight plain_follow_light{5, 0x800A5970, 0x800A597C, 0x800A5E58, {1, 0, 0}};
+constexpr FollowLight set60_light{12, 0x800A58AC, 0x800A58B8, 0x800A5E04, {0, 1, 1}, false};
+constexpr FollowLight plain_follow_light{5, 0x800A5970, 0x800A597C, 0x800A5E58, {1, 0, 0}, true};
 
 void follow_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const FollowLight& l) {
     StackFrame frame(rdram, ctx, 0x60);
-    // Copies, as the game passes them.
-    const vaddr a = frame.at(0x48), b = frame.at(0x54);
-    for (uint32_t i = 0; i < 3; i++) {
-        write_u32(rdram, a + 4 * i, read_u32(rdram, l.vector_a + 4 * i));
-        write_u32(rdram, b + 4 * i, read_u32(rdram, l.vector_b + 4 * i));
+    vaddr a = l.vector_a, b = l.vector_b;
+    if (l.copies) {
+        a = frame.at(0x48);
+        b = frame.at(0x54);
+        for (uint32_t i = 0; i < 3; i++) {
+            write_u32(rdram, a + 4 * i, read_u32(rdram, l.vector_a + 4 * i));
+            write_u32(rdram, b + 4 * i, read_u32(rdram, l.vector_b + 4 * i));
+        }
     }
     fn::light_follow_create(rdram, ctx, ptr(character), uint32_t{l.follow}, ptr(a), ptr(b), read_f32(rdram, l.value), 2u, 300u, 255u,
                             255u, 255u, 255u, uint32_t{l.tail[0]}, uint32_t{l.tail[1]}, uint32_t{l.tail[2]}, 255u, 1u);

@@ -149,13 +149,14 @@ RECOMP_FUNC void particle_burst_sprite_list(uint8_t* rdram, recomp_context* ctx)
     const uint32_t tag = arg_word(rdram, ctx, 13) & 0xFF, group = arg_word(rdram, ctx, 14);
     // One used-mark per list entry; without entries there is nothing to pick.
     // While the heap runs low the marks are refused and nothing is spawned.
+    // They are a one-frame block, given back by the burst itself.
     if (n <= 0) return empty_list_log.report();
     if (!lists_in_ram(ids, scales, static_cast<uint32_t>(n))) return;
     const vaddr marks = heap::alloc(rdram, ctx,
-                                    {static_cast<uint32_t>(n), heap::Owner::level, heap::Align::mode0,
+                                    {static_cast<uint32_t>(n), heap::Owner::one_frame, heap::Align::mode2,
                                      heap::Direction::lowest, heap::Policy::refuse_when_low});
     if (marks == 0) return;
-    for (int32_t i = 0; i < n; i++) write_u8(rdram, marks + static_cast<uint32_t>(i), 0);
+    fn::bzero(rdram, ctx, into(marks), n);
     {
         StackFrame frame(rdram, ctx, ptl::size + 12);
         const vaddr t = frame.at(0), scratch = frame.at(ptl::size);

@@ -2,7 +2,9 @@
 // surfaces and their preparation, the draws and arguments of every burst,
 // counts over many seeds of the real generator, the degenerate inputs that
 // make nothing, and ranges and sprite lists that would divide by zero.
+#include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/attach_effects/bursts.h"
@@ -97,6 +99,13 @@ protected:
         return xyz(at_address(directions));
     }
     static constexpr vaddr directions = 0x80600700;
+    // polar_to_xz(angle, radius) by the game's own routine, x and z apart.
+    std::pair<float, float> polar(uint32_t angle, float radius) {
+        call(game::polar_to_xz, angle, float_bits(radius), directions + 0x40, directions + 0x44);
+        const float x = read_f32(directions + 0x40), z = read_f32(directions + 0x44);
+        EXPECT_GT(std::abs(std::abs(x) - std::abs(z)), 1.0f);
+        return {x, z};
+    }
 
     int particles = 0;
     std::optional<test::RandomDraws> draws;
@@ -179,6 +188,30 @@ TEST_F(BurstTest, ConeEffectsWithoutSpreadFlyAlongTheAxis) {
               "RURRUURRR");
 }
 
+// A prepared cone whose vectors share no axis, a spread and an angle at which
+// polar_to_xz gives x and z apart: (u x + v z + axis) x scale, so a swap of
+// u and v, of x and z, or a lost term shows.
+TEST_F(BurstTest, ConeDirectionsLeaveTheAxisByBothBasisVectors) {
+    game::store(rdram, cone, game::spray_cone::flags, uint8_t{0x07});
+    game::write_vec3(rdram, cone + game::spray_cone::axis, {300.0f, 800.0f, -500.0f});
+    game::write_vec3(rdram, cone + game::spray_cone::u, {0.6f, -0.2f, -0.8f});
+    game::write_vec3(rdram, cone + game::spray_cone::v, {0.48f, 0.6f, 0.36f});
+    game::store(rdram, cone, game::spray_cone::spread, 8.0f);
+    draws->script_u32({0x114});  // the angle is its low byte, 20
+    draws->script_unit({0.75f});
+    const vaddr out = directions + 0x20;
+    call(game::cone_random_direction, cone, float_bits(2.5f), out);
+    game::StackFrame f(rdram, &ctx, 8);
+    call(game::polar_to_xz, 20u, float_bits(6.0f), f.at(0), f.at(4));
+    const float x = read_f32(f.at(0)), z = read_f32(f.at(4));
+    ASSERT_GT(std::abs(std::abs(x) - std::abs(z)), 1.0f);
+    const Vec3 u{0.6f, -0.2f, -0.8f}, v{0.48f, 0.6f, 0.36f}, axis{300.0f, 800.0f, -500.0f};
+    EXPECT_EQ(xyz(at_address(out)), (std::vector<float>{(u.x * x + v.x * z + axis.x) * 2.5f,
+                                                         (u.y * x + v.y * z + axis.y) * 2.5f,
+                                                         (u.z * x + v.z * z + axis.z) * 2.5f}));
+    EXPECT_EQ(draws->order(), "UR");
+}
+
 TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     effect_ranges(1, 0);
     game::store(rdram, record, er::speed_min, 2.0f);
@@ -195,7 +228,7 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     game::store(rdram, record, er::first_flag_chance, 0.5f);
     game::store(rdram, record, er::fixed_byte, 0x44);
     game::store(rdram, record, er::bounce_chance, 1.0f);
-    angle_ranges(64, 0, 64, 0);
+    angle_ranges(40, 20, 20, 6);  // yaw 40 + 7 % 21, pitch 20 + 9 % 7: apart, so a swap shows
     draws->script_u32({0, 7, 9, 10, 150});
     draws->script_unit({0.5f, 0.25f, 0.5f, 0.4f, 0.99f});
     call(game::effect_burst_directed, angles, record, floor, 3u, 5u);
@@ -205,11 +238,10 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     const Vec3 v = at_address(m.address("velocity"));
     const Vec3 want = [&] {
         game::StackFrame f(rdram, &ctx, 16);
-        call(game::dir_from_angles, 64u, 64u, float_bits(4.0f), f.at(0));
+        call(game::dir_from_angles, 47u, 22u, float_bits(4.0f), f.at(0));
         return at_address(f.at(0));
     }();
-    EXPECT_EQ(v.x, want.x);
-    EXPECT_EQ(v.z, want.z);
+    EXPECT_EQ(xyz(v), xyz(want));
     EXPECT_EQ(m.u32("kind"), 6u);
     EXPECT_EQ(m.f32("acceleration"), 0.25f * 8.0f + 1.0f);
     EXPECT_EQ(
@@ -331,6 +363,12 @@ TEST_F(BurstTest, ConeChunksFlyAlongTheAxisAndLandAsConeDebris) {
         EXPECT_EQ((std::vector<float>{m.f32("landing_a"), m.f32("landing_b")}), (std::vector<float>{1.25f, 1.25f}));
         EXPECT_EQ(m.words({"contact", "tag", "group"}), (std::vector<uint32_t>{floor, 0xAA, 12}));
     }
+    // The count; per chunk the speed, the cone's angle and radius, then the
+    // six draws of the chunk's values.
+    EXPECT_EQ(draws->order(),
+              "U"
+              "RURRUURUR"
+              "RURRUURUR");
 }
 
 TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
@@ -450,12 +488,14 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
     neighbours.clear_calls();
     game::write_vec3(rdram, record, {0.0f, 0.0f, 2.0f});
     write_f32(record + 0x0C, 10.0f);
-    draws->script_u32({0, 0, 0});
+    draws->script_u32({0, 20, 0});
     draws->script_unit({0.0f, 1.0f, 0.0f, 0.0f});
     call(game::effect_along_basis, record, 0u, 0u);
     const game::Vec3 sideways = at_address(neighbours.calls_to(game::fn::ranged_spray_vector).at(0).address("line_vector"));
-    EXPECT_NEAR(sideways.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(sideways.y, 5.0f, 1e-3f);
+    // At angle 20 polar_to_xz gives x and z apart: x on u, z on w.
+    const auto [px, pz] = polar(20, 10.0f);
+    EXPECT_NEAR(sideways.x, 0.5f * px, 1e-3f);
+    EXPECT_NEAR(sideways.y, 0.5f * pz, 1e-3f);
     write_f32(record + 0x0C, 0.0f);
 
     // A zero direction: nothing, and no draw.
@@ -486,12 +526,15 @@ TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
     neighbours.clear_calls();
     game::store(rdram, d, sr::count_min, 1u);
     write_f32(record + 0x20, 10.0f);
-    draws->script_u32({0, 0, 0});
+    draws->script_u32({0, 20, 0});
     draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f});
     call(game::orient_from_triangle, record, 1u, 1u);
     const Vec3 sideways = at_address(neighbours.calls_to(game::fn::ranged_spray_vector).at(0).address("line_vector"));
-    EXPECT_NEAR(sideways.x, -5.0f, 1e-3f);
-    EXPECT_NEAR(sideways.z, 0.0f, 1e-3f);
+    // At angle 20 x and z differ: x on the unit in-plane vector, z on the
+    // unit edge.
+    const auto [px, pz] = polar(20, 5.0f);
+    EXPECT_NEAR(sideways.x, -pz, 1e-3f);
+    EXPECT_NEAR(sideways.z, -px, 1e-3f);
     write_f32(record + 0x20, 0.0f);
 
     draws->clear();
@@ -513,8 +556,14 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
     game::store(rdram, d, sr::speed_min, 1.0f);
     game::store(rdram, d, sr::speed_range, 8.0f);
     game::store(rdram, d, sr::value13, -3);
+    game::store(rdram, d, sr::value1_min, 7.0f);
+    game::store(rdram, d, sr::value1_range, 4.0f);
+    game::store(rdram, d, sr::value2_min, 1.0f);
+    game::store(rdram, d, sr::value2_range, 2.0f);
+    game::store(rdram, d, sr::pieces_min, 3u);
+    game::store(rdram, d, sr::pieces_range, 5u);
     draws->script_u32({0, 100, 5, 9});
-    draws->script_unit({0.5f, 0.0f, 0.0f});
+    draws->script_unit({0.5f, 0.25f, 0.75f});
     call(game::burst_spawn_ranged, record, 0x2EEu, 3u);
     ASSERT_EQ(neighbours.count(game::fn::ranged_spray_angles), 1u);
     const auto m = neighbours.calls_to(game::fn::ranged_spray_angles).at(0);
@@ -522,7 +571,9 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
     EXPECT_EQ(m.u32("yaw"), static_cast<uint32_t>(-64 + 100 % 94));
     EXPECT_EQ(m.u32("pitch"), 10u);
     EXPECT_EQ(m.f32("length"), 5.0f);
-    EXPECT_EQ(m.u32("count"), 0u) << "piece count";
+    EXPECT_EQ(m.f32("size_base"), 0.25f * 4.0f + 7.0f) << "value 1 from the second unit draw";
+    EXPECT_EQ(m.f32("size_per_t"), 0.75f * 2.0f + 1.0f) << "value 2 from the third";
+    EXPECT_EQ(m.u32("count"), 3u + 9u % 6u) << "piece count";
     EXPECT_EQ(test::declared_words(m, 17, 20), (std::vector<uint32_t>{0xFFFFFFFD, 0xEE, 3}));
     EXPECT_EQ(draws->order(),
               "U"

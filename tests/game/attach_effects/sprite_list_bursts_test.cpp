@@ -4,12 +4,14 @@
 // particles that were made, the lit switch of the descriptor burst, and the
 // empty lists that would divide by zero.
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 
 #include "game/effects/break_pieces.h"
 #include "game/effects/particles.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "piece_burst_fixture.h"
 
 namespace sprite_list_bursts_test {
@@ -181,9 +183,62 @@ TEST_F(SpriteListBurst, ARefusedMarkArrayOrAnEmptyListMakesNothing) {
 TEST_F(SpriteListBurst, WhileTheHeapRunsLowTheMarksAreRefusedAndNothingIsSpawned) {
     test::use_up_game_heap(rdram, &ctx, {2048});
     burst(3);
-    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{3, 1, 0, 0, 1}));
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{3, 2, 2, 0, 1}))
+        << "one frame's block, alignment mode 2, refused while the heap runs low";
     EXPECT_TRUE(particles().empty());
     EXPECT_EQ(draws->order(), "");
+}
+
+// The marks are cleared by the game's bzero, so a replacement of it is
+// reached; the real one runs.
+TEST_F(SpriteListBurst, TheMarksAreClearedByBzero) {
+    neighbours.fake(game::fn::bzero, [](uint8_t* r, recomp_context* c) { game::bzero(r, c); });
+    burst(3);
+    const auto clears = neighbours.calls_to(game::fn::bzero);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0].u32("length"), 3u);
+    EXPECT_EQ(particles().size(), 3u);
+}
+
+// Every kinematic field from its own place of the descriptor and its own
+// draw: angles apart, a start offset, spins, gravity and life.
+TEST_F(SpriteListBurst, TheDrawsLandInTheirFields) {
+    write_u32(record + 0x00, 1);
+    game::write_vec3(rdram, record + 0x08, {100.0f, 200.0f, 300.0f});
+    put_h(record + 0x14, 40);
+    put_h(record + 0x16, 20);
+    put_h(record + 0x18, 20);
+    put_h(record + 0x1A, 6);
+    put_f(record + 0x1C, 10.0f);
+    put_f(record + 0x20, 4.0f);
+    put_f(record + 0x24, -3.0f);
+    put_f(record + 0x28, 2.0f);
+    put_h(record + 0x2C, 30);
+    put_h(record + 0x2E, 10);
+    put_f(record + 0x34, 1.0f);
+    put_f(record + 0x38, 6.0f);
+    // u32: count, yaw, pitch, life, entry; units: speed, three turns, two
+    // spins, gravity, size, floor test.
+    draws->script_u32({0, 7, 3, 4, 2});
+    draws->script_unit({0.5f, 0.25f, 0.5f, 0.75f, 0.75f, 0.25f, 0.5f, 0.5f, 0.9f});
+    call(game::particle_burst_sprite_list, record, ids, scales, 3u, 0u, 0u, 6u, 0u, static_cast<uint32_t>(-3),
+         0x80600300u, float_bits(50.0f), 0u, 0u, 0x1FEu, 9u);
+    ASSERT_EQ(particles().size(), 1u);
+    const auto& p = particles()[0];
+    const game::Vec3 v = direction(47, 23, 12.0f), out = direction(47, 23, 50.0f);
+    EXPECT_EQ((std::vector<float>{real(p, ptl::velocity), real(p, ptl::velocity + 4), real(p, ptl::velocity + 8)}),
+              (std::vector<float>{v.x, v.y, v.z}));
+    EXPECT_EQ((std::vector<float>{real(p, ptl::position), real(p, ptl::position + 4), real(p, ptl::position + 8)}),
+              (std::vector<float>{100.0f + out.x, 200.0f + out.y, 300.0f + out.z}));
+    EXPECT_EQ((std::vector<float>{real(p, ptl::angles), real(p, ptl::angles + 4), real(p, ptl::angles + 8)}),
+              (std::vector<float>{90.0f, 180.0f, 270.0f}));
+    EXPECT_EQ((std::vector<float>{real(p, ptl::spin), real(p, ptl::spin + 4), real(p, ptl::spin + 8)}),
+              (std::vector<float>{3.0f, 0.0f, -3.0f}));
+    EXPECT_EQ(real(p, ptl::gravity.offset), -2.0f);
+    EXPECT_EQ(half(p, ptl::life.offset), 34);
+    EXPECT_EQ(half(p, ptl::sprite.offset), 33);
+    EXPECT_EQ(real(p, ptl::width.offset), 3.0f * 1.5f);
+    EXPECT_EQ(draws->unused(), 0u);
 }
 
 // ParticleSpriteBurst fields.
@@ -261,6 +316,53 @@ TEST_F(DescriptorBurst, TheFloorTestAndTheBounceComeRightAfterTheAngles) {
     }
 }
 
+// Every field from its own place of the descriptor and the angle ranges,
+// every draw to its own field: yaw and pitch apart, a start offset, the
+// spins' J, gravity, life and the collision block.
+TEST_F(DescriptorBurst, TheDrawsLandInTheirFields) {
+    write_u32(record + 0x00, 1);
+    game::write_vec3(rdram, record + 0x08, {100.0f, 200.0f, 300.0f});
+    put_f(record + 0x14, 10.0f);  // speed minimum, range
+    put_f(record + 0x18, 4.0f);
+    put_f(record + 0x1C, -3.0f);  // gravity
+    put_f(record + 0x20, 2.0f);
+    put_h(record + 0x24, 30);  // life
+    put_h(record + 0x26, 10);
+    put_f(record + 0x2C, 1.0f);  // size range
+    put_f(record + 0x30, 6.0f);  // spin J
+    write_u32(record + 0x34, 0x80600300u);
+    put_f(record + 0x3C, 0.25f);  // bounce
+    put_f(record + 0x40, 2.0f);
+    put_f(record + 0x54, 50.0f);  // start offset
+    put_h(angles + 0, 40);
+    put_h(angles + 2, 20);
+    put_h(angles + 4, 20);
+    put_h(angles + 6, 6);
+    // u32: count, yaw, pitch, life, entry; units: the floor test, the
+    // bounce, three turns, speed, two spins, gravity, size.
+    draws->script_u32({0, 7, 3, 4, 2});
+    draws->script_unit({0.9f, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 0.25f, 0.5f, 0.5f});
+    call(game::particle_burst_dir, record, angles, 0x1FEu, 4u);
+    ASSERT_EQ(particles().size(), 1u);
+    const auto& p = particles()[0];
+    const game::Vec3 v = direction(47, 23, 12.0f), out = direction(47, 23, 50.0f);
+    EXPECT_EQ((std::vector<float>{real(p, ptl::velocity), real(p, ptl::velocity + 4), real(p, ptl::velocity + 8)}),
+              (std::vector<float>{v.x, v.y, v.z}));
+    EXPECT_EQ((std::vector<float>{real(p, ptl::position), real(p, ptl::position + 4), real(p, ptl::position + 8)}),
+              (std::vector<float>{100.0f + out.x, 200.0f + out.y, 300.0f + out.z}));
+    EXPECT_EQ((std::vector<float>{real(p, ptl::angles), real(p, ptl::angles + 4), real(p, ptl::angles + 8)}),
+              (std::vector<float>{90.0f, 180.0f, 270.0f}));
+    EXPECT_EQ((std::vector<float>{real(p, ptl::spin), real(p, ptl::spin + 4), real(p, ptl::spin + 8)}),
+              (std::vector<float>{3.0f, 0.0f, -3.0f}));
+    EXPECT_EQ(real(p, ptl::gravity.offset), -2.0f);
+    EXPECT_EQ(half(p, ptl::life.offset), 34);
+    EXPECT_EQ(half(p, ptl::sprite.offset), 33);
+    EXPECT_EQ(real(p, ptl::width.offset), 3.0f * 2.5f);
+    EXPECT_EQ(real(p, ptl::rebound.offset), 1.25f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).at(0).address("contact"), 0x80600300u);
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
 TEST_F(DescriptorBurst, AnEmptyListSpawnsNothingWithoutDividing) {
     write_u32(record + psb_n, 0);
     call(game::particle_burst_dir, record, angles, 0x1FEu, 4u);
@@ -314,12 +416,47 @@ TEST_F(SurfaceSpray, ParticlesLeaveAlongTheSurfaceFromTheOrigin) {
     // the entry, the size, two spins, gravity, life.
     EXPECT_EQ(draws->order(), "U" "RURRRRURRRRU" "RURRRRURRRRU");
 
+    // With a spread, at an angle where polar_to_xz gives x and z apart: the
+    // sideways offset is in-plane (-z here) times x plus edge (-x) times z.
+    records.clear();
+    write_u32(record + 0x00, 1);
+    put_f(record + 0x34, 10.0f);
+    put_f(record + 0x3C, 2.0f);  // speed range
+    put_f(record + 0x40, -3.0f);  // gravity
+    put_f(record + 0x44, 2.0f);
+    put_h(record + 0x48, 30);  // life
+    put_h(record + 0x4A, 10);
+    put_f(record + 0x50, 1.0f);  // size range
+    put_f(record + 0x54, 6.0f);  // spin J
+    // u32: count, angle, entry, life; units: speed, radius, three turns,
+    // size, two spins, gravity.
+    draws->script_u32({0, 20, 0, 4});
+    draws->script_unit({0.25f, 0.5f, 0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 0.25f, 0.5f});
+    call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 6u);
+    ASSERT_EQ(records[game::fn::particle_spawn_simple.address].size(), 1u);
+    const auto& p = records[game::fn::particle_spawn_simple.address][0];
+    game::StackFrame f(rdram, &ctx, 8);
+    call(game::polar_to_xz, 20u, game::float_bits(5.0f), f.at(0), f.at(4));
+    const float x = read_f32(f.at(0)), z = read_f32(f.at(4));
+    ASSERT_GT(std::abs(std::abs(x) - std::abs(z)), 1.0f);
+    EXPECT_NEAR(real(p, ptl::velocity), -z, 1e-3f);
+    EXPECT_FLOAT_EQ(real(p, ptl::velocity + 4), 1000.0f);
+    EXPECT_NEAR(real(p, ptl::velocity + 8), -x, 1e-3f);
+    EXPECT_EQ(real(p, ptl::spin), 3.0f);
+    EXPECT_EQ(real(p, ptl::spin + 8), -3.0f);
+    EXPECT_EQ(real(p, ptl::gravity.offset), -2.0f);
+    EXPECT_EQ(half(p, ptl::life.offset), 34);
+    EXPECT_EQ(real(p, ptl::width.offset), 2.0f * 2.0f);
+    EXPECT_EQ(draws->unused(), 0u);
+    put_f(record + 0x34, 0.0f);
+
     draws->clear();
+    records.clear();
     put_h(record + 0x20 + 12, 100);
     put_h(record + 0x20 + 16, 0);
     call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 3u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(records[game::fn::particle_spawn_simple.address].size(), 2u);
+    EXPECT_EQ(records[game::fn::particle_spawn_simple.address].size(), 0u);
 }
 
 } // namespace surface_spray_test

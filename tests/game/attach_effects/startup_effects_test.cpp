@@ -1792,6 +1792,7 @@ protected:
     vaddr c = 0;
     struct Sprite {
         std::array<uint32_t, 24> follow;
+        std::array<uint8_t, 88> templ;  // as the creator is handed it
         vaddr sprite;
     };
     std::vector<Sprite> sprites;
@@ -1802,6 +1803,8 @@ protected:
             Sprite s{};
             const vaddr data = neighbours.last(game::fn::halo_create).address("tail_source");
             for (uint32_t i = 0; i < 24; i++) s.follow[i] = game::read_u32(rd, data + 4 * i);
+            const vaddr t = neighbours.last(game::fn::halo_create).address("sprite_template");
+            for (uint32_t i = 0; i < 88; i++) s.templ[i] = game::read_u8(rd, t + i);
             const vaddr sprite = U32(game::call(rd, cx, game::object_create, owner_class, 0u, 0x190u, 1u, 0xFFu, 1u));
             s.sprite = sprite;
             sprites.push_back(s);
@@ -1841,6 +1844,82 @@ TEST_F(CharSetups, FollowSpritesAndLightsOfTheirTables) {
     // The sprite of the light set-up is made but not attached.
     call(game::char_attach_light25_sprite, slot_record(11, 5, 7));
     EXPECT_EQ(kinds_of(game::character_of_slot(11)), (std::vector<int16_t>{25}));
+}
+
+// The six follow sprites' templates, and the follow and attachment blocks
+// read from game data, each sprite's values apart from the others'.
+TEST_F(CharSetups, EachFollowSpriteHandsItsOwnTemplate) {
+    using game::bits_float;
+    using game::fn::joint_handler_create;
+    neighbours.fake(joint_handler_create);
+    for (uint32_t i = 0; i < 0x64 / 4; i++) write_f32(0x800A5DF4 + 4 * i, 0.5f + static_cast<float>(i));
+    for (uint32_t i = 0; i < 6; i++) write_f32(0x800A5940 + 4 * i, -20.0f - static_cast<float>(i));
+    struct Case {
+        const char* name;
+        void (*setup)(uint8_t*, recomp_context*);
+        size_t index;  // of the sprites the set-up makes
+        uint8_t image, byte_01;
+        uint16_t half_02;
+        int16_t life;
+        std::array<uint8_t, 4> colour;
+        float size, scale;
+        uint32_t flags;
+        uint8_t alpha, byte_47, byte_4c;
+        int16_t fade_start, fade_step;
+        vaddr follow_20;  // the game-data float at follow +0x20
+        uint8_t anchor_1c, anchor_1e;
+    };
+    const Case cases[] = {
+        {"S1", game::char_attach_sprites_9_10, 0, 3, 0, 0x0401, 0, {255, 0, 0, 255}, 0, 0, 0x00012012, 0, 0, 0, 0, 0,
+         0x800A5DF4, 43, 1},
+        {"S2", game::char_attach_sprites_9_10, 1, 3, 0, 0x0401, 0, {255, 0, 0, 255}, 0, 0, 0x00012012, 0, 0, 0, 0, 0,
+         0x800A5E00, 5, 0},
+        {"S3", game::char_attach_sprite6_a, 0, 3, 0, 0x0401, 0, {255, 142, 25, 255}, 0, 0, 0x00012002, 0, 0, 0, 0, 0,
+         0x800A5E08, 6, 255},
+        {"S4", game::char_attach_sprite6_b, 0, 3, 0, 0x0401, 0, {255, 142, 25, 255}, 0, 0, 0x00012002, 0, 0, 0, 0, 0,
+         0x800A5E10, 6, 255},
+        {"S5", game::char_attach_sprite7_light, 0, 3, 0, 0x0401, 0, {255, 230, 0, 255}, 0, 0, 0x00002012, 0, 0, 0, 0,
+         0, 0x800A5E1C, 12, 2},
+        {"S6", game::char_attach_light25_sprite, 0, 105, 3, 0x4403, 300, {255, 0, 0, 255}, 100.0f, 1.0f, 0x04ED200A,
+         255, 6, 255, 1, 255, 0x800A5E54, 1, 3},
+    };
+    const auto word = [](const std::array<uint8_t, 88>& t, uint32_t at) {
+        return uint32_t{t[at]} << 24 | uint32_t{t[at + 1]} << 16 | uint32_t{t[at + 2]} << 8 | t[at + 3];
+    };
+    const auto half = [](const std::array<uint8_t, 88>& t, uint32_t at) {
+        return static_cast<uint16_t>(t[at] << 8 | t[at + 1]);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sprites.clear();
+        call(k.setup, slot_record(12, 5, 9));
+        ASSERT_GT(sprites.size(), k.index);
+        const Sprite& sp = sprites[k.index];
+        const std::array<uint8_t, 88>& t = sp.templ;
+        EXPECT_EQ((std::vector<uint32_t>{t[0x00], t[0x01], half(t, 0x02), half(t, 0x04)}),
+                  (std::vector<uint32_t>{k.image, k.byte_01, k.half_02, static_cast<uint16_t>(k.life)}));
+        EXPECT_EQ((std::array<uint8_t, 4>{t[0x10], t[0x11], t[0x12], t[0x13]}), k.colour);
+        EXPECT_EQ((std::vector<float>{bits_float(word(t, 0x14)), bits_float(word(t, 0x18))}),
+                  (std::vector<float>{k.size, k.size}));
+        for (uint32_t at : {0x34u, 0x38u, 0x3Cu}) EXPECT_EQ(bits_float(word(t, at)), k.scale) << at;
+        EXPECT_EQ(word(t, 0x40), k.flags);
+        EXPECT_EQ((std::vector<uint32_t>{t[0x44], t[0x45], t[0x46], t[0x47], t[0x4C]}),
+                  (std::vector<uint32_t>{k.alpha, 255, 0, k.byte_47, k.byte_4c}));
+        EXPECT_EQ((std::vector<uint32_t>{half(t, 0x54), half(t, 0x56)}),
+                  (std::vector<uint32_t>{static_cast<uint16_t>(k.fade_start), static_cast<uint16_t>(k.fade_step)}));
+        // Every byte the table does not list is zero.
+        for (uint32_t at = 0; at < 88; at++) {
+            const bool listed = at < 0x06 || (at >= 0x10 && at < 0x1C) || (at >= 0x34 && at < 0x48 && at != 0x46) ||
+                                at == 0x4C || at >= 0x54;
+            if (!listed) EXPECT_EQ(t[at], 0u) << at;
+        }
+        EXPECT_EQ(bits_float(sp.follow[0x20 / 4]), read_f32(k.follow_20));
+        EXPECT_EQ(read_u8(sp.sprite + 0x170 + 0x1C), k.anchor_1c);
+        EXPECT_EQ(read_u8(sp.sprite + 0x170 + 0x1D), 9u) << "the id byte";
+        EXPECT_EQ(read_u8(sp.sprite + 0x170 + 0x1E), k.anchor_1e);
+    }
+    // S6's attachment block is the six words of game data.
+    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_f32(sprites[0].sprite + 0x170 + 4 * i), -20.0f - static_cast<float>(i)) << i;
 }
 
 TEST_F(CharSetups, AFailedClass70EffectAttachesNothing) {
@@ -1897,6 +1976,9 @@ TEST_F(CharSetups, TheSet60TimerIsSetOnlyOutsideARoomEntry) {
         const auto follow = neighbours.calls_to(game::fn::light_follow_create).at(0);
         EXPECT_EQ(follow.words({"joint", "flags", "lifetime", "strength", "beam", "sub_type", "reaction", "tag", "group"}),
                   (std::vector<uint32_t>{12, 2, 300, 255, 0, 1, 1, 255, 1}));
+        EXPECT_EQ((std::vector<vaddr>{follow.address("start"), follow.address("aim")}),
+                  (std::vector<vaddr>{0x800A58AC, 0x800A58B8}))
+            << "the vectors where they lie in game data";
         const auto light = neighbours.calls_to(game::fn::light_at_character).at(0);
         EXPECT_EQ(light.words({"joint", "strength", "chain"}), (std::vector<uint32_t>{0, 11, 0xFFFFFFFFu}));
     }
@@ -2074,6 +2156,8 @@ TEST_F(CharSetups, HandlerLightAndTimedSetUpsHandTheirWords) {
               (std::vector<uint32_t>{5, game::float_bits(0.75f), 2, 300, 1, 0, 0, 255, 1}));
     EXPECT_EQ(read_f32(follow.address("start") + 8), 3.0f);
     EXPECT_EQ(read_f32(follow.address("aim") + 4), 5.0f);
+    EXPECT_NE(follow.address("start"), 0x800A5970u) << "this set-up hands copies";
+    EXPECT_NE(follow.address("aim"), 0x800A597Cu);
 
     call(game::char_setup_light_white, c);
     EXPECT_EQ(neighbours.calls_to(light_at_character).at(0).words({"joint", "strength", "red", "green", "blue", "chain"}),
