@@ -100,7 +100,9 @@ TEST_F(LitPieceBurst, PiecesGetTheirDescriptorStateAndCreatorArguments) {
     put_h(record + 0x3E, 8);
     put_f(record + 0x14, 2.0f);   // scale 2 + 4·R
     put_f(record + 0x18, 4.0f);
-    put_f(record + 0x24, 10.0f);  // speed 10, straight up
+    put_f(record + 0x24, 10.0f);  // speed 10
+    put_h(record + 0x2C, 40);     // yaw and pitch apart, so swapped fields or words fail
+    put_h(record + 0x30, 24);
     draws->script_u32({0, 7, 11, 0, 0});
     draws->script_unit({0.5f, 0.0f, 0.0f});
     call(game::lit_piece_burst, record, 0x1FEu, 7u);
@@ -119,7 +121,7 @@ TEST_F(LitPieceBurst, PiecesGetTheirDescriptorStateAndCreatorArguments) {
               (std::vector<uint32_t>{64, 16, 8, 8, 8, 0, 0, 0, 0xFE, 7}));
     const auto state = piece_state();
     EXPECT_EQ(real(state, 0x00), 4.0f);
-    expect_velocity(state, 0x04, direction(0, 0, 10.0f));
+    expect_velocity(state, 0x04, direction(40, 24, 10.0f));
     EXPECT_EQ((std::vector<uint8_t>{state[0x14], state[0x15], state[0x16]}), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(word(state, 0x24), 0x00200005u);
     EXPECT_EQ(real(state, 0x34), 1.5f);

@@ -87,22 +87,29 @@ TEST_F(RingParticles, TheRingGrowsFadesAndEndsAfterItsLifetime) {
     EXPECT_EQ(read_u8(state + 0x14), 0);
     // The creator's copy of the template stands in for the particle's.
     for (uint32_t i = 0; i < ptl::size; i++) write_u8(body + i, made()[i]);
-    write_f32(frame_time, 1.0f);
+    // Half a unit of time a frame: the elapsed time and the spins move by the
+    // frame time, not by one a frame.
+    write_f32(frame_time, 0.5f);
     struct Step {
         float size;
         uint8_t alpha;
         uint32_t alive;
     };
-    // t = 0, 1, 2 (alive), then 3 > T ends it.
-    const Step steps[] = {{0.0f, 200, 1}, {4.0f, 150, 1}, {std::sqrt(2.0f) * 4.0f, 0, 0}};
+    // Sizes √t × 4 and alphas 200.5 − 50.125 × t × t at t = 0 .. 2; t reaches
+    // T = 2 exactly (still alive), then 2.5 > T ends it.
+    const Step steps[] = {{0.0f, 200, 1},
+                          {std::sqrt(0.5f) * 4.0f, 187, 1},
+                          {4.0f, 150, 1},
+                          {std::sqrt(1.5f) * 4.0f, 87, 1},
+                          {std::sqrt(2.0f) * 4.0f, 0, 0}};
     for (const Step& s : steps) {
         EXPECT_EQ(U32(call(game::ring_particle_motion, p)), s.alive);
         EXPECT_EQ(read_f32(body + ptl::width.offset), s.size);
         EXPECT_EQ(read_f32(body + ptl::height.offset), s.size) << "a free ring grows both ways";
         EXPECT_EQ(read_u8(body + ptl::alpha.offset), s.alpha);
     }
-    // The spins were applied by the two frames that kept it.
-    EXPECT_EQ(read_f32(body + ptl::angles + 8), real(made(), ptl::angles + 8) + 2 * 9.0f);
+    // The spins were applied by the four frames that kept it, 9 × 0.5 each.
+    EXPECT_FLOAT_EQ(read_f32(body + ptl::angles + 8), real(made(), ptl::angles + 8) + 4 * 9.0f * 0.5f);
 
     // A level ring keeps its height.
     write_u8(state + 0x14, 1);

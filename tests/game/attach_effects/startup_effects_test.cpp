@@ -498,6 +498,33 @@ TEST_F(TriggerMarker, KindFiveRaisesMarkerAndLightBy85) {
     }
 }
 
+// The bob phase steps by twice the frame's ticks as a byte, before the light
+// is made or placed, and the sine of the stepped phase lifts the light and
+// the model: a sine answering angle / 16 shows the angle it is handed.
+TEST_F(TriggerMarker, TheBobPhaseStepsByTwiceTheTicksAndWraps) {
+    neighbours.fake(game::fn::byte_angle_sinf, [this](uint8_t*, recomp_context* cx) {
+        cx->f0.fl = float(neighbours.last(game::fn::byte_angle_sinf).u32("angle")) / 16.0f;
+    });
+    write_u8(m + tm::phase, 250);
+    write_u32(frame_ticks, 5);
+    trigger(7);
+    update();  // starts
+    EXPECT_EQ(read_u8(m + tm::phase), 250u) << "the starting update leaves the phase";
+    update();  // makes the light
+    EXPECT_EQ(read_u8(m + tm::phase), 4u) << "250 + 2 x 5, wrapped";
+    ASSERT_EQ(read_u32(m + tm::light), light_record);
+    update();  // places it
+    EXPECT_EQ(read_u8(m + tm::phase), 14u);
+    EXPECT_EQ(neighbours.last(game::fn::byte_angle_sinf).u32("angle"), 14u);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(light_record + 0x10)), 193) << "trunc(15 x 14 / 16 + 20 + 160)";
+
+    write_u32(tm::model_slot, asset_block);
+    write_u32(asset_block, 0x80545000);
+    write_u32(tm::camera_records, 0x80547000);
+    call(game::trigger_marker_draw, 0x80546000u, m, 0u);
+    EXPECT_EQ(neighbours.last(game::fn::mtx_fixed_rot_scale_trans).f32("y"), 15.0f * (14.0f / 16.0f) + 180.0f);
+}
+
 TEST_F(TriggerMarker, DrawsOnlyWhenShownAndItsModelIsLoaded) {
     const vaddr dl = 0x80546000;
     write_u32(tm::camera_records, 0x80547000);
@@ -733,6 +760,24 @@ TEST_F(ScreenTemplate, TheRectangleAndItsTextureSteps) {
     write_f32(e + se::repeat_s.offset, 2.0f);
     write_f32(e + se::repeat_t.offset, 0.5f);
     EXPECT_EQ(draw(e)[5], 809u << 16 | 3196u);
+}
+
+// The placement reads the record of the viewport being drawn (not the
+// draw's own view word) and scales x and widths by its horizontal scale, y
+// and heights by its vertical one: centre (170, 117), half sizes 12.5 and
+// 4.5, so edges 630..730 and 450..486 in quarter pixels, spans 101 and 37.
+TEST_F(ScreenTemplate, TheViewportBeingDrawnPlacesAndScalesTheRectangle) {
+    const vaddr second = viewport + 384;
+    write_u32(sed::current_view_index, 1);
+    write_f32(second + 0x34, 160.0f);
+    write_f32(second + 0x38, 120.0f);
+    write_f32(second + 0x14, 1.25f);
+    write_f32(second + 0x18, 0.75f);
+    place(8, -4, 10, 6, 0);
+    const uint32_t dsdx = 4096 * 32 / 101, dtdy = 4096 * 16 / 37;
+    EXPECT_EQ(draw(make(), 2),
+              (std::array<uint32_t, 6>{0xE4000000u | 730u << 12 | 486u, 630u << 12 | 450u, 0xE1000000u, 0,
+                                       0xF1000000u, dsdx << 16 | dtdy}));
 }
 
 TEST_F(ScreenTemplate, TheBlendedColoursReachTheirSettersInOrder) {

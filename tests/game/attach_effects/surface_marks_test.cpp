@@ -4,6 +4,7 @@
 #include "piece_burst_fixture.h"
 #include "game/collision/segment_test.h"
 #include "game/debris_effects/landing.h"
+#include "game/gfx/dbobj.h"
 
 namespace surface_marks_test {
 
@@ -22,7 +23,7 @@ protected:
             }
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), 1.0f + i);
             game::write_f32(r, received.address("out_distance"), distance);
-            game::write_u32(r, received.address("out_object"), 0xFFFFFFFF);
+            game::write_u32(r, received.address("out_object"), index);
             c->r2 = 1;
         });
         neighbours.fake(game::fn::splat_on_surface);
@@ -34,6 +35,7 @@ protected:
     }
     bool hits = true;
     float distance = 0.0f;
+    uint32_t index = 0xFFFFFFFF;  // the level's own geometry
 };
 
 TEST_F(SurfaceMarks, OnlyHitsBelowTheReachLeaveMarks) {
@@ -78,6 +80,60 @@ TEST_F(SurfaceMarks, MarksGetTheirSizeShadeLifeAndHitPoint) {
         (std::vector<uint32_t>{c.u32("lifetime"), c.u32("render"), c.u32("lit"), c.u32("drip"), c.u32("tag"), c.u32("group")}),
         (std::vector<uint32_t>{40, 1, 1, 1, 0xFE, 8}));
     EXPECT_EQ(ray.f32("max_distance"), 0.0f) << "no length limit";
+}
+
+// Each ray starts at the origin along dir_from_angles(yaw, pitch, 100): the
+// yaw from the first draw and the yaw range, the pitch from the second and the
+// pitch range; a fake answering its own words shows each reaching the ray.
+TEST_F(SurfaceMarks, EachRayLeavesTheOriginAlongItsDrawnAngles) {
+    neighbours.fake(game::fn::dir_from_angles, [this](uint8_t*, recomp_context*) {
+        const auto c = neighbours.last(game::fn::dir_from_angles);
+        game::write_vec3(rdram, c.address("out"), {float(c.u32("yaw")), float(c.u32("pitch")), c.f32("length")});
+    });
+    write_u32(record + 0x00, 1);
+    game::write_vec3(rdram, record + 0x08, {12.5f, -7.25f, 3.75f});
+    put_h(record + 0x14, 10);  // yaw 10 + a % 21
+    put_h(record + 0x16, 20);
+    put_h(record + 0x18, 30);  // pitch 30 + b % 41
+    put_h(record + 0x1A, 40);
+    hits = false;
+    draws->script_u32({0, 47, 95});
+    call(game::splat_below_point, record, 0x1FEu, 8u);
+    const auto ray = neighbours.calls_to(game::fn::col_segment_test).at(0);
+    EXPECT_EQ((std::vector<float>{ray.f32("x"), ray.f32("y"), ray.f32("z")}),
+              (std::vector<float>{12.5f, -7.25f, 3.75f}))
+        << "from the origin";
+    EXPECT_EQ((std::vector<float>{ray.f32("dx"), ray.f32("dy"), ray.f32("dz")}),
+              (std::vector<float>{10.0f + 47 % 21, 30.0f + 95 % 41, 100.0f}))
+        << "yaw, pitch, length";
+}
+
+// Level geometry and scenery with bit 7 of byte +111 take marks; other
+// scenery does not.
+TEST_F(SurfaceMarks, OnlyMarkedSceneryTakesMarks) {
+    constexpr vaddr scenery = 0x80620000;
+    write_u32(game::dbobjs, scenery);
+    write_u32(record + 0x00, 1);
+    distance = 10.0f;
+    struct Case {
+        const char* name;
+        uint32_t index;
+        uint8_t flags;
+        size_t marks;
+    };
+    const Case cases[] = {
+        {"the level's own geometry", 0xFFFFFFFF, 0x00, 1},
+        {"scenery with bit 7", 3, 0x80, 1},
+        {"scenery without it", 3, 0x7F, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        index = c.index;
+        write_u8(scenery + 3 * game::dbobj::size + game::dbobj::state, c.flags);
+        call(game::splat_below_point, record, 0x1FEu, 8u);
+        EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), c.marks);
+    }
 }
 
 } // namespace surface_marks_test
