@@ -286,15 +286,19 @@ TEST_F(LitDlEffectTest, TheMotionStepRunsEveryPart) {
     write_f32(b + mb::drag, 0.5f);
     write_f32(b + mb::gravity, -2.0f);
     write_f32(b + mb::spin + 8, 5.0f);
-    write_f32(game::character_frame::frame_time_inverse, 1.0f);
+    // A half-unit step: a dropped time factor in the gravity, the mean
+    // velocity or the spin shows.
+    write_f32(game::character_frame::frame_time, 0.5f);
+    write_f32(game::character_frame::frame_time_inverse, 2.0f);
     call(game::lit_dl_cb_motion, e);
     const game::Vec3 v = game::read_vec3(rdram, b + mb::velocity), p = game::read_vec3(rdram, e + le::position);
     EXPECT_EQ(v.x, 5.0f);
-    EXPECT_EQ(v.y, -2.0f);
+    EXPECT_EQ(v.y, -1.0f);
     EXPECT_EQ(v.z, 2.0f);
-    EXPECT_EQ(p.x, 7.5f);
-    EXPECT_EQ(p.y, -1.0f);
-    EXPECT_EQ(read_f32(b + mb::angles + 8), 5.0f);
+    EXPECT_EQ(p.x, 3.75f) << "(10 + 0.5 x -10 x 0.5) x 0.5";
+    EXPECT_EQ(p.y, -0.25f);
+    EXPECT_EQ(p.z, 1.5f);
+    EXPECT_EQ(read_f32(b + mb::angles + 8), 2.5f);
 }
 
 } // namespace lit_dl_effect_test

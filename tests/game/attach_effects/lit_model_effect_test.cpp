@@ -386,10 +386,19 @@ TEST_F(LitModelEffectTest, ThePoseCallbacksFillThisFramesRootMatrix) {
     const float posed[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1};
     for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(read_f32(m + 4 * i), posed[i]) << i;
     EXPECT_EQ(read_f32(e + lm::root_matrices), 1.0f) << "the other parity's matrix is left alone";
+    // Turned 30 degrees about z, so that scaling rows and scaling columns
+    // differ: rows 0 and 2 by 2, row 1 by 3.
+    write_f32(e + lm::motion + mb::angles + 8, 30.0f);
+    const vaddr turn = 0x80680000;
+    call(game::mtx_from_angles, turn, game::float_bits(0.0f), game::float_bits(0.0f), game::float_bits(30.0f));
+    ASSERT_NE(read_f32(turn + 4 * 1), 0.0f) << "the test needs a turn off the diagonal";
     call(game::lit_matrix_cb_pose_stretch, e);
-    EXPECT_EQ(read_f32(m), 2.0f);
-    EXPECT_EQ(read_f32(m + 4 * 5), 3.0f);
-    EXPECT_EQ(read_f32(m + 4 * 10), 2.0f);
+    const float row_scale[3] = {2.0f, 3.0f, 2.0f};
+    for (uint32_t r = 0; r < 3; r++) {
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_FLOAT_EQ(read_f32(m + 4 * (4 * r + k)), read_f32(turn + 4 * (4 * r + k)) * row_scale[r]) << r << k;
+        }
+    }
     EXPECT_EQ(read_f32(m + 4 * 13), 20.0f);
     call(game::lit_matrix_cb_identity, e);
     EXPECT_EQ(read_f32(m), 1.0f);

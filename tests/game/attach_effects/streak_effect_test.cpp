@@ -69,16 +69,24 @@ TEST_F(StreakEffectTest, CreationCopiesTheDescriptorAndClearsTheRest) {
     for (uint32_t i = 0; i < sk::size + tail_bytes; i++) write_u8(dirty + i, 0xAB);
     game::heap::free(rdram, &ctx, dirty);
     game::write_vec3(rdram, desc + sd::start, {1, 2, 3});
-    direction({0, 1, 0}, 5.0f, 2.0f);
+    direction({0.5f, -2.0f, 3.0f}, 5.0f, 2.0f);
     write_u8(desc + sd::flags, 9);
     write_u16(desc + sd::render, 0x1601);
     const vaddr s = create(0, tail_bytes);
     ASSERT_EQ(s, dirty) << "the test needs the dirty block back";
     EXPECT_EQ(read_u8(s + game::listed_object::class_no), sk::class_plain);
+    EXPECT_EQ(head(s).x, 1.0f);
     EXPECT_EQ(head(s).y, 2.0f);
+    EXPECT_EQ(head(s).z, 3.0f);
+    EXPECT_EQ(tail(s).x, 1.0f);
+    EXPECT_EQ(tail(s).y, 2.0f);
     EXPECT_EQ(tail(s).z, 3.0f);
-    EXPECT_EQ(read_f32(s + sk::head_velocity + 4), 5.0f);
-    EXPECT_EQ(read_f32(s + sk::tail_velocity + 4), 2.0f);
+    // Each component of the direction times its own speed.
+    const float head_velocity[3] = {2.5f, -10.0f, 15.0f}, tail_velocity[3] = {1.0f, -4.0f, 6.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(read_f32(s + sk::head_velocity + 4 * i), head_velocity[i]) << i;
+        EXPECT_EQ(read_f32(s + sk::tail_velocity + 4 * i), tail_velocity[i]) << i;
+    }
     EXPECT_EQ(read_u8(s + sk::flags), 9);
     EXPECT_EQ(read_u16(s + sk::render), 0x1601);
     EXPECT_EQ(read_u32(s + sk::vertices + 12), 0x323C4650u) << "vertex 0 has the tail colour";
@@ -160,10 +168,14 @@ TEST_F(StreakEffectTest, TheDrawWritesOneTriangleFacingTheEye) {
     struct Case {
         const char* name;
         game::Vec3 eye;
-        int16_t side_y;  // vertex 1's y; vertex 2 mirrors it
+        int16_t beside[2][3];  // vertices 1 and 2: head plus and minus the offset
     };
-    // Head (100, 0, 0), tail (40, 0, 0): an eye off the z axis turns the base along y.
-    const Case cases[] = {{"eye to one side", {100, 0, 500}, 4}, {"eye on the line", {400, 0, 0}, 0}};
+    // Head (100, 20, -30), tail (40, -10, 5), no axis shared: n = (head -
+    // tail) x (head - eye) = (-17300, 30750, -3300), and 45 / |n| of it is
+    // (-21.97, 39.05, -4.19); a swapped, negated or dropped term of the cross
+    // product, or another length, moves a vertex.
+    const Case cases[] = {{"eye to one side", {70, 60, 500}, {{78, 59, -34}, {121, -19, -25}}},
+                          {"eye on the line", {220, 80, -100}, {{100, 20, -30}, {100, 20, -30}}}};
     for (const Case& c : cases) {
         for (uint8_t parity : {0, 1}) {
             SCOPED_TRACE(c.name);
@@ -171,10 +183,10 @@ TEST_F(StreakEffectTest, TheDrawWritesOneTriangleFacingTheEye) {
             write_u8(game::frame_parity, parity);
             game::write_vec3(rdram, cameras + game::camera_record::size + game::camera_record::eye, c.eye);
             direction({1, 0, 0}, 10.0f, 4.0f);
-            write_f32(desc + sd::half_width, 4.5f);
+            write_f32(desc + sd::half_width, 45.0f);
             const vaddr s = create(0);
-            game::write_vec3(rdram, s + sk::head, {100, 0, 0});
-            game::write_vec3(rdram, s + sk::tail, {40, 0, 0});
+            game::write_vec3(rdram, s + sk::head, {100, 20, -30});
+            game::write_vec3(rdram, s + sk::tail, {40, -10, 5});
             const test::GuardedScratch scratch(rdram, s + sk::scratch, 1, 0x80640000, 48, parity);
             const vaddr end = U32(call(game::streak_effect_draw, list, s, 1u));
             ASSERT_GE(end, list + 16);
@@ -193,10 +205,13 @@ TEST_F(StreakEffectTest, TheDrawWritesOneTriangleFacingTheEye) {
             EXPECT_EQ(read_u32(end - 8), 0x05000204u);
             EXPECT_EQ(read_u32(end - 4), 0u);
             const vaddr v = scratch.current();
-            EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 40);
-            EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), 100);
-            EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 + 2)), c.side_y);
-            EXPECT_EQ(static_cast<int16_t>(read_u16(v + 32 + 2)), -c.side_y);
+            const int16_t at_tail[3] = {40, -10, 5};
+            for (uint32_t i = 0; i < 3; i++) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(static_cast<int16_t>(read_u16(v + 2 * i)), at_tail[i]) << "the tip at the tail";
+                EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 + 2 * i)), c.beside[0][i]);
+                EXPECT_EQ(static_cast<int16_t>(read_u16(v + 32 + 2 * i)), c.beside[1][i]);
+            }
             EXPECT_TRUE(scratch.intact());
         }
     }
