@@ -21,6 +21,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
@@ -928,6 +929,25 @@ TEST_F(AfterImages, ATypeWithoutJointsMakesNothing) {
     call(game::char_afterimage_start, hero(), 30u, 0u);
     EXPECT_TRUE(list(0).empty());
     EXPECT_EQ(test::heap_blocks(rdram), before);  // the record went back
+}
+
+// A new history starts clear through the kernel's clear, over the whole
+// buffer of either kind, so a replaced clear is reached from both starts.
+TEST_F(AfterImages, StartClearsTheWholeBufferThroughTheKernelsClear) {
+    neighbours.fake(game::fn::bzero, [](uint8_t* rd, recomp_context* cx) { game::bzero(rd, cx); });
+    call(game::char_afterimage_start, hero(), 30u, 0u);
+    call(game::dbobj_afterimage_start, carrier, 10u, 0u);
+    ASSERT_EQ(list(0).size(), 1u);
+    ASSERT_EQ(list(1).size(), 1u);
+    const vaddr buffers[2] = {game::load(rdram, list(0)[0], ar::buffer), game::load(rdram, list(1)[0], ar::buffer)};
+    const uint32_t lengths[2] = {384 * joints, 384};
+    const auto clears = neighbours.calls_to(game::fn::bzero);
+    ASSERT_EQ(clears.size(), 2u);
+    for (uint32_t t = 0; t < 2; t++) {
+        EXPECT_EQ(clears[t].address("address"), buffers[t]) << "type " << t;
+        EXPECT_EQ(clears[t].u32("length"), lengths[t]) << "type " << t;
+        for (uint32_t i = 0; i < lengths[t]; i += 4) ASSERT_EQ(read_u32(buffers[t] + i), 0u) << "type " << t;
+    }
 }
 
 TEST_F(AfterImages, UpdateFadesInWhileTimedAndOutAfter) {
