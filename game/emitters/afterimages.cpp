@@ -3,6 +3,7 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/chardraw/pose.h"
 
 namespace game {
@@ -66,7 +67,7 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
     store(rdram, r, ar::buffer, buffer);
     store(rdram, r, ar::target, target);
     if (type == ar::character) store(rdram, r, ar::draw_word, 0);
-    for (uint32_t i = 0; i < ar::pose_bytes * joints; i += 4) write_u32(rdram, buffer + i, 0);
+    fn::bzero(rdram, ctx, into(buffer), S32(ar::pose_bytes * joints));
     fn::afterimage_list_append(rdram, ctx, into(r), into(head_of(list)));
 }
 

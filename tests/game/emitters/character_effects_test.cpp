@@ -21,6 +21,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/standard_library.h"
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
@@ -194,18 +195,20 @@ TEST_F(CharacterEffects, PointIndexIsClampedToTheChain) {
 
 TEST_F(CharacterEffects, UpdateSumsThePushesIntoTheForces) {
     // No damping: every velocity is 0 after each substep, so the last
-    // substep's forces are the pushes themselves.
+    // substep's forces are the kind's bias plus the pushes.
     struct Case {
         int16_t anim;
         float centre, side;
     };
+    constexpr float bias = 0.25f;
+    kind(0, -12, 0.0f, bias);
     for (const Case& c : {Case{0, -12, -6}, Case{75, -24, -12}}) {
         SCOPED_TRACE(c.anim);
         const vaddr b = strip();
         stand(1, 50.0f, -8.0f, c.anim);
         call(game::wobble_strip_update);
         for (uint32_t k = 1; k < 39; k++) {
-            const float want = k == 10 ? c.centre : (k == 9 || k == 11) ? c.side : 0.0f;
+            const float want = bias + (k == 10 ? c.centre : (k == 9 || k == 11) ? c.side : 0.0f);
             EXPECT_EQ(force(b, k), want) << k;
             EXPECT_EQ(disp(b, k), 0.0f) << k;
         }
@@ -682,10 +685,12 @@ TEST_F(ShardBursts, PiecesSlowToTheirLifetimeAndTheBurstEndsAfterItsDuration) {
     const vaddr q = piece(o, 0);
     game::store(rdram, q, sp::lifetime, 10);
     game::store(rdram, q, sp::radius, 0.0f);
+    // A speed whose third is not 1, so the slowing term keeps its factor.
+    game::store(rdram, q, sp::speed, 2.4f);
     game::store(rdram, piece(o, 1), sp::lifetime, 0);  // never ages, never divides
     write_u32(frame_ticks, 2);
     call(game::effect_class6_update, o);
-    EXPECT_FLOAT_EQ(game::load(rdram, q, sp::radius), 3.0f - 1.0f * 2 / 10);
+    EXPECT_FLOAT_EQ(game::load(rdram, q, sp::radius), 2.4f - 2.4f / 3.0f * 2 / 10);  // 2.24
     for (int i = 0; i < 6; i++) call(game::effect_class6_update, o);
     EXPECT_EQ(game::load(rdram, q, sp::age), 10);  // capped at the lifetime
     const float stopped = game::load(rdram, q, sp::radius);
@@ -924,6 +929,25 @@ TEST_F(AfterImages, ATypeWithoutJointsMakesNothing) {
     call(game::char_afterimage_start, hero(), 30u, 0u);
     EXPECT_TRUE(list(0).empty());
     EXPECT_EQ(test::heap_blocks(rdram), before);  // the record went back
+}
+
+// A new history starts clear through the kernel's clear, over the whole
+// buffer of either kind, so a replaced clear is reached from both starts.
+TEST_F(AfterImages, StartClearsTheWholeBufferThroughTheKernelsClear) {
+    neighbours.fake(game::fn::bzero, [](uint8_t* rd, recomp_context* cx) { game::bzero(rd, cx); });
+    call(game::char_afterimage_start, hero(), 30u, 0u);
+    call(game::dbobj_afterimage_start, carrier, 10u, 0u);
+    ASSERT_EQ(list(0).size(), 1u);
+    ASSERT_EQ(list(1).size(), 1u);
+    const vaddr buffers[2] = {game::load(rdram, list(0)[0], ar::buffer), game::load(rdram, list(1)[0], ar::buffer)};
+    const uint32_t lengths[2] = {384 * joints, 384};
+    const auto clears = neighbours.calls_to(game::fn::bzero);
+    ASSERT_EQ(clears.size(), 2u);
+    for (uint32_t t = 0; t < 2; t++) {
+        EXPECT_EQ(clears[t].address("address"), buffers[t]) << "type " << t;
+        EXPECT_EQ(clears[t].u32("length"), lengths[t]) << "type " << t;
+        for (uint32_t i = 0; i < lengths[t]; i += 4) ASSERT_EQ(read_u32(buffers[t] + i), 0u) << "type " << t;
+    }
 }
 
 TEST_F(AfterImages, UpdateFadesInWhileTimedAndOutAfter) {
