@@ -23,6 +23,7 @@
 #include "support/random_draws.h"
 #include "game/behaviours/common/angles.h"
 #include "game/debris_effects/frame_scratch.h"
+#include "game/hud/angles.h"
 #include "game/effects/sprite_effects.h"
 
 namespace attached_emitter_test {
@@ -728,6 +729,58 @@ TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses
     call(game::emitter_child_quad_streak, c, 0u);
     ASSERT_EQ(lengths.seen().size(), 2u) << "both ends";
     for (const game::Vec3& n : lengths.seen()) EXPECT_TRUE(n.x != 0.0f && n.y != 0.0f && n.z != 0.0f) << n.x << " " << n.y << " " << n.z;
+}
+
+// A moving child leans against its sideways motion as the view's camera
+// sees it: the root of |m| times the lean factor, clamped, negated for m of
+// 0 or more, turned into a byte angle; the quad turns by it.
+TEST_F(AttachedEmitters, AMovingChildLeansAgainstItsSidewaysMotionUpToTheLargestLean) {
+    constexpr vaddr buffer = 0x80525000, c = 0x80526000;
+    test::plant_game_maths(rdram);
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context*) {
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
+        game::write_u32(rd, received.address("result"), buffer);
+        game::write_u8(rd, received.address("fresh"), 0);
+    });
+    for (uint32_t i = 0; i < 0x170; i += 4) write_u32(c + i, 0);
+    write_f32(0x800A7B60, 10.0f);  // the largest lean
+    write_f32(0x800A7B64, 4.0f);   // lean to byte angle
+    write_f32(0x800BE9A8, 2.0f);   // frame_time_inverse
+    write_f32(0x800DD1E8 + 4, 0.8f);  // view 1: cos, sin of the camera's yaw
+    write_f32(0x800DD1D8 + 4, 0.6f);
+    write_f32(c + game::emitter_child_tail::at + game::emitter_child_tail::lean, 1.5f);
+    const game::Vec3 p{100.0f, 50.0f, 200.0f};
+    const float w = 5.0f, h = 20.0f;
+    game::write_vec3(rdram, c + 0x34, p);
+    write_f32(c + 0x2C, w);
+    write_f32(c + 0x30, h);
+    struct Case {
+        float dx, dz;
+        uint32_t angle;
+    };
+    // m = (dx x 0.8 - 0.6 x dz) x 2: 6 leans -sqrt(6) x 1.5 (byte angle -14),
+    // -6 the other way, -80 is clamped to 10 (angle 40).
+    const Case cases[] = {{3.0f, -1.0f, 256 - 14}, {-3.0f, 1.0f, 14}, {-50.0f, 0.0f, 40}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dx);
+        game::write_vec3(rdram, c + 0x40, {p.x + k.dx, p.y, p.z + k.dz});
+        ASSERT_EQ(U32(call(game::emitter_child_quad_lean, c, 1u)), buffer);
+        const float ca = game::fn::byte_angle_cosf(rdram, &ctx, k.angle);
+        const float sa = game::fn::byte_angle_sinf(rdram, &ctx, k.angle);
+        ASSERT_NE(sa, 0.0f);
+        const float k2 = -(w * ca + h * sa), k3 = w * ca - h * sa;
+        const game::Vec3 corners[4] = {{p.x + w * ca * 0.8f, p.y + w * sa, p.z - w * ca * 0.6f},
+                                       {p.x - w * ca * 0.8f, p.y - w * sa, p.z + w * ca * 0.6f},
+                                       {p.x + k2 * 0.8f, p.y + h * ca - w * sa, p.z - k2 * 0.6f},
+                                       {p.x + k3 * 0.8f, p.y + h * ca + w * sa, p.z - k3 * 0.6f}};
+        for (uint32_t i = 0; i < 4; i++) {
+            const auto v = [&](uint32_t axis) { return static_cast<int16_t>(read_u16(buffer + 16 * i + 2 * axis)); };
+            EXPECT_EQ((std::array<int16_t, 3>{v(0), v(1), v(2)}),
+                      (std::array<int16_t, 3>{static_cast<int16_t>(corners[i].x), static_cast<int16_t>(corners[i].y),
+                                              static_cast<int16_t>(corners[i].z)}))
+                << "vertex " << i;
+        }
+    }
 }
 
 } // namespace attached_emitter_test

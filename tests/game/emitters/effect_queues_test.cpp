@@ -352,6 +352,44 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
     EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
 }
 
+// A group lies at yaw a, d = u x radius from the point (x by the sine of a,
+// z against the sine of a - 64) and between radius above and below it; its
+// smaller particles scatter the same way by u x size x 16 around the point
+// size x 16 above the main one.
+TEST_F(EffectQueues, FloorParticlesScatterAroundThePointAndAboveTheMainParticle) {
+    constexpr vaddr point = 0x80560000;
+    game::write_vec3(rdram, point, {10.0f, 20.0f, 30.0f});
+    neighbours.fake(game::fn::floor_find_cached, [&](uint8_t*, recomp_context* c) { c->r2 = 1; });
+    std::vector<game::Vec3> made;
+    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t* r, recomp_context* c) {
+        made.push_back(game::read_vec3(r, neighbours.last(game::fn::particle_spawn_simple).address("source") + 0x28));
+        c->r2 = 0;
+    });
+    // The group's yaw, then the count of smaller ones (1 + 1), then their yaws.
+    draws->script_u32({16, 1, 40, 200});
+    // Group: d, three rotations, y, two spins; each smaller one: d, size,
+    // three rotations, y, two spins.
+    draws->script_unit({0.5f, 0.1f, 0.2f, 0.3f, 0.25f, 0.0f, 0.0f,  //
+                        0.75f, 0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f});
+    call(game::type_spawn_floor_particles, point, game::float_bits(40.0f), game::float_bits(2.0f), 1u, 30u, 0u, 5u);
+    const auto s = [&](int32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); };
+    const game::Vec3 main{10.0f + 20.0f * s(16), 20.0f + 40.0f - 2.0f * 0.25f * 40.0f, 30.0f - 20.0f * s(16 - 64)};
+    const game::Vec3 base{main.x, main.y + 2.0f * 16.0f, main.z};
+    const game::Vec3 expected[] = {
+        main,
+        {base.x + 0.75f * 2.0f * 16.0f * s(40), base.y + 0.5f * 25.0f, base.z - 0.75f * 2.0f * 16.0f * s(40 - 64)},
+        {base.x + 0.25f * 2.0f * 16.0f * s(200), base.y + 0.1f * 25.0f, base.z - 0.25f * 2.0f * 16.0f * s(200 - 64)},
+    };
+    ASSERT_EQ(made.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(made[i].x, expected[i].x);
+        EXPECT_FLOAT_EQ(made[i].y, expected[i].y);
+        EXPECT_FLOAT_EQ(made[i].z, expected[i].z);
+    }
+    EXPECT_EQ(draws->unused(), 0u);
+}
+
 TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
     constexpr vaddr p = 0x80590000;
     write_f32(p + 0x170, 0.0f);
@@ -409,6 +447,70 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
         EXPECT_EQ(colours, (std::vector<uint32_t>{11, 22, 33, 11, 22, 33})) << "both ring colours red, green, blue";
     }
     EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 2u);
+}
+
+// A splash of a particle of size 1.5: pieces of u x 0.75 + the minimum, the
+// larger ones able to splash again, thrown at their yaw and pitch; a ring
+// sized, grown and shaded by the particle's size.
+TEST_F(EffectQueues, ASplashSizesItsPiecesAndRingFromTheParticle) {
+    namespace fpd = game::floor_particle_data;
+    constexpr vaddr p = 0x80590000;
+    write_f32(fpd::splash_min_size, 0.1f);
+    write_f32(fpd::ring_intensity_factor, 100.0f);
+    game::write_vec3(rdram, p + 0x38, {-40.75f, -1.0f, 70.5f});
+    write_f32(p + 0x170, -0.5f);
+    write_f32(p + 0x10, 1.5f);
+    write_u16(p + 0x66, 9);
+    struct Piece {
+        float size;
+        uint8_t hook;
+        game::Vec3 velocity;
+    };
+    std::vector<Piece> pieces;
+    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t* r, recomp_context* c) {
+        const vaddr rec = neighbours.last(game::fn::particle_spawn_simple).address("source");
+        pieces.push_back({game::read_f32(r, rec), game::read_u8(r, rec + 0x62), game::read_vec3(r, rec + 0x34)});
+        c->r2 = 0;
+    });
+    neighbours.fake(game::fn::random_palette_color, [](uint8_t*, recomp_context*) {});
+    std::vector<uint32_t> ring;
+    neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* r, recomp_context* c) {
+        const vaddr t = neighbours.last(game::fn::object_create_from_template56).address("source");
+        ring = {game::read_u32(r, t + 0x04), game::read_u16(r, t + 0x10), game::read_u16(r, t + 0x12),
+                game::read_u16(r, t + 0x14), game::read_u16(r, t + 0x20), game::read_u16(r, t + 0x24),
+                game::read_u16(r, t + 0x26), game::read_u16(r, t + 0x28), game::read_u8(r, t + 0x2A),
+                game::read_u8(r, t + 0x2F)};
+        c->r2 = 0;
+    });
+    // Four pieces: yaw and pitch each; then the ring's +0x22 draw.
+    draws->script_u32({0, 16, 5, 100, 0, 30, 31, 250, 12, 150});
+    // Each piece: size, speed, three rotations, two spins; then the ring's growth.
+    draws->script_unit({0.5f, 0.5f, 0, 0, 0, 0, 0, 0.1f, 0.2f, 0, 0, 0, 0, 0, 0.9f, 0.7f, 0, 0, 0, 0, 0,
+                        0.2f, 0.4f, 0, 0, 0, 0, 0, 0.3f});
+    EXPECT_EQ(U32(call(game::floor_particle_splash_hook, p)), 0u);
+    const auto s = [&](int32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); };
+    const float sizes[] = {0.5f * 0.75f + 0.1f, 0.1f * 0.75f + 0.1f, 0.9f * 0.75f + 0.1f, 0.2f * 0.75f + 0.1f};
+    ASSERT_EQ(pieces.size(), 4u);
+    for (size_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(pieces[i].size, sizes[i]);
+        EXPECT_EQ(pieces[i].hook, sizes[i] > 0.25f ? 2 : 4);
+    }
+    const int32_t yaw = 16, pitch = (-32 - 5) & 0xFF;
+    const float speed = 0.5f * 10.0f + 5.0f;
+    EXPECT_FLOAT_EQ(pieces[0].velocity.x, speed * s(pitch) * s(yaw - 64));
+    EXPECT_FLOAT_EQ(pieces[0].velocity.y, -speed * s(pitch - 64));
+    EXPECT_FLOAT_EQ(pieces[0].velocity.z, speed * s(pitch) * s(yaw));
+    const uint32_t growth = static_cast<uint32_t>((0.3f * 10.0f + 20.0f) * 1.5f);
+    EXPECT_EQ(ring, (std::vector<uint32_t>{growth * 65536u + growth, 0xFFD8u /* -40 */, 0u /* the floor, -0.5 */, 70u,
+                                           150u % 201 + 300, 300u, 300u, 600u, 10u, 150u}));
+    // A larger particle's shade is limited to 255.
+    write_f32(p + 0x10, 4.0f);
+    draws->script_u32({0, 0, 0, 0, 0, 0, 0, 0, 0});
+    call(game::floor_particle_splash_hook, p);
+    ASSERT_EQ(ring.size(), 10u);
+    EXPECT_EQ(ring[5], 800u);
+    EXPECT_EQ(ring[9], 255u);
 }
 
 TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
@@ -512,9 +614,55 @@ TEST_F(EffectQueues, APaletteRingTakesItsPointFromTheFloatRegistersAndA2) {
     for (const auto& o : owners) EXPECT_EQ(o, (std::pair<uint32_t, uint32_t>{0x17, 1}));
 }
 
+// Each burst particle starts d = u x 20 from the point (x by the sine of
+// yaw - 64, z by the sine of yaw) and flies at its yaw and pitch; the ring
+// takes two growth draws in order.
+TEST_F(EffectQueues, APaletteBurstSpreadsAndThrowsEachParticleAtItsAngles) {
+    namespace fpd = game::floor_particle_data;
+    namespace rgd = game::ring_descriptor;
+    write_f32(fpd::burst_size_range, 6.0f);
+    write_f32(fpd::burst_size_min, 0.5f);
+    struct Made {
+        float size;
+        game::Vec3 position, velocity;
+        uint16_t life;
+    };
+    std::vector<Made> made;
+    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t* r, recomp_context* c) {
+        const vaddr rec = neighbours.last(game::fn::particle_spawn_simple).address("source");
+        made.push_back({game::read_f32(r, rec), game::read_vec3(r, rec + 0x28), game::read_vec3(r, rec + 0x34),
+                        game::read_u16(r, rec + 0x54)});
+        c->r2 = 0;
+    });
+    neighbours.fake(game::fn::random_palette_color, [](uint8_t*, recomp_context*) {});
+    std::vector<uint32_t> ring;
+    neighbours.fake(game::fn::object_create_tmpl56_wrap, [&](uint8_t* r, recomp_context*) {
+        const vaddr d = neighbours.last(game::fn::object_create_tmpl56_wrap).address("descriptor");
+        ring = {game::read_u16(r, d + rgd::growth1), game::read_u16(r, d + rgd::growth2), game::read_u16(r, d + rgd::copy_20)};
+    });
+    // Three particles: yaw, pitch and life each; the two growths and +0x22.
+    draws->script_u32({0, 20, 7, 9, 0, 0, 0, 0, 0, 0, 3, 12, 40});
+    // Each particle: size, speed, spread, three rotations, two spins.
+    draws->script_unit({0.25f, 0.5f, 0.75f, 0, 0, 0, 0, 0});
+    game::fn::palette_particle_ring(rdram, &ctx, 12.5f, -40.0f, 300.25f, 0x17, 1u);
+    const auto s = [&](int32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); };
+    ASSERT_EQ(made.size(), 3u);
+    const int32_t yaw = 20, pitch = (-16 - 7) & 0xFF;
+    const float speed = 0.5f * 10.0f + 5.0f, d = 0.75f * 20.0f;
+    EXPECT_FLOAT_EQ(made[0].size, 0.25f * 6.0f + 0.5f);
+    EXPECT_FLOAT_EQ(made[0].position.x, 12.5f + d * s(yaw - 64));
+    EXPECT_FLOAT_EQ(made[0].position.y, -40.0f);
+    EXPECT_FLOAT_EQ(made[0].position.z, 300.25f + d * s(yaw));
+    EXPECT_FLOAT_EQ(made[0].velocity.x, speed * s(pitch) * s(yaw - 64));
+    EXPECT_FLOAT_EQ(made[0].velocity.y, -speed * s(pitch - 64));
+    EXPECT_FLOAT_EQ(made[0].velocity.z, speed * s(pitch) * s(yaw));
+    EXPECT_EQ(made[0].life, 9u + 20u);
+    EXPECT_EQ(ring, (std::vector<uint32_t>{3 + 50, 12 + 50, 40 + 300}));
+}
+
 TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
     write_f32(game::scenery_streak_data::arc_angle, 1.5707964f);
-    write_f32(game::scenery_streak_data::speed_scale, 1.0f);
+    write_f32(game::scenery_streak_data::speed_scale, 0.5f);
     neighbours.fake(game::fn::point_rotate_by_angles_b, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received =
             neighbours.last(game::fn::point_rotate_by_angles_b);  // the object's turn: none
@@ -523,15 +671,21 @@ TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
                             game::read_u32(r, received.address("inputs") + 4 * i));
     });
     std::vector<std::pair<game::Vec3, game::Vec3>> streaks;
+    std::vector<std::array<float, 2>> lengths;
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
         streaks.emplace_back(game::read_vec3(r, received.address("source") + 0x30),
                              game::read_vec3(r, received.address("source") + 0x48));
+        lengths.push_back({game::read_f32(r, received.address("source") + 0x28),
+                           game::read_f32(r, received.address("source") + 0x54)});
         EXPECT_EQ(received.u32("kind"), 1u);
         c->r2 = 0;
     });
     draws->script_u32({0});
-    draws->script_unit({0.0f, 1.0f});
+    // The arc: angles A and 2A, then A; the first streak's speed, length and
+    // +0x54 draws.
+    draws->script_unit({0.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    draws->script_unit({0.5f, 0.25f, 0.75f});
     call(game::scenery_streak_burst, 0x80560000u, 5u, 1u);
     ASSERT_EQ(streaks.size(), 25u);
     EXPECT_NEAR(streaks[0].first.x, 111.0f + 114.0f, 0.01f);
@@ -543,6 +697,12 @@ TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
         const float outward = (start.x - 111.0f) * v.x + (start.y + 90.0f) * v.y + start.z * v.z;
         EXPECT_GT(outward, 0.0f);
     }
+    // Speeds and the +0x54 length both carry the factor K (0.5 here).
+    const float speed = (0.5f * 202.0f + 250.0f) * 0.5f;
+    EXPECT_FLOAT_EQ(streaks[0].second.x, (streaks[0].first.x - 111.0f) * speed);
+    EXPECT_FLOAT_EQ(streaks[0].second.y, 0.0f);
+    EXPECT_FLOAT_EQ(lengths[0][0], 0.25f * 105.0f + 150.0f);
+    EXPECT_FLOAT_EQ(lengths[0][1], (0.75f * 880.0f + 13.0f) * 0.5f);
     EXPECT_EQ(draws->order().substr(0, 26), "U" + std::string(25, 'R'));
     EXPECT_EQ(draws->order().substr(26, 7), "UURURRU");
 }
