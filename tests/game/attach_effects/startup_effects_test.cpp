@@ -1567,8 +1567,10 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
     write_u32(0x800DBFF0, cameras);
     const vaddr camera = cameras + 2464;  // view 1
     game::write_vec3(rdram, camera + 0x2F8, {100.0f, -50.0f, 200.0f});
-    write_f32(camera + 0x380, 0.0f);
-    write_f32(0x800A6424, 0.0f);  // distance 107 whatever the draw
+    // Yaw 10 x 2.25 truncates to byte 22; the spot lies off the axes.
+    write_f32(camera + 0x380, 10.0f);
+    write_f32(0x800A6420, 2.25f);
+    write_f32(0x800A6424, 40.0f);  // distance 0.375 x 40 + 107
     write_f32(0x800A6428, 5000.0f);
     write_f32(0x800A6434, 2.0f);
     bool roof = false, ground = false;
@@ -1583,7 +1585,8 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
     auto spawn = [&] {
         neighbours.clear_calls();
         draws.clear();
-        draws.script_u32({0x30, 20});  // the 1-in-16 chance, the angle (the yaw itself)
+        draws.script_u32({0x30, 136});  // the 1-in-16 chance, the angle: 136 % 41 + 22 - 20 = 15
+        draws.script_unit({0.375f, 0.9f});  // the distance, the unused draw
         if (roof) draws.script_u32({0});  // the lifetime
         for (uint32_t i = 0; i < 0x40; i += 4) write_u32(column + i, 0);
         call(game::camera_bubble_column_spawn, 1u);
@@ -1609,8 +1612,8 @@ TEST_F(WaterEffects, ABubbleColumnNeedsARoofAndFindsItsGround) {
     EXPECT_EQ(read_f32(column + 0x2C), -300.0f) << "no floor below: eye height - 250";
     EXPECT_EQ(read_f32(column + 0x34), 390.0f) << "rate";
     EXPECT_EQ(read_f32(column + 0x3C), 700.0f) << "the roof is the top";
-    EXPECT_NEAR(read_f32(column + 0x28), 100.0f - 107.0f * game::cosine_of_byte_angle(rdram, &ctx, 0xC0), 1e-3f);
-    EXPECT_NEAR(read_f32(column + 0x30), 200.0f - 107.0f * game::cosine_of_byte_angle(rdram, &ctx, 0), 1e-3f);
+    EXPECT_NEAR(read_f32(column + 0x28), 100.0f - 122.0f * game::cosine_of_byte_angle(rdram, &ctx, 15 - 64 + 256), 1e-3f);
+    EXPECT_NEAR(read_f32(column + 0x30), 200.0f - 122.0f * game::cosine_of_byte_angle(rdram, &ctx, 15), 1e-3f);
     ground = true;
     spawn();
     EXPECT_EQ(read_f32(column + 0x2C), -120.0f) << "the floor below";

@@ -164,6 +164,12 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     EXPECT_EQ(othermode.u32("high"), 0x100000u | 0x80000u | 0x8000u | 0x2CA0u);
     EXPECT_EQ(othermode.u32("low"), 0x00550AAAu);
     EXPECT_EQ(othermode.address("flag"), sync);
+
+    // The timer's bit alone leaves the two-cycle bit out.
+    neighbours.clear_calls();
+    set(tq::flags, tq::timed);
+    call(game::sprite_quad_effect_draw, list, quad, 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("high"), 0x80000u | 0x8000u | 0x2CA0u);
 }
 
 } // namespace textured_quad_test

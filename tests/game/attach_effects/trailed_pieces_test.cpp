@@ -9,6 +9,7 @@
 
 #include "game/attach_effects/textured_quad.h"
 #include "game/attach_effects/trailed_pieces.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/camera/camera_record.h"
@@ -189,35 +190,42 @@ TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {
     for (uint8_t parity : {0, 1}) {
         SCOPED_TRACE(int{parity});
         write_u8(game::frame_parity, parity);
-        game::write_vec3(rdram, cameras + game::camera_record::eye, {0, 0, 1000});
+        // The eye and the segment lie off the axes, so the side e x d has three
+        // non-zero components and a wrong component or length shows.
+        game::write_vec3(rdram, cameras + game::camera_record::eye, {30, 200, 1000});
         // The texture's records are cartridge data: its setter is recorded.
         neighbours.fake(game::fn::rs_set_texture, [this](uint8_t*, recomp_context* c) {
             c->r2 = neighbours.last(game::fn::rs_set_texture).address("cursor");
         });
         const vaddr p = piece(5);
-        write_f32(params(p) + ps::half_width, 4.0f);
+        write_f32(params(p) + ps::half_width, 40.0f);
         write_u8(params(p) + ps::alpha, 200);
         const uint32_t half = 5 * 32 + 160;
         const test::GuardedScratch scratch(rdram, p + lo::scratch_slots, 0, 0x80680000, half, parity);
         add(p);
         EXPECT_EQ(U32(call(game::lit_piece_trail_draw, p, list, 0u)), list) << "one point draws nothing";
-        game::write_vec3(rdram, p + lo::position, {100, 0, 0});
+        game::write_vec3(rdram, p + lo::position, {100, 20, -10});
         add(p);
         const vaddr end = U32(call(game::lit_piece_trail_draw, p, list, 0u));
         ASSERT_GE(end, list + 24);
         const uint32_t quad[] = {0x01004008, scratch.current(), 0x05000204, 0, 0x05020604, 0};
         for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(read_u32(end - 24 + 4 * i), quad[i]) << i;
         const vaddr v = scratch.current();
-        // The newest pair (at x 100): s 0, alpha 0; the oldest: s 0x800, alpha 200 x 255 >> 8.
-        EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 100);
+        // The newest pair (at (100, 20, -10)): s 0, alpha 0; the oldest: s 0x800,
+        // alpha 200 x 255 >> 8. The side is (e x d) x 40 / |e x d| =
+        // (-8.42, 38.39, -7.43), truncated toward zero with the point.
+        const int16_t sides[][3] = {{91, 58, -17}, {108, -18, -2}, {-8, 38, -7}, {8, -38, 7}};
+        for (uint32_t k = 0; k < 4; k++) {
+            for (uint32_t c = 0; c < 3; c++) {
+                EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16 * k + 2 * c)), sides[k][c]) << "vertex " << k << ", " << c;
+            }
+        }
         EXPECT_EQ(read_u16(v + 8), 0);
         EXPECT_EQ(read_u16(v + 10), 0x3FF);
         EXPECT_EQ(read_u32(v + 12), 0xFFFFFF00u);
         EXPECT_EQ(read_u16(v + 16 + 10), 0);
-        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 2)), 4) << "across the line of sight";
         EXPECT_EQ(read_u16(v + 32 + 8), 0x800);
         EXPECT_EQ(read_u8(v + 32 + 15), (200 * 255) >> 8);
-        EXPECT_EQ(static_cast<int16_t>(read_u16(v + 32)), 0);
         EXPECT_TRUE(scratch.intact());
         const auto textures = neighbours.calls_to(game::fn::rs_set_texture);
         ASSERT_EQ(textures.size(), 1u);
@@ -301,14 +309,19 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
     EXPECT_EQ(game::load(rdram, h, game::simple_object::expire), -1);
     EXPECT_EQ(game::load(rdram, h, game::simple_object::update), static_cast<int8_t>(pe::update_handler));
 
+    // Every word and half the record hands on is distinct, and the entity
+    // stands off the origin with a radius, so a copy to the wrong field, a
+    // swapped position axis or yaw and pitch handed the other way round fails.
     const vaddr r = td::entity_piece_emitter_records + td::emitter_record_size;
     write_f32(r, 1.5f);
     write_f32(r + 4, 1.0f);
-    write_u32(r + 0x08, 4);
-    write_u16(r + 0x34, 20);
+    for (uint32_t at = 0x08; at < 0x30; at += 4) write_u32(r + at, 0xA000 + at);
+    for (uint32_t at = 0x30; at < 0x3A; at += 2) write_u16(r + at, static_cast<uint16_t>(0x100 + at));
     write_f32(r + 0x3C, 1.25f);
     write_u16(entity, 100);
-    write_u16(entity + 6, 0);
+    write_u16(entity + 2, static_cast<uint16_t>(-30));
+    write_u16(entity + 4, 45);
+    write_u16(entity + 6, 50);
     std::vector<std::vector<uint8_t>> bursts;
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* c) {
         std::vector<uint8_t> bytes(0x74);
@@ -316,7 +329,7 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
         bursts.push_back(bytes);
     });
     draws->script_unit({0.75f});
-    draws->script_u32({0x1FF, 0x80});
+    draws->script_u32({0x1E0, 0x93, 0x1E0, 0x93});  // yaw 0xE0, pitch 64 - 0x13 = 45
     draws->clear();
     call(game::entity_piece_emitter_update, h);
     EXPECT_EQ(draws->order(), "RUUUU") << "2.25: two bursts, yaw and pitch each";
@@ -324,15 +337,23 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
     EXPECT_FLOAT_EQ(read_f32(h + pe::accumulator), 0.25f);
     const std::vector<uint8_t>& d = bursts[0];
     auto word = [&](uint32_t at) { return uint32_t{d[at]} << 24 | uint32_t{d[at + 1]} << 16 | uint32_t{d[at + 2]} << 8 | d[at + 3]; };
-    EXPECT_EQ(word(0x00), 4u);
-    EXPECT_EQ(word(0x08), game::float_bits(100.0f)) << "the origin at the entity";
-    EXPECT_EQ(word(0x2C), 0x000000FFu);
-    EXPECT_EQ(word(0x30), 0xFFC10050u);
-    EXPECT_EQ(word(0x40), 0x00010C02u);
-    EXPECT_EQ(word(0x5C), 0x200005u);
-    EXPECT_EQ(word(0x64) >> 16, 20u);
-    EXPECT_EQ(word(0x6C), game::float_bits(1.25f));
-    EXPECT_EQ(word(0x70), 0xFF000000u);
+    auto half = [&](uint32_t at) { return word(at) >> 16; };
+    const struct {
+        uint32_t at, value;
+    } words[] = {{0x00, 0xA008}, {0x04, 0xA00C}, {0x14, 0xA010}, {0x18, 0xA014}, {0x1C, 0xA018}, {0x20, 0xA01C},
+                 {0x24, 0xA020}, {0x28, 0xA024}, {0x2C, 0x000000FF}, {0x30, 0xFFC10050}, {0x34, 0xA028},
+                 {0x38, 0xA02C}, {0x3C, 0x01300132}, {0x40, 0x00010C02}, {0x5C, 0x200005}, {0x60, 0x60600},
+                 {0x64, 0x01340136}, {0x6C, game::float_bits(1.25f)}, {0x70, 0xFF000000}};
+    for (const auto& w : words) EXPECT_EQ(word(w.at), w.value) << std::hex << "descriptor +0x" << w.at;
+    EXPECT_EQ(half(0x68), 0x138u) << "growth start";
+    EXPECT_EQ(d[0x6A], 0) << "growth stop";
+    // The direction of radius 50 at yaw 0xE0 and pitch 45, from the entity.
+    const auto sine = [&](uint32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, a & 0xFF); };
+    const float origin[] = {50.0f * sine(45) * sine(0xE0 - 64) + 100.0f, -50.0f * sine(45 - 64) - 30.0f,
+                            50.0f * sine(45) * sine(0xE0) + 45.0f};
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_FLOAT_EQ(game::bits_float(word(0x08 + 4 * i)), origin[i]) << "origin " << i;
+    }
 }
 
 } // namespace trailed_pieces_test
