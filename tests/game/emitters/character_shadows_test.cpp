@@ -164,6 +164,8 @@ TEST_F(CharacterShadows, RoomSettingsAreTheDefaultsWithFourRoomsOverridden) {
 
 TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
     constexpr vaddr ex = 0x80644000;
+    // A scale other than 1, so that the extents are seen scaled.
+    write_f32(game::shadow_data::extent_scale, 1.5f);
     for (const auto& [distance, expected] : {std::pair{2000.0f, 2000u}, {2001.0f, 0u}}) {
         SCOPED_TRACE(distance);
         eye(distance, 0.0f, 0.0f);
@@ -171,9 +173,9 @@ TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
         write_f32(test::shadow_block::near_z, -1.0f);
         EXPECT_EQ(U32(call(game::shadow_caster_extents, 0u, 0u, ex, ex + 4, ex + 8)), expected);
         if (expected != 0) {
-            EXPECT_EQ(read_f32(ex), 10.0f);
-            EXPECT_EQ(read_f32(ex + 4), 60.0f);
-            EXPECT_EQ(read_f32(ex + 8), 20.0f);
+            EXPECT_EQ(read_f32(ex), 15.0f);
+            EXPECT_EQ(read_f32(ex + 4), 90.0f);
+            EXPECT_EQ(read_f32(ex + 8), 30.0f);
         } else {
             EXPECT_EQ(read_f32(test::shadow_block::far_z), 0.0f);
             EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
