@@ -239,7 +239,10 @@ TEST_F(CharacterShadows, WithNoLightInRangeTheDefaultLightCastsOnce) {
 
 TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection) {
     write_u32(test::shadow_block::per_char_max, 4);
-    set_lights({{20, 30, 60}});
+    // A caster off the origin: the light is pushed out from it.
+    const game::Vec3 p{100.0f, -50.0f, 40.0f};
+    game::write_vec3(rdram, caster + 0x14, p);
+    set_lights({{120, -20, 100}});
     // Its distance is fast_vec3_length's, across all three axes: 70.
     std::vector<game::Vec3> measured;
     neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* r, recomp_context* c) {
@@ -253,9 +256,37 @@ TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection)
     EXPECT_EQ(measured[0].z, 60.0f);
     const auto q = slot_light(0);
     EXPECT_FLOAT_EQ(read_f32(test::shadow_block::light_distance), 200.0f);
-    EXPECT_FLOAT_EQ(q[0], 20.0f * (200.0f / 70.0f));
-    EXPECT_FLOAT_EQ(q[1], 30.0f * (200.0f / 70.0f));
-    EXPECT_FLOAT_EQ(q[2], 60.0f * (200.0f / 70.0f));
+    EXPECT_FLOAT_EQ(q[0], p.x + 20.0f * (200.0f / 70.0f));
+    EXPECT_FLOAT_EQ(q[1], p.y + 30.0f * (200.0f / 70.0f));
+    EXPECT_FLOAT_EQ(q[2], p.z + 60.0f * (200.0f / 70.0f));
+}
+
+// With one shadow per character and no camera timer running, a slot's light
+// moves from where it was a quarter of the way toward the light; a running
+// camera timer or several shadows per character put it on the light.
+TEST_F(CharacterShadows, ASlotsLightGlidesTowardTheLightUnlessATimerRunsOrSeveralShadowsAreCast) {
+    constexpr vaddr camera_timers = 0x800DBFF4;
+    constexpr uint32_t s = 2;
+    write_f32(game::shadow_data::light_smoothing, 0.25f);
+    game::write_vec3(rdram, caster + 0x14, {100.0f, -50.0f, 40.0f});
+    set_lights({{500, 550, 40}});
+    struct Case {
+        uint32_t timers, per_char;
+        std::array<float, 3> q;
+    };
+    const Case cases[] = {
+        {0, 1, {200.0f, 550.0f, 340.0f}},
+        {0x00000100, 1, {500.0f, 550.0f, 40.0f}},
+        {0, 2, {500.0f, 550.0f, 40.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.timers << " " << c.per_char);
+        write_u32(camera_timers, c.timers);
+        write_u32(test::shadow_block::per_char_max, c.per_char);
+        game::write_vec3(rdram, game::shadow::light_positions + 12 * s, {100.0f, 550.0f, 440.0f});
+        ASSERT_NE(light_setup(s, 0.0f), 0.0f);
+        EXPECT_EQ(slot_light(s), c.q);
+    }
 }
 
 // Raising keeps the light's bearing and lifts it to the slope height (10
@@ -270,12 +301,14 @@ TEST_F(CharacterShadows, ALowLightIsLiftedToTheRaiseHeight) {
         SCOPED_TRACE(c.raise * 1000 + c.y);
         write_u32(test::shadow_block::per_char_max, 4);
         write_u8(test::shadow_block::light_raise, c.raise);
-        set_lights({{1000, c.y, 0}});
+        // A caster off the origin: the light is raised above it.
+        game::write_vec3(rdram, caster + 0x14, {100.0f, -50.0f, 40.0f});
+        set_lights({{1100, static_cast<int16_t>(c.y - 50), 40}});
         ASSERT_NE(light_setup(0, 0.0f), 0.0f);
         const auto q = slot_light(0);
-        EXPECT_FLOAT_EQ(q[1] / q[0], c.rise_per_unit);
-        EXPECT_EQ(q[2], 0.0f);
-        if (c.y == 500) { EXPECT_EQ(q, (std::array<float, 3>{1000.0f, 500.0f, 0.0f})); }
+        EXPECT_FLOAT_EQ((q[1] + 50.0f) / (q[0] - 100.0f), c.rise_per_unit);
+        EXPECT_EQ(q[2], 40.0f);
+        if (c.y == 500) { EXPECT_EQ(q, (std::array<float, 3>{1100.0f, 450.0f, 40.0f})); }
     }
 }
 
