@@ -405,6 +405,14 @@ TEST_F(CharacterShadows, SplitCutsATriangleRoundTheAxisIntoFourQuadrants) {
         bool on_axis = false;
         for (uint32_t i = from; i < to; i++) on_axis = on_axis || (s_of(i) == 1024 && t_of(i) == 1024);
         EXPECT_TRUE(on_axis) << "a vertex at x = y = 0";
+        // The pieces in order: x <= 0 and y <= 0, x > 0 and y <= 0, then the
+        // two with y > 0. In front of the light s grows with x and t falls
+        // with y.
+        const bool right = piece % 2 == 1, up = piece >= 2;
+        for (uint32_t i = from; i < to; i++) {
+            EXPECT_TRUE(right ? s_of(i) >= 1024 : s_of(i) <= 1024) << i;
+            EXPECT_TRUE(up ? t_of(i) <= 1024 : t_of(i) >= 1024) << i;
+        }
     }
     // A triangle in one quadrant comes out as one piece among four.
     gather({{{5, 5, -100}, {30, 5, -100}, {5, 30, -100}}});
