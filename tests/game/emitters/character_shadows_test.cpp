@@ -521,16 +521,19 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
                             i % 2 ? leaf_b : leaf_a);
         c->r2 = 20;
     });
-    uint32_t bits = 0;
+    uint32_t bits = 0, bits_96 = 0;
     vaddr mark_end = 0, bit_set = 0;
     neighbours.fake(game::fn::projector_gather_world, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::projector_gather_world);
         bit_set = received.address("mask");
         bits = game::read_u32(r, bit_set);
+        bits_96 = game::read_u32(r, bit_set + 12);
         mark_end = game::read_u32(r, test::shadow_block::mark_end);
         c->r2 = received.address("output") + 60;
     });
-    const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0};  // 3, 5, then 6000 and 6001
+    // 3, 5, then 6000 and 6001, then 100 (its high byte's top bit is not
+    // part of the index) and 101.
+    const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0x80, 0x64, 1, 0};
     for (uint32_t i = 0; i < sizeof list_a; i++) write_u8(leaf_a + 14 + i, list_a[i]);
     for (uint32_t i = 0; i < sizeof list_b; i++) write_u8(leaf_b + 14 + i, list_b[i]);
     write_u8(test::shadow_block::in_view_only, 0);
@@ -542,10 +545,11 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     EXPECT_EQ(neighbours.calls_to(game::fn::coltree_collect_leaves).at(0).words({"x", "z", "r", "capacity"}),
               (std::vector<uint32_t>{100, static_cast<uint32_t>(-40), 230, 16}));
     EXPECT_EQ(bits, (1u << 3) | (1u << 5)) << "triangle 5 of both leaves once; 6000 and up skipped";
+    EXPECT_EQ(bits_96, (1u << 4) | (1u << 5)) << "100 and 101";
     const auto clears = neighbours.calls_to(game::fn::bzero);
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_EQ(clears[0].words({"address", "length"}), (std::vector<uint32_t>{bit_set, 748})) << "the bit set, by bzero";
-    EXPECT_EQ(mark_end, bit_set + 4);
+    EXPECT_EQ(mark_end, bit_set + 16) << "the word after the one holding 101";
     const int32_t box[] = {-130, 330, -270, 190};
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(test::shadow_block::receiver_bounds + 4 * i), U32(box[i]));
     write_u8(test::shadow_block::in_view_only, 1);
