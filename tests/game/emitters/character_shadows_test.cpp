@@ -572,6 +572,12 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     write_u8(table + 160 + 0x6E, 1);
     write_u8(table + 160 * 3 + 0x4F, 0x40);
     write_u16(table + 160 * 4 + 0x10, 260);  // just outside: 260 - 20 > 0 + 230
+    // Its larger size is the second: 245 - 20 <= 230 along z, where the first
+    // (10) would leave it out.
+    write_u32(game::dbobj_count, 6);
+    write_u16(table + 160 * 5 + 0x50, 10);
+    write_u16(table + 160 * 5 + 0x52, 20);
+    write_u16(table + 160 * 5 + 0x14, 245);
     neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::fn::col_update_dynamic_meshes);
     neighbours.fake(game::fn::projector_gather_objects, [this](uint8_t*, recomp_context* c) {
@@ -580,11 +586,12 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     const uint32_t total =
         U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u, 6u));
     EXPECT_EQ(total, 9u);
-    EXPECT_EQ(read_u32(test::shadow_block::dynamic_count), 1u);
+    EXPECT_EQ(read_u32(test::shadow_block::dynamic_count), 2u);
     EXPECT_EQ(read_u16(0x800D37E0), 2u);
+    EXPECT_EQ(read_u16(0x800D37E2), 5u);
     const auto updated = neighbours.calls_to(game::fn::col_update_dynamic_meshes);
     ASSERT_EQ(updated.size(), 1u);
-    EXPECT_EQ(updated[0].u32("n"), 1u);
+    EXPECT_EQ(updated[0].u32("n"), 2u);
     const auto objects = neighbours.calls_to(game::fn::projector_gather_objects).at(0);
     EXPECT_EQ(objects.address("output"), 0x80700000u + 6 * 20) << "appended after the count";
     EXPECT_EQ((std::vector<uint32_t>{objects.address("list"), objects.address("matrix"), objects.address("limit")}),
