@@ -643,6 +643,9 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
     write_u32(test::shadow_block::texture, 0x800DE080);
     write_u16(test::shadow_block::persp_norms + 2 * 3, 0x1234);
     write_u8(game::frame_parity, 1);
+    // The view handed (2) and the view being processed (its low halfword, 5)
+    // differ from each other and from the caster's slot (0).
+    write_u32(0x80082FA4, 0x00010005);  // view_current
     struct Case {
         uint8_t player, detail;
         size_t commands;
@@ -656,7 +659,7 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         write_u8(caster + 0x1C8, c.detail);
         write_u8(caster + 0x123, 0);
         neighbours.clear_calls();
-        const vaddr end = U32(call(game::shadow_silhouette_draw, list0, 0u, 3u, 0u));
+        const vaddr end = U32(call(game::shadow_silhouette_draw, list0, 0u, 3u, 2u));
         const auto cmds = test::decode_display_list(rdram, list0, end);
         ASSERT_EQ(cmds.size(), c.commands);
         EXPECT_EQ(cmds[1].w0, 0xFF48003Fu);
@@ -673,6 +676,13 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         const auto model = neighbours.calls_to(game::fn::char_draw_model);
         ASSERT_EQ(model.size(), 1u);
         EXPECT_EQ(model[0].address("matrices"), joints);
+        EXPECT_EQ(model[0].words({"slot", "view"}), (std::vector<uint32_t>{0, 2}));
+        const auto alpha = neighbours.calls_to(game::fn::char_view_alpha);
+        ASSERT_EQ(alpha.size(), 1u);
+        EXPECT_EQ(alpha[0].address("character"), caster);
+        EXPECT_EQ(alpha[0].u32("view"), 2u);
+        EXPECT_EQ(neighbours.last(game::fn::gfx_set_scissor).u32("view"), 5u);
+        EXPECT_EQ(neighbours.last(game::fn::gfx_viewport_begin).u32("view"), 2u);
         EXPECT_EQ(model[0].u32("alpha"), 200u);
         EXPECT_EQ(model[0].u32("mode"), 3u) << "the silhouette mode";
         EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 1u);
