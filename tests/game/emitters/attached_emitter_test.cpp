@@ -612,12 +612,23 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
         EXPECT_EQ(read_f32(sprite + 0x128), k.size);
         EXPECT_EQ(read_u8(sprite + 0x28), k.red);
     }
-    // Its end points go through the joint, each coordinate to its own place.
-    test::write_float_matrix(rdram, joints, test::translation_matrix(100, 200, 300));
+    // Both end points go through the anchor's own joint (the third, not the
+    // first), each coordinate to its own place; the draw bit is set and bit
+    // 0x04 cleared.
+    test::write_float_matrix(rdram, joints, test::translation_matrix(7, 7, 7));
+    test::write_float_matrix(rdram, joints + 64, test::translation_matrix(9, 9, 9));
+    test::write_float_matrix(rdram, joints + 128, test::translation_matrix(100, 200, 300));
+    write_u8(sprite + ja::joint, 2);
     for (uint32_t i = 0; i < 3; i++) write_f32(sprite + ja::first + 4 * i, 1.0f + i);
+    for (uint32_t i = 0; i < 3; i++) write_f32(sprite + ja::second + 4 * i, -10.0f - 5.0f * i);
+    write_u32(sprite + 0x58, 0x104);
     call(game::joint_sprite_follow, sprite);
     EXPECT_EQ((std::vector<float>{read_f32(sprite + 0x34), read_f32(sprite + 0x38), read_f32(sprite + 0x3C)}),
               (std::vector<float>{101, 202, 303}));
+    EXPECT_EQ((std::vector<float>{read_f32(sprite + 0x40), read_f32(sprite + 0x44), read_f32(sprite + 0x48)}),
+              (std::vector<float>{90, 185, 280}));
+    EXPECT_EQ(read_u32(sprite + 0x58), 0x102u);
+    write_u8(sprite + ja::joint, 0);
     // The other two tests: a clear eyelid byte, a set expression byte.
     write_u32(tests + 4, game::fn::joint_sprite_test_flag_clear.address);
     write_u32(tests + 8, game::fn::joint_sprite_test_expression.address);

@@ -164,6 +164,8 @@ TEST_F(CharacterShadows, RoomSettingsAreTheDefaultsWithFourRoomsOverridden) {
 
 TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
     constexpr vaddr ex = 0x80644000;
+    // A scale other than 1, so that the extents are seen scaled.
+    write_f32(game::shadow_data::extent_scale, 1.5f);
     for (const auto& [distance, expected] : {std::pair{2000.0f, 2000u}, {2001.0f, 0u}}) {
         SCOPED_TRACE(distance);
         eye(distance, 0.0f, 0.0f);
@@ -171,9 +173,9 @@ TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
         write_f32(test::shadow_block::near_z, -1.0f);
         EXPECT_EQ(U32(call(game::shadow_caster_extents, 0u, 0u, ex, ex + 4, ex + 8)), expected);
         if (expected != 0) {
-            EXPECT_EQ(read_f32(ex), 10.0f);
-            EXPECT_EQ(read_f32(ex + 4), 60.0f);
-            EXPECT_EQ(read_f32(ex + 8), 20.0f);
+            EXPECT_EQ(read_f32(ex), 15.0f);
+            EXPECT_EQ(read_f32(ex + 4), 90.0f);
+            EXPECT_EQ(read_f32(ex + 8), 30.0f);
         } else {
             EXPECT_EQ(read_f32(test::shadow_block::far_z), 0.0f);
             EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
@@ -237,7 +239,10 @@ TEST_F(CharacterShadows, WithNoLightInRangeTheDefaultLightCastsOnce) {
 
 TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection) {
     write_u32(test::shadow_block::per_char_max, 4);
-    set_lights({{20, 30, 60}});
+    // A caster off the origin: the light is pushed out from it.
+    const game::Vec3 p{100.0f, -50.0f, 40.0f};
+    game::write_vec3(rdram, caster + 0x14, p);
+    set_lights({{120, -20, 100}});
     // Its distance is fast_vec3_length's, across all three axes: 70.
     std::vector<game::Vec3> measured;
     neighbours.fake(game::fn::fast_vec3_length, [&](uint8_t* r, recomp_context* c) {
@@ -251,9 +256,37 @@ TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection)
     EXPECT_EQ(measured[0].z, 60.0f);
     const auto q = slot_light(0);
     EXPECT_FLOAT_EQ(read_f32(test::shadow_block::light_distance), 200.0f);
-    EXPECT_FLOAT_EQ(q[0], 20.0f * (200.0f / 70.0f));
-    EXPECT_FLOAT_EQ(q[1], 30.0f * (200.0f / 70.0f));
-    EXPECT_FLOAT_EQ(q[2], 60.0f * (200.0f / 70.0f));
+    EXPECT_FLOAT_EQ(q[0], p.x + 20.0f * (200.0f / 70.0f));
+    EXPECT_FLOAT_EQ(q[1], p.y + 30.0f * (200.0f / 70.0f));
+    EXPECT_FLOAT_EQ(q[2], p.z + 60.0f * (200.0f / 70.0f));
+}
+
+// With one shadow per character and no camera timer running, a slot's light
+// moves from where it was a quarter of the way toward the light; a running
+// camera timer or several shadows per character put it on the light.
+TEST_F(CharacterShadows, ASlotsLightGlidesTowardTheLightUnlessATimerRunsOrSeveralShadowsAreCast) {
+    constexpr vaddr camera_timers = 0x800DBFF4;
+    constexpr uint32_t s = 2;
+    write_f32(game::shadow_data::light_smoothing, 0.25f);
+    game::write_vec3(rdram, caster + 0x14, {100.0f, -50.0f, 40.0f});
+    set_lights({{500, 550, 40}});
+    struct Case {
+        uint32_t timers, per_char;
+        std::array<float, 3> q;
+    };
+    const Case cases[] = {
+        {0, 1, {200.0f, 550.0f, 340.0f}},
+        {0x00000100, 1, {500.0f, 550.0f, 40.0f}},
+        {0, 2, {500.0f, 550.0f, 40.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.timers << " " << c.per_char);
+        write_u32(camera_timers, c.timers);
+        write_u32(test::shadow_block::per_char_max, c.per_char);
+        game::write_vec3(rdram, game::shadow::light_positions + 12 * s, {100.0f, 550.0f, 440.0f});
+        ASSERT_NE(light_setup(s, 0.0f), 0.0f);
+        EXPECT_EQ(slot_light(s), c.q);
+    }
 }
 
 // Raising keeps the light's bearing and lifts it to the slope height (10
@@ -268,12 +301,14 @@ TEST_F(CharacterShadows, ALowLightIsLiftedToTheRaiseHeight) {
         SCOPED_TRACE(c.raise * 1000 + c.y);
         write_u32(test::shadow_block::per_char_max, 4);
         write_u8(test::shadow_block::light_raise, c.raise);
-        set_lights({{1000, c.y, 0}});
+        // A caster off the origin: the light is raised above it.
+        game::write_vec3(rdram, caster + 0x14, {100.0f, -50.0f, 40.0f});
+        set_lights({{1100, static_cast<int16_t>(c.y - 50), 40}});
         ASSERT_NE(light_setup(0, 0.0f), 0.0f);
         const auto q = slot_light(0);
-        EXPECT_FLOAT_EQ(q[1] / q[0], c.rise_per_unit);
-        EXPECT_EQ(q[2], 0.0f);
-        if (c.y == 500) { EXPECT_EQ(q, (std::array<float, 3>{1000.0f, 500.0f, 0.0f})); }
+        EXPECT_FLOAT_EQ((q[1] + 50.0f) / (q[0] - 100.0f), c.rise_per_unit);
+        EXPECT_EQ(q[2], 40.0f);
+        if (c.y == 500) { EXPECT_EQ(q, (std::array<float, 3>{1100.0f, 450.0f, 40.0f})); }
     }
 }
 
@@ -370,6 +405,14 @@ TEST_F(CharacterShadows, SplitCutsATriangleRoundTheAxisIntoFourQuadrants) {
         bool on_axis = false;
         for (uint32_t i = from; i < to; i++) on_axis = on_axis || (s_of(i) == 1024 && t_of(i) == 1024);
         EXPECT_TRUE(on_axis) << "a vertex at x = y = 0";
+        // The pieces in order: x <= 0 and y <= 0, x > 0 and y <= 0, then the
+        // two with y > 0. In front of the light s grows with x and t falls
+        // with y.
+        const bool right = piece % 2 == 1, up = piece >= 2;
+        for (uint32_t i = from; i < to; i++) {
+            EXPECT_TRUE(right ? s_of(i) >= 1024 : s_of(i) <= 1024) << i;
+            EXPECT_TRUE(up ? t_of(i) <= 1024 : t_of(i) >= 1024) << i;
+        }
     }
     // A triangle in one quadrant comes out as one piece among four.
     gather({{{5, 5, -100}, {30, 5, -100}, {5, 30, -100}}});
@@ -478,16 +521,19 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
                             i % 2 ? leaf_b : leaf_a);
         c->r2 = 20;
     });
-    uint32_t bits = 0;
+    uint32_t bits = 0, bits_96 = 0;
     vaddr mark_end = 0, bit_set = 0;
     neighbours.fake(game::fn::projector_gather_world, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::projector_gather_world);
         bit_set = received.address("mask");
         bits = game::read_u32(r, bit_set);
+        bits_96 = game::read_u32(r, bit_set + 12);
         mark_end = game::read_u32(r, test::shadow_block::mark_end);
         c->r2 = received.address("output") + 60;
     });
-    const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0};  // 3, 5, then 6000 and 6001
+    // 3, 5, then 6000 and 6001, then 100 (its high byte's top bit is not
+    // part of the index) and 101.
+    const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0x80, 0x64, 1, 0};
     for (uint32_t i = 0; i < sizeof list_a; i++) write_u8(leaf_a + 14 + i, list_a[i]);
     for (uint32_t i = 0; i < sizeof list_b; i++) write_u8(leaf_b + 14 + i, list_b[i]);
     write_u8(test::shadow_block::in_view_only, 0);
@@ -499,10 +545,11 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     EXPECT_EQ(neighbours.calls_to(game::fn::coltree_collect_leaves).at(0).words({"x", "z", "r", "capacity"}),
               (std::vector<uint32_t>{100, static_cast<uint32_t>(-40), 230, 16}));
     EXPECT_EQ(bits, (1u << 3) | (1u << 5)) << "triangle 5 of both leaves once; 6000 and up skipped";
+    EXPECT_EQ(bits_96, (1u << 4) | (1u << 5)) << "100 and 101";
     const auto clears = neighbours.calls_to(game::fn::bzero);
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_EQ(clears[0].words({"address", "length"}), (std::vector<uint32_t>{bit_set, 748})) << "the bit set, by bzero";
-    EXPECT_EQ(mark_end, bit_set + 4);
+    EXPECT_EQ(mark_end, bit_set + 16) << "the word after the one holding 101";
     const int32_t box[] = {-130, 330, -270, 190};
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(test::shadow_block::receiver_bounds + 4 * i), U32(box[i]));
     write_u8(test::shadow_block::in_view_only, 1);
@@ -525,6 +572,12 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     write_u8(table + 160 + 0x6E, 1);
     write_u8(table + 160 * 3 + 0x4F, 0x40);
     write_u16(table + 160 * 4 + 0x10, 260);  // just outside: 260 - 20 > 0 + 230
+    // Its larger size is the second: 245 - 20 <= 230 along z, where the first
+    // (10) would leave it out.
+    write_u32(game::dbobj_count, 6);
+    write_u16(table + 160 * 5 + 0x50, 10);
+    write_u16(table + 160 * 5 + 0x52, 20);
+    write_u16(table + 160 * 5 + 0x14, 245);
     neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::fn::col_update_dynamic_meshes);
     neighbours.fake(game::fn::projector_gather_objects, [this](uint8_t*, recomp_context* c) {
@@ -533,11 +586,12 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     const uint32_t total =
         U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u, 6u));
     EXPECT_EQ(total, 9u);
-    EXPECT_EQ(read_u32(test::shadow_block::dynamic_count), 1u);
+    EXPECT_EQ(read_u32(test::shadow_block::dynamic_count), 2u);
     EXPECT_EQ(read_u16(0x800D37E0), 2u);
+    EXPECT_EQ(read_u16(0x800D37E2), 5u);
     const auto updated = neighbours.calls_to(game::fn::col_update_dynamic_meshes);
     ASSERT_EQ(updated.size(), 1u);
-    EXPECT_EQ(updated[0].u32("n"), 1u);
+    EXPECT_EQ(updated[0].u32("n"), 2u);
     const auto objects = neighbours.calls_to(game::fn::projector_gather_objects).at(0);
     EXPECT_EQ(objects.address("output"), 0x80700000u + 6 * 20) << "appended after the count";
     EXPECT_EQ((std::vector<uint32_t>{objects.address("list"), objects.address("matrix"), objects.address("limit")}),
@@ -589,6 +643,9 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
     write_u32(test::shadow_block::texture, 0x800DE080);
     write_u16(test::shadow_block::persp_norms + 2 * 3, 0x1234);
     write_u8(game::frame_parity, 1);
+    // The view handed (2) and the view being processed (its low halfword, 5)
+    // differ from each other and from the caster's slot (0).
+    write_u32(0x80082FA4, 0x00010005);  // view_current
     struct Case {
         uint8_t player, detail;
         size_t commands;
@@ -602,7 +659,7 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         write_u8(caster + 0x1C8, c.detail);
         write_u8(caster + 0x123, 0);
         neighbours.clear_calls();
-        const vaddr end = U32(call(game::shadow_silhouette_draw, list0, 0u, 3u, 0u));
+        const vaddr end = U32(call(game::shadow_silhouette_draw, list0, 0u, 3u, 2u));
         const auto cmds = test::decode_display_list(rdram, list0, end);
         ASSERT_EQ(cmds.size(), c.commands);
         EXPECT_EQ(cmds[1].w0, 0xFF48003Fu);
@@ -619,6 +676,13 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         const auto model = neighbours.calls_to(game::fn::char_draw_model);
         ASSERT_EQ(model.size(), 1u);
         EXPECT_EQ(model[0].address("matrices"), joints);
+        EXPECT_EQ(model[0].words({"slot", "view"}), (std::vector<uint32_t>{0, 2}));
+        const auto alpha = neighbours.calls_to(game::fn::char_view_alpha);
+        ASSERT_EQ(alpha.size(), 1u);
+        EXPECT_EQ(alpha[0].address("character"), caster);
+        EXPECT_EQ(alpha[0].u32("view"), 2u);
+        EXPECT_EQ(neighbours.last(game::fn::gfx_set_scissor).u32("view"), 5u);
+        EXPECT_EQ(neighbours.last(game::fn::gfx_viewport_begin).u32("view"), 2u);
         EXPECT_EQ(model[0].u32("alpha"), 200u);
         EXPECT_EQ(model[0].u32("mode"), 3u) << "the silhouette mode";
         EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 1u);

@@ -195,6 +195,8 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
         uint16_t life, flags;
         uint8_t points, alpha, mode, second;
         float size;
+        game::Vec3 v;
+        float fall;
     };
     std::vector<Made> made;
     uint32_t next = 0;
@@ -204,7 +206,8 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
         made.push_back({game::read_vec3(r, d), game::read_u16(r, d + 0x0C), game::read_u16(r, d + 0x0E),
                         game::read_u8(r, d + 0x15), game::read_u8(r, m + 0x1B),
                         static_cast<uint8_t>(received.u32("first_routine")),
-                        static_cast<uint8_t>(received.u32("second_routine")), game::read_f32(r, m)});
+                        static_cast<uint8_t>(received.u32("second_routine")), game::read_f32(r, m),
+                        game::read_vec3(r, m + 0x04), game::read_f32(r, m + 0x10)});
         const vaddr chunk = RegionDrops::chunks + 0x200 * next++;
         game::write_u32(r, chunk + 0x98, chunk + 0x100);
         c->r2 = chunk;
@@ -217,7 +220,7 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
     write_u16(b + 0x04, 20);
     write_u16(b + 0x06, 8);
     const float floats[][2] = {{0x08, 100}, {0x0C, 50}, {0x10, 200}, {0x14, 10}, {0x18, -40}, {0x1C, 0},
-                               {0x20, 3}, {0x24, 1}, {0x28, 1}, {0x2C, 0}, {0x30, 2}, {0x34, 0.5f},
+                               {0x20, 3}, {0x24, 1}, {0x28, 1}, {0x2C, 2}, {0x30, 2}, {0x34, 0.5f},
                                {0x3C, 0.5f}, {0x40, 0.1f}};
     for (const auto& f : floats) write_f32(b + static_cast<uint32_t>(f[0]), f[1]);
     write_u16(b + 0x38, 100);
@@ -236,16 +239,18 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
     EXPECT_EQ(read_u32(e + rd::leaf), 0x80561000u);
     EXPECT_EQ(read_f32(e + rd::floor), 10.0f) << "the lower end of the segment";
     EXPECT_EQ(read_u8(e + rd::flags), 1);
+    // A frame time of 0.5: the rate (1 + 0.25 x 2) adds 0.75 to 1.5.
+    write_f32(0x800BE9A4, 0.5f);  // frame_time
     write_f32(e + rd::accumulator, 1.5f);
     // The rate draw, then each drop's: points, place, size, yaw, pitch,
     // speed, fall, alpha, life.
-    draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f});
+    draws->script_unit({0.25f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({1, 0, 3, 2, 1, 0, 0, 0, 0, 0});
     draws->clear();
     call(game::region_drop_update, e);
     EXPECT_EQ(draws->order().substr(0, 11), "RURRUURRUUU");
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_FLOAT_EQ(read_f32(e + rd::accumulator), 0.5f);
+    EXPECT_FLOAT_EQ(read_f32(e + rd::accumulator), 0.25f);
     EXPECT_FLOAT_EQ(made[0].p.x, 105.0f);
     EXPECT_FLOAT_EQ(made[0].p.y, 30.0f);
     EXPECT_EQ(made[0].points, 5);
@@ -254,10 +259,20 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
     EXPECT_EQ(made[0].alpha, 102);
     EXPECT_EQ(made[0].mode, 1);
     EXPECT_EQ(made[0].second, 10);
-    EXPECT_FLOAT_EQ(made[0].size, 2.0f);
+    EXPECT_FLOAT_EQ(made[0].size, 2.25f);
+    EXPECT_FLOAT_EQ(made[0].fall, 0.55f);
+    // Speed 3 + 0.5 x 1 along yaw 14 and pitch 23 of the byte-angle sine.
+    const auto sine = [&](int32_t a) {
+        call(game::cos_byte_angle, static_cast<uint32_t>(a) & 0xFF);
+        return ctx.f0.fl;
+    };
+    ASSERT_GT(std::fabs(sine(14)), 0.1f);
+    EXPECT_FLOAT_EQ(made[0].v.x, 3.5f * sine(23) * sine(14 - 64));
+    EXPECT_FLOAT_EQ(made[0].v.y, -3.5f * sine(23 - 64));
+    EXPECT_FLOAT_EQ(made[0].v.z, 3.5f * sine(23) * sine(14));
     EXPECT_EQ(read_f32(RegionDrops::chunks + 0x100 + 0x48), 10.0f) << "the floor in the chunk's tail";
     // Exactly 1.0 makes none.
-    write_f32(e + rd::accumulator, 0.0f);
+    write_f32(e + rd::accumulator, 0.5f);
     draws->script_unit({0.0f});
     call(game::region_drop_update, e);
     EXPECT_EQ(made.size(), 2u);
@@ -267,9 +282,10 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
     write_u16(e + rd::pitch_range, 0xFFFB);
     write_u16(e + rd::life_range, 0xFFFF);
     write_u32(e + rd::points_range, 0xFFFFFFFE);
-    write_f32(e + rd::accumulator, 1.5f);
+    write_f32(e + rd::rate + 4, 0.0f);
+    write_f32(e + rd::accumulator, 2.0f);
     call(game::region_drop_update, e);
-    EXPECT_EQ(made.size(), 4u) << "1.5 + 1.0: two more";
+    EXPECT_EQ(made.size(), 4u) << "2.0 + 0.5: two more";
 }
 
 TEST_F(EffectQueues, ADropBelowItsFloorMayLeaveMarksAndStopsTesting) {

@@ -4,6 +4,7 @@
 // its scaled matrix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "game/attach_effects/lit_effects.h"
@@ -101,6 +102,10 @@ TEST_F(LitTumblerTest, SpawnBuildsTheTemplateAndTheMotionTail) {
 }
 
 TEST_F(LitTumblerTest, MotionFallsDragsPerTickAndSpins) {
+    // A frame time and an inverse that are neither 1 nor each other's
+    // reciprocal, so that every factor of each step is seen.
+    write_f32(game::character_frame::frame_time, 0.5f);
+    write_f32(game::character_frame::frame_time_inverse, 3.0f);
     const vaddr e = spawn(0, 1.0f, 0.0f, 0.9f);
     game::write_vec3(rdram, e + lt::velocity, {1, 0, 1});
     write_u32(game::character_frame::frame_ticks, 2);
@@ -108,22 +113,24 @@ TEST_F(LitTumblerTest, MotionFallsDragsPerTickAndSpins) {
     const game::Vec3 v = game::read_vec3(rdram, e + lt::velocity);
     EXPECT_FLOAT_EQ(v.x, 0.81f);
     EXPECT_FLOAT_EQ(v.z, 0.81f);
-    EXPECT_FLOAT_EQ(read_f32(e + le::position), 1.0f + 0.905f) << "the mean of the old and new speed";
-    EXPECT_EQ(read_f32(e + lt::angles + 8), 30.125f);
+    // (1 + 0.5 x (0.81 - 1) x 3 x 0.5) x 0.5 from x = 1.
+    EXPECT_FLOAT_EQ(read_f32(e + le::position), 1.0f + 0.42875f) << "the old speed and half the change";
+    EXPECT_FLOAT_EQ(read_f32(e + lt::angles + 8), 30.0625f) << "the spin times the frame time";
 
-    // Gravity adds to y, and the drag damps it too.
+    // Gravity adds to y by the frame time, and the drag damps it too.
     const vaddr f = spawn(0, 1.0f, -10.0f, 0.5f);
     game::write_vec3(rdram, f + lt::velocity, {0, 0, 0});
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::lit_tumbler_motion, f);
-    EXPECT_EQ(read_f32(f + lt::velocity + 4), -5.0f);
-    EXPECT_EQ(read_f32(f + le::position + 4), 2.0f - 2.5f);
+    EXPECT_FLOAT_EQ(read_f32(f + lt::velocity + 4), -2.5f);
+    // (0 + 0.5 x -2.5 x 3 x 0.5) x 0.5 from y = 2.
+    EXPECT_FLOAT_EQ(read_f32(f + le::position + 4), 2.0f - 0.9375f);
 
     // Without frame time nothing moves.
     write_f32(game::character_frame::frame_time, 0.0f);
     write_f32(game::character_frame::frame_time_inverse, 0.0f);
     call(game::lit_tumbler_motion, f);
-    EXPECT_EQ(read_f32(f + le::position + 4), -0.5f);
+    EXPECT_FLOAT_EQ(read_f32(f + le::position + 4), 1.0625f);
 }
 
 TEST_F(LitTumblerTest, TheFadeActsInTheLastTwelveTicks) {
@@ -140,12 +147,30 @@ TEST_F(LitTumblerTest, TheFadeActsInTheLastTwelveTicks) {
     }
 }
 
+// Angles off every axis, so that each of the nine rotation elements is
+// non-zero and must come out scaled.
 TEST_F(LitTumblerTest, TheMatrixScalesTheRotationAndKeepsThePosition) {
-    for (uint32_t i = 0; i < 3; i++) write_f32(args + 12 + 4 * i, 0.0f);
+    constexpr vaddr rotation = 0x80620000;
+    const float angles[3] = {30.0f, 45.0f, 60.0f};
+    for (uint32_t i = 0; i < 3; i++) write_f32(args + 12 + 4 * i, angles[i]);
+    call(game::mtx_from_angles, rotation, game::float_bits(angles[0]), game::float_bits(angles[1]),
+         game::float_bits(angles[2]));
     const vaddr e = spawn(0, 2.0f);
     EXPECT_EQ(call(game::lit_tumbler_matrix, out, e), 1u);
-    const int16_t expected[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
-    for (uint32_t i = 0; i < 16; i++) EXPECT_EQ(static_cast<int16_t>(read_u16(out + 2 * i)), expected[i]) << i;
+    const auto fixed = [&](uint32_t i) {
+        const int32_t whole = static_cast<int16_t>(read_u16(out + 2 * i));
+        return static_cast<float>(whole * 65536 + read_u16(out + 32 + 2 * i)) / 65536.0f;
+    };
+    for (uint32_t r = 0; r < 3; r++) {
+        for (uint32_t c = 0; c < 3; c++) {
+            const float element = read_f32(rotation + 16 * r + 4 * c);
+            ASSERT_GT(std::fabs(element), 0.1f) << r << c;
+            EXPECT_NEAR(fixed(4 * r + c), 2.0f * element, 1.0e-4f) << r << c;
+        }
+        EXPECT_EQ(fixed(4 * r + 3), 0.0f) << r;
+    }
+    const float translation[4] = {1, 2, 3, 1};
+    for (uint32_t c = 0; c < 4; c++) EXPECT_EQ(fixed(12 + c), translation[c]) << c;
 }
 
 } // namespace lit_tumbler_test
