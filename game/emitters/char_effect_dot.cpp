@@ -35,10 +35,9 @@ RECOMP_FUNC void char_effect_message_relay(uint8_t* rdram, recomp_context* ctx) 
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     StackFrame frame(rdram, ctx, 32);
-    if (message == cd::owner_gone &&
-        (read_u32(rdram, data) == load(rdram, e, ce::owner) || read_u8(rdram, data + 4) == load(rdram, e, ce::owner_id))) {
-        fn::object_destroy(rdram, ctx, into(e));
-    }
+    // The family's own owner test ends the effect of the named character, so
+    // a replacement of that routine is reached here as well.
+    if (message == cd::owner_gone) fn::bound_group_owner_gone(rdram, ctx, into(e), ptr(data));
     const vaddr routine = read_u32(rdram, cd::caller_messages + 4 * load(rdram, e, ce::caller));
     if (routine != 0) call_address(rdram, ctx, routine, e, data, message);
 }

@@ -188,12 +188,13 @@ TEST_F(CharacterPuffs, SidePuffTemplate) {
 
 TEST_F(CharacterPuffs, JointPuffsThrowSidewaysFromJointOne) {
     emitter(0.5f);
+    write_f32(frame_time, 0.5f);  // the credit is the rate times the frame time
     // rate; a, offset x, offset y, side, lifetime, alpha, size, pitch, length, flags.
     draws->script_unit({0.5f, 0.5f, 0.25f, 0.0f, 0.5f});
     draws->script_u32({10, 1, 3, 50, 30, 0, 0});
     call(game::char_joint_puffs_update, object);
     ASSERT_EQ(puffs.size(), 1u);
-    EXPECT_FLOAT_EQ(accumulator(), 0.75f) << "a rate of 1.25 from the draw of 0.5";
+    EXPECT_FLOAT_EQ(accumulator(), 0.125f) << "a rate of 1.25 from the draw of 0.5, half a unit of time";
     const Puff& p = puffs[0];
     EXPECT_EQ(p.f(0x30), -40.0f);  // offset x negated on the flip
     EXPECT_EQ(p.f(0x34), -5.0f);

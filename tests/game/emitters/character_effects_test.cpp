@@ -460,6 +460,31 @@ TEST_F(CharacterEffects, RelayEndsTheOwnersEffectsAndPassesEveryMessageOn) {
     EXPECT_EQ(neighbours.calls().size(), 0u);
 }
 
+// Message 42 goes through the family's owner test, not a test of the relay's
+// own: a replacement of that routine decides which effects end.
+TEST_F(CharacterEffects, RelayLeavesTheOwnerTestToTheFamilysRoutine) {
+    neighbours.fake(game::fn::object_destroy);
+    neighbours.fake(game::fn::bound_group_owner_gone);
+    const vaddr owner = characters + character_size;
+    for (const uint32_t message : {42u, 13u, 0u}) {
+        neighbours.clear_calls();
+        dot_effect(rdram, owner, 0);
+        game::store(rdram, effect, ce::owner_id, 9);
+        game::store(rdram, effect, ce::caller, 2);  // no caller routine
+        write_u32(data, owner);
+        write_u32(data + 4, 0);
+        write_u8(data + 4, 9);
+        call(game::char_effect_message_relay, effect, data, message);
+        const auto tested = neighbours.calls_to(game::fn::bound_group_owner_gone);
+        ASSERT_EQ(tested.size(), message == 42 ? 1u : 0u) << message;
+        if (!tested.empty()) {
+            EXPECT_EQ(tested[0].address("group"), effect);
+            EXPECT_EQ(tested[0].address("data"), data);
+        }
+        EXPECT_TRUE(neighbours.calls_to(game::fn::object_destroy).empty()) << message;
+    }
+}
+
 TEST_F(CharacterEffects, ReleaseNoticeTellsTheEffectsAndTheEmitters) {
     std::vector<std::array<uint32_t, 4>> told;  // class, data word, id, message
     neighbours.fake(game::fn::object_broadcast_classes, [&](uint8_t* rd, recomp_context* cx) {

@@ -248,12 +248,14 @@ TEST_F(DripEmitters, TheAccumulatorSpendsWholeUnitsOnFreePoints) {
         const char* order;
     };
     // Per drop: the pick, alpha, two wobble speeds, the unused draw, the hold.
+    // A half-unit frame: the credit is the rate times the frame time.
+    write_f32(frame_time, 0.5f);
     const Case cases[] = {
-        {"2.5 makes two, keeps 0.5", 4, 2.5f, 60, -1000.0f, 2, 0.5f, "UUUUUUUUUUUU"},
-        {"exactly 1.0 makes none", 4, 1.0f, 60, -1000.0f, 0, 1.0f, ""},
-        {"no points: no credit", 0, 5.0f, 60, -1000.0f, 0, 0.0f, ""},
-        {"the live limit keeps the rest", 4, 3.5f, 1, -1000.0f, 1, 2.5f, "UUUUUU"},
-        {"not above the water: four draws, no drop", 4, 1.5f, 60, 1000.0f, 0, 0.5f, "UUUU"},
+        {"2.5 makes two, keeps 0.5", 4, 5.0f, 60, -1000.0f, 2, 0.5f, "UUUUUUUUUUUU"},
+        {"exactly 1.0 makes none", 4, 2.0f, 60, -1000.0f, 0, 1.0f, ""},
+        {"no points: no credit", 0, 10.0f, 60, -1000.0f, 0, 0.0f, ""},
+        {"the live limit keeps the rest", 4, 7.0f, 1, -1000.0f, 1, 2.5f, "UUUUUU"},
+        {"not above the water: four draws, no drop", 4, 3.0f, 60, 1000.0f, 0, 0.5f, "UUUU"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,6 +303,7 @@ TEST_F(DripEmitters, ADropHoldsOnItsPointAndLetsGoWithItsSidewaysSpeed) {
     // The sprite maker leaves the position at +0x34; the joint moves 4 in x,
     // 3 in z (through the point), and the hold runs out on the third frame.
     game::store(rdram, dd::kinds, dk::rate, 0.0f);
+    write_f32(frame_time_inverse, 0.5f);  // the last step's move times 1 / frame time
     for (int f = 0; f < 3; f++) {
         write_f32(joints, 100.0f + 4.0f * static_cast<float>(f + 1));
         write_f32(points + 8, 3.0f * static_cast<float>(f + 1));
@@ -309,9 +312,9 @@ TEST_F(DripEmitters, ADropHoldsOnItsPointAndLetsGoWithItsSidewaysSpeed) {
     }
     EXPECT_EQ(game::load(rdram, e + de::slots, sl::sprite), 0u);
     EXPECT_EQ(game::load(rdram, e, de::live), 0);
-    EXPECT_FLOAT_EQ(read_f32(s + 0x110), 4.0f);
+    EXPECT_FLOAT_EQ(read_f32(s + 0x110), 2.0f);
     EXPECT_FLOAT_EQ(read_f32(s + 0x114), 0.0f);
-    EXPECT_FLOAT_EQ(read_f32(s + 0x118), 3.0f);
+    EXPECT_FLOAT_EQ(read_f32(s + 0x118), 1.5f);
     EXPECT_EQ(read_u8(s + 0x70), 13u);
     EXPECT_EQ(read_u8(s + 0x71), 18u);
     EXPECT_EQ(read_u8(s + 0x72), 0u);

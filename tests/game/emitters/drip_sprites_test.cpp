@@ -120,27 +120,54 @@ TEST_F(DripSprites, FadeOnlyLowersAlphaInTheWindow) {
 }
 
 TEST_F(DripSprites, QuadHangsFromThePointAndNeedsItsScratch) {
+    // A camera turned off the axes (cos 0.8, sin 0.6), so the two yaw terms
+    // of the horizontal offset cannot trade places or signs unseen.
     place(100.0f, 50.0f, -20.0f);
-    for (uint32_t v = 0; v < 4; v++) write_f32(dd::view_yaw_cos + 4 * v, 1.0f), write_f32(dd::view_yaw_sin + 4 * v, 0.0f);
+    for (uint32_t v = 0; v < 4; v++) write_f32(dd::view_yaw_cos + 4 * v, 0.8f), write_f32(dd::view_yaw_sin + 4 * v, 0.6f);
     game::store(rdram, sprite, ds::width, 8.0f);
     game::store(rdram, sprite, ds::height, 30.0f);
-    game::store(rdram, sprite, ds::tilt_gain, 1.0f);
+    game::store(rdram, sprite, ds::tilt_gain, 0.03f);
     for (uint32_t i = 0; i < 64; i += 4) write_u32(sprite + ds::vertices + i, 0xA0A0A0A0u);
     EXPECT_EQ(U32(call(game::drip_sprite_quad, sprite, 1u)), scratch + 64);
     // Both halves start from the sprite's vertices; bytes +8..+F of each stay.
     EXPECT_EQ(read_u32(scratch + 8), 0xA0A0A0A0u);
     EXPECT_EQ(read_u32(scratch + 64 + 8), 0xA0A0A0A0u);
-    const int16_t expect[4][3] = {{92, 50, -20}, {108, 50, -20}, {108, 20, -20}, {92, 20, -20}};
+    // At rest: x = 100 + 0.8u, z = -20 - 0.6u for u = -8 and 8.
+    const int16_t expect[4][3] = {{93, 50, -15}, {106, 50, -24}, {106, 20, -24}, {93, 20, -15}};
     for (uint32_t i = 0; i < 4; i++) {
         for (uint32_t k = 0; k < 3; k++) EXPECT_EQ(game::read_s16(rdram, scratch + 64 + 16 * i + 2 * k), expect[i][k]) << i << k;
         EXPECT_EQ(read_u16(scratch + 64 + 16 * i + 6), 0u);
     }
-    // Sideways motion leans it, up to the limit.
+    // Sideways motion in x and z leans it: v = (100 x 0.8 - 25 x 0.6) x 2,
+    // the lean sqrt(v) x 0.03 below the limit, away from the motion.
+    write_f32(frame_time_inverse, 2.0f);
+    game::store(rdram, sprite, ds::width, 80.0f);
+    game::store(rdram, sprite, ds::height, 300.0f);
     write_f32(sprite + ds::previous, 200.0f);
+    write_f32(sprite + ds::previous + 8, 5.0f);
     call(game::drip_sprite_quad, sprite, 0u);
-    const auto sins = neighbours.calls_to(game::fn::sinf);
-    EXPECT_EQ(sins.size(), 2u);
-    EXPECT_EQ(game::read_s16(rdram, scratch + 64 + 2), static_cast<int16_t>(50.0f - 8.0f * std::sin(0.5f)));
+    EXPECT_EQ(neighbours.calls_to(game::fn::sinf).size(), 2u);
+    auto leaning = [&](float angle) {
+        const float w = 80.0f, h = 300.0f, sn = std::sin(angle), cs = std::cos(angle);
+        const float us[4] = {-w * cs, w * cs, w * cs - h * sn, -(w * cs + h * sn)};
+        const float ys[4] = {50.0f + w * sn, 50.0f - w * sn, 50.0f - w * sn - h * cs, 50.0f + w * sn - h * cs};
+        for (uint32_t i = 0; i < 4; i++) {
+            const vaddr vx = scratch + 64 + 16 * i;
+            EXPECT_EQ(game::read_s16(rdram, vx), static_cast<int16_t>(100.0f + 0.8f * us[i])) << i;
+            EXPECT_EQ(game::read_s16(rdram, vx + 2), static_cast<int16_t>(ys[i])) << i;
+            EXPECT_EQ(game::read_s16(rdram, vx + 4), static_cast<int16_t>(-20.0f - 0.6f * us[i])) << i;
+        }
+    };
+    leaning(-(std::sqrt(130.0f) * 0.03f));
+    // A stronger gain stops at the limit.
+    game::store(rdram, sprite, ds::tilt_gain, 1.0f);
+    call(game::drip_sprite_quad, sprite, 0u);
+    leaning(-0.5f);
+    // Motion the other way leans the other way.
+    write_f32(sprite + ds::previous, 0.0f);
+    write_f32(sprite + ds::previous + 8, -45.0f);
+    call(game::drip_sprite_quad, sprite, 0u);
+    leaning(0.5f);
     // No scratch, a viewport past the four: no vertices.
     scratch_fails = true;
     EXPECT_EQ(call(game::drip_sprite_quad, sprite, 0u), 0u);
@@ -149,18 +176,23 @@ TEST_F(DripSprites, QuadHangsFromThePointAndNeedsItsScratch) {
 }
 
 TEST_F(DripSprites, FallMovesTheDropAndItsTrailTogether) {
+    // A half-unit frame, so every factor of the frame time shows.
+    write_f32(frame_time, 0.5f);
     place(0.0f, 100.0f, 0.0f);
     game::store(rdram, sprite, ds::vel_x, 4.0f);
+    game::store(rdram, sprite, ds::vel_y, 3.0f);
     game::store(rdram, sprite, ds::drag, 0.5f);
     game::store(rdram, sprite, ds::gravity, -2.0f);
     game::store(rdram, sprite, ds::height, 10.0f);
     EXPECT_EQ(call(game::drip_sprite_fall, sprite), 1u);
-    EXPECT_EQ(game::load(rdram, sprite, ds::vel_x), 2.0f);
-    EXPECT_EQ(game::load(rdram, sprite, ds::vel_y), -2.0f);
-    EXPECT_EQ(read_f32(sprite + ds::position), 3.0f);
-    EXPECT_EQ(read_f32(sprite + ds::position + 4), 99.0f);
-    EXPECT_EQ(read_f32(sprite + ds::previous), 3.0f);
-    EXPECT_EQ(read_f32(sprite + ds::previous + 4), 99.0f);
+    // vx = 4 x 0.5 x 0.5; dx = (1 + 4) x 0.5 x 0.5; dv = -2 x 0.5;
+    // dy = 3 x 0.5 + (-1) x 0.5 x 0.5.
+    EXPECT_EQ(game::load(rdram, sprite, ds::vel_x), 1.0f);
+    EXPECT_EQ(game::load(rdram, sprite, ds::vel_y), 2.0f);
+    EXPECT_EQ(read_f32(sprite + ds::position), 1.25f);
+    EXPECT_EQ(read_f32(sprite + ds::position + 4), 101.25f);
+    EXPECT_EQ(read_f32(sprite + ds::previous), 1.25f);
+    EXPECT_EQ(read_f32(sprite + ds::previous + 4), 101.25f);
     in_bounds = 0;
     EXPECT_EQ(call(game::drip_sprite_fall, sprite), 0u);
     EXPECT_TRUE(neighbours.count(game::fn::splat_on_surface) == 0);
