@@ -305,6 +305,7 @@ RECOMP_FUNC void tex_scroll_add_dl(uint8_t* rdram, recomp_context* ctx) {
         // The tiles after one that started a record join that record, not an
         // older one of the same key.
         vaddr r = made != 0 ? made : find_record(rdram, new_record != 0 ? int16_t{-1} : key);
+        auto index = static_cast<uint16_t>(tile.index);
         if (r == 0) {
             r = made = U32(fn::tex_scroll_create(rdram, ctx, key, tile.second, tile.first, doubled));
             if (r == 0) {
@@ -312,10 +313,13 @@ RECOMP_FUNC void tex_scroll_add_dl(uint8_t* rdram, recomp_context* ctx) {
                 return;
             }
             set_speeds(rdram, r, s_speed, t_speed);
+        } else {
+            // A tile joining a record enters it at the index the join gives.
+            index = static_cast<uint16_t>(
+                fn::tex_scroll_join_record(rdram, ctx, static_cast<int16_t>(tile.index), ptr(r), tile.second, doubled));
         }
         raise_levels(rdram, r, tile.levels);
-        fn::tex_scroll_add_dl_entry(rdram, ctx, into(r), ptr(dl), static_cast<uint16_t>(tile.index),
-                                    static_cast<uint8_t>(tile.levels));
+        fn::tex_scroll_add_dl_entry(rdram, ctx, into(r), ptr(dl), index, static_cast<uint8_t>(tile.levels));
         last = r;
         if (which != -1) break;
     }

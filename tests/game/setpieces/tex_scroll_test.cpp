@@ -255,6 +255,23 @@ TEST_F(TextureScroll, TheSameAssetAndListAddNoSecondEntry) {
     EXPECT_EQ(records().size(), 4u);
 }
 
+// A mod's join routine decides where a joining tile enters its record; the
+// tile that starts the record does not ask it.
+TEST_F(TextureScroll, AJoiningTileEntersAtTheIndexTheJoinGives) {
+    plant(list, {settimg(image_a), tile_size(0, 0, 30, 30), sync, settimg(image_a), tile_size(4, 8, 62, 14), enddl});
+    neighbours.fake(game::fn::tex_scroll_join_record,
+                    [](uint8_t*, recomp_context* cx) { cx->r2 = static_cast<int16_t>(cx->r4) + 3; });
+    const vaddr r = U32(call(game::tex_scroll_add_dl, list, asset_a, 1u, -1, 0u, 2, 0));
+    ASSERT_NE(r, 0u);
+    EXPECT_EQ(entries(r), (std::vector<std::pair<vaddr, uint32_t>>{{list, 1}, {list, 4 + 3}}));
+    ASSERT_EQ(neighbours.count(game::fn::tex_scroll_join_record), 1u);
+    const auto join = neighbours.calls_to(game::fn::tex_scroll_join_record).at(0);
+    EXPECT_EQ(join.u32("index"), 4u);
+    EXPECT_EQ(join.address("record"), r);
+    EXPECT_EQ(join.u32("second_word"), tile_second(62, 14));
+    EXPECT_EQ(join.u32("doubling"), 1u);
+}
+
 TEST_F(TextureScroll, NothingRegistersWhilePausedOrWithoutAList) {
     plant(list, {settimg(image_a), tile_size(0, 0, 30, 30), enddl});
     write_u8(g::game_paused, 1);

@@ -300,6 +300,7 @@ TEST_F(JointEffects, ThreePointsAreLaidAlongThePathWithTheirAges) {
     StreamRow r;
     r.spread_fn = 0;
     r.gravity = -1.0f;
+    r.growth = 2.0f;
     stream_row(1, r);
     write_u32(jd::spread_fns, game::fn::stream_value_const_a.address);
     write_f32(jd::const_a, 0.5f);
@@ -309,15 +310,16 @@ TEST_F(JointEffects, ThreePointsAreLaidAlongThePathWithTheirAges) {
     write_f32(jd::const_a, 0.75f);
     move_joint(character, {135.0f, 50.0f, 0.0f});
     draws->script_u32({0, 5, 2});
+    write_f32(tail(s) + js::age_carry, 0.25f);  // the frame's age is the carry plus the frame time
     EXPECT_EQ(call(game::joint_stream_emit, s), 1u);
     ASSERT_EQ(count(s), 3);
     EXPECT_FLOAT_EQ(read_f32(tail(s) + js::owed), 0.5f);
-    const float k = 1.0f / 3.5f, step = k;
+    const float k = 1.0f / 3.5f, step = 1.25f * k;
     EXPECT_EQ(read_f32(tail(s) + js::spread_target), 0.75f);
     EXPECT_FLOAT_EQ(read_f32(tail(s) + js::spread), 0.5f + 3.0f * 0.25f * k);
     for (int i = 0; i < 3; i++) {
         const vaddr p = point(s, i);
-        const float age = 1.0f - step * static_cast<float>(i);
+        const float age = 1.25f - step * static_cast<float>(i);
         const float spread = 0.5f + 0.25f * k * static_cast<float>(i);
         const float vy = 10.0f * spread - age;  // (B - A) x the spread, then gravity for its age
         EXPECT_FLOAT_EQ(read_f32(p + jp::pos), 100.0f + 35.0f * k * static_cast<float>(i)) << i;
@@ -325,11 +327,13 @@ TEST_F(JointEffects, ThreePointsAreLaidAlongThePathWithTheirAges) {
         EXPECT_FLOAT_EQ(read_f32(p + jp::pos + 4), 50.0f + vy * age) << i;
         EXPECT_EQ(read_u8(p + jp::alpha), 255u);
         EXPECT_EQ(static_cast<int16_t>(read_u16(p + jp::life)), 50);
+        // Grown for the whole frame's age at first, back toward the base size by a share per point.
+        EXPECT_FLOAT_EQ(read_f32(p + jp::size), (4.0f + 2.0f * 1.25f) - 2.5f * k * static_cast<float>(i)) << i;
     }
     EXPECT_EQ((std::vector<uint8_t>{read_u8(point(s, 0) + jp::phase), read_u8(point(s, 1) + jp::phase),
                                     read_u8(point(s, 2) + jp::phase)}),
               (std::vector<uint8_t>{0, 3, 11}));
-    EXPECT_FLOAT_EQ(read_f32(tail(s) + js::age_carry), 1.0f - 3.0f * step);
+    EXPECT_FLOAT_EQ(read_f32(tail(s) + js::age_carry), 1.25f - 3.0f * step);
     EXPECT_FLOAT_EQ(vec(tail(s) + js::last_a).x, 100.0f + 3.0f * 35.0f * k);
 }
 
@@ -502,6 +506,19 @@ TEST_F(JointEffects, BodiesOfOtherCharactersCutTheStream) {
     EXPECT_EQ(call(game::joint_stream_cut, s), 1u);
     EXPECT_EQ(count(s), 3);
     EXPECT_EQ(oldest(s), 1);
+
+    // Measured from the body's base (y0 = 5 above its feet), the height is
+    // squeezed by (1 + r / h) x 0.5 = 0.6 and the margin widens r^2 to 17:
+    // the newest point (7 above the base, 17.64) stays, the next (1 above,
+    // 4 aside, 16.36) is the first inside.
+    fill_stream(s, {30, 30, 30, 30});
+    write_f32(jd::cut_margin, 1.0f);
+    write_u16(other + 0xE8, 5);
+    const game::Vec3 at[] = {{30.0f, 55.0f, 0.0f}, {30.0f, 55.0f, 0.0f}, {10.0f, 56.0f, 4.0f}, {10.0f, 62.0f, 0.0f}};
+    for (int i = 0; i < 4; i++) game::write_vec3(rdram, point(s, i) + jp::pos, at[i]);
+    call(game::joint_stream_cut, s);
+    EXPECT_EQ(count(s), 2);
+    EXPECT_EQ(oldest(s), 2);
 }
 
 TEST_F(JointEffects, TouchingThePlayerHitsOnceAndDropsTheOlderPoints) {
@@ -1212,6 +1229,47 @@ TEST_F(JointEffects, TheTrailsPathStepIsTheHeadsMoveDividedByTheOwedPoints) {
     EXPECT_EQ(count(tr), 3);
     const float third = 10.0f / 3.0f;  // a division, not a product with 1/3, which rounds apart
     EXPECT_EQ(read_f32(tail(tr) + jt::last), third + third);
+}
+
+// Two points owed over a half-frame with an age carried from the last one:
+// the head follows the joint half-way, the points start grown for their own
+// age and fall for it, and the phase steps by its step and a draw.
+TEST_F(JointEffects, TrailPointsStartGrownAndFallenForTheirOwnAges) {
+    TrailRow r;
+    r.rate = 5.0f;
+    r.gravity = -3.0f;
+    r.growth = 4.0f;
+    r.follow = 0.5f;
+    r.phase_range = 5;
+    trail_row(0, r);
+    const vaddr tr = trail();  // the head at (100, 52, 0)
+    write_f32(frame_time, 0.5f);
+    write_f32(frame_time_inverse, 2.0f);
+    write_f32(tail(tr) + jt::age_carry, 0.25f);
+    move_joint(character, {110.0f, 50.0f, 0.0f});
+    draws->script_u32({7, 11});
+    EXPECT_EQ(call(game::joint_trail_emit, tr), 1u);
+    EXPECT_EQ(vec(tr + lo::position).x, 105.0f) << "old head + (joint point - old head) x the follow factor";
+    ASSERT_EQ(count(tr), 2);
+    EXPECT_FLOAT_EQ(read_f32(tail(tr) + jt::owed), 0.5f);
+    // Ages 0.75 and 0.45 (steps of age / 2.5); sizes 3 + 4 x 0.75, less 4 x 0.75 / 2.5.
+    const struct {
+        float age, start_x, size;
+        uint8_t phase;
+    } expected[] = {{0.75f, 100.0f, 6.0f, 0}, {0.45f, 102.0f, 4.8f, 4 + 7 % 6}};
+    for (int i = 0; i < 2; i++) {
+        const vaddr p = point(tr, i);
+        const auto& e = expected[i];
+        EXPECT_FLOAT_EQ(read_f32(p + tp::vel), 10.0f) << i << ": the head's x move times the frame time's inverse";
+        EXPECT_FLOAT_EQ(read_f32(p + tp::vel + 4), -3.0f * e.age) << i;
+        EXPECT_NEAR(read_f32(p + tp::pos), e.start_x + 10.0f * e.age, 1e-4f) << i;
+        EXPECT_NEAR(read_f32(p + tp::pos + 4), 52.0f - 3.0f * e.age * e.age, 1e-4f) << i;
+        EXPECT_FLOAT_EQ(read_f32(p + tp::size), e.size) << i;
+        EXPECT_EQ(read_u8(p + tp::phase), e.phase) << i;
+    }
+    EXPECT_EQ(read_u8(tail(tr) + jt::phase), 4 + 7 % 6 + 4 + 11 % 6);
+    EXPECT_FLOAT_EQ(vec(tail(tr) + jt::last).x, 104.0f);
+    EXPECT_FLOAT_EQ(read_f32(tail(tr) + jt::age_carry), 0.15f);
 }
 
 TEST_F(JointEffects, ATrailRingHoldsOneLessThanItsCapacity) {
