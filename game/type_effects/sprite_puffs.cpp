@@ -87,12 +87,20 @@ void fill_template(uint8_t* rdram, vaddr t, const Vec3& at_, int32_t speed, int1
     write_u16(rdram, t + 0x34, static_cast<uint16_t>(0x120 | mirror));
 }
 
-// The piece's life: the frames of sprite 39 at its speed, or 0 for a speed
-// or life the envelopes cannot divide by.
-int16_t piece_life(uint8_t* rdram, int32_t speed) {
+// The puff's life: the frames of sprite 39 at its speed, or 0 for a speed
+// or life the envelopes cannot divide by (such a puff is skipped).
+int16_t puff_life(uint8_t* rdram, int32_t speed) {
     if (speed < 1) return 0;
     const int32_t life = read_u8(rdram, spd::sprite + spd::frame_count) * (256 / speed);
     return life >= 4 && life <= 0x7FFF ? static_cast<int16_t>(life) : 0;
+}
+
+// The sphere emitters' payloads promise speeds of 1 to 256 and lives of 4
+// ticks or more; one outside that divides by 0, and the game stops at the
+// division's break, as the console's code does.
+int32_t quotient(int32_t n, int32_t d, vaddr routine) {
+    if (d == 0) do_break(routine);
+    return n / d;
 }
 
 void put_halves(uint8_t* rdram, vaddr at_, std::initializer_list<int32_t> values) {
@@ -106,13 +114,20 @@ void emit(uint8_t* rdram, recomp_context* ctx, Kind kind) {
     const uint32_t tag = read_u8(rdram, emitter + listed_object::tag), group = read_u8(rdram, emitter + listed_object::group);
     StackFrame frame(rdram, ctx, 0x80);
     const vaddr t = frame.at(0x18), block = t + template_size;
+    const vaddr routine = kind == Kind::puff    ? fn::puff_emitter_update.address
+                          : kind == Kind::white ? fn::sphere_emitter_b_update.address
+                                                : fn::sphere_emitter_c_update.address;
+    const auto over = [routine](int32_t n, int32_t d) { return quotient(n, d, routine); };
     uint16_t mirror = 0;
     while (owed > 1.0f) {
         owed -= 1.0f;
         const Draws d = draw_piece(rdram, ctx, e, kind, kind == Kind::puff ? 0 : mirror);
         if (kind != Kind::puff) mirror = d.mirror;  // the sphere emitters' mirror bits stay set
-        const int16_t life = piece_life(rdram, d.speed);
-        if (life == 0) continue;
+        const int16_t life =
+            kind == Kind::puff
+                ? puff_life(rdram, d.speed)
+                : static_cast<int16_t>(read_u8(rdram, spd::sprite + spd::frame_count) * over(256, d.speed));
+        if (kind == Kind::puff && life == 0) continue;
         const int32_t l = life, q = l >> 2, h = l >> 1, s = static_cast<int16_t>(d.size);
         uint32_t extra = 0;
         if (kind == Kind::puff) {
@@ -125,11 +140,12 @@ void emit(uint8_t* rdram, recomp_context* ctx, Kind kind) {
             extra = spd::drift_size;
         } else if (kind == Kind::white) {
             fill_template(rdram, t, d.point, d.speed, life, spd::white_hook, false, d.mirror);
-            put_halves(rdram, block, {255 / q, l, l - q, s / (l - h), l, h, q, 255 / q, h, s / h});
+            put_halves(rdram, block, {over(255, q), l, l - q, over(s, l - h), l, h, q, over(255, q), h, over(s, h)});
             extra = spd::white_size;
         } else {
             fill_template(rdram, t, d.point, d.speed, life, spd::dark_hook, true, d.mirror);
-            put_halves(rdram, block, {255 / q, l, l - q, s / (l - h), l, h, h, 255 / h, q, 255 / q, h, d.growth, h, d.rise});
+            put_halves(rdram, block, {over(255, q), l, l - q, over(s, l - h), l, h, h, over(255, h), q, over(255, q), h,
+                                      d.growth, h, d.rise});
             extra = spd::dark_size;
         }
         const vaddr piece = U32(fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, extra, 0xFFFFFFFFu, tag,

@@ -4,7 +4,10 @@
 // envelope hooks on synthetic pieces.
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
@@ -179,10 +182,10 @@ TEST_F(SpritePuffs, TheWhiteHookRampsAlphaAndSizeByItsEnvelope) {
     }
 }
 
-TEST_F(SpritePuffs, PiecesOutsideTheDivisionsAreSkipped) {
+TEST_F(SpritePuffs, PuffsOutsideTheDivisionsAreSkipped) {
     write_f32(emitter + pe::owed, 1.5f);
     write_u16(emitter + pe::speed_min, 0);
-    call(game::sphere_emitter_b_update, emitter);
+    call(game::puff_emitter_update, emitter);
     EXPECT_TRUE(templates.empty()) << "speed 0";
     EXPECT_EQ(read_f32(emitter + pe::owed), 0.5f) << "the budget still drops";
     write_f32(emitter + pe::owed, 1.5f);
@@ -190,6 +193,38 @@ TEST_F(SpritePuffs, PiecesOutsideTheDivisionsAreSkipped) {
     write_u8(spd::sprite + spd::frame_count, 3);
     call(game::puff_emitter_update, emitter);
     EXPECT_TRUE(templates.empty()) << "a life of 3 ticks";
+}
+
+// A sphere emitter's payload promises speeds of 1 to 256 and lives of 4
+// ticks or more: outside that a division meets 0 and the game stops at the
+// division's break (a speed of 0, a speed above 256 giving a life of 0, a
+// life of 3 ticks giving a quarter of 0), where a puff is only skipped.
+TEST_F(SpritePuffs, SpherePiecesOutsideTheirPayloadContractReachTheBreak) {
+    struct Case {
+        const char* what;
+        recomp_func_t* emitter_update;
+        uint16_t speed;
+        uint8_t frames;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"white, speed 0", game::sphere_emitter_b_update, 0, 16, "0x151A1998"},
+        {"white, speed 300", game::sphere_emitter_b_update, 300, 16, "0x151A1998"},
+        {"dark, life 3", game::sphere_emitter_c_update, 256, 3, "0x151A1FB4"},
+        {"dark, speed 0", game::sphere_emitter_c_update, 0, 16, "0x151A1FB4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_f32(emitter + pe::owed, 1.5f);
+        write_u16(emitter + pe::speed_min, c.speed);
+        write_u8(spd::sprite + spd::frame_count, c.frames);
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                call(c.emitter_update, emitter);
+            },
+            ::testing::ExitedWithCode(1), std::string("Encountered break at original vram ") + c.address);
+    }
 }
 
 TEST_F(SpritePuffs, DarkPiecesSwitchAtHalfLifeAndRiseOnce) {
