@@ -47,6 +47,9 @@ constexpr const char* program_title = "Fennik LNO: Encore";
 // Without a stored cartridge such a run ends before the runtime starts, after
 // the data folder is made and before the settings are read.
 constexpr const char* unattended = "--seconds 2";
+// A run that should end in seconds is stopped only if it hangs: a loaded
+// machine (sanitizers, many cases at once) can take several times as long.
+const std::string hang_guard = "timeout 180";
 
 struct Outcome {
     int status;
@@ -934,7 +937,7 @@ protected:
         make_portable();
         test::SyntheticRelease release = test::make_synthetic_release();
         test::write_text(folder / "release.z64", std::string(release.image.begin(), release.image.end()));
-        runner = "timeout 25";
+        runner = hang_guard;
         EXPECT_EQ(run("--rom '" + (folder / "release.z64").string() + "' --seconds 1").status, 0);
         return release;
     }
@@ -990,7 +993,7 @@ TEST_F(ProgramWithRelease, AnAcceptedCartridgeIsStoredBigEndianAndValidAtTheNext
 
     // The next start re-checks the stored copy and keeps it: a refused one
     // would be removed.
-    runner = "timeout 25";
+    runner = hang_guard;
     const Outcome again = run("--seconds 1");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(fs::exists(folder / "bin" / stored_name));
@@ -1001,7 +1004,7 @@ TEST_F(ProgramWithRelease, AnUnattendedRunBootsTheStoredCartridgeAndQuitsAfterIt
 
     // A run that missed its retraces would end on the wall-clock limit, long
     // after this.
-    runner = "timeout 25";
+    runner = hang_guard;
     const Outcome result = run("--seconds 2");
     EXPECT_EQ(result.status, 0) << result.err;
     unsigned retraces = 0;
@@ -1022,7 +1025,7 @@ TEST_F(ProgramWithRelease, AnUnattendedRunBootsTheStoredCartridgeAndQuitsAfterIt
 
 TEST_F(ProgramWithRelease, TheTestHarnessAnnouncesSnapshotsAndPokesAtTheirGameTimes) {
     store_release();
-    runner = "timeout 25";
+    runner = hang_guard;
     // Four times as fast: the four seconds of retraces pass in about one.
     extra_environment = "FENNIK_SPEED=4 FENNIK_SNAP_AT=1.5,3 FENNIK_TEST_POKE=2:800BE9F0:1";
     const Outcome result = run("--seconds 4");
@@ -1041,7 +1044,7 @@ TEST_F(ProgramWithRelease, ASyscallInGameCodeStopsTheProgramWithItsAddressAndCal
     // The retraces are counted in the host's time while the toy boots: a
     // loaded machine's boot reaches the syscall seconds in, and the limit
     // must not come first.
-    runner = "timeout 60";
+    runner = hang_guard;
     extra_environment = "TOY_SYSCALL=1";
     const Outcome result = run("--seconds 30");
     EXPECT_EQ(result.status, 1);
@@ -1275,7 +1278,7 @@ TEST_F(ProgramWithRelease, AGameSettingsFileThatCannotBeReadDecidesNothingByItsB
 // terminal, and every file and backup stays byte for byte.
 TEST_F(ProgramWithRelease, SettingsValuesThisVersionCannotReadAreNamedAndChangeNoFile) {
     keep_cartridge();
-    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 40";
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY " + hang_guard;
     const fs::path data = folder / "bin";
     const std::vector<std::pair<std::string, std::string>> kept_files = {
         {"fennik.json", R"({"experience": "Ultra", "photo_mode": false})"},
@@ -1324,7 +1327,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     if (!desktop.ready()) SKIP_FOR_MISSING_NEED("no XTest on the X server for the player's keys");
     // A run with no display, ended by its limit at the latest.
     const auto unseen = [&](const std::string& arguments) {
-        runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
+        runner = "env -u DISPLAY -u WAYLAND_DISPLAY " + hang_guard;
         extra_environment = "";
         return run(arguments);
     };
@@ -1337,7 +1340,7 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
     // SIGTERM; either ends it with status 1, the box with it.
     const auto answered_in_a_box = [&](const std::string& text, bool terminate, const std::string& environment = "") {
         extra_environment = "DISPLAY=" + desktop_server.display() + " " + environment;
-        runner = "timeout 60";
+        runner = hang_guard;
         const std::string line = command("");
         const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
         pid_t pid = -1;
@@ -1434,7 +1437,7 @@ TEST_F(ProgramWithRelease, AFileSizeLimitBelowTheStoredCartridgeFailsItsWriteAnd
     test::write_text(rom, std::string(release.image.begin(), release.image.end()));
     constexpr size_t limit = 64 << 10;
     ASSERT_GT(release.image.size(), limit);
-    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25 prlimit --fsize=" + std::to_string(limit);
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY " + hang_guard + " prlimit --fsize=" + std::to_string(limit);
     const Outcome result = run("--rom '" + rom + "' --seconds 1");
     EXPECT_EQ(result.status, 1);
     const fs::path stored = folder / "bin" / stored_name;
@@ -1448,7 +1451,7 @@ TEST_F(ProgramWithRelease, AFileSizeLimitBelowTheStoredCartridgeFailsItsWriteAnd
 // says so at once without one.
 TEST_F(ProgramWithRelease, AnUnattendedRunThatDrawsSaysAtOnceThatItHasNoDisplay) {
     keep_cartridge();
-    runner = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20";
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + hang_guard;
     extra_environment = "TOY_DRAW_UNATTENDED=1";
     const Outcome result = run("--seconds 2");
     EXPECT_EQ(result.status, 1);
@@ -1932,7 +1935,7 @@ TEST_F(ShippedProgram, AReadErrorThatPassesIsToldWithTheFileItStruck) {
     test::write_text(stored(), image);
     const fs::path kept = data() / "release.json";
     const std::string constants = test::read_text(kept);
-    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY " + hang_guard;
     const std::pair<fs::path, std::string> rows[] = {
         {kept, "[ERROR] The release data " + kept.string() + " cannot be read (Operation not permitted): it is kept "
                "as it is, and the stored ROM cannot be checked without it. Make it readable, or start over with "
@@ -1977,7 +1980,7 @@ TEST_F(ShippedProgram, DamagedKeptReleaseDataIsNamedAndKeptAsideNeverAsTheBackup
                              kept.string() + ".damaged. The stored ROM " + stored().string() + " is kept, and cannot "
                              "be checked until the ROM is given again (Load ROM in the launcher, or --rom <path>), "
                              "which takes the release data from it afresh.\n";
-    runner = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 25";
+    runner = "env -u DISPLAY -u WAYLAND_DISPLAY " + hang_guard;
     const Outcome unattended_run = run("--seconds 2");
     runner = "";
     EXPECT_EQ(unattended_run.status, 1);
