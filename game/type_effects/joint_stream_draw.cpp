@@ -592,9 +592,10 @@ RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t draw = U32(fn::rand_u32(rdram, ctx)) % (U32(static_cast<uint16_t>(life_range)) + 1);
         write_u16(rdram, tmpl + 0x04, static_cast<uint16_t>(life_min + static_cast<int32_t>(draw)));
         const uint32_t flips = (U32(fn::rand_u32(rdram, ctx)) & 1) | 2;
-        const vaddr made = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(tmpl), sk::move_routine, sk::fade_routine,
-                                                            0xFFFFFFFFu, sk::sprite_kind, flips, sk::tail_size, 255u,
-                                                            0u));
+        // No end routine: a sprite's selector byte 0 is none (255 would
+        // index the end-routine table past its end when the spark expires).
+        const vaddr made = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(tmpl), sk::move_routine, sk::fade_routine, 0u,
+                                                            sk::sprite_kind, flips, sk::tail_size, 255u, 0u));
         if (made != 0) {
             for (uint32_t o = 0; o < sk::tail_size; o += 4) write_u32(rdram, made + sk::tail + o, read_u32(rdram, tail + o));
         }

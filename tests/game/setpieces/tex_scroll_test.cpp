@@ -147,6 +147,23 @@ TEST_F(TextureScroll, ANegativeSpeedWrapsToEightTimesTheWidthLessTheStep) {
     EXPECT_EQ(read_u16(r + rec::pos_s), 190u) << "past 8W one subtraction";
 }
 
+// The window is two past the scroll position, taken back by one width or
+// height once it reaches it: at exactly H it shows 0, one past W it shows 1.
+TEST_F(TextureScroll, AWindowAtOrPastTheWrapIsTakenBackOnce) {
+    const vaddr r = create(7, tile_second(30, 20), tile_first(0, 0));  // W = 32, H = 22
+    write_u16(r + rec::pos_s, 8 * 31);
+    write_u16(r + rec::pos_t, 8 * 20);
+    plant(list, {tile_size(0, 0, 30, 20), enddl});
+    slot(r, 0, 0, 0, 1);
+    write_u8(g::game_paused, 1);
+    step(list);
+    EXPECT_EQ(first_word(list, 0), tile_first(1, 0));
+    write_u16(r + rec::pos_s, 8 * 29);
+    write_u16(r + rec::pos_t, 8 * 19);
+    step(list);
+    EXPECT_EQ(first_word(list, 0), tile_first(31, 21)) << "below the wrap: as it is";
+}
+
 TEST_F(TextureScroll, MipLevelsGetHalvedWindowsInEveryOtherCommand) {
     const vaddr r = create(7, tile_second(200, 200), tile_first(40, 80));
     write_u8(r + rec::levels, 3);

@@ -1046,7 +1046,8 @@ TEST_F(JointStreamDrawing, SparkRateTwoAndAHalfGivesTwoTwoAndThree) {
     EXPECT_EQ(read_u8(point(s, 0) + jp::sparked), 1u);
     const auto c = neighbours.calls_to(game::fn::sprite_effect_create_std)[0];
     EXPECT_EQ((std::vector<uint32_t>{c.u32("motion"), c.u32("motion2"), c.u32("end"), c.u32("builder"), c.u32("tail")}),
-              (std::vector<uint32_t>{10, 11, 0xFF, 9, 92}));
+              (std::vector<uint32_t>{10, 11, 0, 9, 92}))
+        << "no end routine: a sprite's selector 0 is none";
     neighbours.clear_calls();
     call(game::joint_stream_spark_spawn, s, 2u);
     EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create_std), 0u) << "the newest point has no younger neighbour";

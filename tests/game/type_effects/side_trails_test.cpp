@@ -226,19 +226,26 @@ TEST_F(SideTrails, TheAnchorFollowsTheMotionOrTheFacing) {
     write_u32(t + st::holder, holder);
     move_to(100.0f, 50.0f);
     write_f32(character + cr::pos[1], 7.0f);
-    write_u16(character + cr::yaw, 0x4000);  // facing byte angle 128
+    // Facing byte angle 160: both terms of the facing's pair are nonzero, so
+    // a swapped or sign-flipped term moves the anchor.
+    write_u16(character + cr::yaw, 0x6000);
+    const float h = 20.0f * static_cast<float>(std::sqrt(0.5));
     struct Case {
         const char* what;
         float ref_x, ref_z, water;
         uint8_t side;
         game::Vec3 anchor;
     };
+    // A move of (6, 8) is 10 long: a sum (14) or the larger axis (8) in place
+    // of the root would put the anchor elsewhere.
     const Case cases[] = {
         {"moving along +x, side 6", 90.0f, 50.0f, 4.0f, 6, {100.0f, 4.0f, 30.0f}},
         {"moving along +x, any other side", 90.0f, 50.0f, 4.0f, 9, {100.0f, 4.0f, 70.0f}},
         {"moving along +z", 100.0f, 40.0f, 4.0f, 6, {120.0f, 4.0f, 50.0f}},
-        {"a step of the threshold is standing", 99.5f, 50.0f, 4.0f, 6, {80.0f, 4.0f, 50.0f}},
-        {"standing, other side", 100.0f, 50.0f, 4.0f, 7, {120.0f, 4.0f, 50.0f}},
+        {"moving diagonally, side 6", 94.0f, 42.0f, 4.0f, 6, {116.0f, 4.0f, 38.0f}},
+        {"moving diagonally, other side", 94.0f, 42.0f, 4.0f, 7, {84.0f, 4.0f, 62.0f}},
+        {"a step of the threshold is standing", 99.5f, 50.0f, 4.0f, 6, {100.0f - h, 4.0f, 50.0f + h}},
+        {"standing, other side", 100.0f, 50.0f, 4.0f, 7, {100.0f + h, 4.0f, 50.0f - h}},
         {"out of the water", 90.0f, 50.0f, -2000.0f, 6, {100.0f, 7.0f, 30.0f}},
     };
     const vaddr out = 0x80711000;

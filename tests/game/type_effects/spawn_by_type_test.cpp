@@ -209,7 +209,8 @@ namespace spawn_by_type_test {
 TEST_F(SpawnByType, TheStillParticleReadsEachFieldOfItsSpawnRecord) {
     const float fields[8] = {1, 2, 3, 4, 5, 6, 7, 8};  // position, second vector, the two sizes
     for (uint32_t i = 0; i < 8; i++) write_f32(record + 4 * i, fields[i]);
-    write_f32(sd::particle_b_scale, 0.5f);
+    // A scale under which no scaled size equals another field read raw.
+    write_f32(sd::particle_b_scale, 1.5f);
     for (uint32_t i = 0; i < 3; i++) write_u32(sd::still_velocity + 4 * i, 0x11110000u + i);
     std::vector<uint32_t> t;
     neighbours.fake(game::fn::particle_spawn, [&](uint8_t* rd, recomp_context* cx) {
@@ -220,7 +221,7 @@ TEST_F(SpawnByType, TheStillParticleReadsEachFieldOfItsSpawnRecord) {
     call(game::type_spawn_particle_b, record, 9u, 77u, 0xFFu, 1u);
     ASSERT_EQ(t.size(), 19u);
     auto f = [](float v) { return game::float_bits(v); };
-    const std::vector<uint32_t> expected = {f(1), f(1), f(3.5f), f(4), f(4), f(5), f(6), f(1), f(1), f(1),
+    const std::vector<uint32_t> expected = {f(1), f(1), f(10.5f), f(12), f(4), f(5), f(6), f(1), f(1), f(1),
                                             f(1), f(2), f(3), 0x11110000u, 0x11110001u, 0x11110002u,
                                             0x11110000u, 0x11110001u, 0x11110002u};
     EXPECT_EQ(t, expected);

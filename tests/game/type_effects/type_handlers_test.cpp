@@ -290,9 +290,15 @@ TEST_F(TypeHandlers, TheBurstDescriptorOfAReaction) {
     EXPECT_EQ(int16_t(read_u16(d + dr::lifetime_min)), 70);
     EXPECT_EQ(int16_t(read_u16(d + dr::lifetime_range)), 22);
     EXPECT_EQ(int16_t(read_u16(d + dr::shade_min)), 155);
+    EXPECT_EQ(int16_t(read_u16(d + dr::shade_range)), 100);
+    EXPECT_EQ((std::vector<int16_t>{int16_t(read_u16(d + dr::history_min)), int16_t(read_u16(d + dr::history_range))}),
+              (std::vector<int16_t>{3, 2}))
+        << "the element count: 3 + 0..2";
+    EXPECT_EQ(read_u8(d + dr::material), 0u);
     EXPECT_EQ(read_f32(d + dr::second_motion_chance), 0.5f);
     EXPECT_EQ(read_u16(d + dr::header_1c), 16u);
     EXPECT_EQ(read_u16(d + dr::header_1e), 15u);
+    EXPECT_EQ(read_u32(d + dr::record_18), 0u);
 }
 
 // The reaction handlers hand the acting and the affected character to their
