@@ -14,6 +14,7 @@
 #include "support/random_draws.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/modes/sprite_objects.h"
+#include "game/attach_effects/spawn_patterns.h"
 
 namespace puff_drops_test {
 
@@ -108,6 +109,27 @@ TEST_F(SurfaceDrops, JustAboveOneThrowsOneRingOfFiveAndKeepsTheRest) {
     EXPECT_EQ(neighbours.calls_to(game::fn::object_create_from_template56).at(4).u32("tag"), 12u) << "the emitter's tag";
     call(game::surface_drop_emitter_update, emitter);
     EXPECT_EQ(templates.size(), 5u) << "0.52 owed is not above 1.0";
+}
+
+// The ring the emitter asks for: its point, a radius of 15 + 25 x one
+// draw, the whole angle range in five points of callback kind 4, and the
+// surface flag, 0.0, 0 and the emitter's tag for the callback.
+TEST_F(SurfaceDrops, TheEmittersRingCarriesItsPointRadiusAndCallbackWords) {
+    neighbours.fake(game::fn::ring_spawn_callback);
+    draws->script_unit({0.3f});
+    write_f32(emitter + se::owed.offset, 0.52f);
+    write_u8(emitter + se::surface.offset, 1);
+    call(game::surface_drop_emitter_update, emitter);
+    const auto rings = neighbours.calls_to(game::fn::ring_spawn_callback);
+    ASSERT_EQ(rings.size(), 1u);
+    const auto& ring = rings[0];
+    EXPECT_EQ((std::vector<float>{ring.f32("x"), ring.f32("y"), ring.f32("z"), ring.f32("radius")}),
+              (std::vector<float>{100.0f, -40.0f, 60.0f, 15.0f + 25.0f * 0.3f}));
+    EXPECT_EQ(ring.words({"angle_a", "angle_b", "count", "kind", "callback_word"}),
+              (std::vector<uint32_t>{0, 255, 5, sdd::ring_kind, 1}));
+    EXPECT_EQ(ring.f32("callback_float"), 0.0f);
+    EXPECT_EQ(ring.words({"callback_word_b", "callback_byte"}), (std::vector<uint32_t>{0, 12}));
+    EXPECT_EQ(draws->order(), "R") << "one draw a ring";
 }
 
 TEST_F(SurfaceDrops, ADropsDrawsInOrderAndItsTemplate) {

@@ -3,6 +3,7 @@
 // rows, emission along the joint's path, the point rings, the hooks and
 // messages, the re-attacher and the pair of trails 3 and 4, and the landed
 // callers reaching them through the function tables.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -28,6 +29,9 @@
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 #include "support/guarded_scratch.h"
+#include "support/cursor_fakes.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/joints.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/audio/listeners.h"
@@ -1017,6 +1021,100 @@ TEST_F(JointStreamDrawing, TheTrailHeadFadeScalesFromTheNewestAndCompounds) {
         << "a second draw scales them again";
 }
 
+// A streak band lies across its view's yaw (view 1 at cosine 0.8 and sine
+// 0.6): each pair sits its point's width off the point along (c, 0, -s) and
+// back, with s = column x 64, t 1984 outside and 0 inside, and alpha
+// (scale x alpha word) >> 8. The state calls hand their own words in their
+// order, and a tail fade of length 2 ramps the two oldest points only.
+TEST_F(JointStreamDrawing, AStreakBandLiesAcrossItsViewsYawWithItsOwnAlphaAndState) {
+    test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_env_color, game::fn::rs_set_combine,
+                                game::fn::rs_set_geometry_mode, game::fn::rs_set_othermode);
+    const vaddr tr = trail();
+    struct Laid {
+        game::Vec3 pos;
+        float width;
+        int16_t word;
+        uint8_t scale, column;
+    };
+    const Laid laid[3] = {{{12.0f, 40.0f, -8.0f}, 5.0f, 200, 180, 20},
+                          {{30.0f, 44.0f, 6.0f}, 10.0f, 100, 90, 24},
+                          {{52.0f, 47.0f, 15.0f}, 7.0f, 150, 250, 28}};  // oldest first
+    for (int i = 0; i < 3; i++) {
+        const vaddr p = point(tr, i);
+        game::write_vec3(rdram, p + tp::pos, laid[i].pos);
+        write_f32(p + tp::size, laid[i].width);
+        write_u16(p + tp::life, static_cast<uint16_t>(laid[i].word));
+        write_u8(p + tp::alpha, laid[i].scale);
+        write_u8(p + tp::phase, laid[i].column);
+    }
+    write_u8(tr + lo::live, 3);
+    write_u8(tr + lo::first_part, 0);
+    write_u8(tr + lo::end_part, 3);
+    write_u16(tr + lo::flags, 0);
+    write_u8(tail(tr) + jt::draw_byte, 0x5A);
+    write_u8(tail(tr) + jt::state, jt::soft_start);
+    write_bytes(tail(tr) + jt::draw_bytes[0], {2, 100, 0, 0});
+    constexpr float c = 0.8f, sn = 0.6f;
+    write_f32(0x800DD1E8 + 4, c);
+    write_f32(0x800DD1D8 + 4, sn);
+    write_f32(0x800DD1E8, 0.0f);  // view 0's yaw, not to be read
+    write_f32(0x800DD1D8, 1.0f);
+    write_u32(0x800D2C9C, 0x8000);
+
+    const vaddr end = U32(call(game::func_1519D9F4, tr, list, 1u));
+    const auto v = loads(list, end);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1], v[0] + 32);
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(point(tr, 0) + tp::alpha), read_u8(point(tr, 1) + tp::alpha),
+                                     read_u8(point(tr, 2) + tp::alpha)}),
+              (std::vector<uint32_t>{0, 100, 250}))
+        << "the tail fade stops after its length";
+    const uint8_t scales[3] = {0, 100, 250};
+    for (int pair = 0; pair < 3; pair++) {
+        const Laid& q = laid[2 - pair];  // newest first
+        const auto alpha = static_cast<uint8_t>((int32_t{scales[2 - pair]} * q.word) >> 8);
+        const auto whole = [](float f) { return static_cast<int16_t>(std::trunc(f)); };
+        const vaddr outer = v[0] + 32 * pair, inner = outer + 16;
+        SCOPED_TRACE(pair);
+        EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(outer)), static_cast<int16_t>(read_u16(outer + 2)),
+                                        static_cast<int16_t>(read_u16(outer + 4)), s_at(outer),
+                                        static_cast<int16_t>(read_u16(outer + 10))}),
+                  (std::vector<int16_t>{whole(q.pos.x + c * q.width), whole(q.pos.y), whole(q.pos.z - sn * q.width),
+                                        static_cast<int16_t>(q.column * 64), 1984}))
+            << "outer";
+        EXPECT_EQ((std::vector<int16_t>{static_cast<int16_t>(read_u16(inner)), static_cast<int16_t>(read_u16(inner + 2)),
+                                        static_cast<int16_t>(read_u16(inner + 4)), s_at(inner),
+                                        static_cast<int16_t>(read_u16(inner + 10))}),
+                  (std::vector<int16_t>{whole(q.pos.x - c * q.width), whole(q.pos.y), whole(q.pos.z + sn * q.width),
+                                        static_cast<int16_t>(q.column * 64), 0}))
+            << "inner";
+        EXPECT_EQ(read_u32(outer + 12), 0xFFFFFF00u | alpha);
+        EXPECT_EQ(read_u32(inner + 12), 0xFFFFFF00u | alpha);
+    }
+
+    const std::vector<uint32_t> state = {game::fn::rs_set_texture.address, game::fn::rs_set_env_color.address,
+                                         game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address,
+                                         game::fn::rs_set_othermode.address};
+    std::vector<uint32_t> order;
+    for (const test::NeighbourCall& n : neighbours.calls()) {
+        if (std::find(state.begin(), state.end(), n.vram) != state.end()) order.push_back(n.vram);
+    }
+    EXPECT_EQ(order, state) << "texture, environment colour, combiner, geometry, other modes";
+    const auto texture = neighbours.last(game::fn::rs_set_texture);
+    EXPECT_EQ(texture.address("sprite_header"), 0x80090CD4u) << "entry 31 of the sprite table";
+    EXPECT_EQ(test::declared_words(texture, 2, 8), (std::vector<uint32_t>{0, 0, 0, 0, 31, 0}));
+    EXPECT_EQ(texture.u32("retention"), 3u);
+    EXPECT_EQ(test::declared_words(neighbours.last(game::fn::rs_set_env_color), 1, 5),
+              (std::vector<uint32_t>{0x5A, 0x5A, 0x5A, 255}));
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_combine).u32("mode"), 6u);
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_geometry_mode).words({"set", "clear"}),
+              (std::vector<uint32_t>{1, 0x00160600}));
+    EXPECT_EQ(neighbours.last(game::fn::rs_set_othermode).words({"high", "low"}),
+              (std::vector<uint32_t>{0x8000 | 0x00082CA0u, 0x005049D8u}));
+    test::expect_cursor_kept(neighbours, list, game::fn::rs_set_texture, game::fn::rs_set_env_color,
+                             game::fn::rs_set_combine, game::fn::rs_set_geometry_mode, game::fn::rs_set_othermode);
+}
+
 // A refused scratch request draws nothing: the list goes on where it was,
 // not at the 0 the request leaves in v0 (the rest of the view's list would
 // be written at address 0).
@@ -1335,6 +1433,80 @@ TEST_F(JointEffects, TrailAgeingDragsOnceFallsByFrameTimeAndSpendsTheDelayFirst)
     EXPECT_EQ(read_f32(p0 + tp::size), 3.5f);
     EXPECT_EQ(read_u8(p0 + tp::alpha), 255u);
     EXPECT_EQ(floats(tr + lo::light_position), (std::vector<float>{4.0f, -6.0f, 8.0f})) << "the oldest point";
+}
+
+// The anchor lies t of the way from the start to the joint point (the
+// offset through the matrix of the tail's joint), start + (J - start) x t
+// as written; without joint matrices the result is left alone.
+TEST_F(JointEffects, TheJointAnchorLiesTOfTheWayFromTheStartToTheJointPoint) {
+    const vaddr t = 0x80640000, out = 0x80640100, j = 0x80640200;
+    for (uint32_t i = 0; i < jt::tail_size; i += 4) write_u32(t + i, 0);
+    write_u32(t + jt::character, character);
+    write_u8(t + jt::joint, 2);
+    game::write_vec3(rdram, t + jt::offset, {3.5f, -6.25f, 11.0f});
+    test::write_float_matrix(rdram, joints + 64 * 2,
+                             {0.6f, 0.0f, -0.8f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.8f, 0.0f, 0.6f, 0.0f, 30.5f, -12.25f, 7.75f, 1.0f});
+    game::fn::joint_point_to_world(rdram, &ctx, game::ptr(t + jt::offset), game::into(j), game::ptr(joints + 64 * 2));
+    const game::Vec3 joint = vec(j), start{-13.9f, 71.3f, -2.7f};
+    const float f = 0.7f;
+    EXPECT_EQ(call(game::joint_anchor_lerp, t, out, game::float_bits(start.x), game::float_bits(start.y),
+                   game::float_bits(start.z), game::float_bits(f)),
+              1u);
+    const float want[3] = {start.x + (joint.x - start.x) * f, start.y + (joint.y - start.y) * f,
+                           start.z + (joint.z - start.z) * f};
+    const float blend[3] = {(1.0f - f) * start.x + f * joint.x, (1.0f - f) * start.y + f * joint.y,
+                            (1.0f - f) * start.z + f * joint.z};
+    EXPECT_EQ((std::vector<float>{read_f32(out), read_f32(out + 4), read_f32(out + 8)}),
+              (std::vector<float>(want, want + 3)));
+    for (int i = 0; i < 3; i++) ASSERT_NE(want[i], blend[i]) << "the fixture tells the forms apart on axis " << i;
+    EXPECT_NE(joint.x, 30.5f + 3.5f) << "the matrix turns the offset";
+    game::write_vec3(rdram, out, {1.0f, 2.0f, 3.0f});
+    write_u32(character + cr::joints, 0);
+    EXPECT_EQ(call(game::joint_anchor_lerp, t, out, game::float_bits(start.x), game::float_bits(start.y),
+                   game::float_bits(start.z), game::float_bits(f)),
+              0u);
+    EXPECT_EQ((std::vector<float>{read_f32(out), read_f32(out + 4), read_f32(out + 8)}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+}
+
+// A starter whose joints are back makes its streak with the starter's own
+// timer as lifetime, its counting bit as the timed flag, its tag and group,
+// and links the streak to the character under kind 16 only when the
+// starter had a node of its own there.
+TEST_F(JointEffects, AStarterMakesItsStreakWithItsOwnTimerFlagTagAndGroup) {
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered);
+        const vaddr w = U32(game::fn::spawn_simple_object_nq(rdram, &ctx, 123, -1, td::reattach_update, 1,
+                                                             td::reattach_kind, 12, 0x44, 1u));
+        ASSERT_NE(w, 0u);
+        write_u32(w + tw::character, character);
+        write_u8(w + tw::character_id, 5);
+        write_u32(w + tw::word, 2);
+        if (registered) game::fn::char_attachment_add(rdram, &ctx, game::into(w), game::into(character), 17);
+        neighbours.fake(game::fn::char_attachment_add, 0u);
+        neighbours.clear_calls();
+        call(game::streak_starter_update, w);
+        std::vector<vaddr> made;
+        for (vaddr o : objects(lo::object_class, 1)) {
+            if (read_u32(o + lo::kind) == 4u && read_u8(tail(o) + jt::number) == 2) made.push_back(o);
+        }
+        ASSERT_EQ(made.size(), 1u);
+        const vaddr s = made[0];
+        EXPECT_EQ(static_cast<int16_t>(read_u16(s + lo::timer)), 123) << "the starter's timer";
+        EXPECT_EQ(read_u16(s + lo::flags) & jt::timed, jt::timed) << "the starter counts down";
+        EXPECT_EQ(read_u8(s + game::listed_object::tag.offset), 0x44u);
+        EXPECT_EQ(read_u8(s + game::listed_object::group.offset), 1u);
+        const auto links = neighbours.calls_to(game::fn::char_attachment_add);
+        ASSERT_EQ(links.size(), registered ? 1u : 0u);
+        if (registered) {
+            EXPECT_EQ((std::vector<uint32_t>{links[0].address("owner"), links[0].address("character"), links[0].u32("kind")}),
+                      (std::vector<uint32_t>{s, character, 16}));
+        }
+        EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), -1) << "it ends itself";
+        neighbours.clear_calls();
+        neighbours.fake(game::fn::char_attachment_add, [](uint8_t* rd, recomp_context* cx) { game::char_attachment_add(rd, cx); });
+        game::fn::object_destroy(rdram, &ctx, game::into(s));
+        game::fn::object_destroy(rdram, &ctx, game::into(w));
+    }
 }
 
 TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
@@ -2337,6 +2509,30 @@ TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     write_u32(t + 0x148, controller);
     call(game::joint_chain_light_detach, controller);
     EXPECT_EQ(read_u32(t + 0x148), 0u);
+}
+
+// The registry is searched in order and only the first slot holding the
+// character's id counts, even when that slot holds no object.
+TEST_F(JointChainUpkeep, TheRegisteredFlagClearsOnlyTheFirstSlotOfTheId) {
+    const vaddr o = chain();  // its character's id is 5
+    constexpr vaddr first = 0x80690000, later = 0x80690100;
+    struct Case {
+        const char* what;
+        vaddr slot1;
+        uint32_t first_after, later_after;
+    };
+    for (const Case& c : {Case{"both slots hold objects", first, 0, 7}, Case{"the first slot is empty", 0, 7, 7}}) {
+        SCOPED_TRACE(c.what);
+        write_bytes(0x800A8A9C, {1, 5, 3, 5, 6, 8});
+        for (uint32_t n = 0; n < 6; n++) write_u32(0x800E0900 + 4 * n, 0);
+        write_u32(0x800E0900 + 4 * 1, c.slot1);
+        write_u32(0x800E0900 + 4 * 3, later);
+        write_u8(first + 0x14, 7);
+        write_u8(later + 0x14, 7);
+        call(game::char_registered_flag_clear_b, o);
+        EXPECT_EQ(read_u8(first + 0x14), c.first_after);
+        EXPECT_EQ(read_u8(later + 0x14), c.later_after);
+    }
 }
 
 // The chain's sound: started at the centre and full volume, moved to the

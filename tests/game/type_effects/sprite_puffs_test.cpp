@@ -17,6 +17,7 @@
 #include "support/random_draws.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/modes/sprite_objects.h"
+#include "game/behaviours/common/angles.h"
 
 namespace sprite_puffs_test {
 
@@ -122,6 +123,53 @@ TEST_F(SpritePuffs, APuffDriftsTowardItsPointInTheSphere) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(piece + 0x20)), 99) << "no drift after half life";
     EXPECT_EQ(read_u8(piece + 0x3F), uint8_t(3 * (255 / 4))) << "fading out";
     EXPECT_EQ(static_cast<int16_t>(read_u16(piece + 0x34)), 3 * (1000 / 8));
+}
+
+// A puff aimed off every axis (yaw 40, pitch 100): its drift words are
+// d / H of d = target - position with target = position + (r S(p) S(y - 64),
+// -r S(p - 64), r S(p) S(y)), and while above half life the drift moves x,
+// y and z each by its own integer part and fraction byte (y's fraction at
+// +0x2E, z's at +0x2D).
+TEST_F(SpritePuffs, ASlantedPuffDriftsOnEachAxisByItsOwnWords) {
+    write_f32(emitter + pe::radius, 37.0f);
+    write_f32(emitter + pe::owed, 1.5f);
+    script_piece(40, 100, 0.5f, 0, 0);
+    call(game::puff_emitter_update, emitter);
+    ASSERT_EQ(templates.size(), 1u);
+    ASSERT_EQ(tu16(0, 0x28), 16u) << "T 16, H 8";
+    const auto S = [&](uint32_t a) { return game::fn::cos_byte_angle(rdram, &ctx, a & 0xFF); };
+    const float r = 0.5f * 37.0f, sp = S(100);
+    const game::Vec3 c{100.0f, 50.0f, -20.0f};
+    const game::Vec3 target{c.x + r * sp * S(40 - 64), c.y + -r * S(100 - 64), c.z + r * sp * S(40)};
+    const float v[3] = {(target.x - c.x) / 8.0f, (target.y - c.y) / 8.0f, (target.z - c.z) / 8.0f};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(static_cast<int32_t>(v[i] * 256.0f) & 0xFF, 0) << "a fraction on every axis";
+        EXPECT_EQ(env(7 + i), static_cast<int16_t>(std::trunc(v[i])));
+        EXPECT_EQ(env(10 + i) & 0xFF, static_cast<int32_t>(v[i] * 256.0f) & 0xFF);
+    }
+    EXPECT_NE(env(7), env(9)) << "x and z apart";
+    EXPECT_NE(env(10), env(11));
+    EXPECT_NE(env(11), env(12));
+
+    const struct Axis {
+        uint32_t whole, fraction;
+        int16_t at;
+        uint8_t bits;
+    } axes[3] = {{0x20, 0x2C, 100, 0x10}, {0x22, 0x2E, 50, 0x20}, {0x24, 0x2D, -20, 0x30}};
+    for (const Axis& a : axes) {
+        write_u16(piece + a.whole, static_cast<uint16_t>(a.at));
+        write_u8(piece + a.fraction, a.bits);
+    }
+    write_u16(piece + 0x38, 13);
+    write_u32(frame_ticks, 2);
+    call(game::puff_drift_envelope, piece);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const int32_t moved = int32_t{axes[i].at} * 256 + axes[i].bits + (int32_t{env(7 + i)} * 256 + (env(10 + i) & 0xFF)) * 2;
+        EXPECT_EQ(static_cast<int16_t>(read_u16(piece + axes[i].whole)), static_cast<int16_t>(moved >> 8));
+        EXPECT_EQ(read_u8(piece + axes[i].fraction), static_cast<uint8_t>(moved));
+    }
 }
 
 // A white sphere piece appears at its drawn point (16.8 fixed point, the
