@@ -564,9 +564,9 @@ protected:
     }
     void flag_wall(bool flagged) { write_u8(world->object(wall_id) + game::dbobj::state, flagged ? 0x80 : 0); }
     void move_joint(const Vec3& at) { test::write_float_matrix(rdram, joints + 64 * 4, test::translation_matrix(at.x, at.y, at.z)); }
-    vaddr spawn(int16_t life = -1, vaddr owner = character, int8_t second = -1) {
+    vaddr spawn(int16_t life = -1, vaddr owner = character, int8_t second = -1, vaddr reference = 0) {
         return U32(call(game::joint_bolt_spawn, owner, 0x80682010u, 4u, uint32_t(int32_t{life}), f(3.0f), f(2.0f),
-                        0x80682000u, f(6.0f), 0u, 0xEEu, 0x77u, uint32_t(int32_t{second}), 8u, uint32_t{tag}, 1u));
+                        0x80682000u, f(6.0f), reference, 0xEEu, 0x77u, uint32_t(int32_t{second}), 8u, uint32_t{tag}, 1u));
     }
     bool shown(vaddr b) { return (read_u8(b + bo::flags.offset) & bo::visible) != 0; }
     vaddr tail(vaddr b) { return read_u32(b + bo::tail.offset); }
@@ -663,6 +663,22 @@ TEST_F(JointBolt, AnUnflaggedObjectHidesItAndRetriesThenTheEndLocks) {
     call(game::joint_bolt_aim, b);
     EXPECT_TRUE(shown(b));
     EXPECT_EQ(xyz(game::read_vec3(rdram, b + bo::start.offset)), xyz(Vec3{1.0f, 80.0f, 0.0f}));
+    EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{51.0f, 50.0f, 200.0f}));
+}
+
+// The search runs away from the owner's position moved by the reference
+// offset: with the owner straight behind the joint and the reference off to
+// one side, only their sum aims the ray at (51, 50, 200); their difference
+// would strike at (-49, 50, 200), the owner alone at (1, 50, 200).
+TEST_F(JointBolt, TheReferenceOffsetMovesTheOwnersPointTheSearchRunsFrom) {
+    build_world(true);
+    const vaddr reference = 0x80682020;
+    game::write_vec3(rdram, reference, {-25.0f, 0.0f, 0.0f});
+    const vaddr b = spawn(-1, character, -1, reference);
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, tail(b) + jb::reference.offset)), xyz(Vec3{-25.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(U32(call(game::joint_bolt_aim, b)), 1u);
+    EXPECT_TRUE(shown(b));
     EXPECT_EQ(xyz(end_of(b)), xyz(Vec3{51.0f, 50.0f, 200.0f}));
 }
 

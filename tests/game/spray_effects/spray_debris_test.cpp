@@ -207,7 +207,9 @@ TEST_F(SprayBurst, FixedAnglesWrapAndSetTheDirectionAndStart) {
 }
 
 TEST_F(SprayBurst, ModesZeroTwoAndThreeMakeTheirVelocities) {
-    write_u16(record + sp::yaw.offset, 64);
+    // Yaw 44: both sines non-zero and unequal, so a swapped sine or sign in
+    // mode 0's horizontal speed shows.
+    write_u16(record + sp::yaw.offset, 44);
     write_u16(record + sp::yaw_range.offset, 0);
     write_u16(record + sp::pitch_range.offset, 0);
     write_f32(record + sp::speed_range.offset, 0.0f);
@@ -217,10 +219,11 @@ TEST_F(SprayBurst, ModesZeroTwoAndThreeMakeTheirVelocities) {
     spray(2);
     spray(3);
     ASSERT_EQ(templates.size(), 3u);
-    const float sy = table(64), cy = -table(0);
-    EXPECT_FLOAT_EQ(bef(templates[0], 0x34), -10.0f * cy);
+    const float sy = table(44), cy = -table(44 - 64);
+    ASSERT_GT(std::abs(std::abs(sy) - std::abs(cy)), 0.1f);
+    EXPECT_EQ(bef(templates[0], 0x34), -10.0f * cy);
     EXPECT_FLOAT_EQ(bef(templates[0], 0x38), 7.0f) << "mode 0 draws its own rise";
-    EXPECT_NEAR(bef(templates[0], 0x3C), 10.0f * sy, 1e-5f);
+    EXPECT_EQ(bef(templates[0], 0x3C), 10.0f * sy);
     EXPECT_EQ(bef(templates[1], 0x34), 1.0f);
     EXPECT_EQ(bef(templates[1], 0x38), -2.0f) << "mode 2: the record's vector";
     EXPECT_EQ(bef(templates[2], 0x3C), 30.0f) << "mode 3: the vector times the speed";

@@ -82,7 +82,11 @@ protected:
         write_u32(holder + eh::character, character);
         write_u8(holder + eh::character_id, 5);
         write_u8(holder + eh::tag, 7);
-        for (uint32_t i = 0; i < 8; i++) write_f32(hd::step_thresholds + 4 * i, 50.0f);
+        // Each step-ring hook's own threshold, the rows alternately below and
+        // above the water surface (70): a hook reading a neighbour's row starts
+        // its search from the other height.
+        const float thresholds[8] = {50.0f, 75.0f, 60.0f, 90.0f, 65.0f, 80.0f, 55.0f, 95.0f};
+        for (uint32_t i = 0; i < 8; i++) write_f32(hd::step_thresholds + 4 * i, thresholds[i]);
         // Pair 1: both rings and the ground sprite.
         write_bytes(rd::pairs + 5, {0, 0, 1, 0, 0});
         write_f32(rd::rings_a, 30.0f);
@@ -147,16 +151,18 @@ TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
         recomp_func_t* hook;
         uint32_t look, sound, volume;
         bool splash, notice;
+        float start;  // 170: the surface is above the hook's threshold; 140: not
     };
     write_u8(holder + eh::contact_flags, 1);
     write_u8(holder + 0x01, 6);  // the group, apart from every look
-    for (const Case& c : {Case{game::step_ring_v3, 3, 0, 0, false, false},
-                          Case{game::step_ring_v3_loud, 3, 17, 21000, false, true},
-                          Case{game::step_ring_v1_splash, 1, 8, 27000, true, true},
-                          Case{game::step_ring_v2_loud, 2, 17, 21000, false, false},
-                          Case{game::step_ring_v2_splash, 2, 8, 27000, true, true},
-                          Case{game::step_ring_v4, 4, 0, 0, false, false},
-                          Case{game::step_ring_v4_b, 4, 0, 0, false, false}}) {
+    for (const Case& c : {Case{game::step_ring_v3, 3, 0, 0, false, false, 170.0f},
+                          Case{game::step_ring_v3_loud, 3, 17, 21000, false, true, 140.0f},
+                          Case{game::step_ring_v1_loud, 1, 17, 21000, false, false, 170.0f},
+                          Case{game::step_ring_v1_splash, 1, 8, 27000, true, true, 140.0f},
+                          Case{game::step_ring_v2_loud, 2, 17, 21000, false, false, 170.0f},
+                          Case{game::step_ring_v2_splash, 2, 8, 27000, true, true, 140.0f},
+                          Case{game::step_ring_v4, 4, 0, 0, false, false, 170.0f},
+                          Case{game::step_ring_v4_b, 4, 0, 0, false, false, 140.0f}}) {
         for (bool found : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.look << " " << c.sound << " " << found);
             neighbours.clear_calls();
@@ -165,8 +171,8 @@ TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
             floor_found = found;
             call(c.hook, holder);
             ASSERT_EQ(starts.size(), 1u);
-            EXPECT_EQ(starts[0], 170.0f) << "100 above the water surface";
-            EXPECT_EQ(limits[0], -130.0f) << "300 down";
+            EXPECT_EQ(starts[0], c.start) << "100 above the water surface or the character, by the hook's own threshold";
+            EXPECT_EQ(limits[0], c.start - 300.0f) << "300 down";
             EXPECT_EQ(rings() > 0, found);
             // The pair's ground sprite: faded from 150, with the holder's tag and group.
             const auto sprites = neighbours.calls_to(game::fn::tinted_sprite_spawn);
