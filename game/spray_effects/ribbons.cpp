@@ -349,13 +349,14 @@ RECOMP_FUNC void ribbon_shape_spring(uint8_t* rdram, recomp_context* ctx) {
         // The pull towards the target is weighted by sin(phi): nothing at
         // the first point, most in the middle of the chain.
         const Vec3 old = read_vec3(rdram, p + rp::position.offset), v = read_vec3(rdram, p + rp::velocity.offset);
-        const float weight = game_sin(rdram, ctx, phi) * kf;
-        const float off[3] = {(old.x - target.x) * weight, (old.y - target.y) * weight, (old.z - target.z) * weight};
+        const float sine = game_sin(rdram, ctx, phi);
+        const float off[3] = {((old.x - target.x) * sine) * kf, ((old.y - target.y) * sine) * kf,
+                              ((old.z - target.z) * sine) * kf};
         const float tgt[3] = {target.x, target.y, target.z}, vel[3] = {v.x, v.y, v.z};
         float pos[3], nv[3];
         for (int i = 0; i < 3; i++) {
             const float acc = off[i] * ka;
-            pos[i] = (tgt[i] + off[i]) + vel[i] * dt + 0.5f * acc * dt * dt;
+            pos[i] = (tgt[i] + off[i]) + vel[i] * dt + 0.5f * acc * (dt * dt);
             nv[i] = vel[i] + acc * dt;
         }
         write_vec3(rdram, p + rp::position.offset, {pos[0], pos[1], pos[2]});

@@ -560,6 +560,12 @@ TEST_F(Kind15Drips, LifeMinusOneHasNoLimitAndOtherLivesCountDown) {
 
 TEST_F(Kind15Drips, DropsClingThenFallStraightFromAStillPoint) {
     const vaddr e = spawn(-1);
+    // The credit's two game factors and the frame time each count, and the
+    // fall's base is added before its scale.
+    write_f32(kd::rate_a, 1.6f);
+    write_f32(kd::rate_b, 0.75f);
+    write_f32(frame_time, 0.9f);
+    write_f32(kd::fall_base, 37.0f);
     // rand_unit 1.5 for the credit; the pick, life 52 + 3, alpha, second
     // alpha, fall unit, two steps, mark flag 1, then the hold 20 + 1.
     draws->script_unit({1.5f, 0.5f});
@@ -569,7 +575,7 @@ TEST_F(Kind15Drips, DropsClingThenFallStraightFromAStillPoint) {
     const vaddr s = sprites[0];
     EXPECT_EQ(game::load(rdram, e + k15::slots + sl::size * 10, sl::sprite), s) << "the highest free slot first";
     EXPECT_EQ(game::load(rdram, e, k15::clinging), 1);
-    EXPECT_FLOAT_EQ(game::load(rdram, e, k15::accumulator), 0.5f);
+    EXPECT_EQ(game::load(rdram, e, k15::accumulator), 1.5f * 1.6f * 0.75f * 0.9f - 1.0f);
     EXPECT_EQ(read_u8(s + 0x18), 40u);
     EXPECT_EQ(read_u16(s + 0x1C), 55u);
     EXPECT_EQ(read_u8(s + 0x18 + 0x44), 165u);
@@ -578,7 +584,7 @@ TEST_F(Kind15Drips, DropsClingThenFallStraightFromAStillPoint) {
     EXPECT_EQ(sprite_flips[0], 2u);
     EXPECT_EQ(read_u8(s + 0x70), 17u);
     EXPECT_EQ(read_u8(s + 0x73), 16u);
-    EXPECT_FLOAT_EQ(read_f32(s + 0x11C), -5.06f * 0.5f);
+    EXPECT_EQ(read_f32(s + 0x11C), (506.0f * 0.5f + 37.0f) * -0.01f);
     EXPECT_EQ(read_u8(s + 0x122), 6u);
     EXPECT_EQ(read_u8(s + 0x123), 6u);
     EXPECT_FLOAT_EQ(read_f32(s + 0x128), 25.0f);

@@ -126,6 +126,22 @@ TEST_F(FootDust, TheEmitterPuffsNearEitherFootWithinItsFan) {
               (std::vector<uint32_t>{1, 4, 9, 1}));
 }
 
+// The budget grows by (base + 342 x unit) x scale x frame time, in that
+// order, each factor apart from 1 and the base apart from 0.
+TEST_F(FootDust, TheBudgetGrowsByTheRateTimesItsScaleAndTheFrame) {
+    neighbours.fake(game::fn::spawn_simple_object_nq, game::reg_of(0x805A0000));
+    for (uint32_t i = 0; i < 0x40; i += 4) write_u32(0x805A0000 + i, 0);
+    call(game::foot_dust_spawn, character);
+    write_f32(fd::rate, 17.0f);
+    write_f32(fd::rate + 4, 0.0023f);
+    write_f32(frame_time, 0.9f);
+    write_f32(0x805A0000 + fe::owed.offset, 0.4f);
+    draws->script_unit({0.25f});
+    call(game::foot_dust_update, 0x805A0000u);
+    EXPECT_EQ(read_f32(0x805A0000 + fe::owed.offset), 0.4f + (17.0f + 342.0f * 0.25f) * 0.0023f * 0.9f);
+    EXPECT_TRUE(puffs.empty()) << "a budget of 1 or less makes nothing";
+}
+
 TEST_F(FootDust, WithoutJointsTheBudgetIsSpentAndNothingMade) {
     neighbours.fake(game::fn::spawn_simple_object_nq, game::reg_of(0x805A0000));
     for (uint32_t i = 0; i < 0x40; i += 4) write_u32(0x805A0000 + i, 0);

@@ -176,14 +176,15 @@ TEST_F(StepPrints, TheHooksFadeNeverUpAndGrowUntilTheirEnd) {
     EXPECT_EQ(call(game::footprint_sprite_hook, sprite), 1);
     EXPECT_EQ(read_u8(sprite + 0x5C), 200u) << "untimed: nothing";
     write_u32(sprite + 0x58, 1);
+    write_f32(frame_time, 0.4f);  // the growth is a rate over the frame's time
     call(game::footprint_sprite_hook, sprite);
     EXPECT_EQ(read_u8(sprite + 0x5C), 160u);
-    EXPECT_EQ(read_f32(sprite + 0x2C), 13.0f);
+    EXPECT_EQ(read_f32(sprite + 0x2C), 10.0f + 3.0f * 0.4f);
     write_u16(sprite + 0x1C, 10);
     write_u8(sprite + 0x5C, 50);
     call(game::footprint_sprite_hook, sprite);
     EXPECT_EQ(read_u8(sprite + 0x5C), 50u) << "below 8 x life already";
-    EXPECT_EQ(read_f32(sprite + 0x30), 13.0f) << "at the growth end it stops";
+    EXPECT_EQ(read_f32(sprite + 0x30), 10.0f + 3.0f * 0.4f) << "at the growth end it stops";
 
     write_u16(sprite + 0x1C, 31);
     write_u8(sprite + 0x28, 255);

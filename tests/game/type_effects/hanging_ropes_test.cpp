@@ -19,6 +19,7 @@
 #include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
 #include "game/hud/sprites.h"
+#include "game/behaviours/common/angles.h"
 
 namespace hanging_ropes_test {
 
@@ -326,6 +327,17 @@ TEST_F(RopeHold, AGrabNeedsALiveFreeCharacterNearTheHoldPoint) {
     EXPECT_FLOAT_EQ(read_f32(rider + cr::pos[1]), 100.0f + 50.0f * f);
     EXPECT_FLOAT_EQ(read_f32(rider + cr::pos[0]), 120.0f) << "yaw 0: the routine's value half a turn back is -1";
     EXPECT_FLOAT_EQ(read_f32(rider + cr::pos[2]), 50.0f);
+    // Off the axes, from the yaw (+0x7A) and not the yaw target (+0x76):
+    // byte angle 42 + 64 - 128 = -22, so the pair is the routine at -86
+    // and -22.
+    write_u16(rider + 0x7A, 0x2A00);
+    write_u16(rider + cr::heading, 0x9100);
+    call(game::rope_rider_update, r);
+    const float across_x = game::fn::cos_byte_angle(rdram, &ctx, uint32_t{(256 - 86) & 0xFF});
+    const float across_z = game::fn::cos_byte_angle(rdram, &ctx, uint32_t{(256 - 22) & 0xFF});
+    EXPECT_EQ(read_f32(rider + cr::pos[0]), 100.0f - 20.0f * across_x);
+    EXPECT_EQ(read_f32(rider + cr::pos[2]), 50.0f - 20.0f * across_z);
+    write_u16(rider + 0x7A, 0);
 
     // Touching the same rope's entity again does nothing.
     call(game::rope_grab_from_entity, rider, entity);

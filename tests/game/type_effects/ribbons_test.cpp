@@ -27,6 +27,7 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/behaviours/common/vectors.h"
+#include "game/hud/trig.h"
 #include "support/length_spy.h"
 #include "support/vertex_gap.h"
 
@@ -572,6 +573,38 @@ TEST_F(RibbonShapes, TheSpringSettlesOnTheHangAndFollowsTheCamera) {
     for (uint32_t k = 0; k < 10; k++) {
         EXPECT_EQ(point(ribbon, k).y, targets[k].y);
         EXPECT_EQ(velocity(ribbon, k).y, -3.0f);
+    }
+}
+
+// The spring step's arithmetic in its own order, at a factor, gain, time step and
+// displacement where no product is exact: F = ((old - T) sin phi) kf, then
+// T + F + v dt + (0.5 acc)(dt dt), v + acc dt, acc = F ka.
+TEST_F(RibbonShapes, TheSpringStepKeepsItsGrouping) {
+    set_ends(ribbon, {0.0f, 20.0f, 0.0f}, {0.0f, 20.0f, 100.0f});
+    set_points(ribbon, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    write_u8(ribbon + rb::flags.offset, rb::rebuild);
+    run(game::ribbon_shape_spring);
+    constexpr uint32_t k = 4;
+    const Vec3 target = point(ribbon, k);
+    const float kf = 0.9f, ka = -61.3f, dt = 0.37f;
+    write_f32(ribbon + rb::spring_factor.offset, kf);
+    write_f32(ribbon + rb::spring_gain.offset, ka);
+    write_f32(frame_time, dt);
+    const float shift[3] = {0.7f, 10.3f, -2.9f}, v[3] = {0.9f, 4.1f, -1.3f};
+    const float t[3] = {target.x, target.y, target.z};
+    float old[3];
+    for (int i = 0; i < 3; i++) old[i] = t[i] + shift[i];
+    game::write_vec3(rdram, rb::point_at(ribbon, k), {old[0], old[1], old[2]});
+    game::write_vec3(rdram, rb::point_at(ribbon, k) + 12, {v[0], v[1], v[2]});
+    const float sine = game::fn::sinf(rdram, &ctx, static_cast<float>(k) * read_f32(rd::spring_step));
+    run(game::ribbon_shape_spring);
+    const Vec3 p = point(ribbon, k), nv = velocity(ribbon, k);
+    const float got_p[3] = {p.x, p.y, p.z}, got_v[3] = {nv.x, nv.y, nv.z};
+    for (int i = 0; i < 3; i++) {
+        const float f = ((old[i] - t[i]) * sine) * kf;
+        const float acc = f * ka;
+        EXPECT_EQ(got_p[i], ((t[i] + f) + v[i] * dt) + (0.5f * acc) * (dt * dt)) << "axis " << i;
+        EXPECT_EQ(got_v[i], v[i] + acc * dt) << "axis " << i;
     }
 }
 
