@@ -499,6 +499,10 @@ TEST_F(TrailRibbonDraw, TheObjectTrailReachesTheCharacter) {
     const vaddr end = U32(call(game::object_trail_draw, trail, list, 0u));
     ASSERT_EQ((end - list) / 24, 3u) << "one more pair than points";
     EXPECT_EQ(state_order(), (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_othermode.address}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), od::object_texture);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 31, 0}))
+        << "frame 0 of sprite 31";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 78u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u) << "render-mode entry 3, both words";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("set"), 0x00200005u);
@@ -531,6 +535,9 @@ TEST_F(TrailRibbonDraw, TheFollowTrailGoesAcrossAndKeepsTheScratchColours) {
     EXPECT_EQ(read_u32(list + 12), 0x00020604u);
     EXPECT_EQ(state_order(), (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), od::follow_texture);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 120, 0}))
+        << "sprite 120's own number: the cache knows the loaded image by it";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 86u);
     const vaddr v = scratch.current();
     EXPECT_EQ(s16(v), 30);
