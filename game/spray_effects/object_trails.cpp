@@ -100,6 +100,7 @@ void put_bytes(uint8_t* rdram, vaddr at, std::initializer_list<uint8_t> bytes) {
 // character and carries its coordinate along s).
 struct BandLook {
     vaddr texture;
+    uint32_t sprite;  // its number: the render-state cache knows the loaded image by it
     bool sets_env_colour;
     uint32_t combiner;
     bool geometry_before_combiner;
@@ -108,10 +109,11 @@ struct BandLook {
     uint32_t point_size, coordinate_at;  // 0: no coordinate along the band
 };
 
-constexpr BandLook object_look{od::object_texture, true, od::object_combiner, false, od::object_half_width,
-                               {0, 2047, true, 0, false}, ot::point_size, op::coordinate};
-constexpr BandLook follow_look{od::follow_texture, false, od::follow_combiner, true, od::follow_half_width,
-                               {5, 8100, false, 0, false, false, 0.0f, 0.0f, true, true}, ft::point_size, 0};
+constexpr BandLook object_look{od::object_texture, od::object_sprite, true, od::object_combiner, false,
+                               od::object_half_width, {0, 2047, true, 0, false}, ot::point_size, op::coordinate};
+constexpr BandLook follow_look{od::follow_texture, od::follow_sprite, false, od::follow_combiner, true,
+                               od::follow_half_width, {5, 8100, false, 0, false, false, 0.0f, 0.0f, true, true},
+                               ft::point_size, 0};
 
 struct BandPoint {
     Vec3 at;
@@ -143,8 +145,8 @@ void draw_band(uint8_t* rdram, recomp_context* ctx, const BandLook& look) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(
-        fn::rs_set_texture(rdram, ctx, into(dl), ptr(look.texture), 0u, 0u, 0u, 0u, 31u, 0u, nullptr, into(sync), 3u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(look.texture), 0u, 0u, 0u, 0u, look.sprite, 0u, nullptr,
+                                into(sync), 3u));
     const auto geometry = [&] {
         dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x001F0600u));
     };

@@ -240,21 +240,23 @@ TEST_F(JointTrailPuffs, VariantAndPlainPuffsDrawInTheirOrder) {
     write_u8(emitter + jd::variant, 1);
     draws->script_unit({0.5f, 0.5f});
     draws->script_u32({40, 300, 3});
-    emit(game::trail_puff_by_variant, 1.0f, 0.0f, 0.0f);
+    // Three different components, so a swap of two of them shows.
+    emit(game::trail_puff_by_variant, 1.0f, -2.0f, 0.5f);
     EXPECT_EQ(draws->order(), "RUURU");
     draws->clear();
     draws->script_u32({2, 0x1F, 100});
     draws->script_unit({0.5f, 0.5f});
-    emit(game::trail_puff_plain, 0.0f, 1.0f, 0.0f);
+    emit(game::trail_puff_plain, 0.75f, 1.0f, -3.0f);
     EXPECT_EQ(draws->order(), "URUUR");
     const auto v = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(velocities[0].x, -2.0f);
+    EXPECT_EQ((std::vector<float>{velocities[0].x, velocities[0].y, velocities[0].z}), (std::vector<float>{-2.0f, 4.0f, -1.0f}))
+        << "the point's displacement times Kv";
     EXPECT_EQ(v.u32("kind"), 1u) << "the emitter's variant";
     EXPECT_EQ(v.f32("acceleration"), 0.5f * 4.0f - 1.0f);
     EXPECT_EQ((test::declared_words(v, 4, 16)), (std::vector<uint32_t>{20 + 40 % 31, 155 + 300 % 101, f(109.0f + 76.0f),
                                                                        1, f(3.0f), f(3.0f), 0, 0, 1, 0, 42, 1}));
     const auto p = neighbours.calls_to(game::fn::drop_effect_create).at(1);
-    EXPECT_EQ(velocities[1].y, -6.0f);
+    EXPECT_EQ((std::vector<float>{velocities[1].x, velocities[1].y, velocities[1].z}), (std::vector<float>{-4.5f, -6.0f, 18.0f}));
     EXPECT_EQ(p.u32("kind"), 0u);
     EXPECT_EQ(p.f32("acceleration"), 0.5f * 8.0f + 9.0f);
     EXPECT_EQ((test::declared_words(p, 4, 16)), (std::vector<uint32_t>{10 + 15, 137 + 100 % 45, f(142.0f + 101.0f), 0,

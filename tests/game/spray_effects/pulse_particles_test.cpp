@@ -38,7 +38,9 @@ protected:
         for (vaddr rate : {pd::sound_rate, pd::lit_rate}) write_f32(rate, 1.0f);
         for (vaddr wrap : {pd::sound_wrap, pd::lit_wrap}) write_f32(wrap, 3.0f);
         write_f32(pd::sound_throb_end, 2.0f);
-        for (vaddr swell : {pd::sound_swell, pd::lit_swell}) write_f32(swell, 0.5f);
+        // Not powers of two, so the two groupings of the swell differ.
+        write_f32(pd::sound_swell, sound_swell);
+        write_f32(pd::lit_swell, 0.5f);
         game::write_vec3(rdram, position, {10.7f, -20.2f, 30.0f});
         game::write_vec3(rdram, velocity, {1, 2, 3});
         game::write_vec3(rdram, angles, {90, 180, 270});
@@ -55,6 +57,7 @@ protected:
         return U32(call(k.spawn, at, vel, f(8.0f), angles, rate, f(-2.0f), life, 200u, 0x77u, f(0.75f), shift, flag,
                         9u, 1u));
     }
+    static constexpr float sound_swell = 0.023f, sound_base = 3.86f;
     float game_sin(float a) { return game::fn::sinf(rdram, &ctx, a); }
     vaddr plant(float phase, float base) {
         const vaddr p = particle(5);
@@ -167,11 +170,16 @@ TEST_F(PulseParticles, TheSoundKindRestartsEachCycleAtZeroWithOneSound) {
     for (const Case& c : cases) {
         neighbours.clear_calls();
         set_frame(1, c.dt);
-        const vaddr p = plant(c.phase, 4.0f);
+        const vaddr p = plant(c.phase, sound_base);
         EXPECT_EQ(call(game::pulse_particle_update, p), 7u) << "the standard step's answer";
         EXPECT_EQ(read_f32(p + tl::phase.offset), c.after) << c.phase << " + " << c.dt;
         ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), c.sounds) << c.phase << " + " << c.dt;
-        const float expect = c.throbs ? 4.0f + game_sin(c.after) * 0.5f * 4.0f : 4.0f;
+        // base + sin(phase) x Ka x base, grouped as written.
+        const float sine = game_sin(c.after);
+        const float expect = c.throbs ? sound_base + sine * sound_swell * sound_base : sound_base;
+        if (c.after == 1.5f) {
+            ASSERT_NE(expect, sound_base + sine * (sound_swell * sound_base)) << "the fixture tells the groupings apart";
+        }
         EXPECT_EQ(size_of(p), expect) << c.phase << " + " << c.dt;
         EXPECT_EQ(read_f32(p + 0x10 + pt::height.offset), expect);
         EXPECT_EQ(neighbours.calls_to(game::fn::particle_move_simple).at(0).address("particle"), p);

@@ -3,10 +3,12 @@
 // recording, cutting and fading of the follow trail, their messages and
 // destroy routines, the two band draws decoded from a guarded scratch block,
 // and the player's carry services reaching them through the tables.
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/characters/character_record.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
@@ -232,6 +234,38 @@ TEST_F(ObjectTrail, SamplingLaysPointsByDistanceAndTime) {
     EXPECT_GT(read_f32(t + ot::next_coordinate), 16384.0f);
 }
 
+// A slanted movement with a density and frame time that are not powers of
+// two: the budget is L x D x frame_time grouped as written, and the steps
+// between laid points are divisions by the budget, not products with its
+// reciprocal (each guard shows the other form would give another value).
+TEST_F(ObjectTrail, SamplingGroupsItsBudgetAndDividesItsSteps) {
+    call(game::object_trail_create, character, uint32_t{tag}, 0u);
+    const vaddr trail = objects(0, lo::object_class).at(0), t = tail(trail);
+    constexpr float density = 0.3f, dt = 0.7f;
+    const game::Vec3 d{7.3f, -4.1f, 2.9f};
+    write_f32(od::density, density);
+    write_f32(frame_time, dt);
+    place(d, 20.0f);
+    game::write_vec3(rdram, message, d);
+    const float length = game::fn::vec3_length(rdram, &ctx, game::ptr(message));
+    const float budget = length * density * dt;
+    ASSERT_NE(budget, length * (density * dt)) << "the fixture tells the groupings apart";
+    ASSERT_GT(budget, 1.0f);
+    ASSERT_LT(budget, 2.0f) << "one point laid";
+    const float reciprocal = 1.0f / budget;
+    ASSERT_TRUE(d.x / budget != d.x * reciprocal || d.y / budget != d.y * reciprocal || d.z / budget != d.z * reciprocal);
+
+    call(game::object_trail_sample, trail);
+    ASSERT_EQ(count(trail), 1);
+    EXPECT_EQ(read_f32(t + ot::budget), budget - 1.0f);
+    const game::Vec3 last = vec(t + ot::last);
+    EXPECT_EQ((std::vector<float>{last.x, last.y, last.z}), (std::vector<float>{d.x / budget, d.y / budget, d.z / budget}))
+        << "the next point starts one position step (d / B) on";
+    EXPECT_EQ(read_f32(t + ot::distance), length / budget);
+    EXPECT_EQ(read_f32(t + ot::carried_time), dt - dt / budget);
+    EXPECT_EQ(read_f32(point(trail, 0, ot::point_size) + op::life), 13.0f - dt);
+}
+
 TEST_F(ObjectTrail, AgeingDropsBehindAnExpiredPointAndFadesByDistance) {
     call(game::object_trail_create, character, uint32_t{tag}, 0u);
     const vaddr trail = objects(0, lo::object_class).at(0);
@@ -382,6 +416,38 @@ TEST_F(FollowTrail, RecordingCuttingAndFadingWithItsFlash) {
 }
 
 // Freed at a level change, the trail takes its flash with it.
+// The cut off the axes and at a fraction that is no power of two: the older
+// end moves towards the newer by f = (T - Lmax) / length, a division, in
+// all three coordinates, and the cut segment keeps (1 - f) of its length.
+TEST_F(FollowTrail, TheCutMovesTheOlderEndAlongTheSlantedSegment) {
+    write_u32(follow_data, character);
+    write_u8(follow_data + 4, id);
+    const vaddr trail = U32(call(game::lit_object_with_effect, follow_data, 0u, 8u, uint32_t{tag}, 1u));
+    ASSERT_NE(trail, 0u);
+    const game::Vec3 at[] = {{12.0f, -7.5f, 30.25f}, {55.5f, 20.0f, -4.0f}, {90.0f, 61.0f, 11.0f}};  // oldest first
+    const float lengths[] = {33.0f, 70.3f, 45.3f};  // the oldest own length never counts
+    for (int i = 0; i < 3; i++) {
+        const vaddr p = point(trail, i, ft::point_size);
+        game::write_vec3(rdram, p, at[i]);
+        write_f32(p + fp::length, lengths[i]);
+    }
+    write_u8(trail + lo::live, 3);
+    write_u8(trail + lo::first_part, 0);
+    write_u8(trail + lo::end_part, 3);
+    EXPECT_EQ(call(game::follow_trail_limit, trail), 1u);
+
+    const float total = lengths[2] + lengths[1];
+    const float f = (total - 100.0f) / lengths[1];
+    ASSERT_NE(f, (total - 100.0f) * (1.0f / lengths[1])) << "the fixture tells a division from a reciprocal";
+    const game::Vec3 j = vec(point(trail, 0, ft::point_size));
+    EXPECT_EQ((std::vector<float>{j.x, j.y, j.z}),
+              (std::vector<float>{at[0].x - (at[0].x - at[1].x) * f, at[0].y - (at[0].y - at[1].y) * f,
+                                  at[0].z - (at[0].z - at[1].z) * f}));
+    EXPECT_EQ(read_f32(point(trail, 1, ft::point_size) + fp::length), lengths[1] * (1.0f - f));
+    EXPECT_EQ(count(trail), 3) << "nothing older than the moved point to drop";
+    EXPECT_EQ(vec(point(trail, 2, ft::point_size)).x, 90.0f) << "the newer points stay";
+}
+
 TEST_F(FollowTrail, TheFreeTakesTheFlashWithTheTrail) {
     flash = game::fn::object_create(rdram, &ctx, 82u, 1u, 0x100u, 1u, uint8_t{255}, uint8_t{1});
     ASSERT_NE(flash, 0u);
@@ -499,6 +565,10 @@ TEST_F(TrailRibbonDraw, TheObjectTrailReachesTheCharacter) {
     const vaddr end = U32(call(game::object_trail_draw, trail, list, 0u));
     ASSERT_EQ((end - list) / 24, 3u) << "one more pair than points";
     EXPECT_EQ(state_order(), (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_othermode.address}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), od::object_texture);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 31, 0}))
+        << "frame 0 of sprite 31";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 78u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u) << "render-mode entry 3, both words";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("set"), 0x00200005u);
@@ -513,6 +583,49 @@ TEST_F(TrailRibbonDraw, TheObjectTrailReachesTheCharacter) {
     EXPECT_EQ(s16(v + 48 + 10), 2047);
     EXPECT_EQ(read_u32(v + 32 + 12), 0xFFFFFF96u);
     EXPECT_EQ(read_u32(list + 8), 0x05000204u);
+    EXPECT_TRUE(scratch.intact());
+}
+
+// A bent trail seen from off every axis: the first pair leans along the
+// first segment, every later pair along the segment it is the older end
+// of, and the plus vertex lies on the side of s x (Q - eye), s the
+// segment's newer end minus its older end, half-width 10.
+TEST_F(TrailRibbonDraw, EachPairLeansAlongTheSegmentItEnds) {
+    call(game::object_trail_create, character, uint32_t{tag}, 0u);
+    const vaddr trail = objects(0, lo::object_class).at(0);
+    test::GuardedScratch scratch(rdram, trail + lo::scratch_slots, 0, scratch_block, 10 * 32 + 160, 0);
+    const game::Vec3 eye{-300.0f, 450.0f, 800.0f};
+    game::write_vec3(rdram, cameras + 0x2F8, eye);
+    fill(trail, ot::point_size, {50, 90, 150});
+    const game::Vec3 stored[] = {{0.0f, 0.0f, 0.0f}, {40.0f, 10.0f, -20.0f}, {60.0f, 70.0f, 15.0f}};  // oldest first
+    for (int i = 0; i < 3; i++) game::write_vec3(rdram, point(trail, i, ot::point_size), stored[i]);
+    const game::Vec3 live{100.0f, 60.0f, 90.0f};
+    game::write_vec3(rdram, trail + lo::position, live);
+    ASSERT_EQ((U32(call(game::object_trail_draw, trail, list, 0u)) - list) / 24, 3u);
+
+    const game::Vec3 chain[] = {live, stored[2], stored[1], stored[0]};  // newest first
+    const auto side = [&](const game::Vec3& n, const game::Vec3& o, const game::Vec3& q) {
+        const game::Vec3 s{n.x - o.x, n.y - o.y, n.z - o.z}, v{q.x - eye.x, q.y - eye.y, q.z - eye.z};
+        const game::Vec3 p{s.y * v.z - v.y * s.z, s.z * v.x - v.z * s.x, s.x * v.y - v.x * s.y};
+        const float k = 10.0f / std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        return game::Vec3{p.x * k, p.y * k, p.z * k};
+    };
+    const auto corner = [](const game::Vec3& q, const game::Vec3& off, float sign) {
+        return std::vector<int>{static_cast<int>(q.x + sign * off.x), static_cast<int>(q.y + sign * off.y),
+                                static_cast<int>(q.z + sign * off.z)};
+    };
+    const vaddr v = scratch.current();
+    const auto written = [&](vaddr at) { return std::vector<int>{s16(at), s16(at + 2), s16(at + 4)}; };
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const game::Vec3 off = i == 0 ? side(chain[0], chain[1], chain[0]) : side(chain[i - 1], chain[i], chain[i]);
+        EXPECT_EQ(written(v + 32 * i), corner(chain[i], off, 1.0f)) << "plus";
+        EXPECT_EQ(written(v + 32 * i + 16), corner(chain[i], off, -1.0f)) << "minus";
+        if (i == 1 || i == 2) {
+            // The segment it starts would lean it otherwise.
+            ASSERT_NE(corner(chain[i], side(chain[i], chain[i + 1], chain[i]), 1.0f), corner(chain[i], off, 1.0f));
+        }
+    }
     EXPECT_TRUE(scratch.intact());
 }
 
@@ -531,6 +644,9 @@ TEST_F(TrailRibbonDraw, TheFollowTrailGoesAcrossAndKeepsTheScratchColours) {
     EXPECT_EQ(read_u32(list + 12), 0x00020604u);
     EXPECT_EQ(state_order(), (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), od::follow_texture);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].words({"frame", "clamp_mode", "s_offset", "t_offset", "selector", "source_kind"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 120, 0}))
+        << "sprite 120's own number: the cache knows the loaded image by it";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 86u);
     const vaddr v = scratch.current();
     EXPECT_EQ(s16(v), 30);

@@ -78,7 +78,8 @@ inline constexpr vaddr follow_sprites = 0x800AA460;  // four words, the low byte
 inline constexpr vaddr follow_size = 0x800AA480, follow_length = 0x800AA484;
 inline constexpr vaddr origin = 0x800A5480;           // the follow trail's first position
 inline constexpr vaddr position_routines = 0x8008FB90, message_routines = 0x8008FB98;  // one word per follow kind
-inline constexpr vaddr object_texture = 0x80090CD4, follow_texture = 0x80091100;
+inline constexpr vaddr object_texture = 0x80090CD4, follow_texture = 0x80091100;  // sprites 31 and 120
+inline constexpr uint32_t object_sprite = 31, follow_sprite = 120;
 inline constexpr vaddr render_modes = 0x800A4AC8;     // two words an entry
 inline constexpr vaddr palette_mode = 0x800D2C9C;
 inline constexpr uint32_t object_combiner = 78, follow_combiner = 86;
