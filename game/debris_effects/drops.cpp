@@ -100,6 +100,8 @@ RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(object);
 }
 
+// The second word its callers hand on, the effect's earlier position, is not read.
+// contract: 2 words -> v0
 RECOMP_FUNC void drop_wobble_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tail = U32(ctx->r4) + dt::object_offset, t = U32(ctx->r4) + 0x10;
     ctx->r2 = 1;
@@ -119,7 +121,7 @@ RECOMP_FUNC void drop_wobble_step(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void drop_effect_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr drop = U32(ctx->r4), previous = U32(ctx->r5);
-    if (fn::drop_wobble_step(rdram, ctx, into(drop)) == 0) {
+    if (fn::drop_wobble_step(rdram, ctx, into(drop), ptr(previous)) == 0) {
         ctx->r2 = 0;
         return;
     }

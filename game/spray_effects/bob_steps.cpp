@@ -39,9 +39,10 @@ RECOMP_FUNC void bob_step_tail_a(uint8_t* rdram, recomp_context* ctx) { step(rdr
 RECOMP_FUNC void bob_step_tail_b(uint8_t* rdram, recomp_context* ctx) { step(rdram, ctx, bob_layouts::tail_b); }
 
 RECOMP_FUNC void bob_step_effect(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr o = U32(ctx->r4);
+    const vaddr o = U32(ctx->r4), previous = U32(ctx->r5);
     if (in_ram(o, largest_offset)) bob(rdram, ctx, o, bob_layouts::effect);
-    ctx->r2 = fn::drop_wobble_step(rdram, ctx, into(o));
+    // The behaviour call's second word goes on unchanged.
+    ctx->r2 = fn::drop_wobble_step(rdram, ctx, into(o), ptr(previous));
 }
 
 namespace {

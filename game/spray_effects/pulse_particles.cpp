@@ -24,20 +24,20 @@ namespace pd = pulse_data;
 
 // What the two spawners differ in.
 struct PulseKind {
+    vaddr routine;
     vaddr radius_factor;
     uint32_t flags_long, flags_timed;
     uint16_t sprite;
     uint8_t callbacks[8];  // template bytes 0x61 .. 0x68
 };
-constexpr PulseKind sound_kind{pd::sound_radius, 0xB908, 0xB988, 2, {5, 0, 6, 0, 0, 2, 0, 2}};
-constexpr PulseKind lit_kind{pd::lit_radius, 0x3900, 0x3980, 3, {6, 0, 6, 0, 0, 0, 0, 2}};
+constexpr PulseKind sound_kind{fn::func_151B5BF0.address, pd::sound_radius, 0xB908, 0xB988, 2, {5, 0, 6, 0, 0, 2, 0, 2}};
+constexpr PulseKind lit_kind{fn::pulse_particle_spawn_b.address, pd::lit_radius, 0x3900, 0x3980, 3, {6, 0, 6, 0, 0, 0, 0, 2}};
 
 constexpr uint32_t light_sets = 3, light_word = 255;
 constexpr uint32_t sound_word = 0x78;  // template offset of the kept sound handle
 constexpr uint32_t long_life = 300;
 
 RefusalLog bad_pointer_log("pulsing particle with a position, vector or rates outside console RAM: none made");
-RefusalLog fade_shift_log("pulsing particle fade shift above 8: taken as 8");
 
 bool usable(vaddr at, bool optional) { return (optional && at == 0) || in_ram(at, 12); }
 
@@ -49,7 +49,7 @@ void spawn(uint8_t* rdram, recomp_context* ctx, const PulseKind& kind) {
     const auto lifetime = static_cast<int16_t>(arg_word(rdram, ctx, 6));
     const auto alpha = static_cast<uint8_t>(arg_word(rdram, ctx, 7));
     const float bounce = arg_float(rdram, ctx, 9);
-    uint32_t shift = arg_word(rdram, ctx, 10) & 0xFF;
+    const uint32_t shift = arg_word(rdram, ctx, 10) & 0xFF;
     const bool flagged = (arg_word(rdram, ctx, 11) & 0xFF) != 0;
     const uint32_t tag = arg_word(rdram, ctx, 12) & 0xFF, group = arg_word(rdram, ctx, 13);
     ctx->r2 = 0;
@@ -57,12 +57,11 @@ void spawn(uint8_t* rdram, recomp_context* ctx, const PulseKind& kind) {
         bad_pointer_log.report();
         return;
     }
-    // Beyond 8 the fade length would be 0, by which the step cannot be divided.
-    if (shift > pd::largest_fade_shift) {
-        fade_shift_log.report();
-        shift = pd::largest_fade_shift;
-    }
-    const int32_t fade_length = 256 >> shift, fade_step = 255 / fade_length;
+    // The callers pass shifts of 0 to 8; beyond 8 the fade length is 0, and
+    // the game stops at the step's division, as the console's code does.
+    const int32_t fade_length = shift > pd::largest_fade_shift ? 0 : 256 >> shift;
+    if (fade_length == 0) do_break(kind.routine);
+    const int32_t fade_step = 255 / fade_length;
 
     StackFrame frame(rdram, ctx, pt::size);
     const vaddr t = frame.at(0);

@@ -30,12 +30,13 @@ RefusalLog followed_log("splash emitter following a point outside console RAM: i
 
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, character_frame::frame_ticks); }
 
-// base + (U % range - range / 2), the remainder unsigned; a range of 0
-// counts as 1 for every range, so no draw divides by zero.
+// base + (U % range - range / 2), the remainder unsigned. The vertical and
+// direction ranges are never 0 in the emitters' data; one that is stops the
+// game at the remainder's division, as the console's code does.
 int32_t spread(uint8_t* rdram, recomp_context* ctx, int32_t base, int32_t range) {
-    const int32_t r = range == 0 ? 1 : range;
     const uint32_t drawn = draw_u32(rdram, ctx);
-    return low32(int64_t{base} + int64_t{drawn % U32(r)} - (r >> 1));
+    if (range == 0) do_break(fn::splash_droplet_spawn.address);
+    return low32(int64_t{base} + int64_t{drawn % U32(range)} - (range >> 1));
 }
 
 int16_t half(int32_t v) { return static_cast<int16_t>(v); }
@@ -100,7 +101,8 @@ RECOMP_FUNC void splash_droplet_spawn(uint8_t* rdram, recomp_context* ctx) {
     const float theta = (direction + 180.0f + static_cast<float>(angle_offset)) * read_f32(rdram, sd::degree_factor);
     const float s = fn::sinf(rdram, ctx, theta);
     const float c = fn::cosf(rdram, ctx, theta);
-    const float h = static_cast<float>(spread(rdram, ctx, s16(10), s16(11)));
+    // A horizontal range of 0 counts as 1.
+    const float h = static_cast<float>(spread(rdram, ctx, s16(10), s16(11) == 0 ? 1 : s16(11)));
     const float radius = static_cast<float>(s16(12));
     const int16_t sx = half(trunc_w_s(static_cast<float>(x) + radius * s));
     const int16_t sz = half(trunc_w_s(static_cast<float>(z) + radius * c));
@@ -166,8 +168,6 @@ RECOMP_FUNC void splash_droplet_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = load(rdram, d, listed_object::tag), group = load(rdram, d, listed_object::group);
     const float fx = static_cast<float>(x), fg = static_cast<float>(g), fz = static_cast<float>(z);
     if ((draw_u32(rdram, ctx) & 0xFF) < 64) {
-        ctx->f12.fl = fx;
-        ctx->f14.fl = fg;
         fn::floor_decal_create(rdram, ctx, fx, fg, fz, 10u, 0u, 19u, 0.0f, 0u, 50u, 15u, 256u, 0u, tag, group);
     }
     if ((draw_u32(rdram, ctx) & 0xFF) < 15) {

@@ -153,35 +153,38 @@ TEST_F(ProjectileCompanionTest, TrailPieceFollowsTheParticleAtAScaledRate) {
 
 TEST_F(ProjectileCompanionTest, DropletCarriesThePiecesTravel) {
     // The four droplet factors, each at its own game-data address and each
-    // of a value of its own, so a factor read from a neighbour's word fails.
+    // of a value of its own, so a factor read from a neighbour's word fails;
+    // draws, factors and travel off 0 and 1 so every term and grouping shows.
     constexpr vaddr k1_at = 0x800AA4CC, k2_at = 0x800AA4D0, k3_at = 0x800AA4D4, k4_at = 0x800AA4D8;
-    constexpr float k1 = 2.0f, k2 = 3.0f, k3 = 5.0f, k4 = 0.5f;
+    constexpr float k1 = 2.0f, k2 = 3.0f, k3 = 0.3f, k4 = 0.7f, g = 10.3f;
     write_f32(k1_at, k1);
     write_f32(k2_at, k2);
     write_f32(k3_at, k3);
     write_f32(k4_at, k4);
-    write_f32(cd::frame_time_inverse, 10.0f);
+    write_f32(cd::frame_time_inverse, g);
     write_u8(piece + 0x01, 3);
     write_u8(piece + 0x0C, 0x55);
-    draws->script_u32({0x1F0, 64, 25, 200});
-    draws->script_unit({0.25f, 0.0f, 1.0f, 0.0f});
-    game::fn::projectile_trail_droplet(rdram, &ctx, 1.0f, 2.0f, 3.0f, 0.5f, 0.0f, -1.0f, game::ptr(piece));
+    constexpr float u1 = 0.25f, u2 = 0.375f, u3 = 0.75f, u4 = 0.625f;
+    draws->script_u32({0x1F0, 70, 25, 200});
+    draws->script_unit({u1, u2, u3, u4});
+    game::fn::projectile_trail_droplet(rdram, &ctx, 1.0f, 2.0f, 3.0f, 0.5f, 0.3f, -1.1f, game::ptr(piece));
     EXPECT_EQ(draws->order(), "UURRRRUU");
     const auto dir = neighbours.calls_to(game::fn::dir_from_angles)[0];
     EXPECT_EQ(dir.u32("yaw"), 0xF0u);
-    EXPECT_EQ(dir.u32("pitch"), 32u) << "64 % 65 - 32";
-    EXPECT_EQ(dir.f32("length"), 0.25f * k1 * k2);
+    EXPECT_EQ(dir.u32("pitch"), 0xE5u) << "70 % 65 - 32 = -27, the remainder first";
+    EXPECT_EQ(dir.f32("length"), u1 * k1 * k2);
     const auto spray = neighbours.calls_to(game::fn::effect_spray_random);
     ASSERT_EQ(spray.size(), 1u);
     EXPECT_EQ(v3(game::read_vec3(rdram, spray[0].address("origin"))), (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(spray[0].f32("damping"), 1.0f) << "the scale";
-    EXPECT_EQ(spray[0].f32("gravity"), (1.0f * 157.0f - 151.0f) * k4) << "the vertical acceleration";
-    EXPECT_EQ(spray[0].f32("size"), 75.0f) << "the size";
+    EXPECT_EQ(spray[0].f32("gravity"), (u3 * 157.0f - 151.0f) * k4) << "the vertical acceleration";
+    EXPECT_EQ(spray[0].f32("size"), u4 * 55.0f + 75.0f) << "the size";
     EXPECT_EQ(test::declared_words(spray[0], 6, 17),
               (std::vector<uint32_t>{25 + 25 % 26, 100 + 200 % 101, 10, 25, 0, 0xFFFFFFFF, 0, 0, 0, 0x55, 3}));
-    // k = (0 x 157 + 604) x K3; velocity = (1, 2, 3) - back x 10 x k.
-    const float k = 604.0f * k3;
-    EXPECT_EQ(v3(droplet_velocity), (std::vector<float>{1.0f - 0.5f * 10.0f * k, 2.0f, 3.0f + 10.0f * k}));
+    // velocity = direction (1, 2, 3 from the fake) + (-dx, -dy, -dz) x g x k.
+    const float k = (u2 * 157.0f + 604.0f) * k3;
+    EXPECT_EQ(v3(droplet_velocity),
+              (std::vector<float>{1.0f + -0.5f * g * k, 2.0f + -0.3f * g * k, 3.0f + 1.1f * g * k}));
     EXPECT_EQ(v3(droplet_offset), (std::vector<float>{0, 0, 0}));
 }
 

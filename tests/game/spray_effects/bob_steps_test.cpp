@@ -12,7 +12,7 @@ namespace bob_steps_test {
 
 using game::vaddr;
 
-constexpr vaddr object = 0x80540000;
+constexpr vaddr object = 0x80540000, previous = 0x80541000;
 
 class BobSteps : public test::LampSplashFixture {
 protected:
@@ -54,20 +54,21 @@ TEST_F(BobSteps, HeightFromThePhaseBeforeTheStepThenPhaseAndDrifts) {
     for (const Step& s : steps) {
         const game::BobLayout& l = s.layout;
         set_frame(1, 2.0f);
-        plant(l, 100.0f, 8.0f, 359.0f, 1.0f);
-        EXPECT_EQ(call(s.routine, object, 0x33u), s.answer) << s.name;
+        plant(l, 100.0f, 8.0f, 359.0f, 1.5f);
+        EXPECT_EQ(call(s.routine, object, previous), s.answer) << s.name;
         EXPECT_EQ(read_f32(object + l.height), 100.0f + 8.0f * game_sin(359.0f)) << s.name;
-        EXPECT_FLOAT_EQ(read_f32(object + l.phase), 1.0f) << s.name << ": wrapped at 360";
+        EXPECT_FLOAT_EQ(read_f32(object + l.phase), 2.0f) << s.name << ": 359 + 1.5 x 2, wrapped at 360";
         for (uint32_t i = 0; i < 2; i++) {
             if (l.drift[i] != 0) { EXPECT_EQ(read_f32(object + l.drift[i]), 10.0f * (i + 1) + 3.0f * (i + 1)) << s.name; }
         }
         // The next step reads the wrapped phase: the height jumps.
-        call(s.routine, object, 0x33u);
-        EXPECT_EQ(read_f32(object + l.height), 100.0f + 8.0f * game_sin(1.0f)) << s.name;
+        call(s.routine, object, previous);
+        EXPECT_EQ(read_f32(object + l.height), 100.0f + 8.0f * game_sin(2.0f)) << s.name;
     }
     const auto pulse = neighbours.calls_to(game::fn::drop_wobble_step);
     ASSERT_EQ(pulse.size(), 2u);
-    EXPECT_EQ(pulse[0].address("drop"), object) << "the drop, the one word the step reads";
+    EXPECT_EQ(pulse[0].address("drop"), object);
+    EXPECT_EQ(pulse[0].address("not_read_a"), previous) << "the behaviour call's second word, handed on";
 }
 
 TEST_F(BobSteps, AmplitudeZeroHoldsTheBaseAndFrameTimeZeroMovesNothing) {

@@ -1,8 +1,11 @@
 // Pulsing particles: both spawners' templates and tails over the recording
-// particle creator, the fade clamp and pointer refusals, the two throb
+// particle creator, the fade divisions and pointer refusals, the two throb
 // hooks (a wrap that restarts with a sound, a wrap that keeps the
 // remainder) and the kept sound's stop.
 #include <cmath>
+#include <string>
+
+#include <unistd.h>
 
 #include "game/spray_effects/pulse_particles.h"
 #include "lamp_splash_fixture.h"
@@ -114,13 +117,12 @@ TEST_F(PulseParticles, TheTemplateAndTailOfEachKind) {
     }
 }
 
-TEST_F(PulseParticles, FadeShiftsGiveLengthAndStepAndClampAt8) {
+TEST_F(PulseParticles, FadeShiftsGiveLengthAndStep) {
     struct Case {
         uint32_t shift, life;
         int16_t length, step, lifetime;
     };
-    const Case cases[] = {{0, 10, 256, 0, 266}, {3, 1000, 32, 7, 1032}, {8, 10, 1, 255, 11}, {9, 10, 1, 255, 11},
-                          {255, 10, 1, 255, 11}, {0x103, 10, 32, 7, 42}};
+    const Case cases[] = {{0, 10, 256, 0, 266}, {3, 1000, 32, 7, 1032}, {8, 10, 1, 255, 11}, {0x103, 10, 32, 7, 42}};
     for (const Kind& k : kinds) {
         for (const Case& c : cases) {
             templates.clear();
@@ -130,6 +132,26 @@ TEST_F(PulseParticles, FadeShiftsGiveLengthAndStepAndClampAt8) {
             EXPECT_EQ(be16(t, 0x74), c.step) << k.name << " shift " << c.shift;
             EXPECT_EQ(be16(t, 0x54), c.lifetime) << k.name << " shift " << c.shift;
         }
+    }
+}
+
+// Beyond a shift of 8 the fade length is 0 and the step's division stops the
+// game at its break, as the console's code does; no particle is asked for.
+TEST_F(PulseParticles, AFadeShiftAbove8ReachesTheBreak) {
+    struct Case {
+        const Kind& kind;
+        uint32_t shift;
+        const char* address;
+    };
+    const Case cases[] = {{kinds[0], 9, "0x151B5BF0"}, {kinds[1], 9, "0x151B6010"}, {kinds[1], 255, "0x151B6010"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind.name) + " shift " + std::to_string(c.shift));
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                spawn(c.kind, 0, 0, 10, c.shift);
+            },
+            ::testing::ExitedWithCode(1), std::string("Encountered break at original vram ") + c.address);
     }
 }
 
@@ -194,16 +216,20 @@ TEST_F(PulseParticles, TheSoundKindRestartsEachCycleAtZeroWithOneSound) {
 }
 
 TEST_F(PulseParticles, TheLitKindKeepsTheRemainderAcrossWraps) {
+    // A rate and a swell of their own, and a base that is no power of two, so
+    // a step without the rate or a swell grouped otherwise fails.
+    write_f32(pd::lit_rate, 1.25f);
+    write_f32(pd::lit_swell, 0.9f);
     struct Case {
         float phase, dt, after;
     };
-    const Case cases[] = {{0.5f, 1.0f, 1.5f}, {2.5f, 1.0f, 0.5f}, {0.5f, 10.0f, 1.5f}, {3.0f, 0.0f, 3.0f}};
+    const Case cases[] = {{0.5f, 1.0f, 1.75f}, {2.5f, 1.0f, 0.75f}, {0.5f, 10.0f, 1.0f}, {3.0f, 0.0f, 3.0f}};
     for (const Case& c : cases) {
         set_frame(1, c.dt);
-        const vaddr p = plant(c.phase, 4.0f);
+        const vaddr p = plant(c.phase, 4.7f);
         EXPECT_EQ(call(game::pulse_particle_update_b, p), 7u);
-        EXPECT_FLOAT_EQ(read_f32(p + tl::phase.offset), c.after) << c.phase << " + " << c.dt;
-        EXPECT_EQ(size_of(p), 4.0f + game_sin(read_f32(p + tl::phase.offset)) * (0.5f * 4.0f));
+        EXPECT_EQ(read_f32(p + tl::phase.offset), c.after) << c.phase << " + " << c.dt;
+        EXPECT_EQ(size_of(p), 4.7f + game_sin(c.after) * (0.9f * 4.7f)) << c.phase << " + " << c.dt;
     }
     EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u);
     // A wrap point that is not positive leaves the phase running.
@@ -211,7 +237,7 @@ TEST_F(PulseParticles, TheLitKindKeepsTheRemainderAcrossWraps) {
     set_frame(1, 1.0f);
     const vaddr p = plant(5.0f, 4.0f);
     call(game::pulse_particle_update_b, p);
-    EXPECT_EQ(read_f32(p + tl::phase.offset), 6.0f);
+    EXPECT_EQ(read_f32(p + tl::phase.offset), 6.25f);
 }
 
 TEST_F(PulseParticles, TheSoundStopHookStopsByTheHandlesLow16Bits) {

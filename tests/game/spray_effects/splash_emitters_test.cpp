@@ -4,6 +4,8 @@
 // landing's mark through the real floor decal creator on the heap.
 #include <cmath>
 
+#include <unistd.h>
+
 #include "game/gfx/matrix.h"
 #include "game/hud/sprites.h"
 #include "game/modes/object_lists.h"
@@ -31,9 +33,10 @@ protected:
     void SetUp() override {
         LampSplashFixture::SetUp();
         write_f32(sd::degree_factor, 3.14159265f / 180.0f);
-        write_f32(sd::wobble_decay, 0.5f);
-        write_f32(sd::wobble_scale_a, 0.25f);
-        write_f32(sd::wobble_scale_b, 0.125f);
+        // Not powers of two, so a regrouped product rounds otherwise.
+        write_f32(sd::wobble_decay, 0.55f);
+        write_f32(sd::wobble_scale_a, 0.3f);
+        write_f32(sd::wobble_scale_b, 0.7f);
         for (uint32_t i = 0; i < 64; i++) write_u32(sd::sprite_entries + 4 * i, 0x80400000 + 0x10 * i);
         neighbours.fake(game::fn::object_create, [this](uint8_t* rd, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::object_create);
@@ -150,13 +153,14 @@ TEST_F(SplashEmitter, AFollowedPointIsReadAnewEachFrame) {
 }
 
 TEST_F(SplashEmitter, TheDropletTemplate) {
-    // Direction draw 225 of 360: 45 degrees past the half turn.
+    // Direction draw 225 of 360: 45 degrees past the half turn from a base
+    // of 0.3 degrees.
     draws->script_u32({225, 150, 700, 0x1234});
-    call(game::splash_droplet_spawn, 3u, 2u, 100u, 50u, U32(-20), U32(-80), f(0.0f), 360u, 800u, 1200u, 400u, 200u,
+    call(game::splash_droplet_spawn, 3u, 2u, 100u, 50u, U32(-20), U32(-80), f(0.3f), 360u, 800u, 1200u, 400u, 200u,
          15u, 102u, 455u, 5u, 1u);
     ASSERT_EQ(droplets.size(), 1u);
     const Bytes& t = droplets[0];
-    const float theta = 225.0f * (3.14159265f / 180.0f), s = game_sin(theta), c = game_cos(theta);
+    const float theta = (0.3f + 180.0f + 45.0f) * (3.14159265f / 180.0f), s = game_sin(theta), c = game_cos(theta);
     const float h = 400.0f + 150.0f - 100.0f;
     EXPECT_EQ(be32(t, 0x00), 0x80400030u) << "preset 3's sprite entry";
     EXPECT_EQ(be16(t, 0x04), 102);
@@ -186,14 +190,35 @@ TEST_F(SplashEmitter, TheDropletTemplate) {
     EXPECT_EQ(draws->order(), "UUUU");
 }
 
-TEST_F(SplashEmitter, ZeroRangesCountAsOne) {
+TEST_F(SplashEmitter, AZeroHorizontalRangeCountsAsOne) {
     draws->script_u32({7, 9, 11, 0});
-    call(game::splash_droplet_spawn, 3u, 3u, 0u, 0u, 0u, 0u, f(0.0f), 0u, 800u, 0u, 400u, 0u, 15u, 102u, 455u, 5u, 1u);
+    call(game::splash_droplet_spawn, 3u, 3u, 0u, 0u, 0u, 0u, f(0.0f), 360u, 800u, 1000u, 400u, 0u, 15u, 102u, 455u, 5u, 1u);
     ASSERT_EQ(droplets.size(), 1u);
-    EXPECT_EQ(be16(droplets[0], 0x20), 800);
+    EXPECT_EQ(be16(droplets[0], 0x20), 800 + 11 - 500);
     EXPECT_EQ((Bytes(droplets[0].begin() + 0x2C, droplets[0].begin() + 0x2F)), (Bytes{255, 255, 255}));
-    const float s = game_sin(180.0f * (3.14159265f / 180.0f));
-    EXPECT_EQ(be16(droplets[0], 0x16), static_cast<int16_t>(std::trunc(400.0f * s)));
+    const float s = game_sin(7.0f * (3.14159265f / 180.0f));  // 180 + (7 % 360 - 180)
+    EXPECT_EQ(be16(droplets[0], 0x16), static_cast<int16_t>(std::trunc(400.0f * s))) << "9 % 1 - 0: the base speed";
+}
+
+// The direction and vertical ranges are never 0 in the emitters' data; one
+// that is divides the draw by 0, and the game stops at the division's break.
+TEST_F(SplashEmitter, AZeroDirectionOrVerticalRangeReachesTheBreak) {
+    struct Case {
+        const char* what;
+        uint32_t direction_range, vertical_range;
+    };
+    const Case cases[] = {{"direction range 0", 0, 1000}, {"vertical range 0", 360, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        draws->script_u32({7, 9, 11, 0});
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                call(game::splash_droplet_spawn, 3u, 3u, 0u, 0u, 0u, 0u, f(0.0f), c.direction_range, 800u,
+                     c.vertical_range, 400u, 200u, 15u, 102u, 455u, 5u, 1u);
+            },
+            ::testing::ExitedWithCode(1), "Encountered break at original vram 0x151B9690");
+    }
 }
 
 TEST_F(SplashEmitter, PlainDropletsShrinkToTheirEndSize) {
@@ -217,11 +242,11 @@ TEST_F(SplashEmitter, WobblingDropletsDecayAndSwayWithTheirPhase) {
     set_frame(2, 1.0f);
     call(game::splash_droplet_update, droplet);
     EXPECT_EQ(read_u8(droplet + sp::wobble_phase.offset), 6u) << "byte arithmetic";
-    EXPECT_EQ(read_s16(droplet + sp::wobble_size.offset), 50);
+    EXPECT_EQ(read_s16(droplet + sp::wobble_size.offset), 55) << "100 x 0.55, truncated";
     EXPECT_EQ(read_s16(droplet + so::width.offset),
-              static_cast<int16_t>(std::trunc((byte_sin(6) + 3.0f) * 50.0f * 0.25f)));
+              static_cast<int16_t>(std::trunc((byte_sin(6) + 3.0f) * 55.0f * 0.3f)));
     EXPECT_EQ(read_s16(droplet + so::height.offset),
-              static_cast<int16_t>(std::trunc((byte_sin(6, game::fn::byte_angle_cosf.address) + 3.0f) * 50.0f * 0.125f)));
+              static_cast<int16_t>(std::trunc((byte_sin(6, game::fn::byte_angle_cosf.address) + 3.0f) * 55.0f * 0.7f)));
 }
 
 TEST_F(SplashEmitter, FallingDropletsFadeOverTheirLast64Units) {

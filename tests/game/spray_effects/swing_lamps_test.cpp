@@ -213,6 +213,8 @@ TEST_F(SwingLamp, APresetPastTheTableMakesNothing) {
 }
 
 TEST_F(SwingLamp, ThePhaseWrapsAt360WhileTheSineReadsRadians) {
+    set_frame(1, 0.5f);
+    write_f32(sd::relax, 0.3f);
     const vaddr lamp = plant_lamp(1, 1, {0, 0, 0}, 0);
     write_f32(lamp + sl::phase.offset, 359.0f);
     write_f32(lamp + sl::phase_speed.offset, 3.0f);
@@ -220,15 +222,17 @@ TEST_F(SwingLamp, ThePhaseWrapsAt360WhileTheSineReadsRadians) {
     write_f32(lamp + sl::rest_amplitude.offset, 20.0f);
     write_f32(lamp + sl::rest_phase_speed.offset, 1.0f);
     EXPECT_EQ(call(game::swing_lamp_step, lamp), 1u);
-    EXPECT_FLOAT_EQ(read_f32(lamp + sl::phase.offset), 2.0f);
-    EXPECT_NEAR(read_f32(lamp + sl::angle.offset), std::sin(2.0f) * 10.0f, 1e-3);
-    // Unkicked, both relax by a quarter of the way to their rest values.
-    EXPECT_FLOAT_EQ(read_f32(lamp + sl::amplitude.offset), 12.5f);
-    EXPECT_FLOAT_EQ(read_f32(lamp + sl::phase_speed.offset), 2.5f);
+    EXPECT_FLOAT_EQ(read_f32(lamp + sl::phase.offset), 0.5f) << "359 + 3 x 0.5, wrapped";
+    EXPECT_NEAR(read_f32(lamp + sl::angle.offset), std::sin(0.5f) * 10.0f, 1e-3);
+    // Unkicked, both move the fraction Q of the way to their rest values,
+    // whatever the frame time.
+    EXPECT_EQ(read_f32(lamp + sl::amplitude.offset), 10.0f + (20.0f - 10.0f) * 0.3f);
+    EXPECT_EQ(read_f32(lamp + sl::phase_speed.offset), 3.0f + (1.0f - 3.0f) * 0.3f);
     EXPECT_EQ(read_f32(lamp + 0x10 + pt::position), 0.0f) << "the lamp does not move";
 }
 
 TEST_F(SwingLamp, AKickRampsForFiveUnitsThenSettles) {
+    set_frame(1, 0.5f);  // the kick time and both ramps run by the frame time
     const vaddr lamp = plant_lamp(1, 1, {0, 0, 0}, 0);
     write_f32(lamp + sl::phase_speed.offset, 1.0f);
     write_f32(lamp + sl::amplitude.offset, 10.0f);
@@ -237,15 +241,15 @@ TEST_F(SwingLamp, AKickRampsForFiveUnitsThenSettles) {
     call(game::swing_lamp_kick, lamp, 0x80600000u, 27u);
     EXPECT_EQ(read_f32(lamp + sl::kick_time.offset), 5.0f);
     for (int i = 0; i < 2; i++) call(game::swing_lamp_step, lamp);
-    EXPECT_EQ(read_f32(lamp + sl::kick_time.offset), 3.0f);
+    EXPECT_EQ(read_f32(lamp + sl::kick_time.offset), 4.0f);
     call(game::swing_lamp_kick, lamp, 0x80600000u, 27u);
     EXPECT_EQ(read_f32(lamp + sl::kick_time.offset), 5.0f) << "a kick during a kick starts the time again";
-    for (int i = 0; i < 5; i++) call(game::swing_lamp_step, lamp);
+    for (int i = 0; i < 10; i++) call(game::swing_lamp_step, lamp);
     EXPECT_EQ(read_f32(lamp + sl::kick_time.offset), 0.0f);
-    EXPECT_FLOAT_EQ(read_f32(lamp + sl::amplitude.offset), 10.0f + 7 * 4.0f);
-    EXPECT_FLOAT_EQ(read_f32(lamp + sl::phase_speed.offset), 1.0f + 7 * 2.0f);
+    EXPECT_EQ(read_f32(lamp + sl::amplitude.offset), 10.0f + 12 * 4.0f * 0.5f);
+    EXPECT_EQ(read_f32(lamp + sl::phase_speed.offset), 1.0f + 12 * 2.0f * 0.5f);
     call(game::swing_lamp_step, lamp);
-    EXPECT_FLOAT_EQ(read_f32(lamp + sl::amplitude.offset), 38.0f - 28.0f * 0.25f);
+    EXPECT_EQ(read_f32(lamp + sl::amplitude.offset), 34.0f + (10.0f - 34.0f) * 0.25f);
 }
 
 TEST_F(SwingLamp, TheMatrixScalesTheSwungRowsAndStandsAtTheLamp) {
@@ -263,27 +267,41 @@ TEST_F(SwingLamp, TheMatrixScalesTheSwungRowsAndStandsAtTheLamp) {
 }
 
 TEST_F(SwingLamp, TheLightGoesToTheTipAndTheBeamAlongTheAxis) {
-    const vaddr lamp = plant_lamp(2, 3, {10, 20, 30}, 0);
+    // Swung 30 degrees, so the axis has an x and a y part; the block's 1 /
+    // size and the reach factor differ and are no powers of two, so a swapped
+    // component or a regrouped product fails.
+    const game::Vec3 p{10, 20, 30};
+    const float sx = 2, sy = 3, inverse = 0.35f, reach = 0.7f;
+    const vaddr lamp = plant_lamp(sx, sy, p, 30.0f);
+    write_f32(sd::beam_reach, reach);
     for (uint32_t i = 0; i < 0x180; i += 4) write_u32(beam + i, 0);
     write_u8(beam, 86);
     write_u32(controller + 0x14, light);
     write_u32(controller + lb::lamp.offset, lamp);
     write_u32(controller + lb::beam.offset, beam);
-    write_f32(controller + lb::inverse_size.offset, 0.5f);
+    write_f32(controller + lb::inverse_size.offset, inverse);
     EXPECT_EQ(call(game::swing_lamp_light_follow, controller), 1u);
-    // The tip is 150 down the lamp's axis, scaled by its height 3.
-    EXPECT_EQ(read_s16(light + 0x0E), 10);
-    EXPECT_EQ(read_s16(light + 0x10), -430);
-    EXPECT_EQ(read_s16(light + 0x12), 30);
-    const float d = 450.0f * 0.5f * 0.5f, head = 20.0f + d * 3.0f * 65.0f;
-    EXPECT_FLOAT_EQ(read_f32(beam + 0x38), head);
-    EXPECT_FLOAT_EQ(read_f32(beam + 0x44), head + d * 500.0f);
-    EXPECT_FLOAT_EQ(read_f32(beam + 0x34), 10.0f);
-    EXPECT_FLOAT_EQ(read_f32(beam + 0x48), 30.0f);
+    // The tip is 150 down the swung axis (row 1, scaled by the height).
+    call(game::mtx_from_angles, 0x80580000u, f(0), f(0), f(30.0f));
+    const game::FloatMatrix r = game::read_float_matrix(rdram, 0x80580000);
+    const float at[3] = {p.x, p.y, p.z};
+    float tip[3], d[3], head[3];
+    for (int c = 0; c < 3; c++) tip[c] = r.at(1, c) * sy * -150.0f + at[c];
+    for (int c = 0; c < 3; c++) d[c] = (at[c] - tip[c]) * (inverse * reach);
+    for (int c = 0; c < 3; c++) head[c] = at[c] + d[c] * (sy * 65.0f);
+    ASSERT_NE(static_cast<int16_t>(tip[0]), 10) << "the swing moves the tip off the lamp's x";
+    EXPECT_EQ(read_s16(light + 0x0E), static_cast<int16_t>(tip[0]));
+    EXPECT_EQ(read_s16(light + 0x10), static_cast<int16_t>(tip[1]));
+    EXPECT_EQ(read_s16(light + 0x12), static_cast<int16_t>(tip[2]));
+    for (uint32_t c = 0; c < 3; c++) {
+        EXPECT_EQ(read_f32(beam + 0x34 + 4 * c), head[c]) << c;
+        EXPECT_EQ(read_f32(beam + 0x40 + 4 * c), head[c] + d[c] * 500.0f) << c;
+    }
 
     // Without a beam only the light moves.
     write_u32(controller + lb::beam.offset, 0);
     write_f32(lamp + 0x10 + pt::position, 50.0f);
+    write_f32(lamp + sl::angle.offset, 0.0f);
     EXPECT_EQ(call(game::swing_lamp_light_follow, controller), 1u);
     EXPECT_EQ(read_s16(light + 0x0E), 50);
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);

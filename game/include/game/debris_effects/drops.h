@@ -41,7 +41,8 @@ GAME_ROUTINE(drop_effect_create, 0x151D9014,
                        uint8_t bounce, uint8_t tag, uint32_t group));
 // Effect update callback -> 1 keeps it.
 GAME_ROUTINE(drop_effect_update, 0x151D93F4, uint32_t(Out drop, Ptr previous));
-GAME_ROUTINE(drop_wobble_step, 0x151D9450, uint32_t(Out drop));
+// The second word, the effect's position before this frame's move, is not read.
+GAME_ROUTINE(drop_wobble_step, 0x151D9450, uint32_t(Out drop, Ptr not_read_a));
 // SimpleObject update handler: a drop every 30 to 140 ticks.
 GAME_ROUTINE(drop_emitter_update, 0x151D9EB0, void(Out object));
 

@@ -27,7 +27,8 @@ inline constexpr BobLayout tail_b{0x38, 0x110, 0x114, 0x118, 0x11C, {0x40, 0x48}
 GAME_ROUTINE(bob_step_particle, 0x151B8B40, uint32_t(Out object));
 GAME_ROUTINE(bob_step_tail_a, 0x151B8C54, uint32_t(Out object));
 GAME_ROUTINE(bob_step_tail_b, 0x151B8CFC, uint32_t(Out object));
-// word: the behaviour call's second word. -> the effect's size pulse step's answer.
-GAME_ROUTINE(bob_step_effect, 0x151B8BE0, uint32_t(Out effect, uint32_t word));
+// previous: the behaviour call's second word, handed on. -> the effect's size
+// pulse step's answer.
+GAME_ROUTINE(bob_step_effect, 0x151B8BE0, uint32_t(Out effect, Ptr previous));
 
 } // namespace game
