@@ -44,7 +44,7 @@ void make_smoke(uint8_t* rdram, recomp_context* ctx, vaddr flame, vaddr t) {
     const float size = 98.0f + draw_unit(rdram, ctx) * 205.0f;
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
     const float reach = draw_unit(rdram, ctx) * static_cast<float>(load(rdram, entity, le::extent[0]));
-    for (uint32_t i = 0; i < pd::puff_template_size; i += 4) write_u32(rdram, t + i, 0);
+    for (uint32_t i = 0; i < effect_template::size; i += 4) write_u32(rdram, t + i, 0);
     fn::polar_to_xz(rdram, ctx, angle, reach, into(t + 0x30), into(t + 0x38));
     const float px = read_f32(rdram, t + 0x30), pz = read_f32(rdram, t + 0x38);
     const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
@@ -186,7 +186,8 @@ RECOMP_FUNC void prop_fire_update(uint8_t* rdram, recomp_context* ctx) {
     const float rate = read_f32(rdram, pd::smoke_rate_base) + draw_unit(rdram, ctx) * read_f32(rdram, pd::smoke_rate_range);
     float budget = load(rdram, flame, pf::smoke_budget) + rate * read_f32(rdram, frame_time);
     store(rdram, flame, pf::smoke_budget, budget);
-    StackFrame frame(rdram, ctx, 0x10 + pd::puff_template_size);
+    // The callee copies a whole template: the frame holds all of it.
+    StackFrame frame(rdram, ctx, 0x10 + effect_template::size);
     for (uint32_t n = 0; budget > 1.0f && n < pd::puff_limit; n++) {
         make_smoke(rdram, ctx, flame, frame.at(0x10));
         budget = load(rdram, flame, pf::smoke_budget) - 1.0f;

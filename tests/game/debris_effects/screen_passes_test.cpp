@@ -642,6 +642,41 @@ TEST_F(ScreenFilter, LastStripOfAColumnIsCutToWhatRemains) {
     }
 }
 
+// Every command of a strip, off the screen's corner: the load covers the
+// strip's last column and row, the draw tile its size, the rectangle one
+// texel a pixel; the pass closes with a sync and bilinear filtering.
+TEST_F(ScreenFilter, EachStripLoadsItsRowsAndDrawsThemBackOneTexelAPixel) {
+    set_view(1, 3, 2, 300, 12);
+    const auto cmds = pass();
+    // Set-up (sync, combine, colour, scissor, other mode), then nine
+    // commands a strip: 2..10 and 10..14 at x 3, 2..14 at x 259.
+    ASSERT_EQ(cmds.size(), 5u + 3u * 9u + 2u);
+    struct Strip {
+        uint32_t x0, w, y, rows;
+    };
+    const Strip strips[] = {{3, 256, 2, 8}, {3, 256, 10, 4}, {259, 44, 2, 12}};
+    for (uint32_t n = 0; n < 3; n++) {
+        SCOPED_TRACE(n);
+        const Strip& st = strips[n];
+        const uint32_t line = ((st.w * 2 + 7) >> 3) & 0x1FF;
+        const auto q = [](uint32_t v) { return (4 * v) & 0xFFF; };
+        const std::vector<Cmd> want{
+            {0xE7000000, 0},
+            {0xFD10013F, 0x80500000},
+            {0xF5100000 | line << 9, 0x07080200},
+            {0xF4000000 | q(st.x0) << 12 | q(st.y), 0x07000000 | q(st.x0 + st.w - 1) << 12 | q(st.y + st.rows - 1)},
+            {0xF5100000 | line << 9, 0x00080200},
+            {0xF2000000, q(st.w) << 12 | q(st.rows)},
+            {0xE4000000 | q(st.x0 + st.w) << 12 | q(st.y + st.rows), q(st.x0) << 12 | q(st.y)},
+            {0xE1000000, 0},
+            {0xF1000000, 0x04000400},
+        };
+        EXPECT_EQ(std::vector<Cmd>(cmds.begin() + 5 + 9 * n, cmds.begin() + 14 + 9 * n), want);
+    }
+    EXPECT_EQ(cmds[cmds.size() - 2], (Cmd{0xE7000000, 0}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(1).u32("high"), 0x00002C00u);
+}
+
 TEST_F(ScreenFilter, HooksFlagThePassFirstAndRewriteItLast) {
     std::vector<std::string> order;
     test::HookRecorder flagged(game::hooks::screen_pass_mark_flagged,

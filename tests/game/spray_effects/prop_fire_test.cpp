@@ -307,7 +307,7 @@ TEST_F(PropFireFlame, SmokePuffsRiseFromTheFootprint) {
     write_f32(pd::smoke_rate_base, 1.5f);
     // rate unit; then life, alpha, size, angle, reach, yaw, pitch, speed, rise.
     draws->script_unit({0.0f, 0.5f, 0.5f, 0.25f, 0.5f});
-    draws->script_u32({0x13, 250, 64, 7, 36});
+    draws->script_u32({0x13, 250, 80, 7, 36});
     draws->clear();
     call(game::prop_fire_update, flame);
     EXPECT_EQ(draws->order(), "RUURURUURR");
@@ -327,10 +327,13 @@ TEST_F(PropFireFlame, SmokePuffsRiseFromTheFootprint) {
     EXPECT_EQ(game::read_s16(rdram, t + 0x22), 1);
     EXPECT_EQ(read_f32(t + 0x28), 98.0f + 102.5f);
     EXPECT_EQ(read_f32(t + 0x2C), 98.0f + 102.5f);
-    // Angle 64 at reach 0.5 × 40: along x.
-    EXPECT_NEAR(read_f32(t + 0x30), 120.0f, 1e-4f);
+    // Angle 80 at reach 0.5 × 40: x takes the wave a quarter turn back
+    // (16), z the wave at 80, which is negative.
+    const auto wave = [](int a) { return static_cast<float>(std::cos(a * 3.14159265358979 / 128.0)); };
+    ASSERT_LT(wave(80), -0.1f);
+    EXPECT_NEAR(read_f32(t + 0x30), 100.0f + 20.0f * wave(16), 1e-3f);
     EXPECT_EQ(read_f32(t + 0x34), -20.0f);
-    EXPECT_NEAR(read_f32(t + 0x38), 300.0f, 1e-4f);
+    EXPECT_NEAR(read_f32(t + 0x38), 300.0f + 20.0f * wave(80), 1e-3f);
     // Pitch 36 % 35 - 64 = -63: nearly straight up at speed 12.5.
     EXPECT_GT(read_f32(t + 0x4C), 12.4f);
     EXPECT_LE(read_f32(t + 0x4C), 12.5f);
@@ -338,6 +341,9 @@ TEST_F(PropFireFlame, SmokePuffsRiseFromTheFootprint) {
     EXPECT_EQ(read_u32(t + 0x58), 0xC207u);
     EXPECT_EQ(read_u32(t + 0x60), 0x0608FFFFu);
     EXPECT_EQ(read_u16(t + 0x64), 0xFF00);
+    // The creator copies the whole 112-byte template: what the puff leaves
+    // unset is 0, none of it from past the caller's frame.
+    for (uint32_t at = 0x66; at < game::effect_template::size; at++) EXPECT_EQ(read_u8(t + at), 0u) << at;
 }
 
 TEST_F(PropFireFlame, TheQuadFacesTheCameraYawAndFadesToTheTop) {
@@ -535,6 +541,10 @@ TEST_F(AreaDrop, NoEntityEndsTheEmitter) {
 
 TEST_F(AreaDrop, PointsAndHeightsByShape) {
     game::store(rdram, emitter, ar::rate, 1.5f);
+    // Byte angle 16, where both waves of the turn are neither 0 nor equal:
+    // the wave routine is a cosine, wave(16 - 64) = wave(208).
+    const auto wave = [](int a) { return static_cast<float>(std::cos(a * 3.14159265358979 / 128.0)); };
+    const float ahead = wave(16), behind = wave(208);
     const struct {
         const char* what;
         uint8_t shape, on_floor;
@@ -545,16 +555,17 @@ TEST_F(AreaDrop, PointsAndHeightsByShape) {
         {"line, no floor flag", 3, 0, true, 100.0f, -110.0f, 300.0f},
         {"line on the floor", 3, 1, true, 100.0f, 33.0f, 300.0f},
         {"line over a hole", 3, 1, false, 100.0f, -110.0f, 300.0f},
-        {"upright cylinder", 0, 0, true, 120.0f, -20.0f, 300.0f},
-        {"upright cylinder on the floor", 0, 1, true, 120.0f, 33.0f, 300.0f},
-        {"centred cylinder", 1, 0, true, 120.0f, -110.0f, 300.0f},
-        // Turned a quarter (yaw 1 x 64): u = 0.75 x 80 - 40 = 20 across,
+        // Radius 0.5 x 40 at angle 16: x gains r wave(16), z loses r wave(16 - 64).
+        {"upright cylinder", 0, 0, true, 100.0f + 20.0f * ahead, -20.0f, 300.0f - 20.0f * behind},
+        {"upright cylinder on the floor", 0, 1, true, 100.0f + 20.0f * ahead, 33.0f, 300.0f - 20.0f * behind},
+        {"centred cylinder", 1, 0, true, 100.0f + 20.0f * ahead, -110.0f, 300.0f - 20.0f * behind},
+        // Turned by 16 (yaw 1 x 16): u = 0.75 x 80 - 40 = 20 across,
         // w = 0.25 x 20 - 10 = -5 along.
-        {"turned box", 2, 0, true, 95.0f, -110.0f, 280.0f, {0.75f, 0.25f}},
+        {"turned box", 2, 0, true, 100.0f + 20.0f * ahead + -5.0f * behind, -110.0f, 300.0f + -5.0f * ahead - 20.0f * behind, {0.75f, 0.25f}},
     };
     game::store(rdram, entity, le::extent[2], int16_t{10});
     game::store(rdram, entity, le::yaw, 1.0f);
-    write_f32(ard::box_turn, 64.0f);
+    write_f32(ard::box_turn, 16.0f);
     for (const auto& c : cases) {
         clear_drops();
         build_world(c.floor);
@@ -563,8 +574,7 @@ TEST_F(AreaDrop, PointsAndHeightsByShape) {
         game::store(rdram, emitter, ar::budget, 0.0f);
         game::store(rdram, entity, le::kind_shape, c.shape);
         game::store(rdram, emitter, ar::on_floor, c.on_floor);
-        // Cylinder: angle 0 (the wave's peak on x), radius 0.5 × 40.
-        draws->script_u32({0});
+        draws->script_u32({16});
         for (float u : c.units) draws->script_unit({u});
         call(game::area_drop_emitter_update, emitter);
         const auto made = drops();

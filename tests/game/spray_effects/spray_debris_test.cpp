@@ -783,7 +783,7 @@ TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
         t = block(rd, neighbours.last(game::fn::decal_on_surface).address("source"), 40);
         cx->r2 = game::reg_of(0x80555000);
     });
-    draws->script_u32({0x1234, 1, 1});
+    draws->script_u32({0x1234, 1, 0});  // r2 odd, r3 even: mirror bit 0 only
     EXPECT_EQ(U32(mark(60, 0, 1)), 0x80555000u);
     ASSERT_EQ(t.size(), 40u);
     EXPECT_EQ(be32(t, 0x00), 0x0002B301u);
@@ -797,13 +797,20 @@ TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     const auto d = neighbours.calls_to(game::fn::decal_on_surface).at(0);
     EXPECT_EQ(d.address("packed"), 0x80123400u);
     EXPECT_EQ((test::declared_words(d, 4, 16)),
-              (std::vector<uint32_t>{f(1.0f), f(2.0f), f(3.0f), f(200.0f), f(200.0f), 0x34, 3, 0, 0, 0, 4, 1}));
+              (std::vector<uint32_t>{f(1.0f), f(2.0f), f(3.0f), f(200.0f), f(200.0f), 0x34, 1, 0, 0, 0, 4, 1}));
 
-    neighbours.fake(game::fn::decal_on_surface, 0);
-    draws->script_u32({0, 0, 0});
+    // The alternate flag adds 0x400 and its 3 and 255; the mode clear takes
+    // the other texture word. r3 odd alone: mirror bit 1.
+    neighbours.fake(game::fn::decal_on_surface, [&](uint8_t* rd, recomp_context* cx) {
+        t = block(rd, neighbours.last(game::fn::decal_on_surface).address("source"), 40);
+        cx->r2 = 0;
+    });
+    draws->script_u32({0, 2, 3});
     EXPECT_EQ(mark(60, 1, 0), 0) << "no surface under the point";
+    EXPECT_EQ(be32(t, 0x00), 0x0002B701u);
+    EXPECT_EQ(be32(t, 0x18), 0x00440003u);
     const auto e = neighbours.calls_to(game::fn::decal_on_surface).back();
-    EXPECT_EQ((test::declared_words(e, 10, 13)), (std::vector<uint32_t>{0, 3, 255}));
+    EXPECT_EQ((test::declared_words(e, 10, 13)), (std::vector<uint32_t>{2, 3, 255}));
 }
 
 class QuietRoutines : public SprayFixture {};

@@ -189,6 +189,10 @@ TEST_F(JointRibbonTrail, PointsAreLaidEvenlyByDistance) {
     EXPECT_FLOAT_EQ(read_f32(tail(trail) + js::budget), 1.0f) << "the whole distance on top: 0.5 + 1.5 spends one";
     EXPECT_EQ(count(trail), 1);
     EXPECT_FLOAT_EQ(vec(tail(trail) + js::last).x, 7.5f) << "15 units over a budget of 2";
+    // t0 = 0 + 0.5: the point starts at 20 + 4 x 0.5 and a quarter of the
+    // frame's time is left for the next one.
+    EXPECT_FLOAT_EQ(read_f32(point(trail, 0) + pt::half_width), 22.0f);
+    EXPECT_FLOAT_EQ(read_f32(tail(trail) + js::carried_time), 0.25f);
 
     // A fast frame: 40 units on top of 1.0 is a budget of 5: four points 8 apart.
     draws->script_u32({0, 1, 2, 3, 4});
@@ -206,8 +210,12 @@ TEST_F(JointRibbonTrail, PointsAreLaidEvenlyByDistance) {
         EXPECT_EQ(s16(p + pt::delay), 2);
         EXPECT_EQ(read_u8(p + pt::coordinate), coordinates[i]);
     }
-    // The half-width starts at base + growth x the time and narrows to base.
-    EXPECT_GT(read_f32(point(trail, 1) + pt::half_width), read_f32(point(trail, 4) + pt::half_width));
+    // With the carried 0.25, t0 = 0.75: the half-width starts at
+    // 20 + 4 x 0.75 and steps (20 - 23) / 5 towards the base; each point
+    // spends a fifth of t0.
+    const float widths[] = {23.0f, 22.4f, 21.8f, 21.2f};
+    for (int i = 0; i < 4; i++) EXPECT_NEAR(read_f32(point(trail, 1 + i) + pt::half_width), widths[i], 1e-5f) << i;
+    EXPECT_NEAR(read_f32(tail(trail) + js::carried_time), 0.15f, 1e-6f);
     EXPECT_FLOAT_EQ(read_f32(tail(trail) + js::budget), 1.0f);
     EXPECT_FLOAT_EQ(vec(tail(trail) + js::last).x, from.x + 32.0f) << "the remainder waits for the next frame";
 
@@ -486,6 +494,50 @@ TEST_F(JointRibbonTrailDraw, AnAttachedBandReachesTheJointAndFacesTheEye) {
     EXPECT_EQ(vertex(v).x, 30);
 }
 
+// Off every axis and with a half-width of its own at each point: each pair
+// straddles its point by (N - O) x (Q - eye) scaled to the older end's
+// half-width, the plus vertex on the side the cross product points to.
+TEST_F(JointRibbonTrailDraw, EachPairLiesAlongTheCrossProductAtTheOlderEndsHalfWidth) {
+    const game::Vec3 e{-300.0f, 500.0f, 800.0f};
+    eye(0, e);
+    test::GuardedScratch scratch(rdram, trail + lo::scratch_slots, 0, scratch_block, 50 * 32 + 160, 1);
+    fill(trail, {256, 256, 256});
+    const game::Vec3 at[3] = {{10.0f, 20.0f, -30.0f}, {40.0f, -10.0f, 15.0f}, {75.0f, 30.0f, 5.0f}};
+    const float half[3] = {4.0f, 7.0f, 11.0f};
+    for (int i = 0; i < 3; i++) {
+        game::write_vec3(rdram, point(trail, i) + pt::position, at[i]);
+        write_f32(point(trail, i) + pt::half_width, half[i]);
+    }
+    call(game::joint_trail_release, trail);
+    write_u8(tail(trail) + js::flags, 0);
+    ASSERT_EQ(segments(U32(call(game::joint_trail_draw, trail, list, 0u))), 2u);
+    // Pairs: the newest on its segment to the middle point, then the middle
+    // and the oldest, each on the segment from the point before it.
+    struct Pair {
+        int q, newer, older;
+    };
+    const Pair pairs[] = {{2, 2, 1}, {1, 2, 1}, {0, 1, 0}};
+    const vaddr v = scratch.current();
+    for (uint32_t n = 0; n < 3; n++) {
+        SCOPED_TRACE(n);
+        const Pair& pr = pairs[n];
+        const game::Vec3 q = at[pr.q];
+        const double sx = at[pr.newer].x - at[pr.older].x, sy = at[pr.newer].y - at[pr.older].y,
+                     sz = at[pr.newer].z - at[pr.older].z;
+        const double vx = q.x - e.x, vy = q.y - e.y, vz = q.z - e.z;
+        const double px = sy * vz - vy * sz, py = sz * vx - vz * sx, pz = sx * vy - vx * sy;
+        const double k = half[pr.older] / std::sqrt(px * px + py * py + pz * pz);
+        const Vertex plus = vertex(v + 32 * n), minus = vertex(v + 32 * n + 16);
+        EXPECT_NEAR(plus.x, std::trunc(q.x + px * k), 1.0);
+        EXPECT_NEAR(plus.y, std::trunc(q.y + py * k), 1.0);
+        EXPECT_NEAR(plus.z, std::trunc(q.z + pz * k), 1.0);
+        EXPECT_NEAR(minus.x, std::trunc(q.x - px * k), 1.0);
+        EXPECT_NEAR(minus.y, std::trunc(q.y - py * k), 1.0);
+        EXPECT_NEAR(minus.z, std::trunc(q.z - pz * k), 1.0);
+    }
+    EXPECT_TRUE(scratch.intact());
+}
+
 TEST_F(JointRibbonTrailDraw, ASegmentAimedAtTheEyeHasNoWidth) {
     eye(0, {100.0f, 0.0f, 0.0f});
     test::GuardedScratch scratch(rdram, trail + lo::scratch_slots, 0, scratch_block, 50 * 32 + 160, 1);
@@ -589,6 +641,7 @@ TEST_F(CharacterTrailSet, OneCallDressesTheCharacter) {
     EXPECT_EQ(s16(t + jp::life_loss), 7);
     EXPECT_EQ(read_f32(t + jp::half_width), 30.0f);
     EXPECT_EQ(read_f32(t + jp::density), 0.1f);
+    EXPECT_EQ(read_f32(t + jp::growth), 4.0f);
     EXPECT_EQ(read_u8(t + jp::new_fade_length), 8u);
     EXPECT_EQ(read_u8(t + jp::new_fade_step), 31u);
     EXPECT_EQ(read_u8(trail + 0x0C), tag);
@@ -625,6 +678,29 @@ TEST_F(CharacterTrailSet, OneCallDressesTheCharacter) {
         EXPECT_LE(life, 36);
     }
     EXPECT_NEAR(read_f32(e + re::budget), 0.7f, 1e-5f);
+}
+
+// The joint effect on the same joint: owner and id where the emitter keeps
+// them, a timed follow of joint 1 at the game's spread.
+TEST_F(CharacterTrailSet, TheJointEffectFollowsJointOneOfTheCharacter) {
+    using F = test::DescriptorField;
+    std::vector<uint8_t> e;
+    neighbours.fake(game::fn::joint_effect_create, [&](uint8_t* r, recomp_context*) {
+        e = test::bytes_at(r, neighbours.last(game::fn::joint_effect_create).address("source"), 48);
+    });
+    call(game::char_joint_effect_spawn, character, uint32_t{tag});
+    ASSERT_EQ(e.size(), 48u);
+    const auto made = neighbours.calls_to(game::fn::joint_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("payload"), made.u32("tag"), made.u32("group")}),
+              (std::vector<uint32_t>{0, tag, 0}));
+    test::expect_fields(e, {{0x00, F::u32, 0},       {0x04, F::u32, 0},      {0x08, F::u8, id},
+                            {0x0C, F::u32, character}, {0x10, F::u8, 1},      {0x14, F::f32, 0.0f},
+                            {0x18, F::f32, 0.0f},    {0x1C, F::f32, 0.0f},   {0x20, F::f32, 0.25f},
+                            {0x24, F::f32, 3.0f},    {0x28, F::s16, 100},    {0x2A, F::u8, 10},
+                            {0x2B, F::u8, 1},        {0x2C, F::u8, 0xFF},    {0x2D, F::u8, 0}});
+    neighbours.clear_calls();
+    call(game::char_joint_effect_spawn, 0u, uint32_t{tag});
+    EXPECT_EQ(neighbours.count(game::fn::joint_effect_create), 0u) << "no character, no effect";
 }
 
 // Each burst leaves the joint point in a fan turned by the owner's heading;

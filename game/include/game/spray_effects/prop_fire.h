@@ -59,7 +59,6 @@ inline constexpr vaddr rise_base = 0x800A8DA8, rise_range = 0x800A8DAC;
 inline constexpr vaddr link_classes = 0x800A5770;  // two class words
 inline constexpr vaddr yaw_sines = 0x800DD1D8, yaw_cosines = 0x800DD1E8;
 inline constexpr uint16_t sound = 426;
-inline constexpr uint32_t puff_template_size = 0x68;
 // Smoke puffs a frame at most, so a budget game data makes endless ends.
 inline constexpr uint32_t puff_limit = 1024;
 } // namespace prop_fire_data
