@@ -318,6 +318,59 @@ TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
     EXPECT_EQ(read_u32(holder + eh::mark), 0x80590000u) << "a second detach leaves the holder alone";
 }
 
+// The mark's decal from distinct draws: its template, place, size,
+// rotation and flip bits (the third draw's bit above the second's), its
+// tail; one exact flicker step; the detach's hooks cleared.
+TEST_F(HolderHooks, TheSurfaceMarksDecalTailAndFlickerStep) {
+    neighbours.fake(game::fn::room_effect_variant, 2);
+    write_bytes(hd::look_colours + 6, {11, 22, 33});
+    write_f32(hd::mark_rate, 1000.5f);
+    write_f32(hd::mark_approach, 0.5f);
+    write_f32(character + cr::pos[0], 7.5f);
+    write_f32(character + cr::pos[2], -3.25f);
+    std::vector<uint8_t> t;
+    neighbours.fake(game::fn::decal_on_surface_at, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr at = neighbours.last(game::fn::decal_on_surface_at).address("source");
+        for (uint32_t i = 0; i < 40; i++) t.push_back(game::read_u8(rd, at + i));
+        cx->r2 = game::reg_of(decal);
+    });
+    draws->script_unit({0.25f});
+    draws->script_u32({0x1A7, 3, 4});
+    call(game::surface_mark_keep, holder);
+    EXPECT_EQ(draws->order(), "RUUU");
+    ASSERT_EQ(t.size(), 40u);
+    EXPECT_EQ(t, (std::vector<uint8_t>{0x00, 0x06, 0x03, 0x00, 0x01, 0x2C, 56, 0,    0, 0, 0, 0, 0, 0, 0x43, 0xE8,
+                                        150,  255,  11,   22,   33,   255,  0,  6,    0x00, 0x44, 0x00, 0x01, 0, 0, 0, 0,
+                                        0,    0,    0,    0,    0,    0,    0,  0}))
+        << "rate trunc(16384 + 1000.5) = 17384, the look's colour";
+    const auto d = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
+    EXPECT_EQ((std::vector<float>{d.f32("x"), d.f32("y"), d.f32("z"), d.f32("half_width"), d.f32("half_length")}),
+              (std::vector<float>{7.5f, 12.0f, -3.25f, 57.5f, 57.5f}));
+    EXPECT_EQ(d.words({"angle", "flip", "tail", "tag", "group"}), (std::vector<uint32_t>{0xA7, 1, 32, 255, 1}));
+    EXPECT_EQ(read_u32(decal + mf::holder), holder);
+    EXPECT_EQ(read_u8(decal + mf::keep), 1u);
+    EXPECT_EQ((std::vector<float>{read_f32(decal + mf::target_min), read_f32(decal + mf::target_range), read_f32(decal + mf::target),
+                                  read_f32(decal + mf::approach)}),
+              (std::vector<float>{1000.5f, 32768.0f, 0.0f, 0.5f}));
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(decal + mf::ticks), read_u16(decal + mf::ticks_min), read_u16(decal + mf::ticks_range)}),
+              (std::vector<uint16_t>{0, 10, 10}));
+
+    write_u32(decal + mf::rate, 20000);
+    draws->clear();
+    draws->script_u32({13});
+    draws->script_unit({0.25f});
+    EXPECT_EQ(call(game::surface_mark_flicker, decal), 1u);
+    EXPECT_EQ(draws->order(), "UR");
+    EXPECT_EQ(read_u16(decal + mf::ticks), 12u) << "10 + 13 % 11";
+    EXPECT_EQ(read_f32(decal + mf::target), 0.25f * 32768.0f + 1000.5f);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(decal + mf::rate)), 20000 - 5403) << "trunc((9192.5 - 20000) x 0.5)";
+    EXPECT_EQ(read_u8(decal + mf::keep), 0u);
+
+    EXPECT_EQ(call(game::surface_mark_detach, decal), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::decal_set_handler_kinds).at(0).words({"decal", "motion", "end"}),
+              (std::vector<uint32_t>{decal, 0, 0}));
+}
+
 TEST_F(HolderHooks, TrailStatusAndNotice) {
     write_u32(character + cr::player_state, state);
     write_u8(holder + 0x01, 3);
