@@ -31,6 +31,8 @@ float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 void zero(uint8_t* rdram, vaddr at, uint32_t n) {
     for (uint32_t i = 0; i < n; i += 4) write_u32(rdram, at + i, 0);
 }
+// A template whose unlisted bytes are 0 is cleared by the library's bzero.
+void clear(uint8_t* rdram, recomp_context* ctx, vaddr at, uint32_t n) { fn::bzero(rdram, ctx, into(at), S32(n)); }
 
 // How the stream's and the joint's bubbles differ; the game-data floats
 // are read at the spawn.
@@ -54,7 +56,7 @@ constexpr Look joint_look{106, 30, 8, 0x3207, 62.0f, 41.0f, 0x800A8FF8, 0x800A8F
 void bubble(uint8_t* rdram, recomp_context* ctx, const Look& l, Vec3 p, Vec3 v, float water) {
     StackFrame frame(rdram, ctx, 0xD0);
     const vaddr t = frame.at(0x18), tail = frame.at(0x88);
-    zero(rdram, t, effect_template::size);
+    clear(rdram, ctx, t, effect_template::size);
     zero(rdram, tail, bd::bubble_tail_size);
     uint32_t flags = l.flags;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
@@ -128,7 +130,7 @@ RECOMP_FUNC void bubble_stream_create(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     StackFrame frame(rdram, ctx, 0x60);
     const vaddr t = frame.at(0x18);
-    zero(rdram, t, 60);
+    clear(rdram, ctx, t, 60);
     write_u8(rdram, t + 0x00, load(rdram, c, cr::id));
     write_u32(rdram, t + 0x04, c);
     write_u8(rdram, t + 0x08, 15);

@@ -145,7 +145,8 @@ RECOMP_FUNC void ring_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const float sp = cos_byte(rdram, ctx, U32(pitch)), up = cos_byte(rdram, ctx, U32(pitch) - 64);
     const float across = cos_byte(rdram, ctx, r.angle - 64), along = cos_byte(rdram, ctx, r.angle);
     write_f32(rdram, motion, size);
-    write_vec3(rdram, motion + 4, {speed * sp * across, -speed * up, speed * sp * along});
+    // s times the direction: each sine product first, then the speed.
+    write_vec3(rdram, motion + 4, {speed * (sp * across), -speed * up, speed * (sp * along)});
     write_f32(rdram, motion + 0x10, second);
     write_f32(rdram, motion + 0x14, r.centre.y);
     uint8_t flags = 8;

@@ -248,8 +248,10 @@ TEST_F(Bubbles, AStreamBubbleAtTimeZeroStartsAtTheFirstPoint) {
 
 TEST_F(Bubbles, AJointBubbleFollowsTheJointsHorizontalMotionUpToTheSurface) {
     write_f32(joint + bj::water.offset, 250.0f);
-    draws->script_u32({0, 1, 0, 0, 0, 0, 0, 0});
-    draws->script_unit({1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f});
+    // Draws away from 0 and 1, each its own, so the joint column's
+    // constants and game-data floats show when swapped.
+    draws->script_u32({0, 1, 37, 55, 6, 2, 8, 9});
+    draws->script_unit({0.25f, 0.75f, 0.5f, 0.125f, 0.625f, 0.375f});
     game::call_with_float_pair(rdram, &ctx, game::bubble_joint_spawn, 4.0f, 5.0f, f(6.0f), f(2.0f), f(9.0f), f(-1.0f),
                                joint);
     ASSERT_EQ(bubbles.size(), 1u);
@@ -257,14 +259,25 @@ TEST_F(Bubbles, AJointBubbleFollowsTheJointsHorizontalMotionUpToTheSurface) {
     const float kv = data(0x800A8FF4);
     EXPECT_EQ((std::vector<float>{bef(t, 0x30), bef(t, 0x34), bef(t, 0x38)}), (std::vector<float>{4, 5, 6}));
     EXPECT_EQ((std::vector<float>{bef(t, 0x48), bef(t, 0x4C), bef(t, 0x50)}), (std::vector<float>{-2 * kv, 0, kv}));
-    EXPECT_EQ(be16(t, 0x0A), 106);
+    EXPECT_EQ(be16(t, 0x0A), 143) << "106 + 37 % 51";
+    EXPECT_EQ(t[0x1B], 155u) << "100 + 55 % 101";
     EXPECT_EQ((std::vector<int16_t>{be16(t, 0x1E), be16(t, 0x20)}), (std::vector<int16_t>{30, 8}));
     EXPECT_EQ(be32(t, 0x58), 0x3207u | 0x80u);
-    EXPECT_EQ(bef(t, 0x28), 103.0f);
-    EXPECT_FLOAT_EQ(bef(t, 0x54), 81.0f * data(0x800A9010));
-    EXPECT_EQ(read_f32(bubble + 0xA8 + 0x14), 0.25f);
-    EXPECT_EQ(read_f32(bubble + 0xA8 + 0x10), 4.0f);
-    EXPECT_EQ(read_f32(bubble + 0xA8 + 0x24), 250.0f);
+    const float size = 0.25f * 62.0f + 41.0f;
+    EXPECT_EQ(bef(t, 0x28), size);
+    EXPECT_EQ(bef(t, 0x2C), size);
+    EXPECT_EQ(game::float_bits(bef(t, 0x54)), f((0.375f * 60.0f + 21.0f) * data(0x800A9010)));
+    const vaddr tail = bubble + 0xA8;
+    EXPECT_EQ(read_f32(tail), size);
+    EXPECT_EQ(read_u32(tail + 4), 0x00000506u) << "phases 0, rates 4 + 6 % 5 and 4 + 2 % 5";
+    EXPECT_EQ(read_u32(tail + 0x08), f((0.75f * 0.25f + data(0x800A8FF8)) * size));
+    EXPECT_EQ(read_u32(tail + 0x0C), f((0.5f * 0.25f + data(0x800A8FFC)) * size));
+    EXPECT_EQ(read_f32(tail + 0x10), 4.0f);
+    EXPECT_EQ(read_f32(tail + 0x14), 0.25f);
+    EXPECT_EQ(read_u32(tail + 0x18), 0x00000708u) << "phases 0, rates 4 + 8 % 5 and 4 + 9 % 5";
+    EXPECT_EQ(read_u32(tail + 0x1C), f((0.125f * data(0x800A9000) + data(0x800A9004)) * size));
+    EXPECT_EQ(read_u32(tail + 0x20), f((0.625f * data(0x800A9008) + data(0x800A900C)) * size));
+    EXPECT_EQ(read_f32(tail + 0x24), 250.0f);
 }
 
 TEST_F(Bubbles, TheJointSoundFollowsTheCameraFlag) {

@@ -757,6 +757,13 @@ TEST_F(GroundSplash, FootDebrisOnlyWithinFiftyOfTheJoint) {
     EXPECT_EQ(r[0x34], 2u) << "the room's effect variant";
     EXPECT_EQ(bef(r, 0x38), 0.0f);
     EXPECT_EQ((std::vector<int16_t>{be16(angles[0], 4), be16(angles[0], 6)}), (std::vector<int16_t>{-64, 26}));
+    // Every other field of the block, each its own value.
+    EXPECT_EQ((std::vector<int16_t>{be16(angles[0], 0), be16(angles[0], 2)}), (std::vector<int16_t>{0, 255}));
+    EXPECT_EQ((std::vector<float>{bef(r, 0x14), bef(r, 0x18), bef(r, 0x1C)}), (std::vector<float>{41.0f, 42.0f, 43.0f}));
+    EXPECT_EQ((std::vector<int16_t>{be16(r, 0x28), be16(r, 0x2A), be16(r, 0x2C), be16(r, 0x2E), be16(r, 0x30), be16(r, 0x32),
+                                    be16(r, 0x3C), be16(r, 0x3E)}),
+              (std::vector<int16_t>{3, 1, 30, 20, 155, 100, 16, 15}));
+    EXPECT_EQ(be32(r, 0x40), 0u);
 }
 
 class RandomMark : public SprayFixture {

@@ -1,6 +1,7 @@
 // Hanging ropes and their rider objects on the real heap, lists and angle
 // maths: the hanging start, the level blocks, the sway with pushes and the
 // creak, the tube's display list and vertices, and the rider's id test.
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -170,6 +171,68 @@ TEST_F(HangingRope, AStillRopeStaysVerticalAndAPushDecays) {
     for (int i = 0; i < 19; i++) EXPECT_FLOAT_EQ(node(flat, i).y, 500.0f) << "segment 0: every node on the anchor";
 }
 
+// A rope bent at its foot, the two lowest nodes moving: node 1 (its
+// segment upright) swings by its damped velocity and the smoothing toward
+// its neighbours, node 0 (its segment slanted) by its damped velocity and
+// the gravity across the segment; each is then put one segment below the
+// node above it. In room 57 the foot is held to the x limit.
+TEST_F(HangingRope, ABentRopeSwaysByGravityAcrossItsSegmentsDampingAndSmoothing) {
+    struct V3 {
+        float x, y, z;
+    };
+    const auto place = [](V3 k, V3 n) {
+        const V3 r{k.x - n.x, k.y - n.y, k.z - n.z};
+        const float f = 50.0f / std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+        return V3{n.x + r.x * f, n.y + r.y * f, n.z + r.z * f};
+    };
+    const V3 p0{130.0f, 60.0f, 35.0f}, v0{1.5f, -2.0f, 0.75f}, p1{100.0f, 100.0f, 50.0f}, v1{-0.5f, 0.25f, 1.25f};
+    const V3 p2{100.0f, 150.0f, 50.0f};
+    const auto bend = [&](vaddr rope) {
+        const vaddr n = read_u32(rope + hr::nodes);
+        game::write_vec3(rdram, n, {p0.x, p0.y, p0.z});
+        game::write_vec3(rdram, n + 12, {v0.x, v0.y, v0.z});
+        game::write_vec3(rdram, n + 24 + 12, {v1.x, v1.y, v1.z});
+    };
+    const vaddr rope = make();
+    bend(rope);
+    call(game::rope_update, rope);
+    // Node 1: upright segment, no force; damping 0.9, then 0.25 of the way
+    // from the midpoint of its neighbours' old places.
+    const V3 k1{p1.x + (v1.x * 0.9f + (0.5f * (p0.x + p2.x) - p1.x) * 0.25f),
+                p1.y + (v1.y * 0.9f + (0.5f * (p0.y + p2.y) - p1.y) * 0.25f),
+                p1.z + (v1.z * 0.9f + (0.5f * (p0.z + p2.z) - p1.z) * 0.25f)};
+    const V3 n1 = place(k1, p2);
+    const game::Vec3 got1 = node(rope, 1);
+    EXPECT_NEAR(got1.x, n1.x, 1e-3f);
+    EXPECT_NEAR(got1.y, n1.y, 1e-3f);
+    EXPECT_NEAR(got1.z, n1.z, 1e-3f);
+    // Node 0: D = (30, -40, -15); gravity less its part along D.
+    const V3 d{p0.x - p1.x, p0.y - p1.y, p0.z - p1.z};
+    const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), h = std::sqrt(d.x * d.x + d.z * d.z);
+    const float u = 9.0f * h / l, s = std::sqrt(81.0f - u * u) / l;
+    const V3 k0{p0.x + (v0.x - d.x * s) * 0.9f, p0.y + (v0.y - 9.0f - d.y * s) * 0.9f, p0.z + (v0.z - d.z * s) * 0.9f};
+    const V3 n0 = place(k0, n1);
+    const game::Vec3 got0 = node(rope, 0);
+    EXPECT_NEAR(got0.x, n0.x, 1e-3f);
+    EXPECT_NEAR(got0.y, n0.y, 1e-3f);
+    EXPECT_NEAR(got0.z, n0.z, 1e-3f);
+    const game::Vec3 moved = game::read_vec3(rdram, read_u32(rope + hr::nodes) + 12);
+    EXPECT_NEAR(moved.x, n0.x - p0.x, 1e-3f) << "the velocity is the frame's displacement";
+    EXPECT_NEAR(moved.y, n0.y - p0.y, 1e-3f);
+    EXPECT_GT(got0.x, 101.0f);
+
+    const vaddr held = make(1000.0f, 50.0f, 57);
+    bend(held);
+    call(game::rope_update, held);
+    // Both swung nodes are past the limit: each is lowered to it before it
+    // is put below the node above.
+    const V3 n1_57 = place({101.0f, k1.y, k1.z}, p2), n0_57 = place({101.0f, k0.y, k0.z}, n1_57);
+    EXPECT_NEAR(node(held, 1).x, n1_57.x, 1e-3f);
+    EXPECT_NEAR(node(held, 0).x, n0_57.x, 1e-3f);
+    EXPECT_NEAR(node(held, 0).z, n0_57.z, 1e-3f);
+    EXPECT_LE(node(held, 0).x, 101.0f);
+}
+
 TEST_F(HangingRope, ARiderSwingsItAndAFastRopeCreaksOnce) {
     const vaddr rope = make();
     write_u32(rope + hr::rider, rider);
@@ -252,6 +315,32 @@ TEST_F(HangingRope, OnlyCharacterOneGetsARider) {
     EXPECT_EQ(call(game::rope_rider_create, rider, game::float_bits(20.0f), 0u), 0u);
     EXPECT_EQ(live_blocks(), before) << "the block was freed again";
     EXPECT_EQ(call(game::rope_rider_create, 0u, game::float_bits(20.0f), 0u), 0u);
+}
+
+// The rider's words as made, and its messages through the shared owner
+// routine: a hand-over moves its owner and id, a removal naming the owner's
+// id ends it.
+TEST_F(HangingRope, TheRiderFollowsItsOwnerThroughMessages) {
+    const vaddr r = U32(call(game::rope_rider_create, rider, game::float_bits(20.0f), 0u));
+    ASSERT_NE(r, 0u);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(r + rr::one), read_u32(r + rr::zero), read_u8(r + rr::owner_id)}),
+              (std::vector<uint32_t>{1, 0, 1}));
+    neighbours.fake(game::fn::object_destroy);
+    constexpr vaddr other = 0x800CC2D0 + 812 * 4;
+    write_u32(message, rider);
+    write_u32(message + 4, other);
+    write_bytes(message + 8, {1, 5});
+    call(game::rope_rider_message, r, message, 45u);
+    EXPECT_EQ(read_u32(r + rr::owner), other);
+    EXPECT_EQ(read_u8(r + rr::owner_id), 5u) << "B's id byte, +9";
+    write_u32(message, 0x80001234);
+    write_u8(message + 4, 1);
+    call(game::rope_rider_message, r, message, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u) << "a removal naming neither";
+    write_u8(message + 4, 5);
+    call(game::rope_rider_message, r, message, 0u);
+    ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy).at(0).address("object"), r);
 }
 
 using RopeHold = HangingRope;

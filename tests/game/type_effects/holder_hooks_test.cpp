@@ -2,6 +2,7 @@
 // fakes of the effects they make: step rings and splashes, the floor search
 // they share, the wake events, the surface mark's keep, flicker and detach,
 // the trail and notice hooks, and the rows of the ring pair table.
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -323,6 +324,59 @@ TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
     EXPECT_EQ(read_u32(holder + eh::mark), 0x80590000u) << "a second detach leaves the holder alone";
 }
 
+// The mark's decal from distinct draws: its template, place, size,
+// rotation and flip bits (the third draw's bit above the second's), its
+// tail; one exact flicker step; the detach's hooks cleared.
+TEST_F(HolderHooks, TheSurfaceMarksDecalTailAndFlickerStep) {
+    neighbours.fake(game::fn::room_effect_variant, 2);
+    write_bytes(hd::look_colours + 6, {11, 22, 33});
+    write_f32(hd::mark_rate, 1000.5f);
+    write_f32(hd::mark_approach, 0.5f);
+    write_f32(character + cr::pos[0], 7.5f);
+    write_f32(character + cr::pos[2], -3.25f);
+    std::vector<uint8_t> t;
+    neighbours.fake(game::fn::decal_on_surface_at, [&](uint8_t* rd, recomp_context* cx) {
+        const vaddr at = neighbours.last(game::fn::decal_on_surface_at).address("source");
+        for (uint32_t i = 0; i < 40; i++) t.push_back(game::read_u8(rd, at + i));
+        cx->r2 = game::reg_of(decal);
+    });
+    draws->script_unit({0.25f});
+    draws->script_u32({0x1A7, 3, 4});
+    call(game::surface_mark_keep, holder);
+    EXPECT_EQ(draws->order(), "RUUU");
+    ASSERT_EQ(t.size(), 40u);
+    EXPECT_EQ(t, (std::vector<uint8_t>{0x00, 0x06, 0x03, 0x00, 0x01, 0x2C, 56, 0,    0, 0, 0, 0, 0, 0, 0x43, 0xE8,
+                                        150,  255,  11,   22,   33,   255,  0,  6,    0x00, 0x44, 0x00, 0x01, 0, 0, 0, 0,
+                                        0,    0,    0,    0,    0,    0,    0,  0}))
+        << "rate trunc(16384 + 1000.5) = 17384, the look's colour";
+    const auto d = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
+    EXPECT_EQ((std::vector<float>{d.f32("x"), d.f32("y"), d.f32("z"), d.f32("half_width"), d.f32("half_length")}),
+              (std::vector<float>{7.5f, 12.0f, -3.25f, 57.5f, 57.5f}));
+    EXPECT_EQ(d.words({"angle", "flip", "tail", "tag", "group"}), (std::vector<uint32_t>{0xA7, 1, 32, 255, 1}));
+    EXPECT_EQ(read_u32(decal + mf::holder), holder);
+    EXPECT_EQ(read_u8(decal + mf::keep), 1u);
+    EXPECT_EQ((std::vector<float>{read_f32(decal + mf::target_min), read_f32(decal + mf::target_range), read_f32(decal + mf::target),
+                                  read_f32(decal + mf::approach)}),
+              (std::vector<float>{1000.5f, 32768.0f, 0.0f, 0.5f}));
+    EXPECT_EQ((std::vector<uint16_t>{read_u16(decal + mf::ticks), read_u16(decal + mf::ticks_min), read_u16(decal + mf::ticks_range)}),
+              (std::vector<uint16_t>{0, 10, 10}));
+
+    write_u32(decal + mf::rate, 20000);
+    draws->clear();
+    draws->script_u32({13});
+    draws->script_unit({0.25f});
+    EXPECT_EQ(call(game::surface_mark_flicker, decal), 1u);
+    EXPECT_EQ(draws->order(), "UR");
+    EXPECT_EQ(read_u16(decal + mf::ticks), 12u) << "10 + 13 % 11";
+    EXPECT_EQ(read_f32(decal + mf::target), 0.25f * 32768.0f + 1000.5f);
+    EXPECT_EQ(static_cast<int32_t>(read_u32(decal + mf::rate)), 20000 - 5403) << "trunc((9192.5 - 20000) x 0.5)";
+    EXPECT_EQ(read_u8(decal + mf::keep), 0u);
+
+    EXPECT_EQ(call(game::surface_mark_detach, decal), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::decal_set_handler_kinds).at(0).words({"decal", "motion", "end"}),
+              (std::vector<uint32_t>{decal, 0, 0}));
+}
+
 TEST_F(HolderHooks, TrailStatusAndNotice) {
     write_u32(character + cr::player_state, state);
     write_u8(holder + 0x01, 3);
@@ -473,6 +527,127 @@ TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
     EXPECT_EQ(drop.u32("group"), 3u);
     EXPECT_EQ((std::vector<float>{drop.f32("size"), drop.f32("splat_scale"), drop.f32("splash_scale")}),
               (std::vector<float>{2.5f, 1.0f, 1.0f}));
+}
+
+// One ring point's chunk and spray from planted descriptors of distinct
+// values and scripted draws: the chunk's descriptor, motion block and
+// words, its velocity as the speed times the sine products, and the
+// spray's direction and burst words.
+TEST_F(HolderHooks, ARingPointThrowsItsChunkAndSprayFromTheirDescriptors) {
+    constexpr vaddr cos_table = 0x8009A220, context = 0x805B0000, contact = 0x805B1000;
+    for (uint32_t i = 0; i <= 64; i++) {
+        write_f32(cos_table + 4 * i, i == 64 ? 0.0f : static_cast<float>(std::cos(i * 3.14159265358979 / 128.0)));
+    }
+    write_u32(context, contact);
+    write_u32(context + 4, 3);
+    write_u8(context + 8, 2);
+    write_u8(rd::look_fades + 2, 1);
+    write_u8(rd::look_models + 2, 0x33);
+    write_bytes(rd::pairs + 5 * 2, {0xFF, 2, 0xFF, 1, 0xFF});
+    const vaddr d = rd::chunks + rd::chunk_size * 2;
+    write_bytes(d, {100, 50});
+    write_u16(d + 2, 10);
+    write_u16(d + 4, 20);
+    write_f32(d + 0x08, 100.3f);
+    write_f32(d + 0x0C, 40.0f);
+    write_u32(d + 0x10, 2);
+    write_u32(d + 0x14, 3);
+    write_u16(d + 0x18, 30);
+    write_u16(d + 0x1A, 11);
+    write_f32(d + 0x1C, 4.5f);
+    write_f32(d + 0x20, 2.0f);
+    write_f32(d + 0x24, 0.75f);
+    write_f32(d + 0x28, 0.5f);
+    write_f32(d + 0x2C, 0.6f);
+    std::vector<uint8_t> desc, motion, render;
+    const auto bytes = [](uint8_t* rd, vaddr at, uint32_t n) {
+        std::vector<uint8_t> b;
+        for (uint32_t i = 0; i < n; i++) b.push_back(game::read_u8(rd, at + i));
+        return b;
+    };
+    neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context*) {
+        const auto c = neighbours.last(game::fn::lit_model_chunk_create);
+        desc = bytes(rd, c.address("descriptor"), 28);
+        motion = bytes(rd, c.address("header"), 32);
+        render = bytes(rd, c.address("render"), 32);
+    });
+    const auto f = [](float v) { return game::float_bits(v); };
+    draws->script_unit({0.3f});
+    draws->script_u32({17, 7});
+    draws->script_unit({0.25f});
+    draws->script_u32({5, 7});
+    draws->script_unit({0.5f, 0.125f});
+    EXPECT_EQ(call(game::ring_chunk_spawn, 2u, 1u, f(11.25f), f(99.0f), f(-6.5f), f(1.0f), f(8.5f), f(2.0f), 35u, 0u, f(30.0f),
+                   2u, f(0.0f), context, 9u),
+              1u);
+    EXPECT_EQ(draws->order(), "RUURUURR");
+    ASSERT_EQ(desc.size(), 28u);
+    const auto be32 = [](const std::vector<uint8_t>& b, uint32_t o) {
+        return uint32_t{b[o]} << 24 | uint32_t{b[o + 1]} << 16 | uint32_t{b[o + 2]} << 8 | b[o + 3];
+    };
+    const auto bef = [&](const std::vector<uint8_t>& b, uint32_t o) { return game::bits_float(be32(b, o)); };
+    EXPECT_EQ((std::vector<float>{bef(desc, 0), bef(desc, 4), bef(desc, 8)}), (std::vector<float>{11.25f, 8.5f, -6.5f}))
+        << "the point's x and z at the centre's height";
+    EXPECT_EQ(be32(desc, 0x0C), (37u << 16) | 1u) << "lifetime 30 + 7 % 12, then 1";
+    EXPECT_EQ(be32(desc, 0x10), 1u);
+    EXPECT_EQ(desc[0x15], 3u) << "pieces 2 + 5 % 4";
+    const auto sine = [this](uint32_t a) {
+        game::fn::cos_byte_angle(rdram, &ctx, a & 0xFF);
+        return ctx.f0.fl;
+    };
+    const float speed = 100.3f + 0.25f * 40.0f, sp = sine(17), across = sine(35 - 64), along = sine(35);
+    ASSERT_NE(speed * (sp * across), speed * sp * across) << "a fixture where the groupings differ";
+    EXPECT_EQ(bef(motion, 0), 5.5f);
+    EXPECT_EQ(f(bef(motion, 4)), f(speed * (sp * across)));
+    EXPECT_EQ(f(bef(motion, 8)), f(-speed * sine(17 - 64)));
+    EXPECT_EQ(f(bef(motion, 12)), f(speed * (sp * along)));
+    EXPECT_EQ(bef(motion, 0x10), 0.8125f);
+    EXPECT_EQ(bef(motion, 0x14), 8.5f);
+    EXPECT_EQ((std::vector<uint8_t>(motion.begin() + 0x18, motion.end())), (std::vector<uint8_t>{0x2B, 0x33, 255, 117, 0, 0, 0, 0}))
+        << "flags 8, the look's 0x20 and the second form's 3; the look's model, 255, alpha 100 + 17 % 51";
+    EXPECT_EQ(render, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0x16, 0x06, 0, 0, 0, 0, 1,
+                                             0, 0, 0, 16, 0, 0, 0, 128, 0, 0, 0, 32, 0, 9, 0, 0}));
+    const auto chunk = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+    EXPECT_EQ(chunk.words({"extra", "first_routine", "second_routine", "end_routine", "floor_routine", "water_routine", "setting_f",
+                           "lights", "light_word", "tag", "group"}),
+              (std::vector<uint32_t>{0, 1, 8, 0, 6, 2, 0, 0, 0, 9, 3}));
+    EXPECT_EQ(chunk.address("contact"), contact);
+
+    const vaddr s = rd::sprays + rd::spray_size * 1;
+    write_u16(s + 0x04, 5);
+    write_u16(s + 0x06, 9);
+    write_f32(s + 0x08, 2.5f);
+    write_f32(s + 0x0C, 4.0f);
+    write_u16(s + 0x10, 40);
+    write_u16(s + 0x12, 9);
+    write_bytes(s + 0x14, {120, 30});
+    write_f32(s + 0x18, 6.0f);
+    write_f32(s + 0x1C, 3.0f);
+    write_f32(s + 0x20, -1.5f);
+    write_f32(s + 0x24, 0.75f);
+    write_f32(s + 0x28, 0.4f);
+    neighbours.fake(game::fn::dir_from_angles);
+    draws->clear();
+    draws->script_u32({12});
+    draws->script_unit({0.75f, 0.5f});
+    draws->script_u32({23, 45});
+    draws->script_unit({0.25f, 0.5f});
+    EXPECT_EQ(call(game::ring_spray_spawn, 2u, 1u, f(11.25f), f(99.0f), f(-6.5f), f(1.0f), f(8.5f), f(2.0f), 35u, 0u, f(30.0f),
+                   2u, f(0.0f), context, 9u),
+              1u);
+    EXPECT_EQ(draws->order(), "URRUURR");
+    const auto dir = neighbours.calls_to(game::fn::dir_from_angles).at(0);
+    EXPECT_EQ(dir.words({"yaw", "pitch"}), (std::vector<uint32_t>{35, 7})) << "pitch 5 + 12 % 10";
+    EXPECT_EQ(dir.f32("length"), 5.5f);
+    const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(drop.address("velocity"), dir.address("out"));
+    EXPECT_EQ(game::read_vec3(rdram, drop.address("position")).x, 11.25f);
+    EXPECT_EQ((std::vector<float>{drop.f32("acceleration"), drop.f32("size"), drop.f32("splat_scale"), drop.f32("splash_scale")}),
+              (std::vector<float>{-1.125f, 6.75f, 1.0f, 1.0f}));
+    EXPECT_EQ(drop.words({"kind", "lifetime", "alpha", "callback", "lit", "wobble", "bounce", "tag", "group"}),
+              (std::vector<uint32_t>{2, 43, 134, 0, 1, 1, 0, 9, 3}))
+        << "lifetime 40 + 23 % 10, alpha 120 + 45 % 31, 0.5 not below 0.4";
+    EXPECT_EQ(drop.address("contact"), contact);
 }
 
 // A landed chunk's height and triangle are its routine's stack arguments:
