@@ -201,14 +201,15 @@ void spray_chunks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a,
 void spray_puffs(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a, Vec3 f, float dt) {
     const vaddr k = t + js_::puff_block;
     store(rdram, t, js_::puff_owed, load(rdram, t, js_::puff_owed) + draw_float(rdram, ctx, k + 0x0C) * dt);
-    StackFrame frame(rdram, ctx, 0x20 + js_::puff_template_size + 32);
-    const vaddr tp = frame.at(0x20), basis = tp + js_::puff_template_size;
+    // The creator copies a whole template, so the basis lies past all of it.
+    StackFrame frame(rdram, ctx, 0x20 + effect_template::size + 32);
+    const vaddr tp = frame.at(0x20), basis = tp + effect_template::size;
     const Vec3 towards = sub(f, a);
     while (load(rdram, t, js_::puff_owed) > 1.0f) {
         store(rdram, t, js_::puff_owed, load(rdram, t, js_::puff_owed) - 1.0f);
         write_vec3(rdram, tp, towards);
         if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(tp), into(basis), into(basis + 12)) == 0) continue;
-        for (uint32_t i = 0; i < js_::puff_template_size; i += 4) write_u32(rdram, tp + i, 0);
+        for (uint32_t i = 0; i < effect_template::size; i += 4) write_u32(rdram, tp + i, 0);
         write_u32(rdram, tp + 0x00, 0x00200005);
         write_u32(rdram, tp + 0x04, 0x001F0600);
         write_u16(rdram, tp + 0x08, 8707);

@@ -2865,7 +2865,8 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
         const vaddr tp = received.address("source");
         for (uint32_t i = 0; i < 3; i++) puff_velocity[i] = game::read_f32(rd, tp + 0x48 + 4 * i);
         puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
-                game::read_u8(rd, tp + 0x62), received.u32("kind"), received.u32("payload"), received.u32("group")};
+                game::read_u8(rd, tp + 0x62), received.u32("kind"), received.u32("payload"), received.u32("group"),
+                game::read_u32(rd, tp + 0x68), game::read_u32(rd, tp + 0x6C)};
         cx->r2 = 0;
     });
     write_u8(spray + game::listed_object::group, 3);
@@ -2873,7 +2874,8 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     update();
     EXPECT_EQ(chunk, (std::vector<uint32_t>{0x15, 1, 0xFF, 104, 0x00200005, 7, 1, 9}))
         << "flags, kind, no third handler, motion byte, render word, chunk handler 1, the spray's tag";
-    EXPECT_EQ(puff, (std::vector<uint32_t>{8707, 0xC207, 40, 0xFF, 1, 0, 3})) << "no payload, the spray's group";
+    EXPECT_EQ(puff, (std::vector<uint32_t>{8707, 0xC207, 40, 0xFF, 1, 0, 3, 0, 0}))
+        << "no payload, the spray's group; the template's last words, the screen size bounds, cleared";
     // Along B - A (-1, -2, -3) plus 5 at byte angle 16 round it, on the
     // line's own basis: the first vector by the cosine, the second by the sine.
     for (const auto& v : {chunk_velocity, puff_velocity}) {

@@ -406,7 +406,6 @@ inline constexpr RecordField<float> chunk_owed{0x138}, puff_owed{0x13C};
 inline constexpr uint32_t usage_ticks = 0x151, rumble_wait = 0x152;
 inline constexpr uint32_t usage_count = 0x1AA;  // PlayerState halfword
 inline constexpr uint8_t aimed = 0x01, rumbles = 0x08, hidden = 0x10;
-inline constexpr uint32_t puff_template_size = 0x68;
 } // namespace joint_spray
 
 // What the chain pass reads beside the upkeep's fields.
