@@ -23,7 +23,8 @@ float pf(uint8_t* rdram, vaddr sprite, vaddr o) { return read_f32(rdram, payload
 void set_pf(uint8_t* rdram, vaddr sprite, vaddr o, float v) { write_f32(rdram, payload(sprite) + o, v); }
 uint8_t flags(uint8_t* rdram, vaddr sprite) { return read_u8(rdram, payload(sprite) + co::p_flags); }
 void set_flags(uint8_t* rdram, vaddr sprite, uint8_t v) { write_u8(rdram, payload(sprite) + co::p_flags, v); }
-uint8_t as_byte(float f) { return static_cast<uint8_t>(float_to_unsigned(f)); }
+// A colour or alpha float truncated toward zero, its low 8 bits kept.
+uint8_t as_byte(float f) { return static_cast<uint8_t>(truncation_to_unsigned(f)); }
 
 float level(uint8_t* rdram, vaddr sprite) {
     const float lo = pf(rdram, sprite, co::p_level_min), hi = pf(rdram, sprite, co::p_level_max);
@@ -40,9 +41,15 @@ float level(uint8_t* rdram, vaddr sprite) {
     return value < lo ? lo : hi < value ? hi : value;
 }
 
+// The level the updates share, through the routine that gives it.
+float shared_level(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
+    return fn::camera_overlay_level(rdram, ctx, ptr(sprite));
+}
+
 // The fraction of the gauge and bar travel the level gives.
-float travel(uint8_t* rdram, vaddr sprite) {
-    return (1.0f - (level(rdram, sprite) - pf(rdram, sprite, co::p_level_min)) * pf(rdram, sprite, co::p_level_scale)) * 75.0f;
+float travel(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
+    return (1.0f - (shared_level(rdram, ctx, sprite) - pf(rdram, sprite, co::p_level_min)) * pf(rdram, sprite, co::p_level_scale)) *
+           75.0f;
 }
 
 void set_colour(uint8_t* rdram, vaddr sprite, vaddr from) {
@@ -82,8 +89,8 @@ RECOMP_FUNC void camera_overlay_fade_update(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void camera_overlay_dial_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
+    const float l = shared_level(rdram, ctx, s);
     ctx->r2 = 1;
-    const float l = level(rdram, s);
     if (l == pf(rdram, s, co::p_last_level)) return;
     set_pf(rdram, s, co::p_last_level, l);
     const float angle = pf(rdram, s, co::p_base_angle) +
@@ -96,7 +103,7 @@ RECOMP_FUNC void camera_overlay_dial_update(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void camera_overlay_meter_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    const float l = level(rdram, s);
+    const float l = shared_level(rdram, ctx, s);
     if (l != pf(rdram, s, co::p_last_level)) {
         set_pf(rdram, s, co::p_last_level, l);
         const float h = pf(rdram, s, co::p_meter_half);
@@ -121,7 +128,7 @@ RECOMP_FUNC void camera_overlay_meter_update(uint8_t* rdram, recomp_context* ctx
 
 RECOMP_FUNC void camera_overlay_side_gauge_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    const float f = travel(rdram, s), base = 91.0f + f;
+    const float f = travel(rdram, ctx, s), base = 91.0f + f;
     float at = base;
     if (flags(rdram, s) & cs::wobbling) {
         const float phase = pf(rdram, s, co::p_phase);
@@ -144,7 +151,7 @@ RECOMP_FUNC void camera_overlay_side_gauge_update(uint8_t* rdram, recomp_context
 
 RECOMP_FUNC void camera_overlay_bar_slide_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    const float f = travel(rdram, s);
+    const float f = travel(rdram, ctx, s);
     const uint8_t sub = read_u8(rdram, payload(s) + co::p_sub_kind);
     if (sub == 5) write_f32(rdram, s + y, 92.0f + f);
     if (sub == 4) write_f32(rdram, s + y, -92.0f - f);

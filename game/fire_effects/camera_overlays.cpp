@@ -25,7 +25,8 @@ constexpr uint32_t tag_none = 0xFF;
 int32_t views(uint8_t* rdram) { return read_s32(rdram, co::last_view_index); }
 // Two-entry tables hold first the entry for any count but two views.
 uint32_t two_views(uint8_t* rdram) { return views(rdram) == 1 ? 1u : 0u; }
-uint8_t byte_of(float f) { return static_cast<uint8_t>(float_to_unsigned(f)); }
+// A colour float truncated toward zero, its low 8 bits kept.
+uint8_t byte_of(float f) { return static_cast<uint8_t>(truncation_to_unsigned(f)); }
 
 // One overlay being built: the template and the payload on the console
 // stack, each sprite made from them and handed its own payload copy.
@@ -162,7 +163,8 @@ RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx) 
     const vaddr camera = U32(ctx->r4);
     quarter_frames(rdram, ctx, camera, views(rdram) > 0 ? 114 : 101, U32(ctx->r5) & 0xFF);
     if (read_u8(rdram, hud_draw_state::multiplayer_mode) != 0) return;
-    StackFrame frame(rdram, ctx, 8);
+    constexpr uint32_t header_size = 8;
+    StackFrame frame(rdram, ctx, header_size + scope_lens::set_up_size);
     const vaddr block = frame.at(0);
     write_u32(rdram, block, 0);
     write_u32(rdram, block + 4, 0);
@@ -173,14 +175,16 @@ RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx) 
     write_u8(rdram, block + 6, 1);
     const vaddr lens = U32(fn::light_class52_create(rdram, ctx, ptr(block), 1176u, tag_none, 1u));
     if (lens == 0) return;
+    // The lens's five words are built beside the header and copied in as one block.
     const vaddr view = read_u32(rdram, hud_radar::viewports) + 384u * read_u8(rdram, camera + co::camera_index);
-    write_u32(rdram, lens + scope_lens::camera, camera);
-    write_u32(rdram, lens + scope_lens::viewport, view);
-    write_u32(rdram, lens + scope_lens::square, lens + scope_lens::saved);
-    write_u32(rdram, lens + scope_lens::left_column,
-              static_cast<uint32_t>(static_cast<int32_t>(read_f32(rdram, view + scope_lens::centre_x) - 12.0f)));
-    const int32_t top = static_cast<int32_t>(read_f32(rdram, view + scope_lens::centre_y) - 12.0f);
-    write_u32(rdram, lens + scope_lens::top_offset, static_cast<uint32_t>(top) * read_u32(rdram, screen_width));
+    const vaddr words = frame.at(header_size);
+    write_u32(rdram, words + 0x00, camera);
+    write_u32(rdram, words + 0x04, view);
+    write_u32(rdram, words + 0x08, lens + scope_lens::saved);
+    write_u32(rdram, words + 0x0C, U32(trunc_w_s(read_f32(rdram, view + scope_lens::centre_x) - 12.0f)));
+    const int32_t top = trunc_w_s(read_f32(rdram, view + scope_lens::centre_y) - 12.0f);
+    write_u32(rdram, words + 0x10, static_cast<uint32_t>(top) * read_u32(rdram, screen_width));
+    fn::memcpy(rdram, ctx, into(lens + scope_lens::camera), ptr(words), scope_lens::set_up_size);
 }
 
 RECOMP_FUNC void camera_overlay_class90(uint8_t* rdram, recomp_context* ctx) {

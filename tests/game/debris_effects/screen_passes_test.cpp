@@ -1331,7 +1331,8 @@ TEST_F(CameraOverlays, MeterTakesItsKindsRowAndItsBorderIsLargerWithoutAnUpdate)
     write_f32(co::meter_level_min + 8 * k, -7.0f);
     write_f32(co::meter_level_min + 8 * k + 4, -9.0f);
     write_f32(co::meter_level_scale + 8 * k + 4, 0.25f);
-    const float base[] = {200.9f, 300.0f, 16.0f, 130.0f}, border[] = {1.0f, 2.0f, 3.0f, 4.0f};
+    // A border channel just below zero truncates toward zero to 0, not to all ones.
+    const float base[] = {200.9f, 300.0f, 16.0f, 130.0f}, border[] = {-0.5f, 2.0f, 3.0f, 4.0f};
     for (uint32_t i = 0; i < 4; i++) {
         write_f32(co::meter_base_colours + 16 * k + 4 * i, base[i]);
         write_f32(co::meter_border_colours + 16 * k + 4 * i, border[i]);
@@ -1348,7 +1349,7 @@ TEST_F(CameraOverlays, MeterTakesItsKindsRowAndItsBorderIsLargerWithoutAnUpdate)
     EXPECT_FLOAT_EQ(frame.f(0x0C), 42.0f);
     EXPECT_EQ(meter.t[0x10], 255);
     EXPECT_EQ(meter.colour(), 0xC82C1082u) << "truncated, low eight bits";
-    EXPECT_EQ(frame.colour(), 0x01020304u);
+    EXPECT_EQ(frame.colour(), 0x00020304u);
     const vaddr p = meter.at + 0x70;
     EXPECT_EQ(read_u8(p + co::p_flags), co::from_record);
     EXPECT_EQ(read_u8(p + co::p_sub_kind), 3);
@@ -1512,12 +1513,19 @@ TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
         header = test::bytes_at(mem, neighbours.last(game::fn::light_class52_create).address("templ"), 8);
         c->r2 = game::reg_of(lens);
     });
+    test::watch_library_copies(neighbours);
+    std::vector<std::string> copies;
     for (bool multiplayer : {false, true}) {
         made.clear();
         write_u8(game::hud_draw_state::multiplayer_mode, multiplayer ? 1 : 0);
         write_u32(lens + game::scope_lens::camera, 0);
         write_u32(tint + 0x20, 0);
         call(game::camera_overlay_scope_lens, camera, 1u);
+        // The four frame payloads, then outside multiplayer the lens's five
+        // words as one block from the stack.
+        for (const MadeSprite& m : made) copies.push_back(test::library_copy(m.at + 0x70, test::on_stack, 88));
+        if (!multiplayer) copies.push_back(test::library_copy(lens + game::scope_lens::camera, test::on_stack, 20));
+        EXPECT_EQ(test::library_copies(neighbours, stack_top), copies) << multiplayer;
         call(game::camera_overlay_class90, camera);
         ASSERT_EQ(made.size(), 4u) << multiplayer;
         const uint16_t flips[] = {6, 4, 0, 2};
@@ -1726,7 +1734,8 @@ TEST_F(CameraOverlayHandlers, FadeEasesInWhileAimingAndStaysPutWithoutAPlayer) {
 }
 
 TEST_F(CameraOverlayHandlers, MeterFollowsANewLevelOnlyAndItsFlashBlendsBackToTheBase) {
-    const float flash[] = {255, 0, 0, 255}, base[] = {0, 255, 55, 130};
+    // The base red lies just below zero: truncated toward zero it shows as 0.
+    const float flash[] = {255, 0, 0, 255}, base[] = {-0.5f, 255, 55, 130};
     for (uint32_t i = 0; i < 4; i++) {
         write_f32(p + 0x2C + 4 * i, flash[i]);
         write_f32(p + 0x3C + 4 * i, base[i]);
@@ -1852,6 +1861,32 @@ TEST_F(CameraOverlayHandlers, TheDialDotCirclesByANewLevelOnly) {
     EXPECT_EQ(game::read_f32(rdram, p + 0x28), -25.0f);
     EXPECT_EQ(U32(call(game::camera_overlay_dial_update, sprite)), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz_rad).size(), 1u) << "the same level leaves the dot";
+}
+
+// Every update that follows the level asks the level routine for it, so a
+// replaced routine moves them all; the camera's own mean (-10) is not it.
+TEST_F(CameraOverlayHandlers, TheUpdatesTakeTheLevelFromTheLevelRoutine) {
+    namespace cs = game::camera_overlay_state;
+    neighbours.fake(game::fn::camera_overlay_level, [](uint8_t*, recomp_context* c) { c->f0.fl = -30.0f; });
+    neighbours.fake(game::fn::polar_to_xz_rad);
+    camera_level(-10.0f);
+    write_f32(cs::dial_factor, 2.0f);
+    write_f32(p + 0x24, 0.5f);
+    write_f32(p + 0x28, -1.0f);
+    call(game::camera_overlay_dial_update, sprite);
+    EXPECT_FLOAT_EQ(neighbours.last(game::fn::polar_to_xz_rad).f32("angle"), 0.5f + 20.0f * 0.02f * 2.0f) << "dial";
+    write_f32(p + 0x28, -1.0f);
+    write_f32(p + 0x4C, 39.0f);
+    call(game::camera_overlay_meter_update, sprite);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x1C), 39.0f - 20.0f * 0.02f * 39.0f + 1.0f) << "meter";
+    const float f = (1.0f - 20.0f * 0.02f) * 75.0f;
+    call(game::camera_overlay_side_gauge_update, sprite);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), 91.0f + f) << "gauge";
+    write_u8(p + 0x0D, 5);
+    call(game::camera_overlay_bar_slide_update, sprite);
+    EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), 92.0f + f) << "bar";
+    EXPECT_EQ(neighbours.count(game::fn::camera_overlay_level), 4u);
+    for (const auto& asked : neighbours.calls_to(game::fn::camera_overlay_level)) EXPECT_EQ(asked.address("sprite"), sprite);
 }
 
 // The second gauge sits 20 higher; its alpha rises towards 255 by the rate;

@@ -9,6 +9,7 @@ namespace game {
 namespace scope_lens {
 inline constexpr uint32_t side = 24;
 inline constexpr vaddr camera = 0x18, viewport = 0x1C, square = 0x20;  // words
+inline constexpr uint32_t set_up_size = 20;  // the words from +0x18 the spawner copies in
 inline constexpr vaddr left_column = 0x24, top_offset = 0x28;          // s32
 inline constexpr vaddr saved = 0x30;                                   // 24 x 24 halfwords
 inline constexpr vaddr centre_x = 0x34, centre_y = 0x38;               // viewport record floats
