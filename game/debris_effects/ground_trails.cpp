@@ -102,11 +102,7 @@ RECOMP_FUNC void ground_trail_follower_create(uint8_t* rdram, recomp_context* ct
     store(rdram, payload, gf::getter, static_cast<uint8_t>(getter));
     const vaddr f = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{gf::update}, 0xFFFFFFFFu, 0u,
                                                 uint32_t{gf::kind}, gf::payload_size, tag, group));
-    if (f != 0) {
-        for (uint32_t i = 0; i < gf::payload_size; i += 4) {
-            write_u32(rdram, f + so::payload + i, read_u32(rdram, frame.at(0x30) + i));
-        }
-    }
+    if (f != 0) fn::memcpy(rdram, ctx, into(f + so::payload), ptr(frame.at(0x30)), gf::payload_size);
 }
 
 RECOMP_FUNC void anchor_point_floor(uint8_t* rdram, recomp_context* ctx) {

@@ -78,7 +78,7 @@ RECOMP_FUNC void char_take_hit_effects(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 d = read_vec3(rdram, direction);
     const float turn = fn::atan2f_positive(rdram, ctx, d.x, d.z) *
                        read_f32(rdram, hd::yaw_to_steps);
-    const uint32_t a = float_to_unsigned(turn) & 0xFFFF;
+    const uint32_t a = truncation_to_unsigned(turn) & 0xFFFF;
     const uint32_t facing = ((a - 0x4000) | 1) & 0xFFFF;
     fn::char_hit_from_object(rdram, ctx, into(c), flags | hit_from_shot, facing, attacker_slot(attacker));
 }

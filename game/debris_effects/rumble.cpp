@@ -90,7 +90,7 @@ RECOMP_FUNC void rumble_start(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t strength = load(rdram, object, rumble_object::strength);
     for_masked_players(load(rdram, object, rumble_object::mask), [&](uint32_t p) {
-        fn::rumble_pulse_set(rdram, ctx, p, uint32_t{std::min(strength, rumble_data::strongest)});
+        fn::rumble_pulse_set(rdram, ctx, p, uint32_t{strength});  // it takes above 8 as 8
     });
     store(rdram, object, rumble_object::sent_strength, strength);
     ctx->r2 = reg_of(object);

@@ -26,7 +26,7 @@ uint32_t attack_facing(uint8_t* rdram, recomp_context* ctx, vaddr direction, vad
     if (direction == 0) return 0;
     const Vec3 d = read_vec3(rdram, direction);
     const float angle = fn::atan2f_positive(rdram, ctx, d.x, d.z) * read_f32(rdram, factor);
-    return ((float_to_unsigned(angle) - 0x4000) | 1) & 0xFFFF;
+    return ((truncation_to_unsigned(angle) - 0x4000) | 1) & 0xFFFF;
 }
 
 uint32_t character_slot(vaddr character) {

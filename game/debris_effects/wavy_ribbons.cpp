@@ -56,14 +56,14 @@ public:
                                         read_u32(rdram, wd::othermode_words + 4) | read_u32(rdram, wd::othermode_words),
                                         into(sync)));
     }
-    // The wave shifts the point along its unit side; the edges lie half the
-    // ribbon's width to either side of that.
+    // The edges lie half the ribbon's width to either side of the point,
+    // then the wave shifts both along its unit side.
     StripPair pair(uint8_t* rdram, const Ring& ring, int i) const override {
         const vaddr p = ring.at(i);
-        const Vec3 at_point = read_vec3(rdram, p);
         const float w = load(rdram, p, pt::wave);
-        const Vec3 centre{at_point.x + load(rdram, p, pt::unit_x) * w, at_point.y, at_point.z + load(rdram, p, pt::unit_z) * w};
-        return {centre, {load(rdram, p, pt::side_x), 0.0f, load(rdram, p, pt::side_z)}, 0.0f, 0, 255};
+        StripPair pair{read_vec3(rdram, p), {load(rdram, p, pt::side_x), 0.0f, load(rdram, p, pt::side_z)}, 0.0f, 0, 255};
+        pair.shift = {load(rdram, p, pt::unit_x) * w, 0.0f, load(rdram, p, pt::unit_z) * w};
+        return pair;
     }
 };
 

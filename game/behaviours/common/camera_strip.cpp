@@ -98,8 +98,11 @@ bool CameraFacingStrip::add(const StripPair& pair) {
     const Vec3 side = side_of(pair);
     if (across) return add_three_across(pair, side);
     const vaddr written = next_;
-    const Vec3 plus{pair.at.x + side.x, pair.at.y + side.y, pair.at.z + side.z};
-    const Vec3 minus{pair.at.x - side.x, pair.at.y - side.y, pair.at.z - side.z};
+    // Point, side, then shift, in that order: float sums do not reassociate.
+    const Vec3 plus{pair.at.x + side.x + pair.shift.x, pair.at.y + side.y + pair.shift.y,
+                    pair.at.z + side.z + pair.shift.z};
+    const Vec3 minus{pair.at.x - side.x + pair.shift.x, pair.at.y - side.y + pair.shift.y,
+                     pair.at.z - side.z + pair.shift.z};
     const float texel = texel_of(pair);
     const int32_t along = trunc_w_s(texel);
     write_vertex(plus, static_cast<int16_t>(along), texture_.plus_across, pair.alpha);

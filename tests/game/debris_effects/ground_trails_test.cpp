@@ -68,7 +68,12 @@ protected:
 
 TEST_F(GroundTrail, TheFollowerStartsFromItsGetterOrTheZeroVector) {
     walk_to({10.0f, 5.0f, 20.0f});
+    test::watch_library_copies(neighbours);
+    neighbours.clear_calls();
     follower = make_follower(0);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top).back(),
+              test::library_copy(follower + so::payload, test::on_stack, gf::payload_size))
+        << "the payload goes in with memcpy";
     EXPECT_EQ(read_u8(follower + so::kind.offset), 72u);
     EXPECT_EQ(read_u8(follower + so::update.offset), 95u);
     EXPECT_EQ(s16(follower + so::timer.offset), 300);

@@ -131,7 +131,8 @@ TEST_F(RumbleTest, StartPulsesEveryMaskedPlayerAndCopiesTheDescriptor) {
     EXPECT_EQ(create.u32("size"), ro::header_size);
     EXPECT_EQ(create.u32("request"), 1u) << "level lifetime";
     for (const auto& fade : neighbours.calls_to(game::fn::fade_level)) EXPECT_EQ(fade.u32("channel"), 0u);
-    EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, 8}, {1, 8}, {2, 8}})) << "9 pulses as 8";
+    EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, 9}, {1, 9}, {2, 9}}))
+        << "the descriptor's 9 as it is: the pulse service takes it as 8";
     EXPECT_EQ(read_u8(object + ro::strength), 9);
     EXPECT_EQ(read_u8(object + ro::sent_strength), 9);
     EXPECT_EQ(read_u16(object + ro::duration), 300);

@@ -233,6 +233,26 @@ TEST_F(WavyRibbon, TheStripDrawsNewestThenTailShiftedByTheWave) {
     EXPECT_EQ(U32(call(game::func_151CF380, r, list, 2u)), list);
 }
 
+// Each edge is the point moved by the half width, then shifted by the wave:
+// at these values the other grouping (point plus wave, then the half width)
+// rounds the tail's lower edge up to 2690.
+TEST_F(WavyRibbon, TheEdgesTakeTheHalfWidthBeforeTheWave) {
+    const vaddr r = create(0);
+    test::GuardedScratch scratch(rdram, r + lo::scratch_slots, 2, scratch_block, half, 1);
+    plant(r, {{2634.09644f, 0.0f}, {100.0f, 100.0f}});
+    write_f32(at(r, 0) + pt::side_x.offset, -42.3074951f);
+    write_f32(at(r, 0) + pt::unit_x.offset, 0.6f);
+    write_f32(at(r, 0) + pt::side_z.offset, 30.25f);
+    write_f32(at(r, 0) + pt::unit_z.offset, -0.8f);
+    write_f32(at(r, 0) + pt::wave.offset, 22.6598511f);
+    call(game::func_151CF380, r, list, 2u);
+    const vaddr tail = scratch.current() + 32;
+    EXPECT_EQ((std::vector<int>{s16(tail), s16(tail + 4), s16(tail + 16), s16(tail + 16 + 4)}),
+              (std::vector<int>{2605, 12, 2689, -48}))
+        << "x: 2634.09644 -/+ 42.3074951 + 13.5959; z: 0 +/- 30.25 - 18.1279";
+    EXPECT_TRUE(scratch.intact());
+}
+
 TEST_F(WavyRibbon, OwnerMessagesEndItAndOwnerlessRibbonsIgnoreThem) {
     const vaddr r = create(0);
     const vaddr ownerless = U32(call(game::streak_create, 0u, anchor, 0u, 255u, 1u));

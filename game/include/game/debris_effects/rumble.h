@@ -18,7 +18,6 @@ inline constexpr vaddr strength_handlers = 0x8008FCC0;     // game data: routine
 inline constexpr int8_t strength_handler_count = 4;        // up to the look-picker table
 inline constexpr uint32_t halt_message = 88;
 inline constexpr uint32_t end_message = 71;
-inline constexpr uint8_t strongest = 8;  // the controller service's top pulse level
 inline constexpr uint32_t players = 4;
 } // namespace rumble_data
 

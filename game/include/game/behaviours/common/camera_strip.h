@@ -31,6 +31,7 @@ struct StripPair {
     uint8_t alpha;
     uint16_t row = 0;    // the coordinate of strips laid out by rows, the s of stepped trails
     float texel = 0.0f;  // the coordinate of textured strips, truncated
+    Vec3 shift{};        // added to both vertices after the side (a wave across the strip)
 };
 
 enum class StripLayout { wrapping_s, rows_along_t, stepped_s, three_across, textured };
