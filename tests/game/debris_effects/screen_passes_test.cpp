@@ -2162,7 +2162,11 @@ protected:
         for (uint32_t d = 0; d < 10; d++) write_u32(sp::digit_looks + 4 * d, 0x100 + 20 + d);
         write_f32(sp::slide_in_below, 20.0f);
         write_f32(sp::slide_out_above, 90.0f);
-        for (vaddr a : {sp::slide_in_a, sp::slide_in_b, sp::slide_out_a, sp::slide_out_b}) write_f32(a, 0.1f);
+        // Four distinct slide factors: each branch multiplies its own pair.
+        write_f32(sp::slide_in_a, 0.1f);
+        write_f32(sp::slide_in_b, 0.2f);
+        write_f32(sp::slide_out_a, 0.3f);
+        write_f32(sp::slide_out_b, 0.05f);
         write_f32(sp::hold_angle, 1.5707964f);
         write_f32(sp::frame_time, 2.0f);
     }
@@ -2227,20 +2231,24 @@ TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
     call(game::stat_counter_popup_update, handler);
     EXPECT_EQ(read_u8(p + 0x14) & 1, 1);
     EXPECT_EQ(read_f32(p + 0x0C), 108.0f);
-    const float s = sine(0.0f * 0.1f * 0.1f);  // (110 - 110) on the first showing frame
+    const float s = sine(0.0f * 0.3f * 0.05f);  // (110 - 110) on the first showing frame
     EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * s);
     EXPECT_EQ(read_f32(backdrop + 0x58), 32.0f) << "the raised HUD";
     EXPECT_FLOAT_EQ(read_f32(digits + 0x10), 150.0f - 85.0f * s + 36.0f);
     EXPECT_FLOAT_EQ(read_f32(digits + 0x110), 150.0f - 85.0f * s + 60.0f);
     EXPECT_EQ(read_f32(digits + 0x14), -15.0f);
+    // Sliding in: above the upper threshold the sine of (110 - t) x 0.3 x 0.05.
+    write_f32(p + 0x0C, 100.0f);
+    call(game::stat_counter_popup_update, handler);
+    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * sine((110.0f - 100.0f) * 0.3f * 0.05f));
     // Holding: the hold level is sin of the game's angle.
     write_f32(p + 0x0C, 50.0f);
     call(game::stat_counter_popup_update, handler);
     EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * sine(1.5707964f));
-    // Sliding out: below the lower threshold the sine of t x 0.1 x 0.1.
+    // Sliding out: below the lower threshold the sine of t x 0.1 x 0.2.
     write_f32(p + 0x0C, 10.0f);
     call(game::stat_counter_popup_update, handler);
-    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * sine(10.0f * 0.1f * 0.1f));
+    EXPECT_FLOAT_EQ(read_f32(backdrop + 0x54), 150.0f - 85.0f * sine(10.0f * 0.1f * 0.2f));
     // The end of its time, or a pause, ends it through the generic update.
     write_f32(p + 0x0C, 1.0f);
     call(game::stat_counter_popup_update, handler);

@@ -518,13 +518,13 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheRealFloorUnderIt) {
     const vaddr c = character({10, 0, 20});
     game::store(rdram, c, cr::floor_word, 0u);
     draws->script_unit({0.5f});
-    draws->script_u32({0, 0, 0, 0, 0});
+    draws->script_u32({250, 700, 0, 0, 0});  // the mark's byte and lifetime draws first
     call(game::explosion_effect_b, c, 255u, 1u);
     const auto made = marks();
     ASSERT_EQ(made.size(), 1u) << "one scorch";
     expect_mark_on_floor(made[0], 10.0f, -5.0f, 20.0f, 0.5f * 125.0f + 204.0f, "the real floor");
-    EXPECT_EQ(game::load(rdram, made[0], game::decal::alpha_level), 155u) << "155 + 0 % 101";
-    EXPECT_EQ(game::load(rdram, made[0], game::decal::life), 520) << "500 + 0 % 302, plus 20";
+    EXPECT_EQ(game::load(rdram, made[0], game::decal::alpha_level), 203u) << "155 + 250 % 101";
+    EXPECT_EQ(game::load(rdram, made[0], game::decal::life), 616) << "500 + 700 % 302, plus 20";
     expect_payload_object(1, {10, -5, 20}, "the real floor");
 }
 

@@ -374,20 +374,24 @@ protected:
 };
 
 TEST_F(WallBeamUpdate, ABlinkingBeamIsOnForTheFirstOnTicksOfEachPeriod) {
-    const vaddr b = make(we::light | we::blink | 30 | 30 << 8);
+    // On-time and off-time differ, so the period is their sum and the on
+    // test is against the on-time only; the cycle starts at the entity's
+    // timer value.
+    constexpr uint32_t on_ticks = 20, off_ticks = 45, start = 7, period = on_ticks + off_ticks;
+    const vaddr b = make(we::light | we::blink | on_ticks | off_ticks << 8 | start << 16);
     const vaddr light = read_u32(controllers[0] + 0x14);
     for (uint32_t frame = 0; frame < 125; frame++) {
         ASSERT_EQ(call(game::wall_beam_update, b), 1u);
-        const uint32_t timer = (frame + 1) % 60;
+        const uint32_t timer = (start + frame + 1) % period;
         ASSERT_EQ(field(b, wb::timer), static_cast<int16_t>(timer)) << frame;
-        ASSERT_EQ(on(b), timer < 30) << "timer " << timer;
-        ASSERT_EQ(read_u8(e + 0x14), timer < 30 ? 0u : 1u);
-        ASSERT_EQ(read_u8(light + 9), timer < 30 ? 0u : 1u);
+        ASSERT_EQ(on(b), timer < on_ticks) << "timer " << timer;
+        ASSERT_EQ(read_u8(e + 0x14), timer < on_ticks ? 0u : 1u);
+        ASSERT_EQ(read_u8(light + 9), timer < on_ticks ? 0u : 1u);
     }
     // A long frame wraps by whole periods.
     write_u32(wd::frame_ticks, 125);
     call(game::wall_beam_update, b);
-    EXPECT_EQ(field(b, wb::timer), static_cast<int16_t>((5 + 125) % 60));
+    EXPECT_EQ(field(b, wb::timer), static_cast<int16_t>(((start + 125) % period + 125) % period));
 }
 
 TEST_F(WallBeamUpdate, APeriodOfZeroStaysOffAndItsTimerStandsStill) {
@@ -774,25 +778,33 @@ TEST_F(WallBeamMessages, TheBodyTestSquashesTheBeamOntoTheBodySphere) {
     const vaddr b = make(0);
     write_u32(wd::char_type_data + 4 * 7, Fixture::type_records);
     write_u16(Fixture::type_records + wd::type_radius, 10);
+    // The beam runs at height 50. A body whose middle is off that height
+    // meets it only as the squash (by radius over half height) says.
     const struct {
         uint8_t type;
-        float scale, z;
+        float scale, y, z;
         int16_t height;
         uint32_t hit;
     } cases[] = {
-        {200, 1.0f, 45.0f, 100, 1},   // radius 50 for types past the table
-        {200, 1.0f, 55.0f, 100, 0},
-        {255, 1.0f, 45.0f, 100, 1},
-        {7, 1.0f, 45.0f, 100, 0},     // radius 10
-        {7, 1.0f, 9.0f, 100, 1},
-        {7, 5.0f, 45.0f, 100, 1},     // scaled to 50
-        {7, 5.0f, 45.0f, 0, 0},       // no height, no contact (whatever the size call left in v0)
+        {200, 1.0f, 0.0f, 45.0f, 100, 1},   // radius 50 for types past the table
+        {200, 1.0f, 0.0f, 55.0f, 100, 0},
+        {255, 1.0f, 0.0f, 45.0f, 100, 1},
+        {7, 1.0f, 0.0f, 45.0f, 100, 0},     // radius 10
+        {7, 1.0f, 0.0f, 9.0f, 100, 1},
+        {7, 5.0f, 0.0f, 45.0f, 100, 1},     // scaled to 50
+        {7, 5.0f, 0.0f, 45.0f, 0, 0},       // no height, no contact (whatever the size call left in v0)
+        // Middle 20: the beam 30 above it comes down to 6 (k = 10 / 50),
+        // within 10 of the middle though 30.8 away unsquashed.
+        {7, 1.0f, -30.0f, 7.0f, 100, 1},
+        // Middle 60 of a short body: the beam 10 below goes to 25 (k = 50 / 20),
+        // out of reach though 46 away unsquashed.
+        {200, 1.0f, 40.0f, 45.0f, 40, 0},
     };
     for (const auto& k : cases) {
         body_height = k.height;
-        const vaddr c = character(0, 100.0f, 0.0f, k.z, k.type);
+        const vaddr c = character(0, 100.0f, k.y, k.z, k.type);
         write_f32(c + 0x14C, k.scale);
-        EXPECT_EQ(call(game::wall_beam_char_test, c, b), k.hit) << int{k.type} << " z " << k.z;
+        EXPECT_EQ(call(game::wall_beam_char_test, c, b), k.hit) << int{k.type} << " y " << k.y << " z " << k.z;
     }
     // A type without its record is measured as an unknown one.
     write_u32(wd::char_type_data + 4 * 8, 0);
