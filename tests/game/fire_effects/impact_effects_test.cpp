@@ -230,6 +230,8 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         {"above 1 always", 43, 1, 1.5f, false, 1, 7},
         {"class 4 has the other shape", 48, 5, 1.5f, false, 1, 6},
         {"a room without a class", 7, 1, 1.5f, false, 0, 0},
+        {"room 14, kind 10", 14, 10, 1.5f, false, 1, 7},
+        {"room 14, kind 3 has no class", 14, 3, 1.5f, false, 0, 0},
         {"multiplayer", 39, 1, 1.5f, true, 1, 7},
     };
     for (const Case& c : cases) {
