@@ -712,6 +712,23 @@ TEST_F(WeaponBolt, SmallHelpers) {
     neighbours.clear_calls();
     call(game::rumble_random, shooter);
     EXPECT_EQ(count(game::fn::rumble_start), 0u);
+    {
+        constexpr vaddr camera = 0x805C0000;
+        game::store(rdram, shooter, cr::camera, camera);
+        write_u8(camera + 0x23D, 1);
+        std::vector<uint32_t> descriptor;
+        neighbours.fake(game::fn::rumble_start, [&](uint8_t* r, recomp_context* c) {
+            const vaddr d = neighbours.last(game::fn::rumble_start).address("descriptor");
+            descriptor = {game::read_u8(r, d), game::read_u16(r, d + 2), game::read_u8(r, d + 4), game::read_u8(r, d + 5),
+                          game::read_u8(r, d + 6)};
+        });
+        draws->script_u32({15, 5});  // the duration's draw first, then the strength's
+        call(game::rumble_random, shooter);
+        EXPECT_EQ(descriptor, (std::vector<uint32_t>{1, 13 + (15 & 7), 6 + 5 % 3, 1u << 1, 255}));
+        EXPECT_EQ(calls_to(game::fn::rumble_start).at(0).words({"block_size", "tag", "group"}),
+                  (std::vector<uint32_t>{0, 255, 1}));
+        game::store(rdram, shooter, cr::camera, 0u);
+    }
     // The exclusion filter.
     const vaddr other = target(5, {0, 0, 0});
     const vaddr record = vec(12, {});
@@ -833,10 +850,10 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     EXPECT_EQ(read_u32(effect + 0x60) & 0x20000u, 0x20000u);
     EXPECT_EQ(read_u8(effect + 0x70), 255u) << "350 is held at 255";
     blending = false;
-    game::store(rdram, shooter, cr::anim_rate, 2.0f);
+    game::store(rdram, shooter, cr::anim_rate, 1.99f);
     EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 1u);
     EXPECT_EQ(read_u32(effect + 0x60) & 0x20000u, 0u);
-    EXPECT_EQ(read_u8(effect + 0x70), 70u);
+    EXPECT_EQ(read_u8(effect + 0x70), 69u) << "69.65 truncated toward zero";
     game::store(rdram, shooter, cr::anim_id, 232);
     EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 0u);
     // The short warm light: 3 to 5 ticks, range 6 or 7.
