@@ -396,12 +396,31 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"strength", "red", "green", "blue", "group_mask", "off", "size",
                                                               "tag", "group"}),
               (std::vector<uint32_t>{40, 255, 255, 255, 255, 0, 0, shot_tag, 1}));
+    EXPECT_EQ(game::load(rdram, p, bp::crossing), 0u) << "nothing crossed";
     // Three views: no trail.
     neighbours.clear_calls();
     write_u32(last_view_index, 2);
     shoot();
     EXPECT_EQ(count(game::fn::projectile_trail_piece), 0u);
     EXPECT_EQ(game::load(rdram, p, bp::trail), 0u);
+    // A pass-through surface at 1500 before the wall at 2000: the bolt keeps
+    // the crossing, 1500 units at 0.01 a unit away.
+    constexpr vaddr dbobjs = 0x80200000;
+    write_u32(game::shot_data::dbobjs, dbobjs);
+    write_u8(dbobjs + 3 * 160 + 0x4F, 0x40);
+    write_f32(bd::crossing_step, 1.0f);
+    wall_x = 1500.0f;
+    neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        const bool surface = *wall_x == 1500.0f;
+        wall_test(r, c);
+        if (surface) game::write_u32(r, neighbours.last(game::fn::col_segment_test).address("out_object"), 3);
+        wall_x = 2000.0f;
+    });
+    shoot();
+    EXPECT_EQ(game::load(rdram, p, bp::crossing), 1u);
+    EXPECT_FLOAT_EQ(game::load(rdram, p, bp::crossing_time), 15.0f);
+    EXPECT_EQ(vec_at(p + bp::crossing_point).x, 1500.0f);
+    EXPECT_FLOAT_EQ(game::load(rdram, p, bp::time_left), 20.0f) << "the whole line, 2000 units";
 }
 
 // A shooter with a view starts its bolt from the aim eye of its player
@@ -498,6 +517,16 @@ TEST_F(WeaponBolt, AFrameTimeOfZeroMovesAndTestsNothing) {
     EXPECT_EQ(update(), 1u);
     EXPECT_EQ(vec_at(bolt + bp::position).x, 210.0f);
     EXPECT_EQ(count(game::fn::ray_cast_world_chars), 1u);
+    // A quarter of a frame's flight left: the characters are tested along
+    // 50 units of the frame's 200 only, while the bolt still moves 200.
+    neighbours.clear_calls();
+    game::store(rdram, bolt + bp::object_offset, bp::time_left, 0.25f);
+    EXPECT_EQ(update(), 0u);
+    const auto tested = calls_to(game::fn::ray_cast_world_chars);
+    ASSERT_EQ(tested.size(), 1u);
+    EXPECT_EQ(tested[0].words({"range", "dx", "dy", "dz"}),
+              (std::vector<uint32_t>{float_bits(50.0f), float_bits(50.0f), float_bits(0.0f), float_bits(0.0f)}));
+    EXPECT_EQ(vec_at(bolt + bp::position).x, 410.0f);
 }
 
 TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
@@ -683,6 +712,23 @@ TEST_F(WeaponBolt, SmallHelpers) {
     neighbours.clear_calls();
     call(game::rumble_random, shooter);
     EXPECT_EQ(count(game::fn::rumble_start), 0u);
+    {
+        constexpr vaddr camera = 0x805C0000;
+        game::store(rdram, shooter, cr::camera, camera);
+        write_u8(camera + 0x23D, 1);
+        std::vector<uint32_t> descriptor;
+        neighbours.fake(game::fn::rumble_start, [&](uint8_t* r, recomp_context* c) {
+            const vaddr d = neighbours.last(game::fn::rumble_start).address("descriptor");
+            descriptor = {game::read_u8(r, d), game::read_u16(r, d + 2), game::read_u8(r, d + 4), game::read_u8(r, d + 5),
+                          game::read_u8(r, d + 6)};
+        });
+        draws->script_u32({15, 5});  // the duration's draw first, then the strength's
+        call(game::rumble_random, shooter);
+        EXPECT_EQ(descriptor, (std::vector<uint32_t>{1, 13 + (15 & 7), 6 + 5 % 3, 1u << 1, 255}));
+        EXPECT_EQ(calls_to(game::fn::rumble_start).at(0).words({"block_size", "tag", "group"}),
+                  (std::vector<uint32_t>{0, 255, 1}));
+        game::store(rdram, shooter, cr::camera, 0u);
+    }
     // The exclusion filter.
     const vaddr other = target(5, {0, 0, 0});
     const vaddr record = vec(12, {});
@@ -804,10 +850,10 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     EXPECT_EQ(read_u32(effect + 0x60) & 0x20000u, 0x20000u);
     EXPECT_EQ(read_u8(effect + 0x70), 255u) << "350 is held at 255";
     blending = false;
-    game::store(rdram, shooter, cr::anim_rate, 2.0f);
+    game::store(rdram, shooter, cr::anim_rate, 1.99f);
     EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 1u);
     EXPECT_EQ(read_u32(effect + 0x60) & 0x20000u, 0u);
-    EXPECT_EQ(read_u8(effect + 0x70), 70u);
+    EXPECT_EQ(read_u8(effect + 0x70), 69u) << "69.65 truncated toward zero";
     game::store(rdram, shooter, cr::anim_id, 232);
     EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 0u);
     // The short warm light: 3 to 5 ticks, range 6 or 7.
@@ -845,7 +891,8 @@ TEST_F(GunFire, TheMuzzleSpritesOfTheHandsAndOfTheAttachedGun) {
     const vaddr attached_constants[] = {gd::attached_a_scale, gd::attached_a_factor, gd::attached_b_factor,
                                         gd::attached_angle};
     for (uint32_t i = 0; i < 5; i++) write_f32(hand_constants[i], constants[i]);
-    for (uint32_t i = 0; i < 4; i++) write_f32(attached_constants[i], 0.5f * static_cast<float>(i + 1));
+    const float attached_values[] = {0.5f, 2.5f, 1.5f, 2.0f};  // a factor of A apart from 1, so its grouping shows
+    for (uint32_t i = 0; i < 4; i++) write_f32(attached_constants[i], attached_values[i]);
     write_u32(gd::hand_joint_offsets + 4, 128);
     const vaddr position = vec(3, {1, 2, 3});
     draws->script_unit({0.5f, 0.25f, 0.5f, 0.5f, 0.25f, 0.5f});
@@ -862,8 +909,8 @@ TEST_F(GunFire, TheMuzzleSpritesOfTheHandsAndOfTheAttachedGun) {
     EXPECT_EQ(made[0].address("offset_a"), gd::hand_muzzle + 12);
     EXPECT_EQ(made[0].address("offset_b"), gd::hand_aim_point + 12);
     EXPECT_EQ(made[0].f32("companion_size"), 141.0f);
-    // The attached gun: A = (0.5 x 0.5 + 604) x 1.0, B = (0.25 x 59 + 141) x 1.5; 0.5 x 270 + 2.
-    EXPECT_EQ(sizes[1], std::make_pair((0.25f * 59.0f + 141.0f) * 1.5f, (0.5f * 0.5f + 604.0f) * 1.0f));
+    // The attached gun: A = (0.5 x 0.5 + 604) x 2.5, B = (0.25 x 59 + 141) x 1.5; 0.5 x 270 + 2.
+    EXPECT_EQ(sizes[1], std::make_pair((0.25f * 59.0f + 141.0f) * 1.5f, (0.5f * 0.5f + 604.0f) * 2.5f));
     EXPECT_EQ(made[1].words({"joint", "lifetime", "kind"}), (std::vector<uint32_t>{0, 8, 70}));
     EXPECT_EQ(made[1].address("offset_a"), gd::attached_muzzle);
     EXPECT_EQ(made[1].address("offset_b"), gd::attached_second);
@@ -871,35 +918,43 @@ TEST_F(GunFire, TheMuzzleSpritesOfTheHandsAndOfTheAttachedGun) {
 }
 
 TEST_F(WeaponBolt, CrossingsAndMisses) {
-    // Casts that meet a pass-through surface at 100 and 300, then a wall at 500.
+    // A slanted line (0.6, 0, 0.8) meets pass-through surfaces across x at 60
+    // and 180 (100 and 300 along it), then a wall at x 300 (500 along it).
     const vaddr surface = 0x805B0000, wall_object = 0x805B0100;
     write_u8(surface + 0x4F, 0x40);
     write_u8(wall_object + 0x4F, 0x20);
     write_f32(bd::crossing_step, 1.0f);
-    std::vector<float> starts;
+    std::vector<Vec3> starts;
     std::vector<std::vector<uint32_t>> flags;
     neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::ray_cast_world_chars);
         const vaddr h = received.address("hit");
-        const float x = received.f32("x");
-        starts.push_back(x);
+        const Vec3 from{received.f32("x"), received.f32("y"), received.f32("z")};
+        starts.push_back(from);
         flags.push_back(received.words({"skip_world", "skip_chars", "plain", "filter", "filter_arg", "slot_mask"}));
-        const float at = x < 100.0f ? 100.0f : x < 300.0f ? 300.0f : 500.0f;
+        const float plane = from.x < 60.0f ? 60.0f : from.x < 180.0f ? 180.0f : 300.0f;
+        const float along = (plane - from.x) / 0.6f;
         game::store(r, h, rh::kind, rh::world);
-        game::store(r, h, rh::distance, at - x);
-        game::write_vec3(r, h + rh::point, {at, 7, 0});
-        game::store(r, h, rh::object, at < 500.0f ? surface : wall_object);
+        game::store(r, h, rh::distance, along);
+        game::write_vec3(r, h + rh::point, {plane, 7, from.z + 0.8f * along});
+        game::store(r, h, rh::object, plane < 300.0f ? surface : wall_object);
     });
-    const vaddr h = scratch + 0x400, s = vec(0, {0, 0, 0}), d = vec(1, {1, 0, 0}), cp = vec(2, {}), c_at = vec(3, {}),
+    const vaddr h = scratch + 0x400, s = vec(0, {0, 0, 0}), d = vec(1, {0.6f, 0, 0.8f}), cp = vec(2, {}), c_at = vec(3, {}),
                 record = scratch + 0x500;
     EXPECT_EQ(U32(call(game::bolt_ray_resolve, h, s, d, 0u, 0u, shooter, 0u, cp, c_at, record, 0u)), 1u);
-    EXPECT_EQ(starts, (std::vector<float>{0, 101, 301})) << "each cast goes on a step past the surface";
+    ASSERT_EQ(starts.size(), 3u);
+    const Vec3 past[3] = {{0, 0, 0}, {60.6f, 7, 80.8f}, {180.6f, 7, 240.8f}};
+    for (uint32_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(starts[i].x, past[i].x, 1e-3) << "each cast goes on a step past the surface, along the line";
+        EXPECT_NEAR(starts[i].z, past[i].z, 1e-3);
+    }
     EXPECT_EQ(flags.at(0), (std::vector<uint32_t>{0, 1, 1, 3, 0, 0})) << "the world alone, plain, filter 3";
-    EXPECT_FLOAT_EQ(read_f32(c_at), 300.0f) << "the last crossing is the one recorded";
-    EXPECT_EQ(vec_at(cp).x, 300.0f);
+    EXPECT_NEAR(read_f32(c_at), 300.0f, 1e-3) << "the last crossing is the one recorded";
+    EXPECT_EQ(vec_at(cp).x, 180.0f);
     EXPECT_EQ(read_u32(record + 0x20), surface);
     EXPECT_EQ(read_u8(record + 0x1C), 7u);
-    EXPECT_FLOAT_EQ(game::load(rdram, h, rh::distance), 500.0f) << "the whole distance from the start";
+    EXPECT_NEAR(game::load(rdram, h, rh::distance), 500.0f, 1e-3) << "the whole distance from the start";
     EXPECT_EQ(vec_at(h + rh::start).x, 0.0f);
     // A line that meets nothing is a miss at full range along the line.
     neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
@@ -908,20 +963,23 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
         game::store(r, hit, rh::distance, -1.0f);
         game::store(r, hit, rh::object, 0u);
     });
-    const vaddr q = vec(4, {0, 0, 1});
+    const vaddr q = vec(4, {0, 0.6f, 0.8f});
     neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::bolt_ray_resolve, h, s, 0u, s, q, shooter, 0u, cp, c_at, record, 0u)), 1u);
     EXPECT_EQ(game::load(rdram, h, rh::distance), 4000.0f);
-    EXPECT_EQ(vec_at(h + rh::point).z, 4000.0f);
-    EXPECT_EQ(vec_at(h + rh::exit_point).z, 4000.0f);
+    const Vec3 far{0, 0.6f * 4000.0f, 0.8f * 4000.0f};
+    for (const uint32_t at : {rh::point.offset, rh::zone_centre.offset, rh::exit_point.offset}) {
+        const Vec3 end = vec_at(h + at);
+        EXPECT_EQ(std::vector<float>({end.x, end.y, end.z}), std::vector<float>({far.x, far.y, far.z})) << at;
+    }
     EXPECT_EQ(game::load(rdram, h, rh::kind), rh::nothing);
     EXPECT_EQ(count(game::fn::ray_cast_world_chars), 1u) << "start on the line's point: no second cast";
     // Off the line's point, a line that meets nothing is cast again from the
     // start along the line.
-    starts.clear();
+    std::vector<float> line_starts;
     neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::ray_cast_world_chars);
-        starts.push_back(received.f32("x"));
+        line_starts.push_back(received.f32("x"));
         flags.push_back(received.words({"skip_chars", "dx", "dz"}));
         game::store(r, received.address("hit"), rh::kind, rh::nothing);
         game::store(r, received.address("hit"), rh::object, 0u);
@@ -929,11 +987,11 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     flags.clear();
     const vaddr eye = vec(5, {-30, 0, 0});
     EXPECT_EQ(U32(call(game::bolt_ray_resolve, h, s, 0u, eye, q, shooter, 0u, cp, c_at, record, 0u)), 1u);
-    EXPECT_EQ(starts, (std::vector<float>{-30, 0}));
+    EXPECT_EQ(line_starts, (std::vector<float>{-30, 0}));
     ASSERT_EQ(flags.size(), 2u);
-    EXPECT_EQ(flags[1], (std::vector<uint32_t>{1, float_bits(0.0f), float_bits(1.0f)})) << "without characters, along the line";
+    EXPECT_EQ(flags[1], (std::vector<uint32_t>{1, float_bits(0.0f), float_bits(0.8f)})) << "without characters, along the line";
     EXPECT_EQ(vec_at(h + rh::start).x, 0.0f);
-    EXPECT_EQ(vec_at(h + rh::point).z, 4000.0f);
+    EXPECT_EQ(vec_at(h + rh::point).z, far.z);
     // In room 36 nobody is pre-selected.
     neighbours.clear_calls();
     write_u32(bd::current_room, 36);

@@ -92,6 +92,7 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     for (const Case& c : {Case{0, 5, 4}, Case{1, 2, 2}, Case{2, 1, 1}, Case{3, 0, 0}}) {
         SCOPED_TRACE(c.shift);
         write_u8(detail_shift, c.shift);
+        draws->script_unit({0.25f});  // the mark's size draw: 8 + 30 x 0.25
         call(game::shot_tracer_impact, tracer);
         const size_t i = pieces.blocks.size() - 1;
         EXPECT_EQ(pieces.s32(i, 0x00), c.min);
@@ -127,7 +128,7 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     const auto marks = calls_to(game::fn::surface_kind_decal);
     ASSERT_EQ(marks.size(), 4u);
     EXPECT_EQ(marks[0].address("triangle"), tracer + tr::object_offset + tr::trace + rh::triangle);
-    EXPECT_EQ(marks[0].f32("size"), 8.0f) << "the mark's size travels in f12 alone";
+    EXPECT_EQ(marks[0].f32("size"), 15.5f) << "the mark's size travels in f12 alone";
     EXPECT_EQ(marks[0].u32("surface"), 0x41u);
     EXPECT_EQ(marks[0].u32("tag"), 5u);
     EXPECT_EQ(marks[0].address("point"), tracer + tr::object_offset + tr::trace + rh::point);
@@ -170,9 +171,11 @@ TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
     const vaddr point = vec(0, {1, 2, 3});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        draws->script_unit({0.25f});  // the sprite's size draw
         call(c.burst, point, 9u, 1u);
         {
             const size_t j = pieces.blocks.size() - 1, i = sprite.blocks.size() - 1;
+            EXPECT_EQ(sprite.f32(i, 0x28), c.size_min + (c.size_max - c.size_min) * 0.25f) << "a quarter of the span";
             EXPECT_EQ((std::vector<float>{pieces.f32(j, 0x14), pieces.f32(j, 0x18), pieces.f32(j, 0x1C), pieces.f32(j, 0x20),
                                           pieces.f32(j, 0x24), pieces.f32(j, 0x28)}),
                       (std::vector<float>{c.pairs[0], c.pairs[1], c.pairs[2], c.pairs[3], c.speed_min, c.speed_range}));
@@ -225,11 +228,15 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         size_t made;  // mark, streak and ring each
         uint8_t mark_shape;
     };
+    const uint8_t light_colours[6] = {10, 20, 30, 40, 50, 60};
+    for (uint32_t i = 0; i < 6; i++) write_u8(id::light_colours + i, light_colours[i]);
     const Case cases[] = {
         {"chance 0 never", 43, 1, 0.0f, false, 0, 0},
         {"above 1 always", 43, 1, 1.5f, false, 1, 7},
         {"class 4 has the other shape", 48, 5, 1.5f, false, 1, 6},
         {"a room without a class", 7, 1, 1.5f, false, 0, 0},
+        {"room 14, kind 10", 14, 10, 1.5f, false, 1, 7},
+        {"room 14, kind 3 has no class", 14, 3, 1.5f, false, 0, 0},
         {"multiplayer", 39, 1, 1.5f, true, 1, 7},
     };
     for (const Case& c : cases) {
@@ -241,7 +248,12 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         write_u32(current_room, static_cast<uint32_t>(c.room));
         write_u8(multiplayer, c.multiplayer ? 1 : 0);
         game::store(rdram, tracer + tr::object_offset + tr::trace, rh::surface, c.surface);
-        if (c.made) draws->script_u32({7, 9, 0x5A});  // the mark's timer, alpha and turn
+        if (c.made) {
+            // The mark's timer, alpha and turn, the streak's lifetime and
+            // fade, then the light's lifetime, colour (the second) and range.
+            draws->script_u32({7, 9, 0x5A, 0, 0, 0, 1, 0});
+            draws->script_unit({0.0f, 0.5f});  // the mark's chance, then its size
+        }
         call(game::surface_hit_effects, tracer, float_bits(c.chance), float_bits(c.chance), float_bits(c.chance),
              float_bits(c.chance), 3u, 0x0Fu, 0x21u);
         EXPECT_EQ(mark.blocks.size(), c.made);
@@ -255,6 +267,9 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         }
         if (c.made) {
             EXPECT_EQ(mark.u8(0, 0x17), c.mark_shape);
+            EXPECT_EQ(mark.u32(0, 0x18), (c.mark_shape == 6 ? 72u : 59u) * 65536u + 2u);
+            EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"red", "green", "blue"}), (Words{40, 50, 60}))
+                << "the second light colour";
             EXPECT_EQ(mark.u32(0, 0x00), 0xBF01u | (c.multiplayer ? 0x20000u : 0u));
             EXPECT_EQ(mark.u8(0, 0x20), 3u);
             EXPECT_EQ(streak.u32(0, 0x40), 0x08DC0009u | (c.multiplayer ? 0x40000000u : 0u));
@@ -272,8 +287,7 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
             EXPECT_EQ((std::vector<float>{decal.f32("x"), decal.f32("y"), decal.f32("z")}),
                       (std::vector<float>{100.6f, 20, -30.2f})) << "on the trace's end";
             EXPECT_EQ(decal.f32("half_width"), decal.f32("half_length")) << "square";
-            EXPECT_GE(decal.f32("half_width"), 15.0f);
-            EXPECT_LT(decal.f32("half_width"), 30.0f);
+            EXPECT_EQ(decal.f32("half_width"), 22.5f) << "15 + 15 x 0.5";
             EXPECT_EQ(calls_to(game::fn::sprite_effect_create)[0].words(
                           {"motion", "motion2", "end", "builder", "flip", "lights", "light_parameter", "tail", "tag",
                            "group"}),

@@ -70,12 +70,21 @@ TEST_F(ShotRoadRun, TheHandGunCueFiresATracedShot) {
 }
 
 TEST_F(ShotRoadRun, TheAttachmentForwarderFiresFromAboveAndAhead) {
+    // An aim with a downward part, (0.6, -0.8, 0) once scaled: the muzzle is
+    // 120 ahead along it, the aim origin 82 behind.
+    neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
+        game::write_vec3(r, neighbours.last(game::fn::aim_offset_ahead).address("out"), {600, -800, 0});
+    });
     call(game::func_150701C4);
     ASSERT_EQ(sprites.size(), 1u);
     const Vec3 start = vec_at(sprites[0] + 0x18 + 0x1C);
-    EXPECT_FLOAT_EQ(start.x, 120.0f);
-    EXPECT_FLOAT_EQ(start.y, 106.0f);
+    EXPECT_FLOAT_EQ(start.x, 120.0f * 0.6f);
+    EXPECT_FLOAT_EQ(start.y, 106.0f - 120.0f * 0.8f);
     const vaddr p = sprites[0] + tr::object_offset;
+    const Vec3 end = vec_at(p + tr::trace + rh::point);
+    EXPECT_FLOAT_EQ(end.x, 1000.0f) << "on the wall";
+    EXPECT_NEAR(end.y, (106.0f + 82.0f * 0.8f) - (1000.0f + 82.0f * 0.6f) / 0.6f * 0.8f, 1e-2)
+        << "the line from the aim origin behind, along the aim";
     EXPECT_EQ(read_u8(sprites[0] + 0x01), 1u) << "group 1";
     EXPECT_EQ(game::load(rdram, p, tr::filter), 2) << "single player: filter 2";
     EXPECT_EQ(count(game::fn::light_at_position), 0u) << "no pose: no light";

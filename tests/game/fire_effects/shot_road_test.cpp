@@ -195,6 +195,7 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         game::write_u32(r, received.address("volume_out"), heard);
     });
     const vaddr shooter = target(0, {0, 0, 0});
+    write_f32(camera + sd::camera_yaw, 2.75f);  // 27.5 by the yaw factor, 27 once truncated
     const vaddr point = vec(0, {10.5f, -3.9f, 7}), direction = vec(1, {0.6f, 0, 0.8f});
     struct Case {
         const char* name;
@@ -235,6 +236,7 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
             if (!pans.empty()) {
                 EXPECT_EQ((std::vector<float>{pans[0].f32("x"), pans[0].f32("z")}), (std::vector<float>{0.6f, 0.8f}))
                     << "the direction's x and z";
+                EXPECT_EQ(pans[0].u32("offset"), 27u) << "the camera's yaw times the yaw factor, truncated";
             }
         }
     }
@@ -348,6 +350,9 @@ TEST_F(ShotTracerFlight, HeadStartOfZeroMovesNothing) {
     EXPECT_EQ(position(t2).x, 10.0f);
     EXPECT_EQ(vec_at(payload(t2) + tr::trail).x, 200.0f);
     EXPECT_FLOAT_EQ(game::load(rdram, payload(t2), tr::time_left), 29.0f);
+    // Each tick grows the trail by half of what it still lacks: 300, then 350.
+    call(game::shot_tracer_trail_grow, t2, payload(t2), 2u);
+    EXPECT_EQ(vec_at(payload(t2) + tr::trail).x, 350.0f);
 }
 
 // The tracer's sprite: its template from the shot's own half width, trail
@@ -504,6 +509,18 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     game::store(rdram, payload(t2), tr::skip_mask, 0u);  // only the flag keeps it from testing
     for (int i = 0; i < 10; i++) update(t2);
     EXPECT_EQ(count(game::fn::char_take_hit_effects), 0u);
+    // A last step shorter than the frame tests only what is left of the
+    // flight: 4 units from 20, short of the first character met at 25.
+    neighbours.clear_calls();
+    skip_mask = 0xFFFFFFFF;
+    const vaddr t3 = fire({.chars = true, .shooter = shooter});
+    skip_mask = 0;
+    game::store(rdram, payload(t3), tr::skip_mask, 0u);
+    EXPECT_EQ(update(t3), 1u);
+    EXPECT_EQ(update(t3), 1u);
+    game::store(rdram, payload(t3), tr::time_left, 0.4f);
+    EXPECT_EQ(update(t3), 0u) << "its flight time is up";
+    EXPECT_EQ(count(game::fn::char_take_hit_effects), 0u);
     // A head start of 5 steps 50 at creation, past the first character at 35.
     neighbours.clear_calls();
     fire({.head_start = 5.0f, .chars = true, .shooter = shooter});
@@ -574,6 +591,35 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     for (int i = 0; i < 3; i++) update(t);
     EXPECT_EQ(count(game::fn::sound_play), 1u) << "no second sound after the first ends";
     EXPECT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 0u);
+}
+
+// Each term of the fly-by test decides alone: a camera in the band of
+// lead frames but outside the cone, or farther than the flight left, hears
+// nothing (the tracer at x 10 after its first frame, lead 20 at speed 10).
+TEST_F(ShotTracerFlight, TheFlybyNeedsTheCameraInsideTheConeAndTheFlightLeft) {
+    wall_x = 3000.0f;
+    struct Case {
+        const char* name;
+        Vec3 eye;
+        float time_left;  // before the frame's 1.0
+        bool heard;
+    };
+    const Case cases[] = {
+        {"146 away, 190 of flight left", {150, -20, 35}, 20.0f, true},
+        {"146 away, 130 of flight left", {150, -20, 35}, 14.0f, false},
+        {"140 along 331 away: outside the cone", {150, 0, 300}, 100.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neighbours.clear_calls();
+        game::write_vec3(rdram, cameras + sd::camera_eye, c.eye);
+        draws->script_u32({0, 0});
+        const vaddr t = fire({.flyby = 255});
+        ASSERT_NE(t, 0u);
+        game::store(rdram, payload(t), tr::time_left, c.time_left);
+        EXPECT_EQ(update(t), 1u);
+        EXPECT_EQ(count(game::fn::sound_play), c.heard ? 1u : 0u);
+    }
 }
 
 TEST_F(ShotTracerFlight, AnImpactIndexOutsideItsTableCallsNothing) {
@@ -741,10 +787,10 @@ TEST_F(TracerBursts, EmitsAsItsAccumulatorPassesOne) {
     for (const auto& [yaw, pitch] : angles) EXPECT_EQ(std::make_pair(yaw, pitch), std::make_pair(0.25f, -0.5f));
 }
 
-// Two tracers in one frame (rate 2, accumulator 0.5, frame time 1): each
-// takes its width, trail and alpha from its own three draws, the sweep moves
-// on by a share of the frame between them, and their head starts run down
-// from the frame's full time.
+// Two tracers in one frame (rate 4, accumulator 0.5, frame time 0.5, a
+// carry of 0.3): each takes its width, trail and alpha from its own three
+// draws, the sweep moves on by a share of the frame between them, and their
+// head starts run down from the carry plus the frame's time.
 TEST_F(TracerBursts, EachTracerOfAFrameTakesItsOwnDrawsSweepAndHeadStart) {
     write_f32(burst + 0x00, 0.1f);   // base yaw
     write_f32(burst + 0x04, 0.2f);   // base pitch
@@ -754,8 +800,10 @@ TEST_F(TracerBursts, EachTracerOfAFrameTakesItsOwnDrawsSweepAndHeadStart) {
     write_f32(burst + 0x14, 0.0f);   // pitch phase
     write_f32(burst + 0x18, 1.0f);   // yaw phase rate
     write_f32(burst + 0x1C, 0.5f);   // pitch phase rate
-    write_f32(burst + 0x24, 2.0f);   // rate
+    write_f32(burst + 0x20, 0.3f);   // time carry
+    write_f32(burst + 0x24, 4.0f);   // rate
     write_f32(burst + 0x28, 0.5f);   // accumulator
+    write_f32(sd::frame_time, 0.5f);
     write_f32(burst + 0x38, 50.0f);  // speed
     write_f32(burst + 0x3C, 0.1f);
     write_f32(burst + 0x40, 20.0f);  // flight
@@ -767,7 +815,7 @@ TEST_F(TracerBursts, EachTracerOfAFrameTakesItsOwnDrawsSweepAndHeadStart) {
         float half_width, trail;
         uint32_t alpha;
         float time_left;
-    } expect[2] = {{75.0f, 325.0f, 210, 19.0f}, {55.0f, 475.0f, 220, 19.4f}};
+    } expect[2] = {{75.0f, 325.0f, 210, 19.2f}, {55.0f, 475.0f, 220, 19.52f}};
     for (uint32_t i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
         const vaddr t = sprites[i];
@@ -777,17 +825,18 @@ TEST_F(TracerBursts, EachTracerOfAFrameTakesItsOwnDrawsSweepAndHeadStart) {
         EXPECT_FLOAT_EQ(game::load(rdram, t + tr::object_offset, tr::time_left), expect[i].time_left)
             << "the flight less the head start";
     }
-    // The sweep through the game's own sine; the phases step by 0.4 and 0.2.
+    // The sweep through the game's own sine; the phases step by their rate
+    // times the frame time over the accumulator: 0.2 and 0.1.
     const auto sine = [&](float a) { return game::fn::sinf(rdram, &ctx, a); };
     ASSERT_EQ(angles.size(), 2u);
     EXPECT_NEAR(angles[0].first, 0.1f + sine(0.5f) * 2.0f, 1e-5);
     EXPECT_NEAR(angles[0].second, 0.2f + sine(0.0f) * 3.0f, 1e-5);
-    EXPECT_NEAR(angles[1].first, 0.1f + sine(0.9f) * 2.0f, 1e-5);
-    EXPECT_NEAR(angles[1].second, 0.2f + sine(0.2f) * 3.0f, 1e-5);
+    EXPECT_NEAR(angles[1].first, 0.1f + sine(0.7f) * 2.0f, 1e-5);
+    EXPECT_NEAR(angles[1].second, 0.2f + sine(0.1f) * 3.0f, 1e-5);
     EXPECT_NE(angles[0].first, angles[1].first);
-    EXPECT_NEAR(read_f32(burst + 0x10), 1.3f, 1e-5);
-    EXPECT_NEAR(read_f32(burst + 0x14), 0.4f, 1e-5);
-    EXPECT_NEAR(read_f32(burst + 0x20), 0.2f, 1e-5) << "the time carried into the next frame";
+    EXPECT_NEAR(read_f32(burst + 0x10), 0.9f, 1e-5);
+    EXPECT_NEAR(read_f32(burst + 0x14), 0.2f, 1e-5);
+    EXPECT_NEAR(read_f32(burst + 0x20), 0.16f, 1e-5) << "the time carried into the next frame";
 }
 
 TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
