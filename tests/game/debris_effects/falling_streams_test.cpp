@@ -125,6 +125,7 @@ TEST_F(FallingStream, EmissionLaysEvenStepsTowardTheTargetAndKeepsTheRest) {
     write_f32(sdd::new_accel, -1.0f);
     write_f32(sdd::new_square, -0.5f);
     write_f32(s + lo::position + 0, 110.0f);
+    write_f32(p + sp::last_width.offset, 9.0f);
     EXPECT_EQ(call(game::stream_emit_step, s), 1);
     ASSERT_EQ(count(s), 2);
     EXPECT_FLOAT_EQ(read_f32(p + sp::owed.offset), 0.5f);
@@ -137,6 +138,10 @@ TEST_F(FallingStream, EmissionLaysEvenStepsTowardTheTargetAndKeepsTheRest) {
     EXPECT_EQ(read_f32(at(1) + pt::texel.offset), -16244.0f);
     EXPECT_EQ(read_f32(p + sp::last_texel.offset), -16204.0f);
     EXPECT_EQ(read_u16(at(0) + pt::alpha.offset), 255u);
+    EXPECT_EQ((std::vector<float>{read_f32(at(0) + pt::half_width.offset), read_f32(at(1) + pt::half_width.offset),
+                                  read_f32(p + sp::last_width.offset)}),
+              (std::vector<float>{9.0f, 11.0f, 13.0f}))
+        << "the width steps from the last toward the base";
 
     // Exactly 1.0 owed emits nothing.
     write_f32(sdd::rate, 0.5f);

@@ -229,6 +229,7 @@ protected:
         write_f32(hd::body_speed_base, 1.0f);
         write_f32(hd::body_rebound, 0.5f);
         write_f32(hd::chunk_second_min, 4.5f);
+        write_f32(hd::chunk_second_range, 2.25f);
         write_f32(hd::splat_reach, 777.0f);
     }
 
@@ -286,6 +287,7 @@ TEST_F(DeathBurstTest, SevenParticlesRingSplatsAndScatter) {
 
     EXPECT_EQ(be<float>(ring, 0x04), 200.0f);
     EXPECT_EQ(be<float>(ring, 0x14), 4.5f);
+    EXPECT_EQ(be<float>(ring, 0x18), 2.25f);
     EXPECT_EQ(be<int16_t>(ring, 0x2C), -64);
     EXPECT_EQ(be<uint32_t>(ring, 0x64), 0x00220005u);
     EXPECT_EQ(be<int16_t>(ring, 0x82), 25);

@@ -318,6 +318,14 @@ TEST_F(WeaponBolt, AZeroFlightDirectionMakesNothing) {
 TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     wall_x = 2000.0f;
     game::store(rdram, shooter, cr::joints, 0x80680000);
+    // The first sprite's sizes and position as the call hands them.
+    float half_width = 0;
+    Vec3 sprite_at{};
+    neighbours.fake(game::fn::sprite_follow_spawn, [&, this](uint8_t* r, recomp_context*) {
+        const test::DeclaredCall made = neighbours.last(game::fn::sprite_follow_spawn);
+        half_width = game::read_f32(r, made.address("sizes"));
+        sprite_at = game::read_vec3(r, made.address("position"));
+    });
     shoot();
     ASSERT_EQ(count(game::fn::particle_spawn_simple), 1u);
     EXPECT_EQ(calls_to(game::fn::particle_spawn_simple)[0].words({"light_sets", "light_word", "payload"}),
@@ -325,6 +333,12 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     // The pre-selection along the aim (1000 along x, scaled by 0.001).
     const Vec3 along = vec_at(calls_to(game::fn::ray_char_hit_test).at(0).address("direction"));
     EXPECT_EQ((std::vector<float>{along.x, along.y, along.z}), (std::vector<float>{1, 0, 0}));
+    const auto picked = calls_to(game::fn::ray_char_hit_test).at(0);
+    EXPECT_EQ(picked.address("shooter"), shooter);
+    EXPECT_EQ(picked.words({"filter", "filter_word"}), (std::vector<uint32_t>{3, scratch + 16 * 10}))
+        << "the shot's exclusion list";
+    const Vec3 from = vec_at(picked.address("origin"));
+    EXPECT_EQ((std::vector<float>{from.x, from.y, from.z}), (std::vector<float>{0, 60, 0})) << "from the muzzle";
     EXPECT_EQ(count(game::fn::sound_play_at_position) + count(game::fn::projectile_flash_spawn) +
                   count(game::fn::tracer_sprite_spawn) + count(game::fn::projectile_trail_piece),
               0u);
@@ -337,6 +351,9 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     }
     EXPECT_EQ(count(game::fn::sprite_follow_spawn), 1u);
     EXPECT_EQ(count(game::fn::follow_sprite_companion), 1u);
+    EXPECT_GE(half_width, 25.0f);
+    EXPECT_LT(half_width, 35.0f);
+    EXPECT_EQ((std::vector<float>{sprite_at.x, sprite_at.y, sprite_at.z}), (std::vector<float>{7, 8, 9}));
     // The two muzzle points: the sprite offsets through the joints' muzzle matrix.
     const auto placed = calls_to(game::fn::joint_points_to_world).at(0);
     EXPECT_EQ(placed.address("matrix"), 0x80680000u + 0x240);
@@ -843,16 +860,17 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     // The effect kept during animation 233.
     const vaddr effect = scratch + 0x200;
     write_u32(effect + 0x7C, shooter);
+    write_u32(effect + 0x60, 0x00510043u);
     game::store(rdram, shooter, cr::anim_id, 233);
     game::store(rdram, shooter, cr::anim_rate, 10.0f);
     blending = true;
     EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 1u);
-    EXPECT_EQ(read_u32(effect + 0x60) & 0x20000u, 0x20000u);
+    EXPECT_EQ(read_u32(effect + 0x60), 0x00530043u) << "the blending bit joins the others";
     EXPECT_EQ(read_u8(effect + 0x70), 255u) << "350 is held at 255";
     blending = false;
     game::store(rdram, shooter, cr::anim_rate, 1.99f);
     EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 1u);
-    EXPECT_EQ(read_u32(effect + 0x60) & 0x20000u, 0u);
+    EXPECT_EQ(read_u32(effect + 0x60), 0x00510043u) << "only the blending bit is cleared";
     EXPECT_EQ(read_u8(effect + 0x70), 69u) << "69.65 truncated toward zero";
     game::store(rdram, shooter, cr::anim_id, 232);
     EXPECT_EQ(U32(call(game::owner_anim233_effect_update, effect)), 0u);
@@ -867,7 +885,11 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     // The character's particle carries its owner and a zero payload byte.
     const vaddr particle = scratch + 0x400;
     write_u8(particle + 0x170, 9);
-    neighbours.fake(game::fn::particle_spawn, particle);
+    std::vector<uint8_t> source(0x76);
+    neighbours.fake(game::fn::particle_spawn, [&](uint8_t* r, recomp_context* c) {
+        game::read_bytes(r, neighbours.last(game::fn::particle_spawn).address("source"), source.data(), source.size());
+        c->r2 = particle;
+    });
     call(game::particle_spawn_wrap_b, shooter, 255u, 1u);
     const auto ps = calls_to(game::fn::particle_spawn);
     ASSERT_EQ(ps.size(), 1u);
@@ -875,6 +897,8 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
         (std::vector<uint32_t>{ps[0].u32("light_sets"), ps[0].u32("light_word"), ps[0].address("contact"), ps[0].u32("payload")}),
         (std::vector<uint32_t>{3, 255, 0, 1}));
     EXPECT_EQ(read_u8(particle + 0x170), 0u);
+    EXPECT_EQ((std::vector<uint32_t>{source[0x60], source[0x61], source[0x68], source[0x69], source[0x6A]}),
+              (std::vector<uint32_t>{100, 23, 5, 255, 1}));
 }
 
 // The two muzzle sprites: sizes, lifetime and angle from their five draws

@@ -228,8 +228,6 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         size_t made;  // mark, streak and ring each
         uint8_t mark_shape;
     };
-    const uint8_t light_colours[6] = {10, 20, 30, 40, 50, 60};
-    for (uint32_t i = 0; i < 6; i++) write_u8(id::light_colours + i, light_colours[i]);
     const Case cases[] = {
         {"chance 0 never", 43, 1, 0.0f, false, 0, 0},
         {"above 1 always", 43, 1, 1.5f, false, 1, 7},
@@ -239,6 +237,9 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         {"room 14, kind 3 has no class", 14, 3, 1.5f, false, 0, 0},
         {"multiplayer", 39, 1, 1.5f, true, 1, 7},
     };
+    // Two light colours, each byte far from the light's range of 10 to 15.
+    const uint8_t light_colours[6] = {200, 90, 40, 120, 230, 70};
+    for (uint32_t i = 0; i < 6; i++) write_u8(id::light_colours + i, light_colours[i]);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         neighbours.clear_calls();
@@ -264,11 +265,16 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         if (c.chance > 1.0f) {
             EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"group_mask", "off", "size", "tag", "group"}),
                       (Words{255, 0, 0, 5, 2}));
+            const auto light = calls_to(game::fn::light_at_position)[0];
+            EXPECT_GE(light.u32("strength"), 10u);
+            EXPECT_LE(light.u32("strength"), 15u);
+            const Words rgb = light.words({"red", "green", "blue"});
+            EXPECT_TRUE(rgb == (Words{200, 90, 40}) || rgb == (Words{120, 230, 70})) << "one of the two colours";
         }
         if (c.made) {
             EXPECT_EQ(mark.u8(0, 0x17), c.mark_shape);
             EXPECT_EQ(mark.u32(0, 0x18), (c.mark_shape == 6 ? 72u : 59u) * 65536u + 2u);
-            EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"red", "green", "blue"}), (Words{40, 50, 60}))
+            EXPECT_EQ(calls_to(game::fn::light_at_position)[0].words({"red", "green", "blue"}), (Words{120, 230, 70}))
                 << "the second light colour";
             EXPECT_EQ(mark.u32(0, 0x00), 0xBF01u | (c.multiplayer ? 0x20000u : 0u));
             EXPECT_EQ(mark.u8(0, 0x20), 3u);
@@ -499,21 +505,33 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
         EXPECT_EQ((std::vector<float>{drop.f32("splat_scale"), drop.f32("splash_scale")}), (std::vector<float>{1, 1}));
     }
 
-    // Chunks alone, every draw 0: five chunks at angle 0 fly along the
-    // frame's up vector (0, 1, 0) of a hit along z, 60 times the radius factor.
+    // Chunks alone, every draw 0 but the first chunk's angle: the other four
+    // at angle 0 fly along the frame's up vector (0, 1, 0) of a hit along z,
+    // 60 times the radius factor; the first, drawn 0x140, turns a quarter
+    // (only the angle's low byte counts).
     neighbours.clear_calls();
     test::plant_game_maths(rdram);
     write_f32(0x800AAACC, 2.0f);  // the chunks' radius factor
-    draws->script_u32({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    draws->script_u32({0, 0, 0, 0x140, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     draws->script_unit({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // Every chunk's velocity is handed in one slot: read it as each is made.
+    std::vector<Vec3> velocities;
+    neighbours.fake(game::fn::debris_chunk_spawn, [&, this](uint8_t* r, recomp_context*) {
+        velocities.push_back(game::read_vec3(r, neighbours.last(game::fn::debris_chunk_spawn).address("velocity")));
+    });
     call(game::hit_effect_chunks, a, b, 0u, 0u, 1u, 0u, 7u, 2u);
     const auto made = calls_to(game::fn::debris_chunk_spawn);
     ASSERT_EQ(made.size(), 5u);
-    for (const test::DeclaredCall& chunk : made) {
-        const Vec3 v = vec_at(chunk.address("velocity"));
+    ASSERT_EQ(velocities.size(), 5u);
+    EXPECT_FLOAT_EQ(velocities[0].x, 120.0f) << "a quarter turn lies along the frame's other vector (1, 0, 0)";
+    EXPECT_NEAR(velocities[0].y, 0.0f, 1e-3f);
+    for (size_t i = 1; i < velocities.size(); i++) {
+        const Vec3& v = velocities[i];
         EXPECT_NEAR(v.x, 0.0f, 1e-3f);
         EXPECT_FLOAT_EQ(v.y, 120.0f);
         EXPECT_NEAR(v.z, 0.0f, 1e-3f);
+    }
+    for (const test::DeclaredCall& chunk : made) {
         EXPECT_EQ(chunk.words({"lifetime", "shade", "history", "second_motion", "lit", "material", "contact", "header_1c",
                                "header_1e", "creation_word", "tag", "group"}),
                   (std::vector<uint32_t>{18, 100, 3, 0, 1, 1, 0, 16, 15, 0, 7, 2}));

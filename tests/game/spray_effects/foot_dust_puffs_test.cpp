@@ -224,6 +224,8 @@ TEST_F(FootDust, RingPuffsAndChunksAndTheirDamping) {
     const Bytes& t = puffs[0];
     EXPECT_EQ(be16(t, 0x0A), 25 + 3);
     EXPECT_EQ(t[0x1B], 155u);
+    EXPECT_EQ((std::vector<uint32_t>{t[0x14], t[0x1A], t[0x1C], t[0x1D]}), (std::vector<uint32_t>{64, 42, 255, 41}))
+        << "the fixed colour bytes about the drawn one";
     EXPECT_EQ(bef(t, 0x28), 101.0f + 101.0f);
     EXPECT_EQ((std::vector<float>{bef(t, 0x30), bef(t, 0x34), bef(t, 0x38)}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(be32(t, 0x58), 0xE05u | 0x40u);

@@ -439,6 +439,10 @@ TEST_F(RopeHold, ARopeOfLongSegmentsIsHeldUpToItsAnchor) {
     const vaddr rope = make(3090.0f, 50.0f);  // segments of 160
     write_f32(hd::grab_distance, 1.0f);
     game::write_vec3(rdram, rider + cr::pos, {100.0f, 3090.0f, 50.0f});
+    write_u32(rider + cr::player_state, 0);
+    call(game::rope_grab, rider, 6u);
+    EXPECT_EQ(read_u32(rope + hr::rider), 0u) << "a character without a player state grabs nothing";
+    write_u32(rider + cr::player_state, state);
     call(game::rope_grab, rider, 6u);
     EXPECT_EQ(read_f32(state + ps::pole_position), 1.0f);
     EXPECT_EQ(read_u32(rope + hr::rider), rider) << "the hold point is the anchor, where the character is";

@@ -290,8 +290,12 @@ TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
     floor_found = true;
     write_f32(hd::mark_rate, 1000.0f);
     write_f32(hd::mark_approach, 0.5f);
+    for (uint32_t i = 0; i < mf::tail_size; i += 4) write_u32(decal + mf::tail + i, 0x5A5A5A5Au);
     call(game::surface_mark_keep, holder);
     ASSERT_EQ(read_u32(holder + eh::mark), decal);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(decal + mf::target.offset), read_u16(decal + mf::ticks.offset)}),
+              (std::vector<uint32_t>{0, 0}))
+        << "the whole tail is cleared before the fields are set";
     const auto d = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
     EXPECT_EQ(d.u32("motion"), 7u);
     EXPECT_EQ(d.u32("end"), 1u);

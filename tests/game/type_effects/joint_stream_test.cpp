@@ -772,16 +772,16 @@ TEST_F(JointEffects, ConvertingObjectsNeedsAPlayerOwnerThatKeepsTheStream) {
         game::write_vec3(rdram, o + 0x98, at);
         return o;
     };
-    const vaddr near = made(61, {0.0f, 0.0f, 29.9f}), far = made(62, {0.0f, 0.0f, 30.5f}), other = made(63, {0.0f, 0.0f, 0.0f});
+    const vaddr near = made(61, {3.5f, 4.5f, 29.4f}), far = made(62, {0.0f, 0.0f, 30.5f}), other = made(63, {0.0f, 0.0f, 0.0f});
     EXPECT_EQ(call(game::joint_stream_convert_objects, s), 1u);
-    EXPECT_EQ(read_u8(near + game::listed_object::class_no.offset), 24u) << "29.9^2 < 5^2 + 900 < 30.5^2";
+    EXPECT_EQ(read_u8(near + game::listed_object::class_no.offset), 24u) << "3.5^2 + 4.5^2 + 29.4^2 < 5^2 + 900 < 30.5^2";
     EXPECT_EQ(read_u8(far + game::listed_object::class_no.offset), 62u);
     EXPECT_EQ(read_u8(other + game::listed_object::class_no.offset), 63u) << "not a class the stream converts";
     EXPECT_EQ((std::vector<uint32_t>{read_u8(near + 0xED), read_u16(near + 0x92), read_u32(near + 0x94), read_u8(near + 0x91)}),
               (std::vector<uint32_t>{5, 9, 0x80650000, 4}));
     EXPECT_EQ((std::vector<float>{read_f32(near + 0xB8), read_f32(near + 0xA8), read_f32(near + 0xB4), read_f32(near + 0xC8)}),
               (std::vector<float>{40.0f, 40.0f, 0.0f, -77.0f}));
-    EXPECT_EQ(neighbours.last(game::fn::col_height_nearest).words({"x", "y", "z"}), (std::vector<uint32_t>{0, 0, 29}));
+    EXPECT_EQ(neighbours.last(game::fn::col_height_nearest).words({"x", "y", "z"}), (std::vector<uint32_t>{3, 4, 29}));
     EXPECT_EQ(neighbours.last(game::fn::ambient_asset_slot_load).u32("n"), 5u);
 }
 
@@ -831,8 +831,9 @@ TEST_F(JointStreamDrawing, TwoPointsMakeOneQuadOrTwoFromTheLiveHead) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(geometry_modes(list, end), (std::vector<std::pair<uint32_t, uint32_t>>{{0xD9E9F9FFu, 0u}, {0xD9FFFFFFu, 1u}}))
         << "0x00160600 cleared, then 0x1 set";
-    EXPECT_EQ(read_u32(end - 16), 0x05000204u);
-    EXPECT_EQ(read_u32(end - 8), 0x05020604u);
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(end - 16), read_u32(end - 12), read_u32(end - 8), read_u32(end - 4)}),
+              (std::vector<uint32_t>{0x05000204u, 0, 0x05020604u, 0}))
+        << "the quad's two triangles end the list";
     EXPECT_EQ(s_at(one[0]), (4 + 256) * 64);
     EXPECT_EQ(read_u8(one[0] + 15), (200 * 256) >> 8);
     EXPECT_EQ(read_u16(one[0] + 10), 0x47C0u);
@@ -2103,7 +2104,7 @@ TEST_F(JointChainShape, SegmentLengthsAreMeasuredAcrossAllThreeAxes) {
 
 TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     write_u8(t + 0x150, 0x04);
-    game::write_vec3(rdram, character + cr::pos, {0.0f, -48.0f, 0.0f});
+    game::write_vec3(rdram, character + cr::pos, {7.0f, -40.0f, -5.0f});
     float wall = 100.0f;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rd, recomp_context* cx) {
         game::write_f32(rd, neighbours.last(game::fn::col_segment_test).address("out_distance"), wall);
@@ -2113,7 +2114,12 @@ TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     EXPECT_EQ(read_f32(t + 0x14C), 30.0f) << "a wall beyond the maximum does not lengthen it";
     const auto calls = neighbours.calls_to(game::fn::col_segment_test);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].f32("y"), 0.0f) << "from 48 above the character";
+    EXPECT_EQ((std::vector<float>{calls[0].f32("x"), calls[0].f32("y"), calls[0].f32("z")}),
+              (std::vector<float>{7.0f, 8.0f, -5.0f}))
+        << "from 48 above the character";
+    EXPECT_EQ((std::vector<float>{calls[0].f32("dx"), calls[0].f32("dy"), calls[0].f32("dz")}),
+              (std::vector<float>{-7.0f, -8.0f, 5.0f}))
+        << "toward the live head at the origin";
     wall = 12.0f;
     shape();
     EXPECT_EQ(read_f32(t + 0x14C), 12.0f);
@@ -2384,6 +2390,29 @@ TEST_F(JointChainDrawing, AWrapAddsTwoVerticesWithSLowered) {
     EXPECT_EQ(s_at(q[0] + 32), static_cast<int16_t>(50 - 0x8000)) << "the named pair a turn lower";
     EXPECT_EQ(s_at(q[1]), 50) << "the unchanged copies start the next quad";
     EXPECT_EQ(q[1], q[0] + 64) << "after the copies";
+}
+
+// The block holds 8 x 32 + 160 bytes, 13 pairs. Seven points after the live
+// head, the first five each lowering s (a wrap's copies take a pair): the
+// seventh point's pair is the block's last, and still drawn.
+TEST_F(JointChainDrawing, APairEndingExactlyAtTheBlocksEndIsStillDrawn) {
+    ASSERT_EQ(read_u8(o + lo::part_count.offset), 8u);
+    const float tc[7] = {900, 800, 700, 600, 500, 600, 700};
+    for (int i = 0; i < 7; i++) {
+        const vaddr p = point(o, 6 - i, 40);
+        game::write_vec3(rdram, p, {10.0f * static_cast<float>(i + 1), 0.0f, 0.0f});
+        write_f32(p + 0x18, 1.0f);
+        write_u8(p + 0x20, 200);
+        write_f32(p + 0x24, tc[i]);
+    }
+    write_u8(o + lo::live, 7);
+    write_u8(o + lo::first_part, 0);
+    write_u8(o + lo::end_part, 7);
+    write_f32(t + 0x144, 1000.0f);
+    write_u16(o + lo::flags, 0x1A);
+    const auto q = loads(draw());
+    ASSERT_EQ(q.size(), 7u);
+    EXPECT_EQ(q[6], q[0] + 11 * 32) << "the last quad ends at the block's end";
 }
 
 TEST_F(JointChainDrawing, OptionTwentyHidesItInStateFifteenInSinglePlayerOnly) {

@@ -347,7 +347,9 @@ TEST_F(RibbonDraw, TenPairsFacingTheEye) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("clear"), 0x00040600u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 43u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), 0x80090DE8u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("selector"), 54u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].words({"frame", "clamp_mode", "s_offset", "t_offset", "selector",
+                                                                        "source_kind", "retention"}),
+              (std::vector<uint32_t>{0, 0, 0, 0, 54, 0, 3}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("high"), 0x00082CB0u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u) << "render-mode entry 5, both words";
     EXPECT_EQ(test::described_calls(neighbours, test::routines(game::fn::rs_set_prim_color)),

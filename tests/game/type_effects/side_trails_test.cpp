@@ -632,6 +632,11 @@ TEST_F(SideTrails, AnArmThatLosesItsAnchorLeavesAWatcher) {
     EXPECT_EQ(read_u32(holder + th::watch_6), 0u);
     const vaddr w = read_u32(holder + th::watch_7);
     ASSERT_NE(w, 0u);
+    namespace so = game::simple_object;
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(w + so::flags.offset), read_u8(w + so::kind.offset),
+                                     read_u8(w + so::update.offset)}),
+              (std::vector<uint32_t>{0, 6, 11}))
+        << "no flags, the watcher's kind and update";
     EXPECT_EQ(read_u32(w + 0x28), holder);
     EXPECT_EQ(read_u8(w + 0x2C), 7u);
     lost = false;
