@@ -89,7 +89,7 @@ protected:
         });
         neighbours.fake_all(game::fn::burst_preset_spawn, game::fn::light_flash_random, game::fn::char_debris_effects,
                             game::fn::sound_play_3d);
-        write_f32(dd::piece_unit, 1.0f);
+        write_f32(dd::piece_unit, 1.5f);  // the unit factor k: not 1, so every use of it counts
         write_f32(dd::spin_range, 2.0f);
         write_f32(dd::spin_minimum, 1.0f);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
@@ -192,16 +192,16 @@ TEST_F(DeathImpact, EvenChanceDrawsGiveTheTwoFixedPiecesOnly) {
     EXPECT_EQ(p1.s16(0x54), 30) << "30 + 0 % 36";
     const Vec3 at = p1.vec(pt::position), v = p1.vec(pt::velocity);
     EXPECT_EQ(at.x, 101.0f) << "the start point in the body matrix";
-    EXPECT_EQ(v.x, 183.0f) << "(end - start) x (0.5 x 200 + 83), not normalised";
+    EXPECT_EQ(v.x, 274.5f) << "(end - start) x (0.5 x 200 + 83) x k, not normalised";
     EXPECT_EQ(v.y, 0.0f);
     EXPECT_EQ(p1.vec(pt::angles).x, 10.0f + 109.0f) << "piece 1 alone adds 109 to x";
     EXPECT_EQ(p1.vec(pt::angles).y, 20.0f);
-    EXPECT_EQ(p1.f32(pt::spin), 1.5f) << "(0.25 x 2 + 1) x 1";
-    EXPECT_EQ(p1.f32(pt::spin + 8), 2.5f);
+    EXPECT_EQ(p1.f32(pt::spin), 2.25f) << "(0.25 x 2 + 1) x k";
+    EXPECT_EQ(p1.f32(pt::spin + 8), 3.75f);
     EXPECT_EQ(p1.u32(0x50), 0x39E9u);
     EXPECT_EQ(p1.u32(0x6C), c);
     EXPECT_EQ(p1.u8(0x70), 77u);
-    EXPECT_EQ(p1.f32(0x4C), -488.0f);
+    EXPECT_EQ(p1.f32(0x4C), -488.0f * 1.5f) << "-488 x k";
     const Block& p2 = particles[1];
     EXPECT_EQ(p2.u16(0x56), 40u);
     EXPECT_EQ(p2.vec(pt::angles).x, 10.0f) << "no constant on piece 2";
