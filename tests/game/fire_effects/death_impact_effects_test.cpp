@@ -322,7 +322,16 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
         sprays.clear();
         marks_allowed = allowed;
         for (uint32_t i = 0; i < 9; i++) write_u32(dd::surface_sprite_ids + 4 * i, 60 + i);
-        call(game::func_151BB61C, character({0, 0, 0}), vec(0, {0, 0, 0}), vec(1, {100, 10, 0}), 255u);
+        call(game::func_151BB61C, character({0, 0, 0}), vec(0, {0, 0, 0}), vec(1, {100, 10, 0}), 255u, 3u);
+        // The group (the fifth word, on the stack) reaches every effect made.
+        for (vaddr at : {game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
+                         game::fn::particle_ring_spawn.address, game::fn::light_at_position.address,
+                         game::fn::orient_from_triangle.address, game::fn::surface_particle_spray.address}) {
+            ASSERT_FALSE(neighbours.calls_to(at).empty()) << std::hex << at;
+        }
+        EXPECT_EQ(calls_to(game::fn::orient_from_triangle)[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 3}));
+        EXPECT_EQ(calls_to(game::fn::surface_particle_spray)[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 3}));
+        EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("group"), 3u);
         const auto flag = calls_to(game::fn::dbobj_flag_test);
         ASSERT_EQ(flag.size(), 1u);
         EXPECT_EQ(flag[0].u32("index"), 0xFFFFFFFFu) << "the static world";

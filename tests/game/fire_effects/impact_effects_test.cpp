@@ -338,6 +338,9 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     EXPECT_EQ(basis.f32(0, 0x0C), 494.0f);
     EXPECT_EQ(basis.f32(0, 0x10 + 0x08), 10.0f) << "the origin is the impact";
     EXPECT_EQ(basis.s32(0, 0x10 + 0x04), 4) << "one view: not thinned";
+    // Every integer draw 300, above each modulus (the generator's own draws
+    // may be 0, where neither the remainder nor its sign would show).
+    draws->script_u32({300, 300, 300, 300, 300, 300, 300, 300, 300, 300});
     call(game::impact_burst_surface, triangle, p, d, 1u, 7u, 2u);
     ASSERT_EQ(oriented.blocks.size(), 1u);
     EXPECT_EQ(oriented.s16(0, 0x0C + 10), 100);
@@ -347,11 +350,15 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     EXPECT_EQ(mark.address("triangle"), triangle);
     EXPECT_EQ(mark.address("position"), p);
     EXPECT_EQ(mark.u32("tag"), 7u);
-    EXPECT_GE(mark.u32("byte_10"), 200u) << "the colour, 200 to 255";
+    EXPECT_EQ(mark.u32("byte_10"), 200u + 300u % 56u) << "the colour, 200 + a draw % 56";
     EXPECT_EQ(mark.words({"lit", "seventh", "byte_12", "byte_13", "byte_14", "group"}),
               (std::vector<uint32_t>{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(static_cast<int16_t>(mark.u32("lifetime")), 299 + 300 % 205) << "299 + a draw % 205";
     // The oriented spray's descriptor follows the triangle and spread at +0x24.
     EXPECT_EQ(oriented.s32(0, 0x24), 3);
+    EXPECT_EQ((std::vector<int32_t>{oriented.s32(0, 0x24 + 0x2C), oriented.s32(0, 0x24 + 0x30)}),
+              (std::vector<int32_t>{7, 3}))
+        << "the integer minimum and range";
     EXPECT_EQ(oriented.s32(0, 0x24 + 0x04), 4) << "one view: not thinned";
     EXPECT_EQ(oriented.f32(0, 0x24 + 0x1C), 45.0f);
     // Of the two windings of one triangle exactly one faces down.
