@@ -131,14 +131,15 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::burst_spawn_ranged(rdram, ctx, ptr(r), tag, group);
     }
     if (character == 0) return;
-    StackFrame frame(rdram, ctx, 64);
-    const vaddr probe = frame.at(0), contact = frame.at(12), q = frame.at(48);
+    constexpr uint32_t contact_at = 12, q_at = contact_at + floor_contact::size;
+    StackFrame frame(rdram, ctx, q_at + 12);
+    const vaddr probe = frame.at(0), contact = frame.at(contact_at), q = frame.at(q_at);
     const Vec3 p = read_vec3(rdram, position);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
-    zero_words(rdram, contact, 36 / 4);
+    zero_words(rdram, contact, floor_contact::size / 4);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     if (fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 1000.0f, into(contact)) == 0) return;
-    write_vec3(rdram, q, {p.x, read_f32(rdram, contact), p.z});
+    write_vec3(rdram, q, {p.x, load(rdram, contact, floor_contact::height), p.z});
     fn::splat_random_wrap(rdram, ctx, contact + 4, ptr(q), tag, group);
     fn::impact_timed_object(rdram, ctx, ptr(position), tag, group);
 }

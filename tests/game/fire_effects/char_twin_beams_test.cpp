@@ -3,6 +3,8 @@
 // placing, hiding and sizing, their ends in every order (a sprite ended
 // alone and then its handler, freed in the next frames without a stale
 // free); and the owner-anchored drifting puff over a recording creator.
+#include <vector>
+
 #include "char_sets_fixture.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_passes.h"
@@ -312,6 +314,13 @@ TEST_F(CharTwinBeams, StreaksFlickerTowardsTheirTargetsAndGlowsChangeLook) {
     write_f32(s + bs::width_min.offset, 10.0f);
     write_f32(s + bs::width_range.offset, 20.0f);
     write_f32(s + bs::width_scale_target.offset, 5.0f);
+    // Length: distinct minimum and ranges, so the odd draw's choice, the
+    // product and the ease each show.
+    write_f32(bd::length_ease, 0.5f);
+    write_f32(s + bs::length_min.offset, 30.0f);
+    write_f32(s + bs::length_range_a.offset, 8.0f);
+    write_f32(s + bs::length_range_b.offset, 40.0f);
+    write_f32(s + bs::length_scale_target.offset, 9.0f);
     draws->clear();
     draws->script_unit({0.5f, 0.5f, 0.5f, 0.25f, 0.5f, 0.5f});
     draws->script_u32({1});
@@ -322,6 +331,13 @@ TEST_F(CharTwinBeams, StreaksFlickerTowardsTheirTargetsAndGlowsChangeLook) {
     EXPECT_EQ(read_f32(s + bs::fade_target.offset), 0.5f * 95.0f + 160.0f);
     EXPECT_EQ(read_u8(s + se::alpha_level.offset), 103u) << "trunc(207.5 / 2)";
     EXPECT_EQ(read_f32(s + bs::width_scale.offset), 2.0f) << "1 + (5 - 1) x 0.25";
+    EXPECT_EQ(read_f32(s + bs::length_target.offset), 0.25f * 8.0f + 30.0f) << "an odd draw: the first range";
+    EXPECT_EQ(read_f32(s + se::half_height.offset), 16.0f) << "halfway to 32";
+    EXPECT_EQ(read_f32(s + bs::length_scale.offset), 3.0f) << "1 + (9 - 1) x 0.25";
+    EXPECT_EQ((std::vector<float>{read_f32(s + bs::width_timer.offset), read_f32(s + bs::length_timer.offset),
+                                  read_f32(s + bs::fade_timer.offset)}),
+              (std::vector<float>{0.5f * 4.0f, 0.5f * 9.0f, 0.5f * 10.0f}))
+        << "each timer set again from its own span";
 
     write_u32(bd::looks + 8, 0x00000033);
     write_u16(g + bg::look_timer.offset, 0);

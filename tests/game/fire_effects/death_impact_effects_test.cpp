@@ -89,7 +89,7 @@ protected:
         });
         neighbours.fake_all(game::fn::burst_preset_spawn, game::fn::light_flash_random, game::fn::char_debris_effects,
                             game::fn::sound_play_3d);
-        write_f32(dd::piece_unit, 1.0f);
+        write_f32(dd::piece_unit, 1.5f);  // the unit factor k: not 1, so every use of it counts
         write_f32(dd::spin_range, 2.0f);
         write_f32(dd::spin_minimum, 1.0f);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
@@ -192,16 +192,16 @@ TEST_F(DeathImpact, EvenChanceDrawsGiveTheTwoFixedPiecesOnly) {
     EXPECT_EQ(p1.s16(0x54), 30) << "30 + 0 % 36";
     const Vec3 at = p1.vec(pt::position), v = p1.vec(pt::velocity);
     EXPECT_EQ(at.x, 101.0f) << "the start point in the body matrix";
-    EXPECT_EQ(v.x, 183.0f) << "(end - start) x (0.5 x 200 + 83), not normalised";
+    EXPECT_EQ(v.x, 274.5f) << "(end - start) x (0.5 x 200 + 83) x k, not normalised";
     EXPECT_EQ(v.y, 0.0f);
     EXPECT_EQ(p1.vec(pt::angles).x, 10.0f + 109.0f) << "piece 1 alone adds 109 to x";
     EXPECT_EQ(p1.vec(pt::angles).y, 20.0f);
-    EXPECT_EQ(p1.f32(pt::spin), 1.5f) << "(0.25 x 2 + 1) x 1";
-    EXPECT_EQ(p1.f32(pt::spin + 8), 2.5f);
+    EXPECT_EQ(p1.f32(pt::spin), 2.25f) << "(0.25 x 2 + 1) x k";
+    EXPECT_EQ(p1.f32(pt::spin + 8), 3.75f);
     EXPECT_EQ(p1.u32(0x50), 0x39E9u);
     EXPECT_EQ(p1.u32(0x6C), c);
     EXPECT_EQ(p1.u8(0x70), 77u);
-    EXPECT_EQ(p1.f32(0x4C), -488.0f);
+    EXPECT_EQ(p1.f32(0x4C), -488.0f * 1.5f) << "-488 x k";
     const Block& p2 = particles[1];
     EXPECT_EQ(p2.u16(0x56), 40u);
     EXPECT_EQ(p2.vec(pt::angles).x, 10.0f) << "no constant on piece 2";
@@ -322,7 +322,16 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
         sprays.clear();
         marks_allowed = allowed;
         for (uint32_t i = 0; i < 9; i++) write_u32(dd::surface_sprite_ids + 4 * i, 60 + i);
-        call(game::func_151BB61C, character({0, 0, 0}), vec(0, {0, 0, 0}), vec(1, {100, 10, 0}), 255u);
+        call(game::func_151BB61C, character({0, 0, 0}), vec(0, {0, 0, 0}), vec(1, {100, 10, 0}), 255u, 3u);
+        // The group (the fifth word, on the stack) reaches every effect made.
+        for (vaddr at : {game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
+                         game::fn::particle_ring_spawn.address, game::fn::light_at_position.address,
+                         game::fn::orient_from_triangle.address, game::fn::surface_particle_spray.address}) {
+            ASSERT_FALSE(neighbours.calls_to(at).empty()) << std::hex << at;
+        }
+        EXPECT_EQ(calls_to(game::fn::orient_from_triangle)[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 3}));
+        EXPECT_EQ(calls_to(game::fn::surface_particle_spray)[0].words({"tag", "group"}), (std::vector<uint32_t>{255, 3}));
+        EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("group"), 3u);
         const auto flag = calls_to(game::fn::dbobj_flag_test);
         ASSERT_EQ(flag.size(), 1u);
         EXPECT_EQ(flag[0].u32("index"), 0xFFFFFFFFu) << "the static world";

@@ -3,6 +3,7 @@
 // what each chance, detail level, room and flag leaves out, and the order of
 // the four effects every impact burst starts with.
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/debris_effects/random_effects.h"
 #include "game/debris_effects/rumble.h"
 #include "game/effects/decals.h"
+#include "game/behaviours/common/geometry.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/hud/floor_contact.h"
@@ -356,6 +358,9 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     EXPECT_EQ(basis.f32(0, 0x0C), 494.0f);
     EXPECT_EQ(basis.f32(0, 0x10 + 0x08), 10.0f) << "the origin is the impact";
     EXPECT_EQ(basis.s32(0, 0x10 + 0x04), 4) << "one view: not thinned";
+    // Every integer draw 300, above each modulus (the generator's own draws
+    // may be 0, where neither the remainder nor its sign would show).
+    draws->script_u32({300, 300, 300, 300, 300, 300, 300, 300, 300, 300});
     call(game::impact_burst_surface, triangle, p, d, 1u, 7u, 2u);
     ASSERT_EQ(oriented.blocks.size(), 1u);
     EXPECT_EQ(oriented.s16(0, 0x0C + 10), 100);
@@ -365,11 +370,15 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     EXPECT_EQ(mark.address("triangle"), triangle);
     EXPECT_EQ(mark.address("position"), p);
     EXPECT_EQ(mark.u32("tag"), 7u);
-    EXPECT_GE(mark.u32("byte_10"), 200u) << "the colour, 200 to 255";
+    EXPECT_EQ(mark.u32("byte_10"), 200u + 300u % 56u) << "the colour, 200 + a draw % 56";
     EXPECT_EQ(mark.words({"lit", "seventh", "byte_12", "byte_13", "byte_14", "group"}),
               (std::vector<uint32_t>{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(static_cast<int16_t>(mark.u32("lifetime")), 299 + 300 % 205) << "299 + a draw % 205";
     // The oriented spray's descriptor follows the triangle and spread at +0x24.
     EXPECT_EQ(oriented.s32(0, 0x24), 3);
+    EXPECT_EQ((std::vector<int32_t>{oriented.s32(0, 0x24 + 0x2C), oriented.s32(0, 0x24 + 0x30)}),
+              (std::vector<int32_t>{7, 3}))
+        << "the integer minimum and range";
     EXPECT_EQ(oriented.s32(0, 0x24 + 0x04), 4) << "one view: not thinned";
     EXPECT_EQ(oriented.f32(0, 0x24 + 0x1C), 45.0f);
     // Of the two windings of one triangle exactly one faces down.
@@ -575,6 +584,85 @@ TEST_F(ImpactEffects, AHitDrawsPartByPartAndItsSparksShareTheLook) {
     EXPECT_EQ(spark.u8(sparks, 0x1B), 200u);
     EXPECT_EQ(spark.f32(sparks, 0x2C), 50.0f);
     EXPECT_EQ(spark.f32(sparks, 0x54), -3.0f);
+}
+
+// Every draw of a hit lands in its own field: distinct draws and factors, a
+// hit off every axis and a chunk angle whose cosine and sine differ, so a
+// swapped pair of draws, a swapped basis term or a regrouped value fails.
+TEST_F(ImpactEffects, EachDrawOfAHitLandsInItsOwnField) {
+    test::plant_game_maths(rdram);
+    const vaddr a = vec(0, {1, -2, 3}), b = vec(1, {4, 2, 15});
+    // The hit's direction (3, 4, 12) / 13 and the basis its owner gives it.
+    const Vec3 normal{3.0f / 13.0f, 4.0f / 13.0f, 12.0f / 13.0f};
+    const vaddr n = vec(4, normal), t1 = vec(5, {}), t2 = vec(6, {});
+    ASSERT_NE(U32(call(game::vec3_perpendicular_basis, n, t1, t2)), 0u);
+    const Vec3 u = vec_at(t1), w = vec_at(t2);
+    write_f32(0x800AAACC, 2.0f);   // the chunks' radius factor
+    write_f32(0x800AAAD0, 3.0f);   // scale and base of their third value
+    write_f32(0x800AAAD4, 5.0f);
+    write_f32(0x800AAADC, 2.0f);   // the drops' speed factor
+    write_f32(0x800AAAE0, -3.0f);  // scale and base of their vertical acceleration
+    write_f32(0x800AAAE4, -5.0f);
+    write_f32(0x800AAAEC, 2.0f);   // the sparks' vertical acceleration factor
+
+    // Flash (unit, u32, u32), then the count (5 chunks), then a chunk:
+    // radius, angle 21, third value, lifetime, shade, size, one unused.
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.75f});
+    draws->script_u32({0, 0, 0, 21, 3, 7, 99});
+    Captured chunk(neighbours, game::fn::debris_chunk_spawn.address, 12, 1);
+    call(game::hit_effect_chunks, a, b, 0u, 0u, 1u, 0u, 7u, 2u);
+    ASSERT_FALSE(chunk.blocks.empty());
+    const float radius = (60.0f + 33.0f * 0.5f) * 2.0f, angle = 21.0f * 6.2831853f / 256.0f;
+    // polar_to_xz's x output is the sine, its z output the cosine (its owner's
+    // record).
+    const float x = radius * std::sin(angle), z = radius * std::cos(angle);
+    EXPECT_NEAR(chunk.f32(0, 0), u.x * x + w.x * z, 0.05f);
+    EXPECT_NEAR(chunk.f32(0, 4), u.y * x + w.y * z, 0.05f);
+    EXPECT_NEAR(chunk.f32(0, 8), u.z * x + w.z * z, 0.05f);
+    const auto first = calls_to(game::fn::debris_chunk_spawn).at(0);
+    EXPECT_FLOAT_EQ(first.f32("scalar_b"), 0.25f * 3.0f + 5.0f);
+    EXPECT_EQ(first.words({"lifetime", "shade"}), (std::vector<uint32_t>{18 + 3, 100 + 7}));
+    EXPECT_FLOAT_EQ(first.f32("scale"), 4.0f + 4.0f * 0.75f);
+
+    // Drops: speed, vertical acceleration, lifetime (first u32), alpha
+    // (second u32), size.
+    neighbours.clear_calls();
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.75f});
+    draws->script_u32({0, 0, 0, 3, 7});
+    Captured drop(neighbours, game::fn::drop_effect_create.address, 12, 1);
+    call(game::hit_effect_chunks, a, b, 0u, 1u, 0u, 0u, 7u, 2u);
+    ASSERT_FALSE(drop.blocks.empty());
+    const float speed = (200.0f + 150.0f * 0.5f) * 2.0f;
+    EXPECT_NEAR(drop.f32(0, 0), normal.x * speed, 1e-3f);
+    EXPECT_NEAR(drop.f32(0, 4), normal.y * speed, 1e-3f);
+    EXPECT_NEAR(drop.f32(0, 8), normal.z * speed, 1e-3f);
+    const auto thrown = calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_FLOAT_EQ(thrown.f32("acceleration"), 0.25f * -3.0f + -5.0f);
+    EXPECT_EQ(thrown.words({"lifetime", "alpha"}), (std::vector<uint32_t>{5 + 3, 100 + 7}));
+    EXPECT_FLOAT_EQ(thrown.f32("size"), 80.0f + 60.0f * 0.75f);
+
+    // Sparks: yaw, pitch, length, lift, the two mirror draws (bit 7 first),
+    // alpha, timer, size.
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.75f});
+    draws->script_u32({0, 0, 0, 10, 5, 1, 0, 3, 4});
+    Captured spark(neighbours, game::fn::effect_from_template.address, 112);
+    call(game::hit_effect_chunks, a, b, 0u, 0u, 0u, 1u, 7u, 2u);
+    ASSERT_FALSE(spark.blocks.empty());
+    EXPECT_EQ(spark.u32(0, 0x58), 0x0080D207u | 0x80u) << "the first mirror draw is bit 7";
+    EXPECT_EQ(spark.u8(0, 0x1B), 190u + 3u);
+    EXPECT_EQ(spark.s16(0, 0x0A), 44 + 4);
+    EXPECT_FLOAT_EQ(spark.f32(0, 0x28), 77.0f + 122.0f * 0.75f);
+    EXPECT_FLOAT_EQ(spark.f32(0, 0x54), (117.0f * 0.25f - 197.0f) * 2.0f);
+    const Vec3 v{spark.f32(0, 0x48), spark.f32(0, 0x4C), spark.f32(0, 0x50)};
+    EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 2.0f + 7.0f * 0.5f, 1e-2f);
+
+    // The templated spark draws its mirrors the other way round: bit 6 first.
+    spark.blocks.clear();
+    draws->script_u32({1, 0});
+    call(game::effect_template_random, a, b, float_bits(-3.0f), float_bits(0.25f), 200u, 40u, float_bits(50.0f), 0u, 0u,
+         7u, 2u);
+    ASSERT_EQ(spark.blocks.size(), 1u);
+    EXPECT_EQ(spark.u32(0, 0x58), 0x0080C206u | 0x40u | 1u);
 }
 
 // The swept drop: its start, velocity and drawn settings come from the
