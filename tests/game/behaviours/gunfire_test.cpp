@@ -1812,6 +1812,7 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::char_shot_count_tick).size(), 0u) << "no player state, no shot count";
     ASSERT_EQ(plane_axes.size(), 2u);
+    EXPECT_EQ(made(fn::aim_line_plane_point).at(0).address("character"), shooter) << "the aim line is the shooter's";
     EXPECT_EQ(plane_axes[0].y, 1000.0f) << "the aim's up";
     EXPECT_EQ(plane_axes[1].z, 600.0f) << "then its tilted vector";
 
