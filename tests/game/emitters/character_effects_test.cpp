@@ -756,6 +756,10 @@ TEST_F(ShardBursts, DrawWritesSevenCommandsPerPiece) {
         for (uint32_t k = 0; k < 3; k++) game::store(rdram, piece(o, q), sp::angles[k], k == 1 ? 90.0f : 0.0f);
         game::store(rdram, piece(o, q), sp::order, uint8_t(q));
     }
+    // Piece 3 turned a quarter about z only: it stands ten along y.
+    game::store(rdram, piece(o, 3), sp::radius, 10.0f);
+    for (uint32_t k = 0; k < 3; k++) game::store(rdram, piece(o, 3), sp::angles[k], k == 2 ? 90.0f : 0.0f);
+    game::store(rdram, piece(o, 3), sp::order, uint8_t{0});
     for (uint32_t i = 0; i < 800; i += 4) write_u32(dl + i, 0xCDCDCDCD);
     write_u8(frame_parity, 1);
     const vaddr end = U32(call(game::effect_class6_draw, dl, o, 0u));
@@ -769,6 +773,10 @@ TEST_F(ShardBursts, DrawWritesSevenCommandsPerPiece) {
         EXPECT_NEAR(fixed(turned, 13), 0.0f, 0.01f);
         EXPECT_NEAR(std::fabs(fixed(turned, 14)), 10.0f, 0.01f);
     }
+    const vaddr about_z = piece(o, 3) + sp::matrices + 64;
+    EXPECT_NEAR(fixed(about_z, 12), 0.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(fixed(about_z, 13)), 10.0f, 0.01f);
+    EXPECT_NEAR(fixed(about_z, 14), 0.0f, 0.01f);
     EXPECT_EQ(end - dl, 672u);
     EXPECT_EQ(read_u32(end), 0xCDCDCDCDu);
     for (const Piece& p : pieces) {
