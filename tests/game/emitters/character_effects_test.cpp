@@ -1289,6 +1289,15 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
               (std::vector<uint32_t>{7, 3, 1}))
         << "the character's current type and index, with its textures";
 
+    // As many ghosts as poses are kept, and never more than the record holds.
+    for (const auto& [kept, ghosts] : {std::pair{2u, 2u}, std::pair{4u, 3u}}) {
+        SCOPED_TRACE(kept);
+        seen.clear();
+        game::store(rdram, r, ar::valid, static_cast<uint8_t>(kept));
+        EXPECT_EQ(U32(call(game::char_afterimage_draw, dl, r, 2u)), dl + 8 * ghosts);
+        EXPECT_EQ(seen.size(), ghosts);
+    }
+
     // The scratch slot is never drawn as a ghost.
     seen.clear();
     game::store(rdram, r, ar::target, characters + 25 * character_size);
