@@ -1621,6 +1621,12 @@ TEST_F(TracerShots, TheTrailParticleAndItsQuadsTakeTheTrailsOwnLook) {
     EXPECT_EQ((std::vector<uint32_t>{ring.u32("tag"), ring.u32("group")}), (std::vector<uint32_t>{0x22, 1}));
     ASSERT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::light_flash_random_b)[0].address("position"), points);
+
+    // A refused trail particle gets no tail: nothing is written for it.
+    neighbours.fake(fn::particle_spawn, 0);
+    write_u32(particle + 0x170, 0x5A5A5A5Au);
+    call(game::type_spawn_particle_a, source, 40u, 0x22u, 1u);
+    EXPECT_EQ(read_u32(particle + 0x170), 0x5A5A5A5Au);
 }
 
 TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {
