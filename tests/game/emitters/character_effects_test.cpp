@@ -1203,6 +1203,16 @@ TEST_F(AfterImagePoses, AScenerObjectOffTheFirstViewHasNoPoses) {
     write_u16(0x800DBEE8, 1);  // no longer drawn
     call(game::dbobj_afterimage_capture, r);
     EXPECT_EQ(game::load(rdram, r, ar::valid), 0);
+
+    // A list ending on RAM's last word is searched to that word and no
+    // further, whatever its count says.
+    const vaddr last = game::ram_end - 8;
+    write_u32(entries_ref, last);
+    write_u16(last, 0);
+    write_u16(last + 4, 1);
+    write_u16(0x800DBEE8, 3);
+    call(game::dbobj_afterimage_capture, r);
+    EXPECT_EQ(game::load(rdram, r, ar::valid), 1) << "the carrier in the last entry";
 }
 
 TEST_F(AfterImagePoses, SpacingPullsEachPoseTowardsTheNextNewer) {
