@@ -194,9 +194,10 @@ TEST_F(LitChunkBurst, RingPiecesHaveTheFixedLookAndGroupOne) {
     EXPECT_EQ(c.u32("extra"), 0u);
     // The setting words reach the routine as the bytes it keeps.
     EXPECT_EQ(c.u32("first_routine"), 0x00u);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("second_routine"), c.u32("setting_f"), c.u32("lights"), c.u32("light_word"),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("second_routine"), c.u32("end_routine"), c.u32("floor_routine"),
+                                     c.u32("water_routine"), c.u32("setting_f"), c.u32("lights"), c.u32("light_word"),
                                      c.address("contact"), c.u32("tag"), c.u32("group")}),
-              (std::vector<uint32_t>{0x01, 0x05, 0, 0, 0, 0xFE, 1}))
+              (std::vector<uint32_t>{0x01, 0x02, 0x03, 0x04, 0x05, 0, 0, 0, 0xFE, 1}))
         << "settings, no lights, no contact, the tag and group 1";
     // yaw, pitch, speed, slots, timer, scale, value per chunk.
     EXPECT_EQ(draws->order(), "U" "UURUURR" "UURUURR");

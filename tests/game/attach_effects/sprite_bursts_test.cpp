@@ -100,6 +100,7 @@ TEST_F(SpriteBurst, EveryDescriptorFieldReachesItsTemplateTailOrPieceField) {
     put_h(record + 0x68, 0x168);
     put_h(record + 0x6A, -0x16A);
     put_f(record + 0x70, 10.0f);  // jitter
+    game::write_vec3(rdram, record + 0x04, {12.5f, -37.25f, 81.0f});  // origin
     // Count; angle, radius, speed, frames, size, three turns, alpha, tail
     // +0x0C, two jitters, the two mirror words.
     draws->script_u32({0, 0, 7, 1, 0});
@@ -111,6 +112,9 @@ TEST_F(SpriteBurst, EveryDescriptorFieldReachesItsTemplateTailOrPieceField) {
               (std::vector<uint32_t>{0x11, 0x22, 0x3344, 107, 255, 0x5C, 0x5D}));
     EXPECT_EQ(real(t, 0x14), 5.0f);
     EXPECT_EQ(real(t, 0x18), 5.0f);
+    EXPECT_EQ((std::vector<float>{real(t, 0x1C), real(t, 0x20), real(t, 0x24)}),
+              (std::vector<float>{12.5f, -37.25f, 81.0f}))
+        << "the template starts at the origin";
     EXPECT_EQ((std::vector<int16_t>{half(t, 0x54), half(t, 0x56)}), (std::vector<int16_t>{0x168, -0x16A}));
     const auto c = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
     EXPECT_EQ((std::vector<uint32_t>{c.u32("flip"), c.u32("lights"), c.u32("light_parameter")}),

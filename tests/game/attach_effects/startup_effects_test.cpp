@@ -1195,6 +1195,7 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     write_u8(e + 0x0C, 0x2A);  // the bubble's tag and group, handed to its marks
     write_u8(e + 0x01, 3);
     write_f32(e + bt::at + bt::base, 10.0f);
+    write_f32(0x800A63A4, 1.5f);  // the marks' share of the bubble's size
     write_f32(e + bt::at + bt::max_rise, 4.0f);
     write_f32(e + bt::at + bt::drift_scale, 0.25f);
     write_f32(e + bt::at + bt::drift_x, 8.0f);
@@ -1213,6 +1214,7 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
     ASSERT_EQ(neighbours.count(game::fn::splat_scatter), 1u) << "contact kind 3 leaves marks";
     EXPECT_EQ(neighbours.last(game::fn::splat_scatter).words({"material", "shade", "tag", "group"}),
               (std::vector<uint32_t>{5, 0xFF, 0x2A, 3}));
+    EXPECT_EQ(neighbours.last(game::fn::splat_scatter).f32("size"), 15.0f);
     write_u8(e + 0x9D, 1);
     call(game::bubble_rise_update, e, previous);
     EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
@@ -1790,7 +1792,7 @@ TEST_F(WaterEffects, EachCameraWaterHookStartsItsOwnEffectForItsView) {
 
 // A particle starts on the stream's disc: at radius times the second draw
 // and the angle of the first, x along its sine and z along its cosine, the
-// disc tilted by the stream's x angle (a quarter turn lays its z along y).
+// disc tilted by the stream's x angle (60 degrees shares its z between y and z).
 // Its tail: the base size from the size draw, the wobble speeds from two
 // draws mod 5 above 4, and each wobble amplitude the quarter of its own draw
 // plus its game-data share, times the size.
@@ -1804,7 +1806,7 @@ TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
     for (uint32_t i = 0; i < 0x60; i += 4) write_u32(h + i, 0);
     write_f32(h + 0x28 + 0x2C, 3.0f);   // base rate: 1.5 this frame, one particle
     write_f32(h + 0x28 + 0x1C, 50.0f);  // the disc's radius
-    write_f32(h + 0x28 + 0x20, 90.0f);  // the disc's tilt about x, in degrees
+    write_f32(h + 0x28 + 0x20, 60.0f);  // the disc's tilt about x, in degrees
     write_f32(0x800A63C4, 1.0f);        // the angle draw's scale, to radians
     write_f32(0x800BE9A4, 0.5f);
     write_f32(0x800A63DC, 0.35f);  // the amplitudes' game-data shares
@@ -1818,8 +1820,8 @@ TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
     EXPECT_EQ(draws.unused(), 0u);
     const vaddr axis = e + bt::at + 0x10;
     EXPECT_NEAR(read_f32(axis), 50.0f * std::sin(0.5f), 0.05f);
-    EXPECT_NEAR(std::abs(read_f32(axis + 4)), 50.0f * std::cos(0.5f), 0.05f);
-    EXPECT_NEAR(read_f32(axis + 8), 0.0f, 0.05f);
+    EXPECT_NEAR(std::abs(read_f32(axis + 4)), 50.0f * std::cos(0.5f) * std::sqrt(0.75f), 0.05f);
+    EXPECT_NEAR(read_f32(axis + 8), 50.0f * std::cos(0.5f) * 0.5f, 0.05f);
     const vaddr tail = e + bt::at;
     const float size = 0.3f * 100.0f + 240.0f;
     EXPECT_EQ(read_f32(tail + bt::base), size);

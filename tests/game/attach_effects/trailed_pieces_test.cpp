@@ -314,7 +314,7 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
     // swapped position axis or yaw and pitch handed the other way round fails.
     const vaddr r = td::entity_piece_emitter_records + td::emitter_record_size;
     write_f32(r, 1.5f);
-    write_f32(r + 4, 1.0f);
+    write_f32(r + 4, 2.0f);
     for (uint32_t at = 0x08; at < 0x30; at += 4) write_u32(r + at, 0xA000 + at);
     for (uint32_t at = 0x30; at < 0x3A; at += 2) write_u16(r + at, static_cast<uint16_t>(0x100 + at));
     write_f32(r + 0x3C, 1.25f);
@@ -328,7 +328,7 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
         game::read_bytes(rd, neighbours.last(game::fn::lit_piece_burst).address("burst"), bytes.data(), bytes.size());
         bursts.push_back(bytes);
     });
-    draws->script_unit({0.75f});
+    draws->script_unit({0.375f});  // 1.5 + 0.375 * 2 more, so a ratio in place of the product falls short of 2
     draws->script_u32({0x1E0, 0x93, 0x1E0, 0x93});  // yaw 0xE0, pitch 64 - 0x13 = 45
     draws->clear();
     call(game::entity_piece_emitter_update, h);

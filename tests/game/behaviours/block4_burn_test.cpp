@@ -162,6 +162,8 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     EXPECT_EQ(spawn.f32("half_height"), 50.0f);
     EXPECT_EQ(spawn.address("colours"), 0x800A4AA0u) << "the default corner colours";
     EXPECT_EQ(spawn.address("pointer"), 0u);
+    EXPECT_EQ(spawn.words({"motion", "motion2", "end", "flip", "angle"}), (std::vector<uint32_t>{0, 0, 0, 0, 0}))
+        << "a still, unturned mark";
     EXPECT_EQ(spawn.address("packed"), tail() + bt::floor_triangle) << "the contact's triangle, kept in the tail";
     EXPECT_EQ(spawn.words({"lights", "light_parameter", "mode", "tail", "tag", "group"}),
               (std::vector<uint32_t>{0, 0, 0, 0, 9, 1}))

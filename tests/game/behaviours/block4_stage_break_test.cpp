@@ -157,7 +157,12 @@ TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
     neighbours.fake(fn::particle_spawn, [&](uint8_t* r, recomp_context* c) { record(r, c, particles, 124, 0, 0); });
     neighbours.fake(fn::effect_from_template, [&](uint8_t* r, recomp_context* c) { record(r, c, pieces, 112, 0, 0); });
     neighbours.fake(fn::dir_from_angles);
-    for (int i = 0; i < 200; i++) draws->script_u32({0}), draws->script_unit({0.5f});
+    // All draws 0 and 0.5 but two: the first particle's life draw (the
+    // fourth whole draw) and the first piece's speed draw (the 48th unit).
+    for (int i = 0; i < 200; i++) {
+        draws->script_u32({i == 3 ? 0x2Bu : 0u});
+        draws->script_unit({i == 47 ? 0.125f : 0.5f});
+    }
     call(game::stage_break_step, o);
 
     std::string order = "R" "UR" "R" "U" "UR";
@@ -185,7 +190,7 @@ TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
     EXPECT_EQ(vec(a, 0x1C), (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ((std::vector<uint32_t>{a.u32(0x50), a.u16(0x54), a.u16(0x56), a.block[0x60], a.block[0x61], a.block[0x6A],
                                      a.u16(0x72), a.u16(0x74)}),
-              (std::vector<uint32_t>{0x39E8, 35, 134, 255, 8, 2, 12, 21}));
+              (std::vector<uint32_t>{0x39E8, 35 + (0x2B & 15), 134, 255, 8, 2, 12, 21}));
     EXPECT_EQ((std::vector<uint32_t>{a.args[1], a.args[2], a.args[3], a.args[4], a.args[5], a.args[6]}),
               (std::vector<uint32_t>{3, 1, 0, 0, 255, 1}));
     ASSERT_EQ(pieces.size(), 7u);
@@ -203,7 +208,8 @@ TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
     EXPECT_EQ((std::vector<uint32_t>{b.args[1], b.args[2], b.args[3], b.args[4], b.args[5]}),
               (std::vector<uint32_t>{1, 0, 0, 255, 1}));
     // Directions: particles from yaw 220 - 7, pitch -63, speed 10 + 8 x r;
-    // pieces from yaw 220 - 4, pitch -16, speed 6 + 10 x r.
+    // pieces from yaw 220 - 4, pitch -16, speed 6 + 10 x r (r 0.125 for the
+    // first, which keeps the sum below 8, where one step of 6 still shows).
     const auto dirs = neighbours.calls_to(fn::dir_from_angles);
     ASSERT_EQ(dirs.size(), 12u);
     EXPECT_EQ((std::vector<uint32_t>{dirs[0].u32("yaw") & 0xFF, dirs[0].u32("pitch") & 0xFF,
@@ -211,7 +217,7 @@ TEST_F(StageBreak, ParticlesAndPiecesLeaveAMirroredArcPointWithTheirTemplates) {
               (std::vector<uint32_t>{213, 193, game::float_bits(14.0f)}));
     EXPECT_EQ((std::vector<uint32_t>{dirs[5].u32("yaw") & 0xFF, dirs[5].u32("pitch") & 0xFF,
                                      game::float_bits(dirs[5].f32("length"))}),
-              (std::vector<uint32_t>{216, 240, game::float_bits(11.0f)}));
+              (std::vector<uint32_t>{216, 240, game::float_bits(7.25f)}));
 }
 
 TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {

@@ -1621,6 +1621,12 @@ TEST_F(TracerShots, TheTrailParticleAndItsQuadsTakeTheTrailsOwnLook) {
     EXPECT_EQ((std::vector<uint32_t>{ring.u32("tag"), ring.u32("group")}), (std::vector<uint32_t>{0x22, 1}));
     ASSERT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::light_flash_random_b)[0].address("position"), points);
+
+    // A refused trail particle gets no tail: nothing is written for it.
+    neighbours.fake(fn::particle_spawn, 0);
+    write_u32(particle + 0x170, 0x5A5A5A5Au);
+    call(game::type_spawn_particle_a, source, 40u, 0x22u, 1u);
+    EXPECT_EQ(read_u32(particle + 0x170), 0x5A5A5A5Au);
 }
 
 TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {
@@ -1812,6 +1818,7 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::char_shot_count_tick).size(), 0u) << "no player state, no shot count";
     ASSERT_EQ(plane_axes.size(), 2u);
+    EXPECT_EQ(made(fn::aim_line_plane_point).at(0).address("character"), shooter) << "the aim line is the shooter's";
     EXPECT_EQ(plane_axes[0].y, 1000.0f) << "the aim's up";
     EXPECT_EQ(plane_axes[1].z, 600.0f) << "then its tilted vector";
 
@@ -2118,9 +2125,9 @@ protected:
             c->r2 = block;
         });
     }
-    void shoot(uint32_t side = 0, uint32_t no_rider = 0) {
+    void shoot(uint32_t side = 0, uint32_t no_rider = 0, uint32_t tag = 255u) {
         neighbours.clear_calls();
-        call(game::gun_fire_shot, gun, side, float_bits(1.5f), no_rider, 255u, 1u);
+        call(game::gun_fire_shot, gun, side, float_bits(1.5f), no_rider, tag, 1u);
     }
     vaddr gun = 0, rider = 0;
     float flash_x = 0.0f;
@@ -2229,17 +2236,17 @@ TEST_F(TwinGuns, ADrawnGunAddsItsMuzzleLightAndFlashSpriteByChance) {
     // pair, lifetime, alpha and companion size.
     draws->script_unit({0.5f, 0.5f, 0.5f, 0.25f, 0.75f, 0.5f});
     draws->script_u32({0, 8, 6, 33, 2, 4, 102});
-    shoot(0, 1);
+    shoot(0, 1, 0x2C);  // a tag apart from the light's full channels
     EXPECT_EQ(draws->unused(), 0u);
     ASSERT_EQ(made(fn::light_at_position).size(), 1u);
     EXPECT_EQ(light, (std::array<uint32_t, 5>{0x03FF0005u, 0, 0, 0, 0xFFFFFFF6u})) << "kind 3, life 5, at (0, 0, -10)";
     EXPECT_EQ(made(fn::light_at_position)[0].words({"strength", "red", "green", "blue", "group_mask", "off", "size", "tag", "group"}),
-              (std::vector<uint32_t>{72, 255, 255, 255, 255, 0, 0, 255, 1}));
+              (std::vector<uint32_t>{72, 255, 255, 255, 255, 0, 0, 0x2C, 1}));
     ASSERT_EQ(made(fn::sprite_follow_spawn).size(), 1u);
     const test::DeclaredCall sprite = made(fn::sprite_follow_spawn)[0];
     EXPECT_EQ(sprite.words({"character", "joint", "offset_a", "offset_b", "lifetime", "alpha", "companion_size", "view_mask",
                             "extra", "kind", "tag", "group"}),
-              (std::vector<uint32_t>{gun, 1, tgd::muzzle, tgd::flash, 5, 156, game::float_bits(512.0f), 255, 0, 0xFFFFFFFFu, 255, 1}));
+              (std::vector<uint32_t>{gun, 1, tgd::muzzle, tgd::flash, 5, 156, game::float_bits(512.0f), 255, 0, 0xFFFFFFFFu, 0x2C, 1}));
     EXPECT_EQ(pair, (std::array<float, 2>{8.0f, 3.5f})) << "half width 0.75 x 4 + 5, then the fraction 0.25 x 2 + 3";
     EXPECT_EQ(vec(sprite.address("position")), (std::array<float, 3>{0, 0, -10}));
 
@@ -2375,6 +2382,7 @@ TEST_F(TwinGuns, AutoFireShakeAndRumbleCarryTheirValuesAndNeedARiderWithACamera)
     for (uint32_t k = 0; k < 9; k++) write_f32(tgd::shake_values + 4 * k, 30.0f + k);
     call(game::shake_object_spawn, gun, rider, 0u, 0x21u);
     ASSERT_EQ(made(fn::view_shake_create).size(), 1u);
+    EXPECT_EQ(made(fn::view_shake_create)[0].words({"extra", "tag", "group"}), (std::vector<uint32_t>{0, 255, 1}));
     const vaddr shake_block = made(fn::view_shake_create)[0].address("params");
     EXPECT_EQ(read_u8(shake_block + 1), 0xFF);
     EXPECT_EQ(read_u8(shake_block + 2), 0xFF);

@@ -588,7 +588,10 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         EXPECT_EQ(neighbours.count(fn::ray_cast_world_chars), r.trace);
         if (r.trace) {
             const auto cast = neighbours.calls_to(fn::ray_cast_world_chars).at(0);
-            EXPECT_EQ(cast.f32("dz"), 250.0f);
+            EXPECT_EQ((std::vector<float>{cast.f32("x"), cast.f32("y"), cast.f32("z"), cast.f32("dx"), cast.f32("dy"),
+                                          cast.f32("dz")}),
+                      (std::vector<float>{10, 20, 30, 0, 0, 250}))
+                << "from the muzzle along the aim by the trace factor";
             EXPECT_EQ(cast.f32("range"), 2000.0f);
             const auto res = neighbours.calls_to(fn::func_15081E78).at(0);
             EXPECT_EQ(res.address("hit"), cast.address("hit"));

@@ -769,9 +769,9 @@ TEST_F(AttachedEmitters, AMovingChildLeansAgainstItsSidewaysMotionUpToTheLargest
         float dx, dz;
         uint32_t angle;
     };
-    // m = (dx x 0.8 - 0.6 x dz) x 2: 6 leans -sqrt(6) x 1.5 (byte angle -14),
-    // -6 the other way, -80 is clamped to 10 (angle 40).
-    const Case cases[] = {{3.0f, -1.0f, 256 - 14}, {-3.0f, 1.0f, 14}, {-50.0f, 0.0f, 40}};
+    // m = (dx x 0.8 - 0.6 x dz) x 2: 7.2 leans -sqrt(7.2) x 1.5 (byte angle
+    // -16), -7.2 the other way, -80 is clamped to 10 (angle 40).
+    const Case cases[] = {{3.0f, -2.0f, 256 - 16}, {-3.0f, 2.0f, 16}, {-50.0f, 0.0f, 40}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.dx);
         game::write_vec3(rdram, c + 0x40, {p.x + k.dx, p.y, p.z + k.dz});

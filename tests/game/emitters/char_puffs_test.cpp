@@ -215,6 +215,14 @@ TEST_F(CharacterPuffs, JointPuffsThrowSidewaysFromJointOne) {
     call(game::char_joint_puffs_update, object);
     EXPECT_TRUE(puffs.empty());
     EXPECT_LE(accumulator(), 1.0f);
+    // Below one unit the credit is kept as the base rate 792 gives it, to the
+    // last bit (a power-of-two scale and no extra draw keep it exact).
+    emitter(0.0f);
+    write_f32(pd::joint_rate_scale, 1.0f / 1024.0f);
+    draws->script_unit({0.0f});
+    call(game::char_joint_puffs_update, object);
+    EXPECT_TRUE(puffs.empty());
+    EXPECT_EQ(accumulator(), 792.0f / 1024.0f * 0.5f);
 }
 
 TEST_F(CharacterPuffs, MessagesHandOverAndEndByOwner) {

@@ -756,6 +756,10 @@ TEST_F(ShardBursts, DrawWritesSevenCommandsPerPiece) {
         for (uint32_t k = 0; k < 3; k++) game::store(rdram, piece(o, q), sp::angles[k], k == 1 ? 90.0f : 0.0f);
         game::store(rdram, piece(o, q), sp::order, uint8_t(q));
     }
+    // Piece 3 turned a quarter about z only: it stands ten along y.
+    game::store(rdram, piece(o, 3), sp::radius, 10.0f);
+    for (uint32_t k = 0; k < 3; k++) game::store(rdram, piece(o, 3), sp::angles[k], k == 2 ? 90.0f : 0.0f);
+    game::store(rdram, piece(o, 3), sp::order, uint8_t{0});
     for (uint32_t i = 0; i < 800; i += 4) write_u32(dl + i, 0xCDCDCDCD);
     write_u8(frame_parity, 1);
     const vaddr end = U32(call(game::effect_class6_draw, dl, o, 0u));
@@ -769,6 +773,10 @@ TEST_F(ShardBursts, DrawWritesSevenCommandsPerPiece) {
         EXPECT_NEAR(fixed(turned, 13), 0.0f, 0.01f);
         EXPECT_NEAR(std::fabs(fixed(turned, 14)), 10.0f, 0.01f);
     }
+    const vaddr about_z = piece(o, 3) + sp::matrices + 64;
+    EXPECT_NEAR(fixed(about_z, 12), 0.0f, 0.01f);
+    EXPECT_NEAR(std::fabs(fixed(about_z, 13)), 10.0f, 0.01f);
+    EXPECT_NEAR(fixed(about_z, 14), 0.0f, 0.01f);
     EXPECT_EQ(end - dl, 672u);
     EXPECT_EQ(read_u32(end), 0xCDCDCDCDu);
     for (const Piece& p : pieces) {
@@ -1195,6 +1203,16 @@ TEST_F(AfterImagePoses, AScenerObjectOffTheFirstViewHasNoPoses) {
     write_u16(0x800DBEE8, 1);  // no longer drawn
     call(game::dbobj_afterimage_capture, r);
     EXPECT_EQ(game::load(rdram, r, ar::valid), 0);
+
+    // A list ending on RAM's last word is searched to that word and no
+    // further, whatever its count says.
+    const vaddr last = game::ram_end - 8;
+    write_u32(entries_ref, last);
+    write_u16(last, 0);
+    write_u16(last + 4, 1);
+    write_u16(0x800DBEE8, 3);
+    call(game::dbobj_afterimage_capture, r);
+    EXPECT_EQ(game::load(rdram, r, ar::valid), 1) << "the carrier in the last entry";
 }
 
 TEST_F(AfterImagePoses, SpacingPullsEachPoseTowardsTheNextNewer) {
@@ -1280,6 +1298,15 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
     EXPECT_EQ(neighbours.calls_to(game::fn::char_type_ensure_loaded).at(0).words({"type", "index", "load_textures"}),
               (std::vector<uint32_t>{7, 3, 1}))
         << "the character's current type and index, with its textures";
+
+    // As many ghosts as poses are kept, and never more than the record holds.
+    for (const auto& [kept, ghosts] : {std::pair{2u, 2u}, std::pair{4u, 3u}}) {
+        SCOPED_TRACE(kept);
+        seen.clear();
+        game::store(rdram, r, ar::valid, static_cast<uint8_t>(kept));
+        EXPECT_EQ(U32(call(game::char_afterimage_draw, dl, r, 2u)), dl + 8 * ghosts);
+        EXPECT_EQ(seen.size(), ghosts);
+    }
 
     // The scratch slot is never drawn as a ghost.
     seen.clear();

@@ -816,6 +816,11 @@ TEST_F(CharacterShadows, PassTheBudgetFollowsTheVerticesUsed) {
     receivers = 3;
     run();
     EXPECT_FLOAT_EQ(read_f32(test::shadow_block::depth), 300.0f);
+    // A ceiling of 0 (no room set up) leaves no vertices: no pass at all.
+    write_u32(test::shadow_block::budget_max, 0);
+    run();
+    EXPECT_EQ(read_u32(test::shadow_block::vertex_budget), 0u);
+    EXPECT_EQ(end, list0) << "the cursor as received";
 }
 
 TEST_F(CharacterShadows, PassABatchPastSixteenVerticesClosesThePriorLoadFirst) {

@@ -688,8 +688,12 @@ TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
     });
     std::vector<std::pair<game::Vec3, game::Vec3>> streaks;
     std::vector<std::array<float, 2>> lengths;
+    std::vector<std::array<uint32_t, 4>> tails;  // the template's words +0x5C, +0x64, +0x68, +0x6C
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
+        const vaddr t = received.address("source");
+        tails.push_back({game::read_u32(r, t + 0x5C), game::read_u32(r, t + 0x64), game::read_u32(r, t + 0x68),
+                         game::read_u32(r, t + 0x6C)});
         streaks.emplace_back(game::read_vec3(r, received.address("source") + 0x30),
                              game::read_vec3(r, received.address("source") + 0x48));
         lengths.push_back({game::read_f32(r, received.address("source") + 0x28),
@@ -702,8 +706,11 @@ TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
     // +0x54 draws.
     draws->script_unit({0.0f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     draws->script_unit({0.5f, 0.25f, 0.75f});
+    // Stale words where the template will sit: the ones it never sets come out 0.
+    for (vaddr a = U32(ctx.r29) - 0x400; a < U32(ctx.r29); a += 4) write_u32(a, 0xA5A5A5A5u);
     call(game::scenery_streak_burst, 0x80560000u, 5u, 1u);
     ASSERT_EQ(streaks.size(), 25u);
+    EXPECT_EQ(tails[0], (std::array<uint32_t, 4>{0, 0xFF000000u, 0, 0}));
     EXPECT_NEAR(streaks[0].first.x, 111.0f + 114.0f, 0.01f);
     EXPECT_EQ(streaks[0].first.y, -90.0f);
     EXPECT_NEAR(streaks[0].first.z, 0.0f, 0.01f);

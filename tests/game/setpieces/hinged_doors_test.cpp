@@ -147,6 +147,9 @@ TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
     }
     EXPECT_EQ(object().state(), 3u);
     EXPECT_EQ(object().angle(2), 120.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::setpiece_link_update).at(0).words({"object", "command"}),
+              (std::vector<uint32_t>{object().at, 1}))
+        << "its links follow the hatch each frame";
     EXPECT_EQ(fastest, 10.0f);
     ASSERT_GE(bounces, 2u);
     EXPECT_EQ(neighbours.count(game::fn::effect_class13_create), bounces);

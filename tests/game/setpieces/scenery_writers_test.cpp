@@ -685,6 +685,16 @@ TEST_F(SceneryWritersFollowing, AProjectedTextureFollowsThePointAndScalesAbout10
     object().u32(game::following_data::followed, character);
     call(game::projected_uv_follow_character, object().at);
     EXPECT_EQ(s16(buffer_a + 16 + 8), 0x100);
+
+    // A second buffer whose vertices would run past the end of RAM is left
+    // as it is; the first is placed as before.
+    const vaddr last = game::ram_end - 16;
+    for (uint32_t i = 0; i < 16; i += 4) write_u32(last + i, 0x5A5A5A5Au);
+    write_u16(buffer_a + 16 * 1, 0);
+    object().u32(db::vertex_buffers + 4, last).u32(game::following_data::saved_st, 0);
+    uv(100.0f, 200.0f, 1.0f, 1.0f);
+    EXPECT_EQ(xyz(buffer_a, 1), (std::vector<int16_t>{110, 0, 200}));
+    for (uint32_t i = 0; i < 16; i += 4) EXPECT_EQ(read_u32(last + i), 0x5A5A5A5Au) << i;
 }
 
 TEST_F(SceneryWritersFollowing, AnObjectFacesTheCameraEye) {
