@@ -135,6 +135,7 @@ RECOMP_FUNC void column_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t group = arg_word(rdram, ctx, 4);
     StackFrame frame(rdram, ctx, 0xB0);
     const vaddr desc = frame.at(0x30), payload = frame.at(0x50);
+    for (uint32_t i = 0; i < ld::size; i += 4) write_u32(rdram, desc + i, 0);  // its pad is copied too
     const float x = load(rdram, entity, se::x), y = load(rdram, entity, se::y), z = load(rdram, entity, se::z);
     const float s = load(rdram, entity, se::size);
     write_vec3(rdram, desc, {x, y + static_cast<float>(load(rdram, entity, se::height)), z});

@@ -189,6 +189,7 @@ RECOMP_FUNC void ground_trail_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr f = U32(ctx->r4), c = load(rdram, f, gf::character);
     StackFrame frame(rdram, ctx, 0x70);
     const vaddr desc = frame.at(0x30), payload = frame.at(0x50);
+    for (uint32_t i = 0; i < ld::size; i += 4) write_u32(rdram, desc + i, 0);  // its pad is copied too
     const bool wide = load(rdram, c, cr::type) == gt::wide_type;
     const bool split = read_s32(rdram, gd::last_view_index) > 0;
     for (uint32_t i = 0; i < gt::payload_size; i += 4) write_u32(rdram, payload + i, 0);

@@ -154,6 +154,7 @@ RECOMP_FUNC void streak_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(rdram, ctx, 0x90);
     const vaddr desc = frame.at(0x30), payload = frame.at(0x50);
+    for (uint32_t i = 0; i < ld::size; i += 4) write_u32(rdram, desc + i, 0);  // its pad is copied too
     write_vec3(rdram, desc, {0.0f, 0.0f, 0.0f});
     fn::ribbon_anchor_position(rdram, ctx, into(desc), ptr(owner), ptr(anchor));
     for (uint32_t i = 0; i < wr::payload_size; i += 4) write_u32(rdram, payload + i, 0);

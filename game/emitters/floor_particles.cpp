@@ -47,7 +47,7 @@ void spins(uint8_t* rdram, recomp_context* ctx, vaddr rec) {
 
 // The constant fields of both kinds of record.
 void record_constants(uint8_t* rdram, vaddr rec, vaddr value, vaddr drag, uint16_t life, uint16_t sprite) {
-    zero_words(rdram, rec, fp::record_size / 4);
+    zero_words(rdram, rec, particle_template::size / 4);
     write_u32(rdram, rec + pr::value, read_u32(rdram, value));
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, rec + pr::scales + 4 * k, 1.0f);
     write_u32(rdram, rec + pr::drag, read_u32(rdram, drag));
@@ -77,8 +77,9 @@ RECOMP_FUNC void type_spawn_floor_particles(uint8_t* rdram, recomp_context* ctx)
     const uint16_t sprite = static_cast<uint16_t>(arg_word(rdram, ctx, 4));
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF;
     if (point == 0 || groups <= 0) return;
-    StackFrame frame(rdram, ctx, 0x20 + fp::record_size + floor_contact::size);
-    const vaddr rec = frame.at(0x20), contact = rec + fp::record_size;
+    // The creator copies a whole template, so the contact lies past all of it.
+    StackFrame frame(rdram, ctx, 0x20 + particle_template::size + floor_contact::size);
+    const vaddr rec = frame.at(0x20), contact = rec + particle_template::size;
     record_constants(rdram, rec, fpd::main_float, fpd::main_drag, 300, sprite);
     zero_words(rdram, contact, floor_contact::size / 4);
     write_u32(rdram, contact, read_u32(rdram, fpd::no_floor));
@@ -131,8 +132,8 @@ RECOMP_FUNC void floor_particle_splash_hook(uint8_t* rdram, recomp_context* ctx)
     const uint32_t floor = read_u32(rdram, p + fp::floor);
     const uint16_t sprite = read_u16(rdram, p + fp::live_sprite);
     const uint32_t tag = read_u8(rdram, p + 0x0C), group = read_u8(rdram, p + 0x01);
-    StackFrame frame(rdram, ctx, 0x20 + fp::record_size + ringd::size);
-    const vaddr rec = frame.at(0x20), ring = rec + fp::record_size;
+    StackFrame frame(rdram, ctx, 0x20 + particle_template::size + ringd::size);
+    const vaddr rec = frame.at(0x20), ring = rec + particle_template::size;
     record_constants(rdram, rec, fpd::splash_float, fpd::splash_drag, 50, sprite);
     write_u32(rdram, rec + pr::position, read_u32(rdram, p + 0x38));
     write_u32(rdram, rec + pr::position + 4, floor);

@@ -21,7 +21,6 @@ namespace ringd = ring_descriptor;
 namespace fpd = floor_particle_data;
 
 inline constexpr uint32_t template_size = 56;
-inline constexpr uint32_t record_size = 0x78;
 
 float byte_sine(uint8_t* rdram, recomp_context* ctx, int32_t a) {
     fn::cos_byte_angle(rdram, ctx, static_cast<uint32_t>(a) & 0xFF);
@@ -96,9 +95,10 @@ RECOMP_FUNC void ring_grow_hook(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    StackFrame frame(rdram, ctx, 0x20 + record_size + ringd::size);
-    const vaddr rec = frame.at(0x20), ring = rec + record_size;
-    zero_words(rdram, rec, record_size / 4);
+    // The creator copies a whole template, so the ring lies past all of it.
+    StackFrame frame(rdram, ctx, 0x20 + particle_template::size + ringd::size);
+    const vaddr rec = frame.at(0x20), ring = rec + particle_template::size;
+    zero_words(rdram, rec, particle_template::size / 4);
     write_u32(rdram, rec + 0x04, read_u32(rdram, fpd::burst_float));
     for (uint32_t k = 0; k < 3; k++) write_f32(rdram, rec + 0x1C + 4 * k, 1.0f);
     write_u32(rdram, rec + 0x4C, read_u32(rdram, fpd::burst_drag));

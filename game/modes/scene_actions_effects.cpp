@@ -366,6 +366,8 @@ void placed_effects(const Event& e) {
         break;
     case 9: {
         const vaddr block = e.local(0);
+        // The creator copies the whole request: its flags and kind stay 0.
+        for (uint32_t n = 0; n < drip_request::size; n += 4) write_u32(rdram, block + n, 0);
         write_u32(rdram, block, c), write_u32(rdram, block + 4, static_cast<uint32_t>(d16));
         fn::char_drip_emitter_create(e.rdram, e.ctx, ptr(block), 0u, owner, 1u);
         break;
@@ -701,6 +703,8 @@ bool command(const Event& e) {
         return true;
     case 83: {
         const vaddr block = e.local(0);
+        // The creator copies the whole template: its message mode and condition stay 0.
+        for (uint32_t n = 0; n < tracked_emitter::template_size; n += 4) write_u32(rdram, block + n, 0);
         write_u32(rdram, block, p), write_u32(rdram, block + 4, p + 4), write_u32(rdram, block + 8, p + 8);
         write_f32(rdram, block + 12, 2.0f), write_f32(rdram, block + 16, 1.0f);
         write_u16(rdram, block + 20, static_cast<uint16_t>(d));

@@ -434,6 +434,8 @@ TEST_F(HandlerObjects, TypeSpawnChunkFliesAlongItsAngles) {
     }
     for (const auto& [sprite, flags] : {std::pair{10, 0x28}, {3, 0x08}}) {
         SCOPED_TRACE(sprite);
+        // What earlier calls left on the stack must not reach the chunk.
+        for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);
         // Yaw 40 and pitch 20: every sine and cosine its own value.
         const vaddr o = U32(call(game::type_spawn_chunk, uint32_t(sprite), game::float_bits(1), game::float_bits(2),
                                  game::float_bits(3), 2u, 40u, 20u, game::float_bits(10), 40u, game::float_bits(0.5f),
@@ -457,6 +459,12 @@ TEST_F(HandlerObjects, TypeSpawnChunkFliesAlongItsAngles) {
         EXPECT_EQ(game::load(rdram, tail, lc::gravity), 9.0f);
         EXPECT_EQ(read_u8(tail + 0x28 + 0x13), 16u) << "combiner mode";
         EXPECT_EQ(read_u8(tail + 0x28 + 0x1D), 9u) << "environment colour mode";
+        EXPECT_EQ(std::vector<uint32_t>({read_u8(o + lo::desc + 0x14), read_u16(o + lo::desc + 0x16),
+                                         game::load(rdram, o, lo::light_word)}),
+                  std::vector<uint32_t>({0, 0, 0}))
+            << "the descriptor's unset bytes: the third part, the pad and the light word";
+        EXPECT_EQ(std::vector<uint32_t>({read_u32(tail + 0x14), read_u32(tail + 0x1C)}), std::vector<uint32_t>({0, 0}))
+            << "the header's unset bytes: the word past the gravity and the fade ramp";
     }
 }
 

@@ -72,6 +72,7 @@ TEST_F(FallingStream, EventsStartOneStreamPerChannelAndItsEndReachesTheListener)
     EXPECT_EQ(read_u8(entity + se::state.offset), 7u);
 
     test::watch_library_copies(neighbours);
+    for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);  // stale stack
     call(game::broadcast_event_code23, 2u);
     const vaddr s = stream();
     ASSERT_NE(s, 0u);
@@ -86,8 +87,10 @@ TEST_F(FallingStream, EventsStartOneStreamPerChannelAndItsEndReachesTheListener)
     EXPECT_EQ(read_u16(s + lo::flags.offset), 0x34u);
     EXPECT_EQ(read_u32(s + lo::kind.offset), 11u);
     EXPECT_EQ(read_u8(s + lo::part_count.offset), 35u);
-    EXPECT_EQ((std::vector<uint32_t>{read_u8(s + 0x2F), read_u8(s + 0x30), read_u8(s + 0x24), read_u8(s + 0x31)}),
-              (std::vector<uint32_t>{9, 9, 7, 9}));
+    EXPECT_EQ((std::vector<uint32_t>{read_u8(s + 0x2F), read_u8(s + 0x30), read_u8(s + 0x24), read_u8(s + 0x31),
+                                     read_u16(s + 0x26)}),
+              (std::vector<uint32_t>{9, 9, 7, 9, 0}))
+        << "the descriptor's pad at +0x26 cleared";
     const vaddr p = payload(s);
     EXPECT_EQ((std::vector<float>{read_f32(p + sp::amplitude_x.offset), read_f32(p + sp::base_width.offset),
                                   read_f32(p + sp::width_amplitude.offset), read_f32(p + sp::last_width.offset),

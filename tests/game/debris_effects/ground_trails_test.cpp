@@ -255,6 +255,7 @@ TEST_F(GroundTrail, TheShapeWidensTowardTheCharacterAndAReleasedTrailFadesOut) {
     write_f32(character + cr::scale_x.offset, 2.0f);
     follower = make_follower(0);
     walk_to(10.0f, 0.0f);
+    for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);  // stale stack
     tick();
     const vaddr t = trail_of(follower), p = payload(t);
     EXPECT_EQ((std::vector<float>{read_f32(p + gp::max_length.offset), read_f32(p + gp::far_width.offset),
@@ -263,8 +264,9 @@ TEST_F(GroundTrail, TheShapeWidensTowardTheCharacterAndAReleasedTrailFadesOut) {
               (std::vector<float>{500.0f, 40.0f, 40.0f, 180.0f, 2.0f}));
     EXPECT_EQ(read_u16(t + lo::flags.offset), 0x36u | gt::sampled);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(t + 0x24), read_u8(t + 0x25), read_u8(t + 0x2F), read_u8(t + 0x30),
-                                     read_u8(t + 0x31), read_u32(t + lo::kind.offset)}),
-              (std::vector<uint32_t>{6, 25, 0, 17, 18, 19}));
+                                     read_u8(t + 0x31), read_u32(t + lo::kind.offset), read_u16(t + 0x26)}),
+              (std::vector<uint32_t>{6, 25, 0, 17, 18, 19, 0}))
+        << "the descriptor's pad at +0x26 cleared";
     walk_to(110.0f, 0.0f);
     tick();
     walk_to(210.0f, 0.0f);

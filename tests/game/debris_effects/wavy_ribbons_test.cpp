@@ -67,6 +67,7 @@ protected:
 TEST_F(WavyRibbon, CreationTakesTheOwnerOrTheAnchorPosition) {
     move_owner({10.0f, 20.0f, 30.0f});
     test::watch_library_copies(neighbours);
+    for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);  // stale stack
     const vaddr r = create(1);
     EXPECT_EQ(test::library_copies(neighbours, stack_top).back(),
               test::library_copy(payload(r), test::on_stack, wr::payload_size))
@@ -76,8 +77,9 @@ TEST_F(WavyRibbon, CreationTakesTheOwnerOrTheAnchorPosition) {
     EXPECT_EQ(read_u16(r + lo::flags.offset), 0x10u);
     EXPECT_EQ(read_u32(r + lo::kind.offset), 17u);
     EXPECT_EQ((std::vector<uint32_t>{read_u8(r + 0x24), read_u8(r + 0x25), read_u8(r + 0x2F), read_u8(r + 0x30),
-                                     read_u8(r + 0x31)}),
-              (std::vector<uint32_t>{3, 25, 0, 15, 15}));
+                                     read_u8(r + 0x31), read_u16(r + 0x26)}),
+              (std::vector<uint32_t>{3, 25, 0, 15, 15, 0}))
+        << "the descriptor's pad at +0x26 cleared";
     const vaddr p = payload(r);
     EXPECT_EQ(read_u32(p + wp::owner.offset), character);
     EXPECT_EQ(read_u8(p + wp::owner_id.offset), 9u);

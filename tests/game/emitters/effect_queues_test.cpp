@@ -44,6 +44,11 @@ namespace effect_queues_test {
 using game::vaddr;
 namespace eq = game::effect_queue;
 
+// The record's last word: the creator copies a whole particle template.
+uint32_t record_end(uint8_t* r, const test::DeclaredCall& made) {
+    return game::read_u32(r, made.address("source") + game::particle_template::size - 4);
+}
+
 class EffectQueues : public test::GameFixture {
 protected:
     static constexpr vaddr release_decal = 0x15F00010, release_mark = 0x15F00020;
@@ -346,6 +351,7 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
         const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn_simple);
         hooks.push_back(game::read_u8(r, received.address("source") + 0x62));
         EXPECT_EQ(game::read_u16(r, received.address("source") + 0x56), 30u);
+        EXPECT_EQ(record_end(r, received), 0u) << "cleared, not the floor contact's height";
         EXPECT_EQ(received.u32("payload"), 4u) << "a 4-byte tail";
         EXPECT_EQ((std::vector<uint32_t>{received.u32("light_sets"), received.u32("light_word"), received.u32("tag"),
                                          received.u32("group")}),
@@ -353,6 +359,7 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
             << "lit by three sets, the caller's tag, group 0";
         c->r2 = particles + 0x200 * made++;
     });
+    for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);  // stale stack
     call(game::type_spawn_floor_particles, point, game::float_bits(0.0f), game::float_bits(1.0f), 3u, 30u, 100u, 5u);
     ASSERT_EQ(searched.size(), 3u);
     for (const auto& at : searched) EXPECT_EQ(at, (std::array<float, 3>{10.0f, 20.0f, 30.0f}));
@@ -427,11 +434,12 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
     }
     // The splash: 4..7 smaller particles and a ring coloured from set 1 for sprite 4.
     uint32_t pieces = 0;
-    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn_simple);
         EXPECT_EQ((std::vector<uint32_t>{received.u32("light_sets"), received.u32("tag"), received.u32("group")}),
                   (std::vector<uint32_t>{3, 7, 1}))
             << "the pieces take the particle's tag and group";
+        EXPECT_EQ(record_end(r, received), 0u) << "cleared, not the ring's first word";
         pieces++;
         c->r2 = 0;
     });
@@ -455,6 +463,7 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
         pieces = 0;
         sets.clear();
         draws->script_u32({2});
+        for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);  // stale stack
         EXPECT_EQ(U32(call(game::floor_particle_splash_hook, p)), 0u) << "the particle ends";
         EXPECT_EQ(pieces, 6u);
         EXPECT_EQ(sets, (std::vector<uint32_t>{set, set}));
@@ -606,6 +615,7 @@ TEST_F(EffectQueues, APaletteRingTakesItsPointFromTheFloatRegistersAndA2) {
         const vaddr rec = made.address("source");
         particles.push_back({game::read_f32(r, rec + 0x28), game::read_f32(r, rec + 0x2C), game::read_f32(r, rec + 0x30)});
         owners.emplace_back(made.u32("tag"), made.u32("group"));
+        EXPECT_EQ(record_end(r, made), 0u) << "cleared, not the ring's first word";
     });
     neighbours.fake(game::fn::random_palette_color, [this](uint8_t* r, recomp_context*) {
         const test::DeclaredCall received = neighbours.last(game::fn::random_palette_color);
@@ -621,6 +631,7 @@ TEST_F(EffectQueues, APaletteRingTakesItsPointFromTheFloatRegistersAndA2) {
                 game::read_f32(r, d + rgd::position + 8)};
         for (uint32_t i = 0; i < 6; i++) colours.push_back(game::read_u8(r, d + rgd::colour1 + i));
     });
+    for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);  // stale stack
     game::fn::palette_particle_ring(rdram, &ctx, 12.5f, -40.0f, 300.25f, 0x17, 1u);
     const std::array<float, 3> point{12.5f, -40.0f, 300.25f};
     ASSERT_EQ(particles.size(), 3u);

@@ -21,6 +21,7 @@
 #include "game/dialogue/dialogue_box.h"
 #include "game/effects/screen_splashes.h"
 #include "game/emitters/char_effect_stream.h"
+#include "game/emitters/drip_emitters.h"
 #include "game/sprite_particles/model_pieces.h"
 #include "game/sprite_particles/particle_emitters.h"
 #include "game/type_effects/spawn_by_type.h"
@@ -29,6 +30,7 @@
 #include "game/debris_effects/preset_bursts.h"
 #include "game/debris_effects/puff_bursts.h"
 #include "game/effects/decals.h"
+#include "game/effects/emitters.h"
 #include "game/fire_effects/stat_pickup.h"
 #include "game/frame.h"
 #include "game/hud/angles.h"
@@ -920,6 +922,33 @@ TEST_F(SceneActions, HookDebrisBreaksARecordAtTheRaisedPoint) {
     for (auto [off, v] : {std::pair{0u, -10.5f}, {4u, 20.75f}, {8u, 30.0f}}) write_f32(position + off, v);
     run({command(95, 20)});
     EXPECT_EQ(at, (std::vector<int16_t>{-10, 70, 30}));
+}
+
+// The emitter creators copy the whole blocks commands 83 and 101/9 hand
+// them: past the bytes the command sets, they hold 0, not what earlier
+// calls left on the stack.
+TEST_F(SceneActions, HandedEmitterBlocksAreClearPastWhatTheCommandSets) {
+    const auto tail = [](uint8_t* r, vaddr block, uint32_t from, uint32_t size) {
+        std::vector<uint8_t> bytes(size - from);
+        game::read_bytes(r, block + from, bytes.data(), bytes.size());
+        return bytes;
+    };
+    const auto stale_stack = [this] {
+        for (vaddr a = stack_top - 0x1000; a < stack_top; a += 4) write_u32(a, 0xA5A5A5A5);
+    };
+    constexpr uint32_t tracked_size = game::tracked_emitter::template_size, drip_size = game::drip_request::size;
+    std::vector<uint8_t> tracked, drip;
+    neighbours.fake(game::fn::effect_class42_create, [&](uint8_t* r, recomp_context*) {
+        tracked = tail(r, neighbours.last(game::fn::effect_class42_create).address("source"), 24, tracked_size);
+    });
+    neighbours.fake(game::fn::char_drip_emitter_create, [&](uint8_t* r, recomp_context*) {
+        drip = tail(r, neighbours.last(game::fn::char_drip_emitter_create).address("spec"), 8, drip_size);
+    });
+    run({command(83), end_mark(83)}, 2, stale_stack);
+    EXPECT_EQ(tracked, std::vector<uint8_t>(tracked_size - 24, 0)) << "the message mode, condition and pad";
+    drop_scene();
+    run({command(101, 0, 9), end_mark(101, 1, 9)}, 2, stale_stack);
+    EXPECT_EQ(drip, std::vector<uint8_t>(drip_size - 8, 0)) << "the flags and kind";
 }
 
 // On a scenery track the commands that take the subject object act on it.

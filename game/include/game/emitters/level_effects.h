@@ -35,9 +35,8 @@ inline constexpr uint32_t size = 0x00, velocity_x = 0x04, velocity_z = 0x0C, fal
 inline constexpr uint32_t mode = 0x20, tail_word = 0x48, tail_byte = 0x4C, local_offsets = 0x50;
 } // namespace lit_chunk_hooks
 
-// The particle record particle_spawn_simple copies, and a live particle.
+// A live particle (its record is a particle_template).
 namespace floor_particle {
-inline constexpr uint32_t record_size = 0x78;
 inline constexpr uint32_t live_size = 0x10, live_y = 0x3C, live_life = 0x64, live_sprite = 0x66, live_alpha = 0x70;
 inline constexpr uint32_t floor = 0x170;  // float: the 4-byte tail
 } // namespace floor_particle
