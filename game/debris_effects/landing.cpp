@@ -174,9 +174,9 @@ RECOMP_FUNC void effect_land_step(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const vaddr point = put_point(rdram, probe, {x, landing_y, z});
+    // The mark fits the triangle the floor contact holds in place.
     const Mark mark{read_u8(rdram, effect + le::material), read_u8(rdram, effect + le::shade),
-                    read_u32(rdram, effect + le::floor_triangle), point, read_u8(rdram, effect + 0x0C),
-                    read_u8(rdram, effect + 0x01)};
+                    effect + le::floor_triangle, point, read_u8(rdram, effect + 0x0C), read_u8(rdram, effect + 0x01)};
     const float mean = (width + height) * 0.5f, factor_a = read_f32(rdram, effect + le::factor_a);
     if (read_u8(rdram, effect + le::floor_source) == landing_data::sinking_floor) {
         splat_with_sprite_at(rdram, ctx, mark, mean * read_f32(rdram, effect + le::factor_b));

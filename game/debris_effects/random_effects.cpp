@@ -10,7 +10,6 @@
 #include "game/debris_effects/drops.h"
 #include "game/debris_effects/pickers.h"
 #include "game/frame.h"
-#include "game/hud/refusal_log.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
 #include "game/effects/sprite_effects.h"
@@ -19,8 +18,6 @@
 namespace game {
 
 namespace {
-
-RefusalLog lifetime_zero_log("splat sprite with lifetime 0: not made");
 
 namespace st = sprite_template;
 namespace et = effect_template;
@@ -237,11 +234,6 @@ RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     const int16_t lifetime = static_cast<int16_t>(arg_word(rdram, ctx, 4));
     const vaddr triangle = arg_word(rdram, ctx, 5), position = arg_word(rdram, ctx, 6);
     ctx->r2 = 0;
-    if (lifetime == 0) {
-        // The fade step would divide by it.
-        lifetime_zero_log.report();
-        return;
-    }
     if (!index_in_picker_table(PickerTable::mark_looks, material)) return;
     const bool timed = lifetime != untimed;
     StackFrame frame(rdram, ctx, st::size + ss::size);
@@ -257,6 +249,9 @@ RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx) {
 
     const uint8_t look = *run_table_picker(rdram, ctx, PickerTable::mark_looks, material);
     const int16_t fade_start = timed ? std::min<int16_t>(lifetime, 255) : int16_t{1};
+    // A lifetime of 0 is outside the contract: the fade step's division
+    // meets it and the game stops at the division's break.
+    if (lifetime == 0) do_break(fn::splat_sprite_create.address);
     const int16_t fade_step = !timed ? int16_t{255} : lifetime >= 256 ? int16_t{1} : static_cast<int16_t>(255 / lifetime);
     fill_sprite_template(rdram, t,
                          {look, 3, timed ? lifetime : untimed_ticks, size, position, timed ? 0x0CDC0009u : 0x0CDC0008u,

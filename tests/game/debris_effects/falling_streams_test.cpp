@@ -8,9 +8,11 @@
 #include "game/attach_effects/char_bounds.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/attacks.h"
+#include "game/hud/trig.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/kernel/standard_library.h"
 #include "support/library_copies.h"
+#include "support/random_draws.h"
 
 namespace ribbon_objects_test::streams {
 
@@ -158,20 +160,76 @@ TEST_F(FallingStream, EmissionLaysEvenStepsTowardTheTargetAndKeepsTheRest) {
     EXPECT_EQ(read_f32(p + sp::scroll.offset), 16.0f);
 }
 
+// A frame of half a time unit, moving phases, a drawn scroll speed and a
+// sine that answers what it is handed: each term of the deltas, the scroll
+// and the new points' fall shows its own factor and grouping.
+TEST_F(FallingStream, EmissionFollowsTheWobbleTheDrawnScrollAndTheFrameTime) {
+    call(game::broadcast_event_code23, 2u);
+    const vaddr s = stream(), p = payload(s);
+    test::RandomDraws draws(neighbours);
+    draws.script_unit({0.25f});
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = c->f12.fl / 10.0f; });
+    write_f32(frame_time, 0.5f);
+    write_f32(p + sp::speed_x.offset, 40.0f);
+    write_f32(p + sp::speed_z.offset, 100.0f);
+    write_f32(p + sp::width_speed.offset, 60.0f);
+    write_f32(sdd::rate, 5.0f);
+    write_f32(sdd::scroll_speeds, 100.0f);
+    write_f32(sdd::scroll_speeds + 4, 40.0f);
+    write_f32(sdd::scroll_speeds + 8, 3.0f);
+    write_f32(sdd::new_speed, -3.0f);
+    write_f32(sdd::new_accel, -1.0f);
+    write_f32(sdd::new_square, -0.5f);
+    write_f32(s + lo::position + 0, 110.0f);
+    write_f32(s + lo::position + 8, 296.0f);
+    EXPECT_EQ(call(game::stream_emit_step, s), 1);
+    EXPECT_EQ(draws.order(), "R");
+    std::vector<float> asked;
+    for (const auto& c : neighbours.calls_to(game::fn::sinf)) asked.push_back(c.f32("x"));
+    EXPECT_EQ(asked, (std::vector<float>{20.0f, 50.0f, 30.0f})) << "each phase moved by its speed x dt";
+    // Scroll (100 + 0.25 x 40) x 3 x 0.5 = 165; two points owed (2.5).
+    EXPECT_EQ(read_f32(p + sp::scroll.offset), -16384.0f + 165.0f);
+    ASSERT_EQ(count(s), 2);
+    EXPECT_FLOAT_EQ(read_f32(p + sp::owed.offset), 0.5f);
+    // dx = 2 x 2 + 110 - 100, dz = 5 x 2 + 296 - 300, dw = 3 x 1 + 14 - 14,
+    // dV = 165, each over 2.5.
+    EXPECT_EQ(read_f32(at(0)), 100.0f);
+    EXPECT_EQ(read_f32(at(0) + 8), 300.0f);
+    EXPECT_FLOAT_EQ(read_f32(at(1)), 105.6f);
+    EXPECT_FLOAT_EQ(read_f32(at(1) + 8), 302.4f);
+    EXPECT_EQ(read_f32(at(0) + pt::half_width.offset), 14.0f);
+    EXPECT_FLOAT_EQ(read_f32(at(1) + pt::half_width.offset), 15.2f);
+    EXPECT_EQ(read_f32(at(0) + pt::texel.offset), -16219.0f);
+    EXPECT_EQ(read_f32(at(1) + pt::texel.offset), -16153.0f);
+    EXPECT_FLOAT_EQ(read_f32(p + sp::last_x.offset), 111.2f);
+    EXPECT_FLOAT_EQ(read_f32(p + sp::last_z.offset), 304.8f);
+    EXPECT_FLOAT_EQ(read_f32(p + sp::last_width.offset), 16.4f);
+    EXPECT_EQ(read_f32(p + sp::last_texel.offset), -16087.0f);
+    // One frame of fall: 180 + (-3 x 0.5 + -0.5 x 0.5 x 0.5); speed -3 + -1 x 0.5.
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(read_f32(at(i) + pt::y.offset), 178.375f);
+        EXPECT_EQ(read_f32(at(i) + pt::fall_speed.offset), -3.5f);
+    }
+}
+
 TEST_F(FallingStream, APointReachingTheFloorDropsTheOlderOnesAndStaysOnIt) {
     call(game::broadcast_event_code23, 2u);
     const vaddr s = stream();
+    // Half a time unit: speed x dt and the squared-time term differ from
+    // speed and the term times dt alone.
+    write_f32(frame_time, 0.5f);
     write_f32(sdd::fall_accel, -2.0f);
-    write_f32(sdd::fall_square, 0.0f);
+    write_f32(sdd::fall_square, -4.0f);
     plant({-10.0f, 0.0f, 50.0f, 60.0f});
-    write_f32(at(1) + pt::fall_speed.offset, -30.0f);
+    write_f32(at(1) + pt::fall_speed.offset, -40.0f);
     EXPECT_EQ(call(game::stream_fall_step, s), 1);
     EXPECT_EQ(count(s), 3);
     EXPECT_EQ(oldest(s), 1);
-    EXPECT_EQ(read_f32(at(1) + pt::y.offset), -20.0f) << "clamped to the floor";
-    EXPECT_EQ(read_f32(at(1) + pt::fall_speed.offset), -32.0f);
-    EXPECT_EQ(read_f32(at(3) + pt::y.offset), 60.0f);
-    EXPECT_EQ(read_f32(at(3) + pt::fall_speed.offset), -2.0f);
+    EXPECT_EQ(read_f32(at(1) + pt::y.offset), -20.0f) << "clamped to the floor (0 - 20 - 1)";
+    EXPECT_EQ(read_f32(at(1) + pt::fall_speed.offset), -41.0f);
+    EXPECT_EQ(read_f32(at(2) + pt::y.offset), 49.0f);
+    EXPECT_EQ(read_f32(at(3) + pt::y.offset), 59.0f);
+    EXPECT_EQ(read_f32(at(3) + pt::fall_speed.offset), -1.0f);
     EXPECT_EQ(vec(s + lo::light_position), vec(s + lo::position));
 }
 

@@ -32,8 +32,14 @@ protected:
                             game::fn::splat_sprite_create, game::fn::splat_scatter, game::fn::decal_create_flat,
                             game::fn::decal_on_surface_at);
         neighbours.fake(game::fn::pos_in_world_bounds, 1);
+        // The search fills the contact as its record says: the height, then
+        // the floor's triangle held in place (nine corner halves).
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
-            write_f32(neighbours.last(game::fn::floor_find_cached).address("contact"), 10.0f);
+            const vaddr contact = neighbours.last(game::fn::floor_find_cached).address("contact");
+            write_f32(contact, 10.0f);
+            const int16_t corners[9] = {-120, 7, 340, 95, 8, -260, 410, 6, 75};
+            for (uint32_t i = 0; i < 9; i++)
+                write_u16(contact + game::floor_contact::triangle.offset + 2 * i, static_cast<uint16_t>(corners[i]));
             c->r2 = floor_found;
         });
         write_f32(effect + le::width, 6.0f);
@@ -41,7 +47,6 @@ protected:
         write_f32(effect + le::x, 1.0f);
         write_f32(effect + le::y, 9.0f);
         write_f32(effect + le::z, 3.0f);
-        write_u32(effect + le::floor_triangle, triangle);
         write_f32(effect + le::factor_a, 2.0f);
         write_f32(effect + le::factor_b, 3.0f);
         write_u8(effect + le::material, 7);
@@ -110,6 +115,10 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         EXPECT_EQ(read_f32(mark.address("position") + 4), 12.0f) << "floor + 2";
         EXPECT_EQ(mark.u32("tag"), 0x44u);
         EXPECT_EQ(mark.u32("group"), 6u);
+        if (c.maker != &game::fn::sprite_burst_random.shape) {
+            EXPECT_EQ(mark.address("triangle"), effect + le::floor_triangle)
+                << "the contact's own triangle, not a word read out of it";
+        }
         if (c.maker == &game::fn::splat_on_surface.shape) {
             EXPECT_EQ(mark.words({"lifetime", "render", "lit", "drip"}), (std::vector<uint32_t>{100, 0, 1, 0}));
         }

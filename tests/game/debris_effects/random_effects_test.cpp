@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
 #include "game/debris_effects/pickers.h"
@@ -162,7 +164,6 @@ TEST_F(RandomEffectTest, RefusedCreationsAndTablesPastTheirEnd) {
         {"burst colour set", [&] { return burst(30, 1.0f, 1, pt::colour_set_count); }},
         {"splat sprite look", [&] { return splat_sprite(30, pt::look_count); }},
         {"burst sprite look", [&] { return burst_sprite(0, pt::look_count); }},
-        {"splat sprite lifetime 0", [&] { return splat_sprite(0); }},
     };
     creation_fails = false;
     for (const Case& c : cases) {
@@ -226,6 +227,18 @@ TEST_F(RandomEffectTest, SplatSpriteLifetimeRules) {
         EXPECT_EQ(read_u32(seen + st::flags), c.flags);
         EXPECT_EQ(read_f32(made + ss::object_offset + ss::growth), c.growth);
     }
+}
+
+// A lifetime of 0 is outside the creator's contract: its fade step divides
+// 255 by the lifetime, and the game stops at that division's break (after the
+// tail's draws and the look), where no sprite is only skipped.
+TEST_F(RandomEffectTest, SplatSpriteOfLifetimeZeroReachesTheBreak) {
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            splat_sprite(0);
+        },
+        ::testing::ExitedWithCode(1), "Encountered break at original vram 0x151DA08C");
 }
 
 TEST_F(RandomEffectTest, SplatSpriteDrawsTemplateAndPlacement) {
