@@ -84,6 +84,14 @@ TEST_F(MuzzleTest, WithoutJointsBesideTheBodyTurnedByTheAim) {
         aim_vector = k.aim;
         EXPECT_EQ(v3(muzzle_for(2)), v3(k.muzzle));
     }
+    // An aim with x, y and z all off zero: (u, v) is (-x, z) over the root
+    // of x squared plus z squared, 5 here; a sum of magnitudes (7), the
+    // larger one (4) or the length with y (the root of 74) move the point.
+    aim_vector = {3.0f, 7.0f, -4.0f};
+    const Vec3 turned = muzzle_for(2);
+    EXPECT_NEAR(turned.x, 100.0f - 34.0f * 0.6f, 1e-4f);
+    EXPECT_EQ(turned.y, 59.0f);
+    EXPECT_NEAR(turned.z, -20.0f - 34.0f * 0.8f, 1e-4f);
     EXPECT_EQ(neighbours.count(game::fn::joint_points_to_world), 0u);
     const auto aims = neighbours.calls_to(game::fn::aim_offset_ahead);
     ASSERT_FALSE(aims.empty());
