@@ -156,7 +156,7 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
                 tail = motion + motion_data_size;
     zero(rdram, record, chunk_record::size + chunk_header::size + motion_data_size + caller_tail_size);
 
-    copy_words(rdram, record, a[0], 3);
+    fn::memcpy(rdram, ctx, into(record), ptr(a[0]), 12u);
     store(rdram, record, chunk_record::lifetime, static_cast<int16_t>(a[3]) + 16);
     store(rdram, record, chunk_record::flags, chunk_record::timed_chunk_flags);
     store(rdram, record, chunk_record::lit_type, 1);
@@ -169,7 +169,7 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, debris_data::material_bright_flag + material) != 0) flags |= 0x80;
     if (second_motion) flags |= 0x03;
     write_u32(rdram, header + chunk_header::scale, a[5]);
-    copy_words(rdram, header + chunk_header::velocity, a[1], 3);
+    fn::memcpy(rdram, ctx, into(header + chunk_header::velocity), ptr(a[1]), 12u);
     write_u32(rdram, header + chunk_header::scalar_b, a[2]);
     store(rdram, header, chunk_header::value_14, read_f32(rdram, debris_data::header_14));
     store(rdram, header, chunk_header::flags, flags);

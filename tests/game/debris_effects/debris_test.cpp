@@ -9,6 +9,7 @@
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/hud/floor_contact.h"
 #include "support/game_fixture.h"
+#include "support/library_copies.h"
 #include "record_bytes.h"
 
 namespace {
@@ -80,6 +81,19 @@ TEST_F(DebrisTest, ChunkRecordsAndTail) {
     EXPECT_EQ(test::declared_words(create, 4, 15),
               (std::vector<uint32_t>{0, 0, 0, 0, 0, 2, 255, create.address("render"), floor, 0xFE, 3}));
     EXPECT_EQ(read(payload + dd::caller_tail, 12), Record(12).f32(0, 0.75f).f32(4, 0.5f).u8(8, 6).bytes);
+}
+
+// The position, the velocity and the tail are copies made with the game's
+// memcpy, so a replaced memcpy sees all three, in the routine's order.
+TEST_F(DebrisTest, EveryCopyGoesThroughTheLibraryCopy) {
+    test::watch_library_copies(neighbours);
+    ASSERT_EQ(spawn(20, 1, 0, 6), object);
+    EXPECT_EQ(test::library_copies(neighbours, stack_top),
+              (std::vector<std::string>{test::library_copy(test::on_stack, position, 12),
+                                        test::library_copy(test::on_stack, velocity, 12),
+                                        test::library_copy(payload + dd::caller_tail, test::on_stack, 12)}));
+    EXPECT_EQ(Bytes(record.begin(), record.begin() + 12), Record(12).f32(0, 10).f32(4, 20).f32(8, 30).bytes);
+    EXPECT_EQ(Bytes(header.begin() + 4, header.begin() + 16), Record(12).f32(0, -1).f32(4, -2).f32(8, -3).bytes);
 }
 
 TEST_F(DebrisTest, HeaderFlagsMotionBytesAndLights) {

@@ -5,6 +5,7 @@
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
 #include "support/cartridge_fixture.h"
+#include "support/game_heap.h"
 #include "support/guarded_scratch.h"
 #include "game/framework/asset_tree.h"
 
@@ -37,15 +38,19 @@ protected:
 };
 
 TEST_F(FrameScratchTest, FirstCallMakesOneLevelBlockOfBothHalves) {
-    const vaddr first = get(0, 0x60, 0);
+    // Halves of 0x5C bytes: twice that is no multiple of 16, so the request's
+    // alignment mode 2 shows in the block's size.
+    const vaddr first = get(0, 0x5C, 0);
     const vaddr block = read_u32(slots);
     ASSERT_NE(block, 0u);
-    EXPECT_EQ(first, block + 0x60) << "parity 0 gives the upper half";
+    EXPECT_EQ(first, block + 0x5C) << "parity 0 gives the upper half";
     EXPECT_EQ(read_u8(flag), 1);
     EXPECT_EQ(tag_of(block), static_cast<uint8_t>(game::heap::Owner::level));
+    // Size, owner 1, alignment mode 2, the lowest fit, refused when the heap runs low.
+    EXPECT_EQ(test::last_heap_request(rdram), (std::array<uint32_t, 5>{0xB8, 1, 2, 0, 1}));
     EXPECT_GE(game::heap::data_size(rdram, block), 0xC0u);
 
-    EXPECT_EQ(get(0, 0x60, 1), block) << "parity 1 gives the lower half";
+    EXPECT_EQ(get(0, 0x5C, 1), block) << "parity 1 gives the lower half";
     EXPECT_EQ(read_u8(flag), 0);
 }
 

@@ -248,6 +248,28 @@ TEST_F(PresetBurstTest, SpraySpeedGrowsWithTheJointPointsDistance) {
     EXPECT_EQ(speeds, (std::vector<float>{1961.5550537109375f, 5301.5f})) << "(D x (0.3 x 105 + 199)) x 2.3";
 }
 
+TEST_F(PresetBurstTest, SpraySpinsGravityAndLifeInTheirDrawOrder) {
+    // The speed draw, then the two spins, then the gravity, each off 0 so
+    // that (r x a + b) x c differs from r x a + b x c; the size and spread
+    // data are 1, 2, ... 10 from 0x800AB1D4 on.
+    game::store(rdram, c, cr::joints, joints);
+    game::write_vec3(rdram, a, {0, 0, 0});
+    game::write_vec3(rdram, b, {0, 4.0f, 0});
+    draws->script_unit({0.3f, 0.25f, 0.5f, 0.75f});
+    draws->script_u32({13});
+    call(game::char_spray_at_joints, c, a, b, 0u, float_bits(2.0f), 3u, 4u);
+    const Bytes& t = blocks[game::fn::particle_spawn_simple.address];
+    EXPECT_EQ(be<float>(t, 0x40), (0.25f * 3.0f + 4.0f) * 5.0f);
+    EXPECT_EQ(be<float>(t, 0x44), 0.0f);
+    EXPECT_EQ(be<float>(t, 0x48), (0.5f * 6.0f + 7.0f) * 8.0f);
+    EXPECT_EQ(be<float>(t, 0x4C), (0.75f * 320.0f + 9.0f) * 10.0f);
+    EXPECT_EQ(be<int16_t>(t, 0x54), 28 + (13 & 7));
+    EXPECT_EQ(be<float>(t, 0x0C), 2.0f) << "both sizes scaled";
+    EXPECT_EQ(std::vector<uint8_t>({t.at(0x60), t.at(0x61), t.at(0x68), t.at(0x6A)}),
+              (std::vector<uint8_t>{0xFF, 8, 2, 1}));
+    EXPECT_EQ(be<int16_t>(t, 0x72), 6);
+}
+
 TEST_F(PresetBurstTest, RoomBurstOnlyInRooms50And51) {
     for (uint32_t room : {49u, 50u, 51u, 52u}) {
         neighbours.clear_calls();

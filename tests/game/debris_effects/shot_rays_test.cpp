@@ -84,6 +84,14 @@ TEST_F(MuzzleTest, WithoutJointsBesideTheBodyTurnedByTheAim) {
         aim_vector = k.aim;
         EXPECT_EQ(v3(muzzle_for(2)), v3(k.muzzle));
     }
+    // An aim with x, y and z all off zero: (u, v) is (-x, z) over the root
+    // of x squared plus z squared, 5 here; a sum of magnitudes (7), the
+    // larger one (4) or the length with y (the root of 74) move the point.
+    aim_vector = {3.0f, 7.0f, -4.0f};
+    const Vec3 turned = muzzle_for(2);
+    EXPECT_NEAR(turned.x, 100.0f - 34.0f * 0.6f, 1e-4f);
+    EXPECT_EQ(turned.y, 59.0f);
+    EXPECT_NEAR(turned.z, -20.0f - 34.0f * 0.8f, 1e-4f);
     EXPECT_EQ(neighbours.count(game::fn::joint_points_to_world), 0u);
     const auto aims = neighbours.calls_to(game::fn::aim_offset_ahead);
     ASSERT_FALSE(aims.empty());
@@ -206,6 +214,14 @@ protected:
         place(7, {-300.0f, 0, 0});                                                    // behind the origin
         place(8, {5.0f, 0, 0});                                                       // the origin inside it
         place(9, {400.0f, 500.0f, 0});                                                // above the line
+        // The sphere's radius is twice the larger half-size (12 here, so 24)
+        // and its centre is raised by the centre height.
+        place(10, {600.0f, 22.0f, 0});  // within 24, outside 2 x 10 and 12
+        game::store(rdram, records + 10 * cr::size, cr::bounds_b_height, 12);
+        place(11, {650.0f, -40.0f, 0});  // on the line once raised by 40
+        game::store(rdram, records + 11 * cr::size, cr::bounds_b_centre, 40);
+        place(12, {700.0f, 30.0f, 0});  // outside 24, inside 2 x (10 + 12)
+        game::store(rdram, records + 12 * cr::size, cr::bounds_b_height, 12);
     }
 
     void place(uint32_t slot, Vec3 p) {
@@ -236,7 +252,7 @@ TEST_F(RayCharHitTest, SkipsWhatMayNotBeHitAndReportsTheRest) {
     };
     std::vector<uint32_t> everyone;
     for (uint32_t i = 5; i < 25; i++)
-        if (i != 7 && i != 9) everyone.push_back(i);
+        if (i != 7 && i != 9 && i != 12) everyone.push_back(i);
     std::vector<uint32_t> filtered = everyone;
     filtered.erase(filtered.begin());  // slot 5
     std::vector<uint32_t> room35 = everyone;

@@ -251,7 +251,9 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     write_f32(wd::puff_amplitude_factor, 0.001f);
     // Spark: chance, piece chance, speed, life, three spins, gravity, mark.
     draws->script_u32({1, 7});
-    draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f});
+    // Spins and gravity drawn off 0, so that (r x range + base) x factor
+    // differs from r x range + base x factor.
+    draws->script_unit({0.0f, 0.5f, 0.25f, 0.5f, 0.75f, 0.125f});
     impact(triangle, 2);
     auto f = [this](uint32_t o) {
         uint32_t v = 0;
@@ -264,15 +266,17 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ(f(0x3C), -9.0f) << "back along the shot at 0.5 x 12 + 3";
     EXPECT_EQ((particle[0x54] << 8) | particle[0x55], 37);
     EXPECT_EQ((particle[0x56] << 8) | particle[0x57], 87);
-    EXPECT_EQ(f(0x40), 2.0f * 3.0f);
-    EXPECT_EQ(f(0x4C), -744.0f * 11.0f);
+    EXPECT_EQ(f(0x40), (0.25f * 1.0f + 2.0f) * 3.0f);
+    EXPECT_EQ(f(0x44), (0.5f * 4.0f + 5.0f) * 6.0f);
+    EXPECT_EQ(f(0x48), (0.75f * 7.0f + 8.0f) * 9.0f);
+    EXPECT_EQ(f(0x4C), (0.125f * 10.0f - 744.0f) * 11.0f);
     EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].words(
                   {"light_sets", "light_word", "payload", "tag", "group"}),
               (std::vector<uint32_t>{3, 0xFF, 0, 0x31, 4}));
 
     // Puff: chance, piece chance, ticks, rate, amplitude, mark.
     draws->script_u32({2, 5});
-    draws->script_unit({0.0f, 0.5f, 0.0f});
+    draws->script_unit({0.0f, 0.5f, 0.25f});
     impact(triangle, 3);
     EXPECT_EQ(f(0x40), -15.0f);
     EXPECT_EQ(f(0x44), 90.0f);
@@ -283,7 +287,7 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ(read_u16(puff + wd::sway_block), 25);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 4), 0.0f);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 8), (0.5f * 2.0f + 2.0f) * 10.0f);
-    EXPECT_FLOAT_EQ(read_f32(puff + wd::sway_block + 12), 4.0f);
+    EXPECT_FLOAT_EQ(read_f32(puff + wd::sway_block + 12), (0.25f * 1000.0f + 4000.0f) * 0.001f);
 }
 
 TEST_F(WorldImpactTest, TheSparkFliesBackAlongTheShotNormalisedByTheVectorRoutine) {
