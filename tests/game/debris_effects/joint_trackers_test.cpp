@@ -371,13 +371,13 @@ TEST_F(LightTrails, PointsFallAndAFadedTrailWithOnePointEnds) {
     const vaddr t = tracker();
     const vaddr r = trail_with(t, {{1, 10, 0}, {2, 20, 0}});
     write_f32(td::fall_acceleration, -2.0f);
-    write_f32(td::fall_square, 0.0f);
+    write_f32(td::fall_square, 4.0f);
     write_f32(point(r, 0) + 0x0C, 3.0f);
-    write_f32(frame_time, 1.0f);
+    write_f32(frame_time, 0.5f);
     EXPECT_EQ(call(game::trail_ribbon_update, r), 1u);
-    EXPECT_EQ(read_f32(point(r, 0) + 4), 13.0f);
-    EXPECT_EQ(read_f32(point(r, 0) + 0x0C), 1.0f);
-    EXPECT_EQ(read_f32(point(r, 1) + 4), 20.0f);
+    EXPECT_EQ(read_f32(point(r, 0) + 4), 12.5f) << "10 + (3 x 0.5 + 4 x 0.5 x 0.5)";
+    EXPECT_EQ(read_f32(point(r, 0) + 0x0C), 2.0f) << "3 - 2 x 0.5";
+    EXPECT_EQ(read_f32(point(r, 1) + 4), 21.0f) << "at rest, the square term alone";
     EXPECT_EQ(game::read_vec3(rdram, r + lo::light_position).x, 1.0f) << "the tail point";
     write_u8(r + 0x2C, 1);
     write_u8(r + 0x2D, 1);
