@@ -413,8 +413,10 @@ protected:
     void SetUp() override {
         JointTrackerFixture::SetUp();
         write_u8(game::frame_parity, 0);
-        write_f32(0x800DD1D8, 0.0f);  // view 0 looks along z: sides along x
-        write_f32(0x800DD1E8, 1.0f);
+        // View 0's yaw sine 0.6 and cosine 0.8: the half width 5.5 lies 4.4
+        // along x and 3.3 along z.
+        write_f32(0x800DD1D8, 0.6f);
+        write_f32(0x800DD1E8, 0.8f);
     }
     std::vector<uint32_t> words(vaddr from, vaddr to) {
         std::vector<uint32_t> out;
@@ -448,12 +450,14 @@ TEST_F(TrailRibbonStrips, AnAttachedStripStartsAtTheRibbonAndFadesWhenDetached) 
     EXPECT_EQ(words(list, end), (std::vector<uint32_t>{0x01004008, v, 0x05000204, 0, 0x05020604, 0, 0x01004008,
                                                         v + 32, 0x05000204, 0, 0x05020604, 0}));
     // The head pair: the ribbon's own position, alpha 0, s from the payload.
-    EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 5);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 4) << "x + cosine x 5.5";
     EXPECT_EQ(static_cast<int16_t>(read_u16(v + 2)), 20);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 4)), -3) << "z - sine x 5.5";
     EXPECT_EQ(read_u16(v + 8), 100u);
     EXPECT_EQ(read_u16(v + 10), 2048u);
     EXPECT_EQ(read_u32(v + 12), 0xFFFFFF00u);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), -5);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), -4);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 20)), 3);
     EXPECT_EQ(read_u16(v + 26), 0u);
     EXPECT_EQ(read_u8(v + 32 + 15), 199u) << "200 x 255 >> 8";
     EXPECT_TRUE(guard.intact());
