@@ -371,13 +371,13 @@ TEST_F(LightTrails, PointsFallAndAFadedTrailWithOnePointEnds) {
     const vaddr t = tracker();
     const vaddr r = trail_with(t, {{1, 10, 0}, {2, 20, 0}});
     write_f32(td::fall_acceleration, -2.0f);
-    write_f32(td::fall_square, 0.0f);
+    write_f32(td::fall_square, 4.0f);
     write_f32(point(r, 0) + 0x0C, 3.0f);
-    write_f32(frame_time, 1.0f);
+    write_f32(frame_time, 0.5f);
     EXPECT_EQ(call(game::trail_ribbon_update, r), 1u);
-    EXPECT_EQ(read_f32(point(r, 0) + 4), 13.0f);
-    EXPECT_EQ(read_f32(point(r, 0) + 0x0C), 1.0f);
-    EXPECT_EQ(read_f32(point(r, 1) + 4), 20.0f);
+    EXPECT_EQ(read_f32(point(r, 0) + 4), 12.5f) << "10 + (3 x 0.5 + 4 x 0.5 x 0.5)";
+    EXPECT_EQ(read_f32(point(r, 0) + 0x0C), 2.0f) << "3 - 2 x 0.5";
+    EXPECT_EQ(read_f32(point(r, 1) + 4), 21.0f) << "at rest, the square term alone";
     EXPECT_EQ(game::read_vec3(rdram, r + lo::light_position).x, 1.0f) << "the tail point";
     write_u8(r + 0x2C, 1);
     write_u8(r + 0x2D, 1);
@@ -413,8 +413,10 @@ protected:
     void SetUp() override {
         JointTrackerFixture::SetUp();
         write_u8(game::frame_parity, 0);
-        write_f32(0x800DD1D8, 0.0f);  // view 0 looks along z: sides along x
-        write_f32(0x800DD1E8, 1.0f);
+        // View 0's yaw sine 0.6 and cosine 0.8: the half width 5.5 lies 4.4
+        // along x and 3.3 along z.
+        write_f32(0x800DD1D8, 0.6f);
+        write_f32(0x800DD1E8, 0.8f);
     }
     std::vector<uint32_t> words(vaddr from, vaddr to) {
         std::vector<uint32_t> out;
@@ -448,12 +450,14 @@ TEST_F(TrailRibbonStrips, AnAttachedStripStartsAtTheRibbonAndFadesWhenDetached) 
     EXPECT_EQ(words(list, end), (std::vector<uint32_t>{0x01004008, v, 0x05000204, 0, 0x05020604, 0, 0x01004008,
                                                         v + 32, 0x05000204, 0, 0x05020604, 0}));
     // The head pair: the ribbon's own position, alpha 0, s from the payload.
-    EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 5);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v)), 4) << "x + cosine x 5.5";
     EXPECT_EQ(static_cast<int16_t>(read_u16(v + 2)), 20);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 4)), -3) << "z - sine x 5.5";
     EXPECT_EQ(read_u16(v + 8), 100u);
     EXPECT_EQ(read_u16(v + 10), 2048u);
     EXPECT_EQ(read_u32(v + 12), 0xFFFFFF00u);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), -5);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 16)), -4);
+    EXPECT_EQ(static_cast<int16_t>(read_u16(v + 20)), 3);
     EXPECT_EQ(read_u16(v + 26), 0u);
     EXPECT_EQ(read_u8(v + 32 + 15), 199u) << "200 x 255 >> 8";
     EXPECT_TRUE(guard.intact());

@@ -52,43 +52,55 @@ protected:
 };
 
 TEST_F(SpriteRingCallbacks, TheRingEmitterWobblesAndThrowsOffWhatItOwes) {
+    const float turn = 2 * std::numbers::pi_v<float> / 256;
+    const auto wave = [&](uint32_t a) { return std::cos(static_cast<float>(a & 0xFF) * turn); };
     game::store(rdram, sprite, re::phase1, uint8_t{60});
     game::store(rdram, sprite, re::speed1, int8_t{4});  // 64 after one tick: the full amplitude
-    game::store(rdram, sprite, re::phase2, uint8_t{128});
+    game::store(rdram, sprite, re::phase2, uint8_t{100});
     game::store(rdram, sprite, re::width_amplitude, 0.5f);
     game::store(rdram, sprite, re::height_amplitude, 0.25f);
     game::store(rdram, sprite, re::base, 1.0f);
     game::store(rdram, sprite, re::kind, uint8_t{9});
     game::store(rdram, sprite, re::accumulator, 1.0f);
-    draws->script_unit({0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f});
-    draws->script_u32({0x140, 25, 0, 51});
+    // Owed: 1.0 + (1.5 + 0.5 x 2.0) x 0.5 = 2.25, so two effects and a quarter
+    // left; a rate drawn into the time's product, or no time, owes otherwise.
+    write_f32(sd::rate_random, 2.0f);
+    write_f32(frame_time, 0.5f);
+    draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.2f, 0.0f, 0.0f});
+    draws->script_u32({0x140, 25, 0x10, 51});
     EXPECT_EQ(call(game::sprite_ring_emitter_update, sprite), 1u);
     EXPECT_EQ(game::load(rdram, sprite, re::phase1), 64u);
     EXPECT_EQ(game::load(rdram, sprite, cs::width), 1.5f);
-    EXPECT_NEAR(game::load(rdram, sprite, cs::length), 1.0f, 1e-6f);
+    const float length = 0.25f * wave(100 - 64) + 1.0f;
+    EXPECT_NEAR(game::load(rdram, sprite, cs::length), length, 1e-6f) << "the height amplitude on the second phase";
     EXPECT_EQ(draws->order(), "R" "URURR" "URURR");
-    EXPECT_EQ(game::load(rdram, sprite, re::accumulator), 0.5f);
+    EXPECT_EQ(game::load(rdram, sprite, re::accumulator), 0.25f);
+    const float mean = (1.5f + length) * 0.5f;
     const auto calls = neighbours.calls_to(game::fn::effect_burst_random);
     ASSERT_EQ(calls.size(), 2u);
     const auto& c = calls[0];
     EXPECT_EQ(c.u32("colour_set"), 9u);
-    EXPECT_NEAR(c.f32("size"), 2.5f, 1e-5f) << "mean factor 1.25 x 2";
+    EXPECT_NEAR(c.f32("size"), mean * 2.0f, 1e-5f) << "the mean factor x 2";
     EXPECT_NEAR(c.f32("scalar_d"), (0.5f * 154 + 1) * 0.01f, 1e-6f);
     EXPECT_EQ(c.f32("drag"), 1.0f);
     EXPECT_NEAR(c.f32("scalar_e"), (0.5f * 25 - 50) * 2, 1e-4f);
     EXPECT_EQ(test::declared_words(c, 7, 14), (std::vector<uint32_t>{175, 155, 175, 1, 1, 0x21, 1}))
         << "150 + 25 mod 51; 255 / 175";
     EXPECT_EQ(calls[1].u32("lifetime"), 150u);
-    // The second effect's point (the same stack slot): angle 0 at distance 0, on the sprite, 3.5 below.
+    // The second effect's point (the same stack slot): angle 16 at a fifth of
+    // the ring's radius, the angle's wave on x and the wave a quarter turn
+    // back on z, 3.5 below the sprite.
+    const float d = 0.2f * (mean * 500.0f);
     const game::Vec3 last = game::read_vec3(rdram, calls[1].address("position"));
-    EXPECT_EQ(last.x, 100.0f);
+    EXPECT_NEAR(last.x, 100.0f + wave(16) * d, 1e-3f);
     EXPECT_EQ(last.y, 46.5f);
-    EXPECT_EQ(last.z, 200.0f);
+    EXPECT_NEAR(last.z, 200.0f + wave(16 - 64) * d, 1e-3f);
 
     // Exactly 1.0 owed throws off nothing; the fraction stays.
     neighbours.clear_calls();
     game::store(rdram, sprite, re::accumulator, 0.0f);
-    write_f32(sd::rate_base, 1.0f);
+    write_f32(sd::rate_base, 2.0f);
+    draws->script_unit({0.0f});
     call(game::sprite_ring_emitter_update, sprite);
     EXPECT_EQ(neighbours.count(game::fn::effect_burst_random), 0u);
     EXPECT_EQ(game::load(rdram, sprite, re::accumulator), 1.0f);

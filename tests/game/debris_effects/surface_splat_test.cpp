@@ -33,6 +33,10 @@ const Triangle ceiling{"ceiling", {0, 50, 0, 0, 50, 10, 10, 50, 0}};
 const Triangle floor_{"floor", {0, 0, 0, 10, 0, 0, 0, 0, 10}};
 const Triangle wall{"wall", {0, 0, 0, 10, 0, 0, 0, 10, 0}};
 const Triangle degenerate{"degenerate", {0, 50, 0, 0, 50, 0, 10, 50, 0}};
+// Normals (-100, -100, 0) and (-300, -100, 0): down at 45 degrees, and a steep
+// overhang whose unit normal is only -0.32 down though its raw one is -100.
+const Triangle overhang{"overhang", {0, 50, 0, 0, 50, 10, 10, 40, 0}};
+const Triangle steep{"steep overhang", {0, 50, 0, 0, 50, 10, 10, 20, 0}};
 
 class SurfaceSplatTest : public test::GameFixture {
 protected:
@@ -131,7 +135,8 @@ TEST_F(SurfaceSplatTest, OnlyDownwardSurfacesWithADecalAndTheFlagDrip) {
         bool drips;
     };
     const Case cases[] = {{ceiling, 1, true, true},  {ceiling, 0, true, false}, {ceiling, 1, false, false},
-                          {floor_, 1, true, false},  {wall, 1, true, false},    {degenerate, 1, true, false}};
+                          {floor_, 1, true, false},  {wall, 1, true, false},    {degenerate, 1, true, false},
+                          {overhang, 1, true, true}, {steep, 1, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.surface.name << " drip " << int{c.drip} << " decal " << c.decal);
         neighbours.clear_calls();

@@ -278,7 +278,9 @@ TEST_F(PuffBursts, ThePuffEmitterPaysWhatItOwesAboveOne) {
     game::write_vec3(rdram, emitter + pe::position, {1, 2, 3});
     write_u8(emitter + 0x0C, 7);
     write_u8(emitter + 0x01, 4);
-    write_f32(pd::puff_floats, 1.0f);  // rate 1.0 + u x 0
+    // The rate: 0.5 + u x 2.0, owed per unit of frame time.
+    write_f32(pd::puff_floats, 0.5f);
+    write_f32(pd::puff_floats + 0x04, 2.0f);
     write_f32(pd::puff_floats + 0x08, 0.125f);
     write_f32(pd::puff_floats + 0x10, 5.0f);
     write_f32(pd::frame_time, 0.0f);
@@ -302,7 +304,8 @@ TEST_F(PuffBursts, ThePuffEmitterPaysWhatItOwesAboveOne) {
         write_u8(emitter + 0x38, k.colour_mode);
         write_f32(pd::frame_time, k.frame_time);
         game::store(rdram, emitter, pe::accumulator, k.owed);
-        draws->script_unit({0.0f, 0.5f, 0.25f, 0.0f, 0.5f});
+        // u = 0.25: a rate of 1.0, which only the whole sum times the frame time gives.
+        draws->script_unit({0.25f, 0.5f, 0.25f, 0.0f, 0.5f});
         draws->script_u32({1, 2, 1, 0, 10, 3, 4});
         call(game::func_151DC97C, emitter);
         ASSERT_EQ(templates.size(), k.puffs);
