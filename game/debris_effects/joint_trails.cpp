@@ -35,8 +35,9 @@ void puff(uint8_t* rdram, recomp_context* ctx, vaddr trail, const Vec3& from, co
     zero_words(rdram, t, effect_template::size / 4);
     const float r = draw_unit(rdram, ctx);
     write_vec3(rdram, t + 0x30, Vec3{from.x + d.x * r, from.y + d.y * r, from.z + d.z * r});
-    const float k = rd(rdram, td::ticks_per_time) * rd(rdram, td::velocity_scale);
-    write_vec3(rdram, t + 0x48, Vec3{d.x * k, d.y * k, d.z * k});
+    // d x ticks x scale, each product rounded in that order.
+    const float ticks = rd(rdram, td::ticks_per_time), k = rd(rdram, td::velocity_scale);
+    write_vec3(rdram, t + 0x48, Vec3{d.x * ticks * k, d.y * ticks * k, d.z * ticks * k});
     const float size = draw_unit(rdram, ctx) * 40.0f + 40.0f;
     const int32_t life = 70 + static_cast<int32_t>(draw_u32(rdram, ctx) % 11);
     const uint32_t alpha = 60 + draw_u32(rdram, ctx) % 61;

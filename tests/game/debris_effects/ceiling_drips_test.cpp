@@ -51,9 +51,9 @@ protected:
                 t[i] = game::read_u8(rd, neighbours.last(game::fn::sprite_effect_create).address("source") + i);
             drops.push_back(t);
         });
-        write_f32(frame_time, 1.0f);
-        write_f32(dd::rate_base, 1.0f);
-        write_f32(dd::rate_random, 0.0f);
+        write_f32(frame_time, 2.0f);
+        write_f32(dd::rate_base, 0.5f);
+        write_f32(dd::rate_random, 2.0f);
         write_f32(dd::rate_scale, 0.5f);
         write_f32(dd::fall_base, 3.0f);
         write_f32(dd::fall_random, 2.0f);
@@ -78,8 +78,11 @@ protected:
 };
 
 TEST_F(CeilingDrips, DropsFallFromTheCeilingWhileAViewShowsTheRegion) {
-    const vaddr e = emitter(5.0f);  // 1 x 0.5 x 1 x 5 = 2.5 a frame
+    // (0.5 + 0.25 x 2) x 0.5 x 2 x 2.5 = 2.5 a frame: a dropped term or
+    // factor, or the two rate constants swapped, owes another count.
+    const vaddr e = emitter(2.5f);
     write_u16(leaf + 2, 0x0004);    // shown only in view 2; views 0 and 1 are in use
+    draws->script_unit({0.25f});
     call(game::ceiling_drip_emitter_update, e);
     EXPECT_TRUE(drops.empty());
     EXPECT_EQ(game::load(rdram, e, de::accumulator), 0.5f) << "the owed drops are dropped, not kept";
@@ -89,7 +92,7 @@ TEST_F(CeilingDrips, DropsFallFromTheCeilingWhileAViewShowsTheRegion) {
     game::store(rdram, e, de::accumulator, 0.0f);
     ceilings = {true, false};
     draws->clear();
-    draws->script_unit({0.0f, 0.5f, 0.25f, 0.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f});
+    draws->script_unit({0.25f, 0.5f, 0.25f, 0.0f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({150});
     call(game::ceiling_drip_emitter_update, e);
     EXPECT_EQ(draws->order(), "R" "RRRRU" "RRRR") << "no ceiling over the second: no drop, no alpha draw";
@@ -129,6 +132,7 @@ TEST_F(CeilingDrips, DropsFallFromTheCeilingWhileAViewShowsTheRegion) {
     game::store(rdram, e, de::accumulator, 0.0f);
     drops.clear();
     ceilings = {true, true};
+    draws->script_unit({0.25f});
     call(game::ceiling_drip_emitter_update, e);
     EXPECT_TRUE(drops.empty());
     EXPECT_EQ(game::load(rdram, e, de::accumulator), 0.5f);

@@ -110,16 +110,30 @@ TEST_F(HandTrails, ASlowMoveShedsPuffsAlongItsPathAndKeepsTheFraction) {
     const vaddr t = trail();
     ASSERT_EQ(game::load(rdram, t, pe::flags), 1u) << "posed: the start fills the first point";
     game::write_vec3(rdram, t + pe::point, {0.0f, 0.0f, 0.0f});
+    // Rate terms and factors at which a dropped term, a swapped pair of
+    // constants or another grouping of the drift changes the result.
+    const float ticks = 1.1f, scale = 0.3f;
+    write_f32(frame_time, 2.0f);
+    write_f32(td::rate_base, 0.75f);
+    write_f32(td::rate_random, 2.0f);
+    write_f32(td::ticks_per_time, ticks);
+    write_f32(td::velocity_scale, scale);
     draws->clear();
     draws->script_unit({0.25f, 0.5f, 0.25f, 0.5f, 0.5f, 1.0f / 6});
     draws->script_u32({3, 10, 1, 0, 0x123, 7, 6, 9});
-    step(t, {4.0f, 0.0f, 0.0f});
-    ASSERT_EQ(templates.size(), 2u) << "2.5 owed: two puffs, 0.5 kept";
+    const game::Vec3 d{3.0f, 1.5f, 0.75f};
+    step(t, d);
+    ASSERT_EQ(templates.size(), 2u) << "(0.25 x 2 + 0.75) x 2 = 2.5 owed: two puffs, 0.5 kept";
     EXPECT_EQ(game::load(rdram, t, pe::accumulator), 0.5f);
     EXPECT_EQ(draws->order(), "R" "RRUURUUUUUURR" "RRUURUUUUUURR");
     const auto& p = templates[0];
-    EXPECT_EQ(real(p, 0x30), 2.0f) << "half way along the path";
-    EXPECT_EQ(real(p, 0x48), 4.0f) << "the move x 2 x 0.5";
+    EXPECT_EQ((std::vector<float>{real(p, 0x30), real(p, 0x34), real(p, 0x38)}),
+              (std::vector<float>{1.5f, 0.75f, 0.375f})) << "half way along the path";
+    // The move times the tick factor, then times the scale: 3 x (1.1 x 0.3)
+    // would round otherwise.
+    EXPECT_EQ((std::vector<float>{real(p, 0x48), real(p, 0x4C), real(p, 0x50)}),
+              (std::vector<float>{d.x * ticks * scale, d.y * ticks * scale, d.z * ticks * scale}));
+    EXPECT_NE(real(p, 0x48), d.x * (ticks * scale)) << "the fixture tells the groupings apart";
     EXPECT_EQ(real(p, 0x28), 50.0f);
     EXPECT_EQ(real(p, 0x2C), 50.0f);
     EXPECT_EQ(word(p, 0x08) >> 16, 0x5103u);

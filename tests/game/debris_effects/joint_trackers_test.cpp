@@ -315,23 +315,26 @@ TEST_F(LightTrails, TheEightyUnitCapPullsTheOldestKeptPointIn) {
     call(game::trail_ribbon_detach, t);  // the walk starts at the newest stored point
     write_f32(td::scroll_top, 1e6f);
     write_f32(td::coordinate_top, 1e6f);
-    write_f32(td::coordinate_scale, 1.0f);
-    write_f32(td::opaque_share, 0.5f);
-    write_f32(frame_time, 1.0f);
+    // A coordinate factor, opaque share and frame time that are not 1 or a
+    // half, so a dropped factor or the opaque and fading parts swapped show.
+    write_f32(td::coordinate_scale, 0.5f);
+    write_f32(td::opaque_share, 0.25f);
+    write_f32(frame_time, 0.5f);
     EXPECT_EQ(call(game::light_trail_shape_step, r), 1u);
     EXPECT_EQ(read_u8(r + 0x2C), 4u);
     EXPECT_EQ(read_u8(r + 0x2D), 1u) << "the point at 120 dropped";
     EXPECT_FLOAT_EQ(read_f32(point(r, 1)), 80.0f);
     EXPECT_FLOAT_EQ(read_f32(point(r, 1) + 0x10), 20.0f);
     EXPECT_EQ(read_f32(point(r, 2) + 0x10), 30.0f);
-    // Scroll -41 per unit of time; coordinates add the running length.
+    // Scroll -41 per unit of time; coordinates add the running length x 0.5.
     const vaddr payload = game::load(rdram, r, lo::tail);
-    EXPECT_EQ(read_f32(payload + 0x18), -41.0f);
-    EXPECT_EQ(read_f32(point(r, 4) + 0x18), -41.0f);
-    EXPECT_EQ(read_f32(point(r, 3) + 0x18), -11.0f);
-    EXPECT_EQ(read_f32(point(r, 1) + 0x18), 39.0f);
-    // Opaque for the first 40 units, then fading over 40.
-    const uint8_t alphas[] = {0, 30, 60, 60, 60};
+    EXPECT_EQ(read_f32(payload + 0x18), -20.5f);
+    EXPECT_EQ(read_f32(point(r, 4) + 0x18), -20.5f);
+    EXPECT_EQ(read_f32(point(r, 3) + 0x18), -5.5f);
+    EXPECT_EQ(read_f32(point(r, 2) + 0x18), 9.5f);
+    EXPECT_FLOAT_EQ(read_f32(point(r, 1) + 0x18), 19.5f);
+    // Opaque for the first 20 units, then fading over 60.
+    const uint8_t alphas[] = {0, 20, 50, 60, 60};
     for (int i = 1; i < 5; i++) EXPECT_EQ(read_u8(point(r, i) + 0x14), alphas[i]) << "point " << i;
 
     // All points in one place: no fading part, nothing past the opaque part.
