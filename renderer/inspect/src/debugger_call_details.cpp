@@ -320,10 +320,9 @@ void DebuggerInspector::drawCallNode(Workload& workload, uint32_t p, uint32_t j,
         ImGui::Text("Fog: %d", bit(G, 16));
         ImGui::Text("Cull flags: %u", G & call.cullBothMask);
         ImGui::Text("Shading: %u", bit(G, 2));
-        // The State records the microcode's smooth-shading test in the
-        // call's shader flags.
-        const uint32_t flags = renderParamsOf(d, call).flags;
-        ImGui::Text("Shading smooth: %u", uint32_t((flags & ShaderDescription::FlagSmoothShading) != 0));
+        // The geometry mode's own smooth-shading bit: the shader flag is set
+        // for every rectangle and RDP triangle whatever the mode says.
+        ImGui::Text("Shading smooth: %u", uint32_t((G & call.drawCallConstant) != 0));
         ImGui::Unindent();
         ImGui::TreePop();
     }

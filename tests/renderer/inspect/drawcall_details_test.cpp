@@ -107,6 +107,44 @@ TEST_F(DrawCallDetails, VertexLinesNumberedFromTheFirstFaceIndex) {
     EXPECT_TRUE(test::contains(text, "#4: INDEX 1 ")) << text;
 }
 
+// The line reads the call's geometry mode under the microcode's smooth
+// mask, not the shader flag the State sets for every rectangle and RDP
+// triangle (or leaves clear when the draw has no submitted record).
+TEST_F(DrawCallDetails, ShadingSmoothReadsTheGeometryModeUnderTheCallsMask) {
+    const uint32_t smoothMask = 0x200000;
+    struct Case {
+        const char* name;
+        uint32_t type;
+        uint32_t geometryMode;
+        bool submitted; // a submitted record whose flags say smooth
+        const char* line;
+    };
+    const Case cases[] = {
+        {"flat rectangle, smooth shader flag", ProjectionType::Rectangle, 0x4 | 0x20000, true, "Shading smooth: 0"},
+        {"flat RDP triangle, smooth shader flag", ProjectionType::Triangle, 0x4, true, "Shading smooth: 0"},
+        {"smooth 3D call, no submitted record", ProjectionType::Perspective, smoothMask | 0x4, false,
+         "Shading smooth: 1"},
+        {"smooth rectangle", ProjectionType::Rectangle, smoothMask, true, "Shading smooth: 1"},
+    };
+    for (const Case& c : cases) {
+        w.reset();
+        if (c.submitted) w.drawData.renderParams.push_back({0, 0, 0, 0, ShaderDescription::FlagSmoothShading});
+        DrawCall call;
+        call.geometryMode = c.geometryMode;
+        call.drawCallConstant = smoothMask;
+        call.workloadIndex = 0;
+        addCall(c.type, call);
+        std::string text = frame();
+        // The node stays open once pressed.
+        if (!test::contains(text, "Shading smooth")) {
+            press({0, "Geometry mode"});
+            text = frame();
+        }
+        EXPECT_TRUE(test::contains(text, std::string(c.line) + "\n")) << c.name << "\n" << text;
+        EXPECT_TRUE(test::contains(text, "Shading: 1\n") || !(c.geometryMode & 0x4)) << c.name;
+    }
+}
+
 TEST_F(DrawCallDetails, CreateDrawCallModSkipsTileCopies) {
     DrawData& d = w.drawData;
     d.drawTiles.resize(4);
