@@ -76,12 +76,14 @@ TEST(DebuggerInspector, SamplerViewColoursByNativeTiles) {
 TEST(DebuggerInspector, GroupViewColoursByTransformGroup) {
     Workload w;
     DrawData& d = w.drawData;
-    // Groups: 0 is the neutral default (id 0xFFFFFFFF), 1 id 0, 2 and 3 share id 77.
+    // Groups: 0 is the neutral default (id 0xFFFFFFFF), 2 id 0, 1 and 3 share
+    // id 77. World indices map to other group indices, so reading a group
+    // by the world index fails.
     d.matrixGroups.resize(4);
-    d.matrixGroups[1].id = 0;
-    d.matrixGroups[2].id = 77;
+    d.matrixGroups[1].id = 77;
+    d.matrixGroups[2].id = 0;
     d.matrixGroups[3].id = 77;
-    d.worldMatrixGroups = {0, 1, 2, 3, 0, 0};
+    d.worldMatrixGroups = {0, 2, 3, 1, 0, 0};
     addPair(w, 0x100000, 0, {{ProjectionType::Perspective, {callAtWorld(1), callAtWorld(2), callAtWorld(3)}},
                              {ProjectionType::Orthographic, {callAtWorld(4), callAtWorld(5), callAtWorld(4)}},
                              {ProjectionType::Rectangle, {callAtWorld(2)}}});

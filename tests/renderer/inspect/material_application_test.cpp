@@ -2,6 +2,7 @@
 // overrides, the interpolation flag, and the lights a preset adds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "prism/material_application.h"
@@ -143,36 +144,53 @@ TEST(MaterialApplication, LightPresetLightsAreScaledTintedAndAttenuated) {
     lamps.enabled = false; // used by the material either way
     lamps.lights = {{true, lightRecord(0)}, {false, lightRecord(100)}, {true, lightRecord(1)}};
     table["other"].lights = {{true, lightRecord(50)}};
-
-    PresetMaterial preset = presetWith(0);
-    preset.lightPresetName = "lamps";
-    preset.lightScale = 2;
-    preset.lightPrimColorTint = 0.5f;
-    preset.lightPrimAlphaAttenuation = 1;
-    preset.lightEnvColorTint = 1;
-    preset.lightEnvAlphaAttenuation = -1; // 0 or less: no effect
     const MaterialLightPlacement placement{{10, 20, 30}, {0.5f, 0.25f, 1, 0.5f}, {1, 0.5f, 0.5f, 0.25f}};
 
-    MaterialDescription material = drawCallMaterial();
-    bool interpolation = false;
-    std::vector<LightRecord> lights = {lightRecord(-1)};
-    applyMaterialPreset(preset, table, placement, material, interpolation, lights);
-    ASSERT_EQ(lights.size(), 3u) << "appended after what was there; the disabled light is left out";
-    EXPECT_EQ(lights[0], lightRecord(-1));
+    // Tints and attenuations other than 1, where 1 + (c - 1) * t and c * t
+    // or c would agree. Factors: prim tint 0.5 gives (0.75, 0.625, 1), env
+    // tint 0.75 gives (1, 0.625, 0.625); prim alpha attenuation 0.5 gives
+    // 0.75, env alpha attenuation 0.5 gives 0.625. Amounts of 0 or less
+    // leave the light as scaled and placed.
+    struct Case {
+        const char* name;
+        float primTint, primAttenuation, envTint, envAttenuation;
+        std::array<float, 3> colorFactor;
+        float rangeFactor;
+    };
+    const Case cases[] = {
+        {"all four act", 0.5f, 0.5f, 0.75f, 0.5f, {0.75f * 1, 0.625f * 0.625f, 1 * 0.625f}, 0.75f * 0.625f},
+        {"0 or less: no effect", 0, -1, -0.5f, 0, {1, 1, 1}, 1},
+        {"prim alone", 0.5f, 0.5f, 0, 0, {0.75f, 0.625f, 1}, 0.75f},
+        {"env alone", -1, 0, 0.75f, 0.5f, {1, 0.625f, 0.625f}, 0.625f},
+    };
+    for (const Case& c : cases) {
+        PresetMaterial preset = presetWith(0);
+        preset.lightPresetName = "lamps";
+        preset.lightScale = 2;
+        preset.lightPrimColorTint = c.primTint;
+        preset.lightPrimAlphaAttenuation = c.primAttenuation;
+        preset.lightEnvColorTint = c.envTint;
+        preset.lightEnvAlphaAttenuation = c.envAttenuation;
 
-    // Colour factors: prim 1 + (c - 1) * 0.5 = (0.75, 0.625, 1); env 1 + (c - 1) * 1 = (1, 0.5, 0.5).
-    const float colorFactor[3] = {0.75f, 0.3125f, 0.5f};
-    for (int n = 0; n < 2; n++) {
-        const LightRecord source = lightRecord(float(n));
-        LightRecord expected = source;
-        const float translation[3] = {10, 20, 30};
-        for (int axis = 0; axis < 3; axis++) expected[axis] = source[axis] * 2 + translation[axis];
-        expected[9] = source[9] * 2 * 0.5f; // scaled, then the prim alpha 0.5 at full attenuation
-        for (int c = 0; c < 3; c++) {
-            expected[6 + c] = source[6 + c] * colorFactor[c];
-            expected[13 + c] = source[13 + c] * colorFactor[c];
+        MaterialDescription material = drawCallMaterial();
+        bool interpolation = false;
+        std::vector<LightRecord> lights = {lightRecord(-1)};
+        applyMaterialPreset(preset, table, placement, material, interpolation, lights);
+        ASSERT_EQ(lights.size(), 3u) << c.name << ": appended after what was there; the disabled light is left out";
+        EXPECT_EQ(lights[0], lightRecord(-1)) << c.name;
+
+        for (int n = 0; n < 2; n++) {
+            const LightRecord source = lightRecord(float(n));
+            LightRecord expected = source;
+            const float translation[3] = {10, 20, 30};
+            for (int axis = 0; axis < 3; axis++) expected[axis] = source[axis] * 2 + translation[axis];
+            expected[9] = source[9] * 2 * c.rangeFactor;
+            for (int ch = 0; ch < 3; ch++) {
+                expected[6 + ch] = source[6 + ch] * c.colorFactor[ch];
+                expected[13 + ch] = source[13 + ch] * c.colorFactor[ch];
+            }
+            EXPECT_EQ(lights[1 + n], expected) << c.name << ", light " << n;
         }
-        EXPECT_EQ(lights[1 + n], expected) << "light " << n;
     }
 }
 
