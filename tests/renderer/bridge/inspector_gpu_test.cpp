@@ -127,6 +127,23 @@ TEST_F(InspectorKeys, F1OpensTheInspectorWhoseFramesArePresentedAndASecondF1Clos
     EXPECT_TRUE(std::filesystem::exists(app.paths.imguiPath)) << "the layout is kept in the data folder";
 }
 
+TEST_F(InspectorKeys, TheInspectorsFramesAreTheFramesOfTheGizmoContextEveryCallWorksOn) {
+    Prism::Application& app = create(true);
+    ASSERT_TRUE(press(app, SDL_SCANCODE_F1));
+    ASSERT_TRUE(inspectorOpen(app));
+    Prism::GizmoContext& gizmo = Prism::gizmoContext();
+    std::lock_guard lock(app.presentQueue->inspectorMutex);
+    Prism::InspectorHost& host = *app.inspectorHost();
+    gizmo.gizmoPoint({1, 2, 3}, 4, 0xFF0000FF); // left over from before the frame
+    host.newFrame();
+    EXPECT_EQ(gizmo.primitiveCount(Prism::GizmoPoints), 0u) << "the frame starts empty";
+    gizmo.gizmoLine({1, 2, 3}, {4, 5, 6}, 2, 0x00FF00FF);
+    host.endFrame();
+    ASSERT_EQ(gizmo.drawBatches.size, 1u) << "the frame's end batches what was drawn in it";
+    EXPECT_EQ(gizmo.drawBatches[0].primitive, uint32_t(Prism::GizmoLines));
+    EXPECT_EQ(gizmo.drawBatches[0].vertexCount, 2u);
+}
+
 TEST_F(InspectorKeys, F3FlipsWhatIsPresentedAndF2AndF4AreTakenWithoutEffect) {
     Prism::Application& app = create(false);
     std::atomic<bool>& consoleMemory = app.presentQueue->ignoreRenderTargets;

@@ -32,7 +32,7 @@ TEST_F(GizmoHandles, ScreenSizes) {
 
 TEST_F(GizmoHandles, HoverGrabDragAndRelease) {
     const uint32_t id = 1;
-    GizmoVec3 t;
+    GizmoVec3 t(0.25f, 0.75f, -0.5f); // the drag adds to what it is handed
     auto step = [&](bool action, GizmoVec3 aim) {
         aimAt(aim);
         bool changed = false;
@@ -46,7 +46,7 @@ TEST_F(GizmoHandles, HoverGrabDragAndRelease) {
     EXPECT_EQ(g.activeId, id);
     expectNear(g.dragVector, {0.5f, 0, 0});
     EXPECT_TRUE(step(true, {1.3f, 0.4f, 0})); // off the handle: the drag goes on
-    expectNear(t, {0.5f, 0, 0});              // 0.8 snapped by 0.5
+    expectNear(t, {1.0f, 0.5f, -0.5f});       // (1.05, 0.75, -0.5) snapped by 0.5
     EXPECT_FALSE(step(false, {1.3f, 0, 0}));
     EXPECT_EQ(g.activeId, 0u);
     EXPECT_EQ(g.hotId, id); // until the cursor leaves it
@@ -97,7 +97,9 @@ TEST_F(GizmoHandles, AnAxisAlongTheViewLineCannotBecomeHotButKeepsWorking) {
 }
 
 TEST_F(GizmoHandles, PlaneDragSnapsWithinThePlane) {
-    GizmoVec3 t(0, 0, 5);
+    // Grabbed at the square's centre while the value sits off it: the value
+    // keeps that offset from the cursor.
+    GizmoVec3 t(0.6f, -0.3f, 5);
     auto step = [&](bool action, GizmoVec3 aim) {
         aimAt(aim);
         frame(action, [&] { g.planeTranslationHandle(1, {0, 0, 5}, {0, 0, 1}, 1, 10, t); });
@@ -105,8 +107,9 @@ TEST_F(GizmoHandles, PlaneDragSnapsWithinThePlane) {
     step(false, {0, 0, 5});
     step(true, {0, 0, 5});
     ASSERT_EQ(g.activeId, 1u);
+    expectNear(g.dragVector, {0.6f, -0.3f, 0}, 1e-4f);
     step(true, {2.7f, 3.4f, 5});
-    expectNear(t, {2, 3, 5}, 1e-4f);
+    expectNear(t, {3, 3, 5}, 1e-4f); // (3.3, 3.1, 5) snapped within the plane
     // A plane the ray meets behind its origin reports nothing.
     g.input.eyeDirection = {0, 0, -1};
     aimAt({0, 0, 20});
@@ -132,7 +135,7 @@ TEST_F(GizmoHandles, AxisScaleNeverFallsBelowAThousandth) {
 }
 
 TEST_F(GizmoHandles, RotationRings) {
-    float angle = 0;
+    float angle = 0.3f; // the turn is added to the angle at the grab
     auto step = [&](bool action, GizmoVec3 aim, GizmoVec3 axis) {
         aimAt(aim);
         frame(action, [&] { g.rotationRingHandle(1, {}, axis, 0, 0.8f, kThickness, angle); });
@@ -141,10 +144,11 @@ TEST_F(GizmoHandles, RotationRings) {
     step(false, {0.8f, 0, 0}, {0, 0, 1});
     step(true, {0.8f, 0, 0}, {0, 0, 1});
     ASSERT_EQ(g.activeId, 1u);
+    EXPECT_FLOAT_EQ(g.dragScalar, 0.3f);
     step(true, {0, 0.8f, 0}, {0, 0, 1});
-    EXPECT_NEAR(angle, kGizmoHalfPi, 1e-5f);
+    EXPECT_NEAR(angle, kGizmoHalfPi + 0.3f, 1e-5f);
     step(true, {0, -0.8f, 0}, {0, 0, 1});
-    EXPECT_NEAR(angle, -kGizmoHalfPi, 1e-5f);
+    EXPECT_NEAR(angle, -kGizmoHalfPi + 0.3f, 1e-5f);
 
     // Seen edge-on: grabbed through its diameter, not off it.
     g.clearInteraction();

@@ -1,6 +1,8 @@
 // Vectors, matrices, colours and the ray tests of the gizmo library.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gizmo_kit.h"
 
 namespace gizmo_math_test {
@@ -80,6 +82,12 @@ TEST(GizmoMath, EulerAnglesIncludingTheDegenerateBranch) {
     expectNear(toEulerXYZ(GizmoMat3(1.0f)), {0, 0, 0});
     const GizmoMat3 quarterY = rotationMatrix({0, 1, 0}, kGizmoHalfPi);
     expectNear(toEulerXYZ(quarterY), {0, kGizmoHalfPi, 0}, 1e-3f);
+    // Both locked branches with an X turn to recover (z folds into x there).
+    for (const float y : {kGizmoHalfPi, -kGizmoHalfPi}) {
+        const GizmoMat3 locked = fromEulerXYZ({0.4f, y, 0});
+        ASSERT_GE(std::fabs(locked.at(2, 0)), 1.0f) << y;
+        expectNear(toEulerXYZ(locked), {0.4f, y, 0}, 1e-5f);
+    }
     const GizmoVec3 angles(0.3f, -0.4f, 1.1f);
     expectNear(toEulerXYZ(fromEulerXYZ(angles)), angles, 1e-5f);
 }

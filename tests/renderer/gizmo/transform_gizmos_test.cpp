@@ -101,7 +101,10 @@ TEST_F(TransformGizmos, AxesFlipTowardTheViewer) {
 
 TEST_F(TransformGizmos, DraggingOneRingHidesTheOthers) {
     const uint32_t id = g.gizmoId("object");
-    GizmoMat3 r(1.0f);
+    // Not the identity, and with a Y angle of its own: the turn is measured
+    // from the Y angle at the grab and applied before the starting rotation.
+    const GizmoMat3 start = fromEulerXYZ({0.4f, 0.3f, 0.2f});
+    GizmoMat3 r = start;
     auto step = [&](bool action, GizmoVec3 aim) {
         aimAt(aim);
         bool changed = false;
@@ -121,7 +124,7 @@ TEST_F(TransformGizmos, DraggingOneRingHidesTheOthers) {
     EXPECT_EQ(countColour(lines, kGizmoWhite), 0);
     EXPECT_GT(countColour(lines, kGizmoGold), 0);
     // A quarter turn about Y, applied to the rotation at the drag start.
-    const GizmoMat3 expected = rotationMatrix({0, 1, 0}, kGizmoHalfPi);
+    const GizmoMat3 expected = rotationMatrix({0, 1, 0}, kGizmoHalfPi) * start;
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(r.m[i], expected.m[i], 1e-4f);
 }
 

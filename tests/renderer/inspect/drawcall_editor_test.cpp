@@ -202,6 +202,9 @@ TEST_F(DrawCallEditor, PresetsWithEqualKeysListEachOther) {
     }
     library.presetMap.at("p180").key = library.presetMap.at("p005").key;
     library.presetMap.at("p180").mask.attribute = 0; // keys compare whole, whatever the masks
+    // p006 differs from p005 in its last field only: not a duplicate.
+    library.presetMap.at("p006").key = library.presetMap.at("p005").key;
+    library.presetMap.at("p006").key.geometryMode ^= 0x10;
     editor.selectedPresetName = "p007";
     EXPECT_FALSE(test::contains(frame(), "Duplicate calls:"));
 

@@ -89,8 +89,12 @@ TEST_F(MaterialEditor, NoAttributeShowsDisabledLabelsAndNoValues) {
     preset().description.enabledAttributes = 0;
     const std::string text = frame();
     int labelGlyphs = 0;
+    size_t previous = 0; // the rows come in the table's order, not the bits'
     for (const Row& row : rows) {
-        EXPECT_TRUE(test::contains(text, row.label)) << row.label;
+        const size_t at = text.find(row.label);
+        ASSERT_NE(at, std::string::npos) << row.label;
+        EXPECT_GE(at, previous) << row.label;
+        previous = at;
         labelGlyphs += glyphsOf(row.label);
     }
     EXPECT_EQ(disabledGlyphs, labelGlyphs);

@@ -47,9 +47,10 @@ struct InspectorHost : PresentInspector {
     UserConfiguration::GraphicsAPI graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
     SDL_Window* sdlWindow = nullptr;
     std::mutex frameMutex;
-    // The 3D gizmos' frame runs with ImGui's; its input is filled by the
-    // panel that draws gizmos.
-    GizmoContext gizmo;
+    // The 3D gizmos' frame runs with ImGui's, on the one context every
+    // gizmo call works on; its input is filled by the panel that draws
+    // gizmos.
+    GizmoContext& gizmo = gizmoContext();
 
 private:
     ImGuiContext* context = nullptr;
