@@ -38,6 +38,7 @@ TEST_F(PickerTest, LookAndAnimationPickers) {
         {game::look_fixed_117, {}, 117},
         {game::look_fixed_29, {}, 29},
         {game::anim_pick_179, {}, 179},
+        {game::anim_pick_117, {}, 117},
         {game::anim_pick_fixed, {}, 0xC8},
         {game::look_17_or_147, {5}, 17},
         {game::look_17_or_147, {4}, 147},
@@ -54,6 +55,8 @@ TEST_F(PickerTest, LookAndAnimationPickers) {
         {game::anim_pick_table2, {2}, 0xB4},
         {game::anim_pick_table4, {7}, 0xE4},
         {game::anim_pick_table5, {14}, 0xA4},
+        {game::anim_pick_table3, {5}, 0xD4},
+        {game::anim_pick_table3, {0xFFFFFFFD}, 0xD0},  // unsigned: (2^32 - 3) % 3 = 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "id " << int{c.id});
@@ -78,6 +81,7 @@ TEST_F(PickerTest, ColourSetsWriteSixBytesInDrawOrder) {
         {game::colour_set_green, {}, {0, 200, 0, 0, 200, 0}},
         {game::colour_set_olive, {20, 21, 10, 0x1F, 15, 11}, {115, 95, 55, 73, 75, 25}},
         {game::colour_pick_yellow, {1, 2}, {101, 101, 0, 182, 182, 0}},
+        {game::colour_pick_red_green_a, {7, 60, 50, 13}, {87, 84, 0, 184, 193, 0}},
         {game::colour_pick_red_green_b, {0, 1, 2, 3}, {80, 81, 0, 182, 183, 0}},
         {game::colour_pick_red_green_c, {55, 56, 45, 46}, {135, 80, 0, 225, 180, 0}},
         {game::colour_pick_green, {3, 4}, {0, 83, 0, 0, 184, 0}},

@@ -624,6 +624,18 @@ TEST_F(ScreenFilter, A320WideViewIsOneColumnOf8RowStripsAndOneOf54) {
     EXPECT_EQ(modes[1].u32("low"), 0x0F0A4004u);
 }
 
+// The scissor takes the view the pass is handed; the strips cover the
+// filter's own view record (byte +0x1A), here another one.
+TEST_F(ScreenFilter, TheScissorFollowsThePassedViewAndTheStripsTheFiltersOwn) {
+    set_view(1, 4, 10, 200, 20);
+    set_view(2, 40, 30, 100, 50);
+    const auto rects = of_op(pass(2), 0xE4);
+    EXPECT_EQ(neighbours.last(game::fn::gfx_set_scissor).u32("view"), 2u);
+    ASSERT_EQ(rects.size(), 3u) << "20 rows of view 1: 8, 8, 4";
+    EXPECT_EQ(rects[0], (Cmd{0xE4000000 | (816u << 12) | 72u, (16u << 12) | 40u})) << "x 4..204, y 10..18";
+    EXPECT_EQ(rects[2], (Cmd{0xE4000000 | (816u << 12) | 120u, (16u << 12) | 104u})) << "y 26..30";
+}
+
 TEST_F(ScreenFilter, LastStripOfAColumnIsCutToWhatRemains) {
     struct Case {
         float top, h;

@@ -18,6 +18,7 @@
 #include "support/library_copies.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/matrices.h"
 #include "tests/game/emitters/shadow_fixture.h"
 #include "game/characters/character_services.h"
 #include "game/characters/visibility.h"
@@ -361,6 +362,141 @@ TEST_F(CharacterShadows, ALightWithoutAFinitePositionIsRefused) {
     EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
 }
 
+// A light record is taken only while its state byte (+0x04) and its byte
+// +0x09 are both clear: nearer lights with either set are passed over.
+TEST_F(CharacterShadows, OnlyALightWithBothStateBytesClearIsTaken) {
+    write_u32(test::shadow_block::per_char_max, 4);
+    set_lights({{0, 300, 300}, {0, 350, 350}, {0, 400, 400}});
+    write_u8(lights + 0x04, 0x02);
+    write_u8(lights + 0x20 + 0x09, 0x05);
+    ASSERT_GT(light_setup(0, 0.0f), 0.0f);
+    EXPECT_EQ(slot_light(0), (std::array<float, 3>{0.0f, 400.0f, 400.0f}));
+}
+
+// The set-up refuses a light beyond the casting range (scaled by the light
+// distance scale), and one whose nearest box corner is not below -1 in
+// light space (the nearest-depth search starts from its game-data float):
+// either way both planes are cleared.
+TEST_F(CharacterShadows, ALightOutOfRangeOrInsideTheBoxClearsThePlanes) {
+    struct Case {
+        const char* what;
+        float range, nearest_start, extent;
+        bool refused;
+    };
+    // The light (0, 300, 300) is 424 from the caster; the distance scale is 1.5.
+    const Case cases[] = {
+        {"beyond 250 x 1.5", 250.0f, -1.0e9f, 10.0f, true},
+        {"within 300 x 1.5", 300.0f, -1.0e9f, 10.0f, false},
+        {"nearest depth held at -1", 3000.0f, -1.0f, 10.0f, true},
+        {"nearest depth held at -1.5", 3000.0f, -1.5f, 10.0f, false},
+        {"a box round the light", 3000.0f, -1.0e9f, 400.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_u32(test::shadow_block::per_char_max, 4);
+        write_f32(test::shadow_block::light_distance_scale, 1.5f);
+        write_f32(game::shadow_data::casting_range, c.range);
+        write_f32(game::shadow_data::nearest_depth_start, c.nearest_start);
+        set_lights({{0, 300, 300}});
+        write_f32(test::shadow_block::near_z, -3.0f);
+        write_f32(test::shadow_block::far_z, -7.0f);
+        call(game::shadow_light_setup, 0u, 0u, float_bits(c.extent), float_bits(c.extent), float_bits(c.extent),
+             float_bits(0.0f));
+        if (c.refused) {
+            EXPECT_EQ(ctx.f0.fl, 0.0f);
+            EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
+            EXPECT_EQ(read_f32(test::shadow_block::far_z), 0.0f);
+        } else {
+            EXPECT_GT(ctx.f0.fl, 0.0f);
+            EXPECT_GE(read_f32(test::shadow_block::near_z), c.nearest_start) << "the search starts there";
+            EXPECT_LT(read_f32(test::shadow_block::near_z), -1.0f);
+        }
+    }
+}
+
+// A box that spreads less than the smallest spread across or up is refused,
+// whichever of the two is the narrow one.
+TEST_F(CharacterShadows, ABoxNarrowerThanTheSmallestSpreadOnEitherAxisIsRefused) {
+    const std::array<float, 3> boxes[] = {{10.0f, 60.0f, 20.0f}, {60.0f, 10.0f, 20.0f}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box[0]);
+        write_u32(test::shadow_block::per_char_max, 4);
+        set_lights({{0, 300, 300}});
+        const auto run = [&](float spread) {
+            write_f32(game::shadow_data::min_spread, spread);
+            write_f32(test::shadow_block::near_z, -3.0f);
+            call(game::shadow_light_setup, 0u, 0u, float_bits(box[0]), float_bits(box[1]), float_bits(box[2]),
+                 float_bits(0.0f));
+            return ctx.f0.fl;
+        };
+        ASSERT_GT(run(0.001f), 0.0f);
+        // The spreads the box reached, from the scales (1 / spread, both above 1).
+        const float across = 1.0f / read_f32(game::shadow::scale_x), up = 1.0f / read_f32(game::shadow::scale_y);
+        const float narrow = std::min(across, up);
+        ASSERT_LT(narrow * 1.05f, std::max(across, up));
+        EXPECT_GT(run(narrow * 0.95f), 0.0f);
+        EXPECT_EQ(run(narrow * 1.05f), 0.0f);
+        EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
+    }
+}
+
+// The far plane lies the scaled shadow depth beyond the light's distance; a
+// shallow frame halves that depth and fits a box a quarter as tall.
+TEST_F(CharacterShadows, TheFarPlaneAndTheBoxFollowTheDepthAndTheShallowMask) {
+    struct Case {
+        uint8_t shallow;
+        float depth_term, half_height;
+    };
+    // Depth 400 x distance scale 1.5; the box is 10, 60, 20 either side.
+    for (const Case& c : {Case{0, 600.0f, 60.0f}, Case{0x04, 300.0f, 15.0f}}) {
+        SCOPED_TRACE(int{c.shallow});
+        write_u32(test::shadow_block::per_char_max, 4);
+        write_f32(test::shadow_block::light_distance_scale, 1.5f);
+        write_u8(test::shadow_block::shallow_mask, c.shallow);
+        game::write_vec3(rdram, caster + 0x14, {100.0f, -50.0f, 40.0f});
+        set_lights({{130, 330, 290}});
+        std::set<float> xs, ys;
+        neighbours.fake(game::fn::mtx_xform_point, [&](uint8_t* r, recomp_context* cx) {
+            const test::DeclaredCall corner = neighbours.last(game::fn::mtx_xform_point);
+            xs.insert(corner.f32("x"));
+            ys.insert(corner.f32("y"));
+            game::mtx_xform_point(r, cx);
+        });
+        ASSERT_GT(light_setup(0, 0.0f), 0.0f);
+        EXPECT_EQ(read_f32(test::shadow_block::far_z), -c.depth_term - read_f32(test::shadow_block::light_distance));
+        EXPECT_EQ(xs, (std::set<float>{90.0f, 110.0f}));
+        EXPECT_EQ(ys, (std::set<float>{-50.0f - c.half_height, -50.0f + c.half_height}));
+    }
+}
+
+// The projection starts at scale 2 and halves it while its largest entry
+// is not below the game-data limit.
+TEST_F(CharacterShadows, TheProjectionHalvesItsScaleUntilItsEntriesFit) {
+    write_u32(test::shadow_block::per_char_max, 4);
+    set_lights({{0, 300, 300}});
+    std::vector<float> scales, largest;
+    neighbours.fake(game::fn::mtx_perspective_f, [&](uint8_t* r, recomp_context* cx) {
+        scales.push_back(neighbours.last(game::fn::mtx_perspective_f).f32("scale"));
+        game::mtx_perspective_f(r, cx);
+    });
+    neighbours.fake(game::fn::mtx_mul, [&](uint8_t* r, recomp_context* cx) {
+        game::mtx_mul(r, cx);
+        const vaddr out = neighbours.last(game::fn::mtx_mul).address("out");
+        float most = 1.0f;
+        for (uint32_t i = 0; i < 16; i++) most = std::max(most, std::fabs(game::read_f32(r, out + 4 * i)));
+        largest.push_back(most);
+    });
+    ASSERT_GT(light_setup(0, 0.0f), 0.0f);
+    ASSERT_EQ(scales, (std::vector<float>{2.0f}));
+    const float at_two = largest.at(0);
+    ASSERT_GT(at_two, 4.0f);
+    // A limit of a third of that fits only at scale 0.5.
+    scales.clear();
+    write_f32(game::shadow_data::largest_entry, at_two / 3.0f);
+    ASSERT_GT(light_setup(0, 0.0f), 0.0f);
+    EXPECT_EQ(scales, (std::vector<float>{2.0f, 1.0f, 0.5f}));
+}
+
 TEST_F(CharacterShadows, ClippingKeepsAnInsideTriangleAndDropsAnOutsideOne) {
     frustum(-10.0f, -1000.0f, 200.0f);
     gather({{{0, 0, -100}, {10, 0, -100}, {0, 10, -100}}});
@@ -692,6 +828,33 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
             EXPECT_EQ(cmds[23].w0, 0xFD900000u);
         }
     }
+}
+
+// The silhouette is the handed character's: its record's joints, detail and
+// mark, with the projection of its shadow slot for this frame's parity.
+TEST_F(CharacterShadows, SilhouetteDrawsTheHandedSlotsCharacter) {
+    test::fake_cursor_hand_back(neighbours, game::fn::gfx_set_framebuffer, game::fn::gfx_set_scissor,
+                                game::fn::gfx_viewport_begin, game::fn::char_draw_model);
+    neighbours.fake(game::fn::char_view_alpha, 200);
+    constexpr vaddr other = caster + 2 * game::character_record::size, other_joints = joints + 0x800;
+    write_u8(other + 0x127, 0);
+    write_u8(other + 0x1C8, 2);  // no blur; slot 0's detail 0 would blur twice
+    write_u32(other + 0x1D4, other_joints);
+    write_u8(other + 0x123, 0);
+    write_u8(caster + 0x123, 0);
+    write_u8(game::frame_parity, 0);
+    const vaddr end = U32(call(game::shadow_silhouette_draw, list0, 2u, 3u, 1u));
+    const auto cmds = test::decode_display_list(rdram, list0, end);
+    EXPECT_EQ(cmds.size(), 10u);
+    ASSERT_GT(cmds.size(), 5u);
+    EXPECT_EQ(cmds[5].w1, test::shadow_block::projections + 64 * (2 * 3 + 0));
+    const auto model = neighbours.calls_to(game::fn::char_draw_model);
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(model[0].address("matrices"), other_joints);
+    EXPECT_EQ(model[0].words({"slot", "view"}), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(neighbours.last(game::fn::char_view_alpha).address("character"), other);
+    EXPECT_EQ(read_u8(other + 0x123), 1u);
+    EXPECT_EQ(read_u8(caster + 0x123), 0u);
 }
 
 TEST_F(CharacterShadows, PassOnlyViewZeroDrawsAndTheMasksStayForIt) {

@@ -788,6 +788,48 @@ TEST_F(SceneryWritersWater, ARoomFourWaveLiftsShadesAndMovesOn) {
     EXPECT_EQ(read_u8(read_u32(object().u32(game::water_wave_data::state) + ws::phases)), 255u);
 }
 
+// Room 4's step is half the speed raised by the wave's modulation: the
+// cosine of the phase plus the modulation offset, taken to 0..1.
+TEST_F(SceneryWritersWater, ARoomFourStepIsHalfTheSpeedRaisedByTheModulatedPhase) {
+    namespace ws = game::wave_state;
+    write_u32(0x800BE9F0, 4);
+    write_u32(0x800BE9E4, 3);  // frame ticks
+    call(game::water_wave_update, object().at);
+    const vaddr state = object().u32(game::water_wave_data::state);
+    ASSERT_NE(state, 0u);
+    ASSERT_EQ(read_u16(state + ws::speed), 474u);
+    ASSERT_EQ(read_u8(state + ws::modulation), 109u);
+    // Phase 0xB3 + 109 = 32 (cos 0.7071): 237 + 237 x 0.8536 = 439.3, three ticks.
+    write_u16(state + ws::accumulator, 0xB37D);
+    call(game::water_wave_update, object().at);
+    EXPECT_EQ(read_u16(state + ws::accumulator), 0xB37D - 3 * 439);
+}
+
+// A pulsing surface's alpha runs 50..255 with the cosine of its pulse
+// (2 a tick) plus its offset: none for id 0xF1, half a turn for the rest.
+TEST_F(SceneryWritersWater, ARoomFourPulseOffsetsByHalfATurnBesideIdF1) {
+    namespace ws = game::wave_state;
+    write_u32(0x800BE9F0, 4);
+    write_u32(0x800BE9E4, 3);  // frame ticks
+    struct Case {
+        uint8_t id, offset, alpha;
+    } const cases[] = {{0xF1, 0x00, 219},   // cos(35) = 0.6534
+                       {0x47, 0x80, 85}};  // cos(163) = -0.6534
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        object().u32(game::water_wave_data::state, 0).u8(db::id, c.id);
+        call(game::water_wave_update, object().at);
+        const vaddr state = object().u32(game::water_wave_data::state);
+        ASSERT_NE(state, 0u);
+        EXPECT_EQ(read_u8(state + ws::pulse_on), 1u);
+        EXPECT_EQ(read_u8(state + ws::pulse_offset), c.offset);
+        write_u8(state + ws::pulse, 29);
+        call(game::water_wave_update, object().at);
+        EXPECT_EQ(read_u8(state + ws::pulse), 35u);
+        EXPECT_EQ(object().u8(db::opacity), c.alpha);
+    }
+}
+
 TEST_F(SceneryWritersWater, FoamFollowsOnlyASurfaceTheWaveRuns) {
     test::DbObject foam = (*objects)[1];
     foam.u16(db::vertex_count, 5).u32(db::source_vertices, source).u32(db::vertex_buffers, 0x80480000)
@@ -936,6 +978,16 @@ TEST_F(SceneryWritersWater, FoamSpeedGrowsByItsStepAndStopsAtTheScaledDistance) 
         EXPECT_EQ(s16(foam_out + 16 * 4 + 10), st.t4);
     }
     EXPECT_EQ(read_u8(row + 0x11), 4 * 2) << "cleared on the first tick, then 2 a tick";
+
+    // Once vertex 0 of this frame's buffer has t of 0x801 or more, the t
+    // step comes back by 0x800 for every vertex.
+    for (const auto& [t0, back] : {std::pair{0x800, 0}, std::pair{0x801, 0x800}, std::pair{0x1234, 0x800}}) {
+        SCOPED_TRACE(t0);
+        vertex_st(foam_out, 0, 0, static_cast<int16_t>(t0));
+        call(game::shore_foam_update, foam.at);
+        EXPECT_EQ(s16(foam_out + 10), 7 - back);
+        EXPECT_EQ(s16(foam_out + 16 * 4 + 10), 40 + 7 - back);
+    }
 }
 
 } // namespace scenery_writers_test

@@ -210,16 +210,16 @@ protected:
         }
         return out;
     }
-    std::vector<vaddr> trails_numbered(uint8_t n) {
+    std::vector<vaddr> trails_numbered(uint8_t n, uint32_t group = 0) {
         std::vector<vaddr> out;
-        for (vaddr o : objects(lo::object_class)) {
+        for (vaddr o : objects(lo::object_class, group)) {
             if (read_u32(o + lo::kind) == 4u && read_u8(tail(o) + jt::number) == n) out.push_back(o);
         }
         return out;
     }
-    std::vector<vaddr> handlers_of_kind(uint8_t kind) {
+    std::vector<vaddr> handlers_of_kind(uint8_t kind, uint32_t group = 0) {
         std::vector<vaddr> out;
-        for (vaddr o : objects(so::object_class)) {
+        for (vaddr o : objects(so::object_class, group)) {
             if (read_u8(o + so::kind) == kind) out.push_back(o);
         }
         return out;
@@ -1636,20 +1636,25 @@ TEST_F(JointEffects, ThePairsTimersAndTrailsCarryTheirOwnWords) {
     EXPECT_EQ(read_u32(w + tw::word), 0u);
     game::fn::object_destroy(rdram, &ctx, game::into(w));
 
-    call(game::trail_pair_start, character, 123u, 7u, 0u);
-    const auto ends = handlers_of_kind(td::end_kind);
+    // The pair and its end timer go to the group handed, with its tag.
+    call(game::trail_pair_start, character, 123u, 0x5Au, 1u);
+    EXPECT_TRUE(handlers_of_kind(td::end_kind).empty()) << "nothing in group 0";
+    const auto ends = handlers_of_kind(td::end_kind, 1);
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(ends[0] + so::timer)), 123) << "the pair's lifetime";
     EXPECT_EQ(game::load(rdram, ends[0], so::expire), static_cast<int8_t>(td::end_expire));
     EXPECT_EQ(game::load(rdram, ends[0], so::update), -1);
     EXPECT_EQ(read_u8(ends[0] + so::flags) & so::counts_down, so::counts_down);
-    EXPECT_EQ(read_u8(ends[0] + game::listed_object::tag.offset), 7u);
+    EXPECT_EQ(read_u8(ends[0] + game::listed_object::tag.offset), 0x5Au);
+    EXPECT_EQ(read_u8(ends[0] + game::listed_object::group.offset), 1u);
     for (uint8_t n : {3, 4}) {
-        const auto made = trails_numbered(n);
+        EXPECT_TRUE(trails_numbered(n).empty()) << int{n};
+        const auto made = trails_numbered(n, 1);
         ASSERT_EQ(made.size(), 1u) << int{n};
         EXPECT_EQ(static_cast<int16_t>(read_u16(made[0] + lo::timer)), 300) << "the trails keep 300 whatever the pair's";
         EXPECT_EQ(read_u16(made[0] + lo::flags) & jt::timed, 0u) << "not timed";
-        EXPECT_EQ(read_u8(made[0] + game::listed_object::tag.offset), 7u);
+        EXPECT_EQ(read_u8(made[0] + game::listed_object::tag.offset), 0x5Au);
+        EXPECT_EQ(read_u8(made[0] + game::listed_object::group.offset), 1u);
     }
 }
 

@@ -209,6 +209,29 @@ TEST_F(SpritePuffs, AWhitePieceSitsAtItsPointWithItsEnvelopeAndKeepsTheMirrorBit
         << "L 32, q 8, h 16, peak 1000 + 7";
 }
 
+// An odd life T (15) has a half H of 7: the size grows by P div (T - H) = P / 8
+// but shrinks by P div H = P / 7.
+TEST_F(SpritePuffs, AnOddLifeGrowsOverItsLongerPartAndShrinksOverItsHalf) {
+    struct Case {
+        const char* what;
+        recomp_func_t* update;
+        uint32_t shrink_at;  // the envelope halfword of the shrink step
+    } const cases[] = {{"puff", game::puff_emitter_update, 16}, {"white", game::sphere_emitter_b_update, 9}};
+    write_u8(spd::sprite + spd::frame_count, 15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        templates.clear();
+        write_f32(emitter + pe::owed, 1.5f);
+        script_piece(64, 0, 0.5f, 1, 2);
+        call(c.update, emitter);
+        ASSERT_EQ(templates.size(), 1u);
+        EXPECT_EQ(tu16(0, 0x28), 15u) << "15 frames at a frame a tick";
+        EXPECT_EQ((std::vector<int32_t>{env(1), env(2), env(5)}), (std::vector<int32_t>{15, 15 - 3, 7})) << "q 3, h 7";
+        EXPECT_EQ(env(3), 1000 / 8) << "growth";
+        EXPECT_EQ(env(c.shrink_at), 1000 / 7) << "shrink";
+    }
+}
+
 // The white piece fades in over its first quarter and out over its last,
 // grows to its peak over the first half and shrinks back over the second.
 TEST_F(SpritePuffs, TheWhiteHookRampsAlphaAndSizeByItsEnvelope) {
