@@ -163,6 +163,10 @@ void refuse_start(const std::string& text, bool windowed) {
     sigaction(SIGTERM, &stop, &term_before);
     sigaction(SIGINT, &stop, &int_before);
     platform::show_message_dialog(fennik::program_name, text, stop_signalled_yet);
+    // After a stop signal the program ends with status 1 as it would have:
+    // a second one (a desktop may repeat it, and timeout sends it to the
+    // program and then to its whole group) must not kill it midway.
+    if (stop_signalled_yet()) return;
     sigaction(SIGTERM, &term_before, nullptr);
     sigaction(SIGINT, &int_before, nullptr);
 }

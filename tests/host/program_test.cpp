@@ -1331,6 +1331,13 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
         extra_environment = "";
         return run(arguments);
     };
+    // The program a wrapper runs: the one child of the process started.
+    const auto only_child = [](pid_t pid) {
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        pid_t child = 0;
+        children >> child;
+        return child > 0 ? child : pid;
+    };
     const auto still_running = [](pid_t pid) {
         siginfo_t ended{};
         return waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
@@ -1357,7 +1364,17 @@ TEST_F(ProgramWithRelease, AStartThatCannotGoOnSaysWhyInItsWindow) {
             EXPECT_TRUE(desktop.geometry(box, x, y, width, height));
             EXPECT_LE(width, 1024) << "as wide as the screen at most";
             desktop.move_pointer_away();
-            if (terminate) kill(pid, SIGTERM);
+            if (terminate) {
+                // Ended from outside as a desktop does: the program itself
+                // is sent the signal, and again once its box is gone while
+                // it ends (a desktop or a wrapper may repeat it).
+                const pid_t program = only_child(pid);
+                kill(program, SIGTERM);
+                for (int tries = 0; tries < 20000 && still_running(pid); tries++) {
+                    if (desktop.find_dialog(program_title) == 0) kill(program, SIGTERM);
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            }
             // It takes the keys once drawn: Return again until it has taken one.
             for (int tries = 0; tries < 30 && still_running(pid); tries++) {
                 if (!terminate) desktop.press(XK_Return);
