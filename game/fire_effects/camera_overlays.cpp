@@ -163,8 +163,7 @@ RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx) 
     const vaddr camera = U32(ctx->r4);
     quarter_frames(rdram, ctx, camera, views(rdram) > 0 ? 114 : 101, U32(ctx->r5) & 0xFF);
     if (read_u8(rdram, hud_draw_state::multiplayer_mode) != 0) return;
-    constexpr uint32_t header_size = 8;
-    StackFrame frame(rdram, ctx, header_size + scope_lens::set_up_size);
+    StackFrame frame(rdram, ctx, class52::template_size + scope_lens::set_up_size);
     const vaddr block = frame.at(0);
     write_u32(rdram, block, 0);
     write_u32(rdram, block + 4, 0);
@@ -177,7 +176,7 @@ RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx) 
     if (lens == 0) return;
     // The lens's five words are built beside the header and copied in as one block.
     const vaddr view = read_u32(rdram, hud_radar::viewports) + 384u * read_u8(rdram, camera + co::camera_index);
-    const vaddr words = frame.at(header_size);
+    const vaddr words = frame.at(class52::template_size);
     write_u32(rdram, words + 0x00, camera);
     write_u32(rdram, words + 0x04, view);
     write_u32(rdram, words + 0x08, lens + scope_lens::saved);

@@ -131,9 +131,9 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::burst_spawn_ranged(rdram, ctx, ptr(r), tag, group);
     }
     if (character == 0) return;
-    constexpr uint32_t contact_at = 12, q_at = contact_at + floor_contact::size;
-    StackFrame frame(rdram, ctx, q_at + 12);
-    const vaddr probe = frame.at(0), contact = frame.at(contact_at), q = frame.at(q_at);
+    // The probe point, the floor contact, then the splat's point.
+    StackFrame frame(rdram, ctx, sizeof(Vec3) + floor_contact::size + sizeof(Vec3));
+    const vaddr probe = frame.at(0), contact = frame.at(sizeof(Vec3)), q = contact + floor_contact::size;
     const Vec3 p = read_vec3(rdram, position);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     zero_words(rdram, contact, floor_contact::size / 4);

@@ -306,7 +306,7 @@ RECOMP_FUNC void type_spawn_chunk(uint8_t* rdram, recomp_context* ctx) {
     const vaddr desc = frame.at(0x40), header = desc + 0x20, render = header + lc::header_size;
     // The creator copies the whole descriptor and header: the fields set
     // below leave others (the third part, the light word, the fade ramp).
-    for (vaddr a = desc; a < render; a += 4) write_u32(rdram, a, 0);
+    zero_words(rdram, desc, (render - desc) / 4);
     write_vec3(rdram, desc, at_point);
     store(rdram, desc, lit_object_desc::timer, timer);
     store(rdram, desc, lit_object_desc::flags, lo::counts_down);
